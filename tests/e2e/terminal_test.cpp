@@ -1,0 +1,323 @@
+// Both programs on a real terminal (a tmux pane), at 80 x 24 and larger: the menu opened and an
+// option run, a message box answered, a progress window cancelled, the program closed with its
+// confirmation; each screen the terminal showed is one the headless host dumps for the same
+// keys. Also: a terminal too small and then resized, mouse clicks, and the terminal given back
+// when the program is ended by a signal.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e_support.h"
+#include "engine/ui/cp1252.h"
+#include "tmux_session.h"
+
+namespace orvendal::e2e {
+namespace {
+
+// Keys sent together, then what the screen shows (or no longer shows) once they are handled.
+struct Step {
+  std::vector<std::string> keys;  // tmux key names
+  std::string shows;
+  std::string hides;
+};
+
+// The script line of the headless host for a tmux key name.
+std::string ScriptLine(const std::string& key) {
+  if (key == "Escape") return "Esc";
+  if (key == "BTab") return "Shift+Tab";
+  if (key.size() == 1) return "text:" + key;
+  return key;
+}
+
+// A bundled application (app/ of the program's sources) laid out as the programs expect, with a
+// first data file of three records so that its reorganisation has something to show.
+class BundledApp {
+ public:
+  BundledApp(const std::string& sources, const std::string& dictionary) : folder_("") {
+    std::filesystem::copy(std::filesystem::path(ORVENDAL_SOURCE_DIR) / sources / "app",
+                          folder_.apps(), std::filesystem::copy_options::recursive);
+    std::ifstream in(std::filesystem::path(folder_.apps()) / dictionary);
+    std::string line;
+    std::string name;
+    size_t length = 0;
+    while (std::getline(in, line)) {
+      if (line.rfind("01**01", 0) == 0) name = line.substr(6, line.find_first_of("\r ") - 6);
+      if (line.rfind("01 ", 0) == 0 && line.size() > 12) length += std::stoul(line.substr(9, 3));
+    }
+    for (char c : std::string("ABC")) records_ += std::string(length, c);
+    data_file_ = name + ".FD";
+    folder_.Write(data_file_, records_);
+    run_state_ = dictionary.substr(0, 2) + "FSTAT.DAT";
+  }
+  const AppFolder& folder() const { return folder_; }
+  const std::string& data_file() const { return data_file_; }
+  const std::string& records() const { return records_; }
+  const std::string& run_state() const { return run_state_; }
+
+ private:
+  AppFolder folder_;
+  std::string data_file_;
+  std::string records_;
+  std::string run_state_;
+};
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+// The screens a headless run logged for the same keys, as UTF-8 text.
+std::vector<std::string> HeadlessScreens(const AppFolder& app, const std::string& program,
+                                         const std::vector<Step>& steps, int* exit_code) {
+  std::string keys;
+  for (const Step& step : steps) {
+    for (const std::string& key : step.keys) keys += ScriptLine(key) + "\n";
+  }
+  app.Write("keys.txt", keys);
+  const ProgramResult r =
+      app.Run(program, {}, {{"ORVENDAL_KEYS", "keys.txt"}, {"ORVENDAL_SCREENS", "screens.txt"}});
+  *exit_code = r.exit_code;
+  std::string log;
+  engine::AppendUtf8(&log, app.Read("screens.txt"));
+  log.erase(std::remove(log.begin(), log.end(), '\r'), log.end());
+  std::vector<std::string> screens;
+  std::stringstream in(log);
+  std::string line;
+  std::vector<std::string> current;
+  while (std::getline(in, line)) {
+    if (line.rfind("--- screen ", 0) == 0) {
+      if (!current.empty()) screens.push_back(Joined(current));
+      current.clear();
+      continue;
+    }
+    current.push_back(line);
+  }
+  if (!current.empty()) screens.push_back(Joined(current));
+  return screens;
+}
+
+// The environment of a program on the terminal (the suite runs with ORVENDAL_HOST=headless).
+const std::map<std::string, std::string> kTerminalEnv = {{"ORVENDAL_HOST", "terminal"},
+                                                         {"LANG", "C.UTF-8"}};
+
+class Terminal {
+ public:
+  Terminal(int columns, int rows) : tmux_(columns, rows), columns_(columns), rows_(rows) {}
+
+  bool Start(const AppFolder& app, const std::string& command) {
+    return tmux_.Start(app.work(), command, kTerminalEnv);
+  }
+  void Resize(int columns, int rows) {
+    tmux_.Resize(columns, rows);
+    columns_ = columns;
+    rows_ = rows;
+  }
+  // Sends the step's keys and waits until the screen shows (or no longer shows) its text; the
+  // program's screen then, once two captures agree.
+  std::string Do(const Step& step) {
+    if (!step.keys.empty()) tmux_.Keys(step.keys);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::string previous;
+    while (std::chrono::steady_clock::now() < deadline) {
+      const std::string screen = Screen(false);
+      const bool shown = step.shows.empty() || screen.find(step.shows) != std::string::npos;
+      const bool hidden = step.hides.empty() || screen.find(step.hides) == std::string::npos;
+      if (shown && hidden && screen == previous) return Screen(true);
+      previous = shown && hidden ? screen : std::string();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ADD_FAILURE() << "waiting for \"" << step.shows << "\" / not \"" << step.hides << "\"\n"
+                  << Screen(false);
+    return Screen(false);
+  }
+  // The program's screen; with `strict`, text beside it is a failure.
+  std::string Screen(bool strict = false) {
+    std::vector<std::string> outside;
+    const std::string screen = Joined(ProgramScreen(tmux_.Capture(), columns_, rows_, &outside));
+    if (strict) {
+      for (const std::string& line : outside) ADD_FAILURE() << "beside the screen: " << line;
+    }
+    return screen;
+  }
+  TmuxSession& tmux() { return tmux_; }
+
+ private:
+  TmuxSession tmux_;
+  int columns_;
+  int rows_;
+};
+
+class TerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(TmuxProgram().empty()) << "tmux is needed (scripts/setup installs it)";
+  }
+};
+
+TEST_F(TerminalTest, BothProgramsShowOnATerminalWhatTheHeadlessHostDumps) {
+  const struct {
+    const std::string* program;
+    const char* sources;
+    const char* dictionary;
+    const char* title;
+    const char* option;
+    int columns, rows;
+  } cases[] = {
+      {&kLedger, "ledger", "CODICC.DAT", "Orvendal Accounts", "Chart of accounts", 80, 24},
+      {&kBilling, "billing", "GADICC.DAT", "Orvendal Billing", "Customers", 100, 30},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sources);
+    const std::vector<Step> steps = {
+        {{}, std::string(" ") + c.title + "  |", ""},
+        {{"F10"}, "[Files]", ""},
+        {{"Enter"}, c.option, ""},
+        // The file maintenance is not part of the engine yet: an error box says so.
+        {{"Enter"}, "FEATUREREMOVED: MantMain", ""},
+        {{"Enter"}, "", "FEATUREREMOVED"},
+        {{"F10", "T", "Enter"}, "Reorganise files", ""},
+        {{"Enter"}, "Table Selection", ""},
+        // The first table is picked and its reorganisation cancelled at once.
+        {{"Enter", "Escape"}, "User Canceled", ""},
+        {{"Enter"}, "", "User Canceled"},
+        {{"Escape"}, "Do you want to Close Program?", ""},
+    };
+    BundledApp terminal_app(c.sources, c.dictionary);
+    Terminal terminal(c.columns, c.rows);
+    ASSERT_TRUE(terminal.Start(terminal_app.folder(), *c.program)) << terminal.tmux().error();
+    std::vector<std::string> seen;
+    for (const Step& step : steps) seen.push_back(terminal.Do(step));
+    terminal.tmux().Keys({"y"});
+    EXPECT_EQ(terminal.tmux().WaitForExit(), 0) << terminal.Screen();
+    // The terminal is given back: no alternate screen, a visible cursor, no mouse reports.
+    EXPECT_EQ(terminal.tmux().Format("#{alternate_on}#{cursor_flag}#{mouse_any_flag}"), "010");
+    // The cancelled reorganisation left the data as it was.
+    const std::string& data = terminal_app.data_file();
+    EXPECT_EQ(terminal_app.folder().Read(data), terminal_app.records());
+    EXPECT_FALSE(terminal_app.folder().Has(data.substr(0, data.size() - 2) + "TMP"));
+    EXPECT_EQ(terminal_app.folder().Read(terminal_app.run_state()), "0");
+
+    BundledApp headless_app(c.sources, c.dictionary);
+    std::vector<Step> all = steps;
+    all.push_back({{"y"}, "", ""});
+    int exit_code = -1;
+    const std::vector<std::string> dumped =
+        HeadlessScreens(headless_app.folder(), *c.program, all, &exit_code);
+    EXPECT_EQ(exit_code, 0);
+    for (size_t i = 0; i < seen.size(); ++i) {
+      SCOPED_TRACE("step " + std::to_string(i));
+      EXPECT_NE(std::find(dumped.begin(), dumped.end(), seen[i]), dumped.end())
+          << "the terminal showed\n"
+          << seen[i] << "which the headless host never dumped";
+    }
+  }
+}
+
+TEST_F(TerminalTest, ATerminalTooSmallSaysSoUntilItIsResizedAndAResizeRedraws) {
+  BundledApp app("ledger", "CODICC.DAT");
+  Terminal terminal(70, 20);
+  TmuxSession& tmux = terminal.tmux();
+  ASSERT_TRUE(terminal.Start(app.folder(), kLedger)) << tmux.error();
+  ASSERT_TRUE(tmux.WaitFor("This terminal is 70 x 20.")) << Joined(tmux.Capture());
+  EXPECT_TRUE(tmux.WaitFor("The program needs at least 80 x 24:"));
+  terminal.Resize(80, 24);
+  std::string screen = terminal.Do({{}, " Orvendal Accounts  |", "This terminal"});
+  EXPECT_EQ(screen.rfind(" Files  Journal", 0), 0u) << screen;
+  // Larger: the same screen, centred, and nothing beside it.
+  terminal.Resize(96, 30);
+  screen = terminal.Do({{"F10"}, "[Files]", ""});
+  EXPECT_EQ(screen.rfind("[Files] Journal", 0), 0u) << screen;
+  terminal.Do({{"Escape", "Escape"}, "Do you want to Close Program?", "[Files]"});
+  tmux.Keys({"y"});
+  EXPECT_EQ(tmux.WaitForExit(), 0);
+}
+
+// A press and a release of the first button at a cell (from 0), as an xterm reports them.
+std::string MouseClick(int row, int column) {
+  const std::string at = {static_cast<char>(32 + column + 1), static_cast<char>(32 + row + 1)};
+  return "\033[M " + at + "\033[M#" + at;
+}
+
+// Where a text begins on the screen: its row and column.
+std::pair<int, int> Place(const std::string& screen, const std::string& text) {
+  const size_t at = screen.find(text);
+  if (at == std::string::npos) return {-1, -1};
+  const size_t line_start = screen.rfind('\n', at);
+  const int row = static_cast<int>(std::count(screen.begin(), screen.begin() + at, '\n'));
+  const int column = static_cast<int>(line_start == std::string::npos ? at : at - line_start - 1);
+  return {row, column};
+}
+
+TEST_F(TerminalTest, MouseClicksOpenMenusChooseItemsPickEntriesAndAnswerBoxes) {
+  BundledApp app("ledger", "CODICC.DAT");
+  Terminal terminal(80, 24);
+  TmuxSession& tmux = terminal.tmux();
+  ASSERT_TRUE(terminal.Start(app.folder(), kLedger)) << tmux.error();
+  std::string screen = terminal.Do({{}, " Orvendal Accounts  |", ""});
+  auto click = [&](const std::string& text, int times = 1) {
+    const auto [row, column] = Place(screen, text);
+    ASSERT_GE(row, 0) << "no \"" << text << "\" on\n" << screen;
+    std::string clicks;
+    for (int i = 0; i < times; ++i) clicks += MouseClick(row, column + 1);
+    tmux.Literal(clicks);
+  };
+  click("Tools");
+  screen = terminal.Do({{}, "Reorganise files", ""});
+  EXPECT_NE(screen.find("[Tools]"), std::string::npos) << screen;
+  click("Reorganise files");
+  screen = terminal.Do({{}, "Table Selection", "Reorganise files"});
+  // A double click on the first table picks it; its reorganisation runs to the end.
+  click("cocompany", 2);
+  screen = terminal.Do({{}, "Process Completed Succesfully", "Table Selection"});
+  click("<OK>");
+  screen = terminal.Do({{}, "", "Process Completed"});
+  EXPECT_EQ(app.folder().Read(app.data_file()), app.records());
+  // The close confirmation answered No with a click: the program goes on.
+  screen = terminal.Do({{"Escape"}, "[No]", ""});
+  click("[No]");
+  terminal.Do({{}, "", "Close Program"});
+  terminal.Do({{"Escape"}, "Close Program", ""});
+  tmux.Keys({"y"});
+  EXPECT_EQ(tmux.WaitForExit(), 0);
+}
+
+TEST_F(TerminalTest, ASignalEndsTheProgramWithTheTerminalGivenBack) {
+  for (const char* signal : {"TERM", "INT"}) {
+    SCOPED_TRACE(signal);
+    BundledApp app("billing", "GADICC.DAT");
+    Terminal terminal(80, 24);
+    TmuxSession& tmux = terminal.tmux();
+    // The shell reports how the program ended and the terminal settings it left behind.
+    const std::string command = "sh -c 'echo $$ > pid; exec " + kBilling +
+                                "'; echo \"ended $?\" > status; stty -a > settings; mv settings " +
+                                "settings.txt";
+    ASSERT_TRUE(terminal.Start(app.folder(), command)) << tmux.error();
+    terminal.Do({{"F10", "Enter"}, "Customers", ""});
+    ASSERT_EQ(tmux.Format("#{alternate_on}"), "1");
+    const std::string pid = app.folder().Read("pid");
+    ASSERT_FALSE(pid.empty());
+    ASSERT_EQ(std::system(("kill -" + std::string(signal) + " " + pid).c_str()), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!app.folder().Has("settings.txt") && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(app.folder().Read("status"),
+              std::string("ended ") + (std::string(signal) == "TERM" ? "143" : "130") + "\n");
+    EXPECT_EQ(tmux.Format("#{alternate_on}#{cursor_flag}#{mouse_any_flag}"), "010");
+    const std::string settings = app.folder().Read("settings.txt");
+    EXPECT_NE(settings.find(" icanon "), std::string::npos) << settings;
+    EXPECT_NE(settings.find(" echo "), std::string::npos) << settings;
+    EXPECT_EQ(Joined(tmux.Capture()).find("Customers"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace orvendal::e2e
