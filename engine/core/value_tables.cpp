@@ -1,4 +1,4 @@
-// The value tables and the system words kept in table 7.
+// The value tables.
 #include "engine/core/value_tables.h"
 
 #include <cstring>
@@ -93,29 +93,6 @@ void TableFree(uint16_t table) {
   if (!t) return;
   (void)BlockFree(kTagValueTables, t->elements);
   *t = Table{};
-}
-
-int16_t SysWord(uint16_t n) {
-  const void* element = TableGet(kTableIntegers, n);
-  if (!element) return 0;
-  int16_t value;
-  std::memcpy(&value, element, sizeof value);
-  return value;
-}
-
-void SysWordSet(uint16_t n, int16_t value) {
-  (void)TableSet(kTableIntegers, n, &value, sizeof value);
-}
-
-bool SysWordTest(uint16_t n, uint16_t bits) {
-  return (static_cast<uint16_t>(SysWord(n)) & bits) != 0;
-}
-
-bool SysWordSetBits(uint16_t n, uint16_t bits, bool on) {
-  uint16_t word = static_cast<uint16_t>(SysWord(n));
-  word = on ? (word | bits) : (word & ~bits);
-  SysWordSet(n, static_cast<int16_t>(word));
-  return (word & bits) != 0;
 }
 
 }  // namespace engine

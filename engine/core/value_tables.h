@@ -1,6 +1,6 @@
-// ValueTables: 24 growable tables of fixed-size elements in tracked blocks, and SysWord, the
-// access by number to the integer variables of table 7 whose first numbers are the system
-// variables. Element addresses stay valid only until the table grows or shrinks.
+// ValueTables: 24 growable tables of fixed-size elements in tracked blocks (table 7 holds the
+// integer variables, the system words first: system_words.h). Element addresses stay valid only
+// until the table grows or shrinks.
 #pragma once
 
 #include <cstddef>
@@ -31,12 +31,5 @@ inline constexpr int kTableInfoCount = 0;
 inline constexpr int kTableInfoElementSize = 1;
 uint32_t TableInfo(uint16_t table, int what);
 void TableFree(uint16_t table);
-
-// Element n of table 7, 0 when it does not exist.
-int16_t SysWord(uint16_t n);
-void SysWordSet(uint16_t n, int16_t value);
-bool SysWordTest(uint16_t n, uint16_t bits);
-// Sets or clears `bits`; tells whether any of them is set afterwards.
-bool SysWordSetBits(uint16_t n, uint16_t bits, bool on);
 
 }  // namespace engine

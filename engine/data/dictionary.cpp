@@ -9,13 +9,13 @@
 #include "engine/core/list_string.h"
 #include "engine/core/string_area.h"
 #include "engine/core/string_slots.h"
+#include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
 #include "engine/core/value_tables.h"
 #include "engine/data/dictionary_load.h"
 #include "engine/data/record_file.h"
 #include "engine/lang/expression.h"
 #include "engine/lang/number.h"
-#include "engine/lang/variables.h"
 
 namespace engine {
 

@@ -10,10 +10,9 @@
 #include "engine/core/list_string.h"
 #include "engine/core/streams.h"
 #include "engine/core/string_area.h"
+#include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
-#include "engine/core/value_tables.h"
 #include "engine/data/file_paths.h"
-#include "engine/lang/variables.h"
 
 namespace engine {
 

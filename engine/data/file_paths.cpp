@@ -9,10 +9,9 @@
 #include "engine/core/file_system.h"
 #include "engine/core/list_string.h"
 #include "engine/core/string_area.h"
+#include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
-#include "engine/core/value_tables.h"
 #include "engine/data/dictionary.h"
-#include "engine/lang/variables.h"
 
 namespace engine {
 

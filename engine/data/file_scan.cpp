@@ -7,8 +7,8 @@
 #include "engine/core/file_system.h"
 #include "engine/core/list_string.h"
 #include "engine/core/string_area.h"
+#include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
-#include "engine/core/value_tables.h"
 #include "engine/data/dictionary.h"
 #include "engine/data/file_paths.h"
 #include "engine/data/pass_progress.h"
@@ -19,7 +19,6 @@
 #include "engine/data/scans.h"
 #include "engine/lang/expression.h"
 #include "engine/lang/function_seams.h"
-#include "engine/lang/variables.h"
 
 namespace engine {
 

@@ -7,14 +7,13 @@
 #include "engine/core/error_latch.h"
 #include "engine/core/string_area.h"
 #include "engine/core/string_slots.h"
+#include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
-#include "engine/core/value_tables.h"
 #include "engine/data/dictionary.h"
 #include "engine/data/field_ref.h"
 #include "engine/data/record_file.h"
 #include "engine/data/record_keys.h"
 #include "engine/lang/field_types.h"
-#include "engine/lang/variables.h"
 
 namespace engine {
 

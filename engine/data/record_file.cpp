@@ -8,13 +8,12 @@
 #include "engine/core/diagnostics.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/string_area.h"
+#include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
-#include "engine/core/value_tables.h"
 #include "engine/data/file_paths.h"
 #include "engine/data/record_buffer.h"
 #include "engine/data/record_keys.h"
 #include "engine/data/record_lists.h"
-#include "engine/lang/variables.h"
 
 namespace engine {
 

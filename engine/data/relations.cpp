@@ -6,8 +6,8 @@
 #include "engine/core/error_latch.h"
 #include "engine/core/list_string.h"
 #include "engine/core/string_area.h"
+#include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
-#include "engine/core/value_tables.h"
 #include "engine/data/data_tasks.h"
 #include "engine/data/dictionary.h"
 #include "engine/data/record_buffer.h"
@@ -15,7 +15,6 @@
 #include "engine/data/record_keys.h"
 #include "engine/data/scans.h"
 #include "engine/lang/expression.h"
-#include "engine/lang/variables.h"
 
 namespace engine {
 

@@ -4,8 +4,8 @@
 #include "engine/core/error_latch.h"
 #include "engine/core/string_area.h"
 #include "engine/core/string_slots.h"
+#include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
-#include "engine/core/value_tables.h"
 #include "engine/data/dictionary.h"
 #include "engine/data/record_buffer.h"
 #include "engine/data/record_file.h"
@@ -14,7 +14,6 @@
 #include "engine/lang/expression.h"
 #include "engine/lang/field_types.h"
 #include "engine/lang/function_seams.h"
-#include "engine/lang/variables.h"
 
 namespace engine {
 

@@ -8,10 +8,9 @@
 
 #include "engine/core/list_string.h"
 #include "engine/core/string_area.h"
+#include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
-#include "engine/core/value_tables.h"
 #include "engine/lang/format_params.h"
-#include "engine/lang/variables.h"
 
 namespace engine {
 

@@ -6,9 +6,8 @@
 #include <limits>
 
 #include "engine/core/string_area.h"
+#include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
-#include "engine/core/value_tables.h"
-#include "engine/lang/variables.h"
 
 namespace engine {
 

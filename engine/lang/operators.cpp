@@ -4,8 +4,8 @@
 #include <array>
 
 #include "engine/core/string_area.h"
+#include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
-#include "engine/core/value_tables.h"
 #include "engine/lang/number.h"
 #include "engine/lang/wildcard.h"
 

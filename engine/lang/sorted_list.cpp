@@ -15,8 +15,8 @@
 #include "engine/core/block_pool.h"
 #include "engine/core/list_string.h"
 #include "engine/core/string_area.h"
+#include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
-#include "engine/core/value_tables.h"
 #include "engine/lang/builtins.h"
 #include "engine/lang/variables.h"
 

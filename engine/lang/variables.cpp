@@ -9,6 +9,7 @@
 #include "engine/core/list_string.h"
 #include "engine/core/string_area.h"
 #include "engine/core/string_slots.h"
+#include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
 #include "engine/core/value_tables.h"
 #include "engine/lang/number.h"
@@ -16,14 +17,6 @@
 namespace engine {
 
 namespace {
-
-// The integer system variables in number order, each NAME or NAME=default.
-constexpr StrRef kSystemIntegers = StrLit(
-    "_AUXSTAT,_RELRES,_CURFIL,_CUREDFLD,_DEVHIG=24,_DEVWID=80,_DEVLIN,_DEVPOS,_DEVPAG,_CURROW,"
-    "_STAT,_LASTKEY=4,_SGN,_UPSTAT=1,_IER,_SYSCOMPAT,_SQLSTK,_COUNT,_HCOUNT,_ADMSTAT,_COMPAT,"
-    "_SCRSTAT,_LMAX,_LNUM,_LLST,_HNUM,_SAFE,_LB=128,_AUX,_KEYMAP,_SERIAL,_TRACE=1,_PRECIS=2,"
-    "_BYEAR=2000,_BKYEAR=80,_DX,_INHND,_OUTHND,_DATE,_DOCST,_WMAXROW,_USER01,_USER02,_USER03");
-constexpr StrRef kSystemStrings = StrLit("_ACUM$,_ACUMX$,_LTEXT$");
 
 // Dotted string constants (the names without their dot) and their values, in list order.
 constexpr StrRef kStringConstants = StrLit("lf$,tab$,pchr$,null$");
@@ -43,8 +36,6 @@ constexpr size_t CountFields(StrRef list) {
   for (size_t i = 0; i < list.len; ++i) n += list.ptr[i] == ',';
   return n;
 }
-static_assert(CountFields(kSystemIntegers) == kSysIntegerCount);
-static_assert(CountFields(kSystemStrings) == kSysStringCount);
 static_assert(CountFields(kStringConstants) == std::size(kStringConstantValues));
 static_assert(CountFields(kIntegerConstants) == std::size(kIntegerConstantValues));
 
@@ -520,25 +511,20 @@ uint32_t ArrayElementCount(StrRef name) {
 Status SystemVariablesInit() {
   NamesChanged();
   StrAreaScope scope;
-  const uint16_t integers = ListCount(kSystemIntegers, ',');
-  for (uint16_t n = 1; n <= integers; ++n) {
-    const StrRef entry = ListField(kSystemIntegers, ',', n);
-    const uint16_t eq = StrFindChar(entry, 0, '=', true);
-    const StrRef name = eq == kNothing ? entry : StrSub(entry, 0, eq);
-    const auto value =
-        static_cast<int16_t>(eq == kNothing ? 0 : StrToInt(StrSub(entry, eq + 1, -1)));
-    Status status = PushNumber(IntegerToNumber(value));
-    if (status.ok()) status = StoreValue(name, VarKind::kInteger, StrAreaTop());
+  for (const SystemWordDef& word : kSystemWords) {
+    Status status = PushNumber(IntegerToNumber(word.initial));
+    if (status.ok()) status = StoreValue(StrView(word.name), VarKind::kInteger, StrAreaTop());
     if (!status.ok()) return status;
   }
-  const uint16_t strings = ListCount(kSystemStrings, ',');
-  for (uint16_t n = 1; n <= strings; ++n) {
-    Status status = StoreValue(ListField(kSystemStrings, ',', n), VarKind::kString, StrLit(""));
+  for (std::string_view name : kSystemStrings) {
+    const Status status = StoreValue(StrView(name), VarKind::kString, StrLit(""));
     if (!status.ok()) return status;
   }
-  const VarRef last_integer = VarFind(StrLit("_USER03"));
-  const VarRef last_string = VarFind(StrLit("_LTEXT$"));
-  if (last_integer.number != kSysUser03 || last_string.number != kSysLText) return kInternalError;
+  const VarRef last_integer = VarFind(StrView(kSystemWords[kSysIntegerCount - 1].name));
+  const VarRef last_string = VarFind(StrView(kSystemStrings[kSysStringCount - 1]));
+  if (last_integer.number != kSysIntegerCount - 1 || last_string.number != kSysStringCount - 1) {
+    return kInternalError;
+  }
   return kOk;
 }
 

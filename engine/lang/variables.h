@@ -14,9 +14,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
+#include "engine/core/name_table.h"
 #include "engine/core/status.h"
 #include "engine/core/str_ref.h"
+#include "engine/core/system_words.h"
 
 namespace engine {
 
@@ -33,62 +36,16 @@ enum class VarKind : uint16_t {
 };
 
 // ---- System variables ------------------------------------------------------------------
-// Integer variables 0..43, created first at start-up so that their numbers are fixed; the rest
-// of the engine reads and writes them by number through SysWord and SysWordSet.
+// The integer system variables are the system words (engine/core/system_words.h), created first
+// at start-up so that their numbers are fixed.
 
-inline constexpr uint16_t kSysAuxStat = 0;  // bit kAuxNoWildcards switches off wildcard ==
-inline constexpr uint16_t kSysRelRes = 1;
-inline constexpr uint16_t kSysCurFil = 2;
-inline constexpr uint16_t kSysCurEdFld = 3;
-inline constexpr uint16_t kSysDevHig = 4;
-inline constexpr uint16_t kSysDevWid = 5;
-inline constexpr uint16_t kSysDevLin = 6;
-inline constexpr uint16_t kSysDevPos = 7;
-inline constexpr uint16_t kSysDevPag = 8;
-inline constexpr uint16_t kSysCurRow = 9;
-inline constexpr uint16_t kSysStat = 10;
-inline constexpr uint16_t kSysLastKey = 11;
-inline constexpr uint16_t kSysSgn = 12;
-inline constexpr uint16_t kSysUpStat = 13;
-inline constexpr uint16_t kSysIer = 14;
-inline constexpr uint16_t kSysSysCompat = 15;
-inline constexpr uint16_t kSysSqlStk = 16;
-inline constexpr uint16_t kSysCount = 17;
-inline constexpr uint16_t kSysHCount = 18;
-inline constexpr uint16_t kSysAdmStat = 19;
-inline constexpr uint16_t kSysCompat = 20;
-inline constexpr uint16_t kSysScrStat = 21;
-inline constexpr uint16_t kSysLMax = 22;
-inline constexpr uint16_t kSysLNum = 23;
-inline constexpr uint16_t kSysLLst = 24;
-inline constexpr uint16_t kSysHNum = 25;
-inline constexpr uint16_t kSysSafe = 26;
-inline constexpr uint16_t kSysLb = 27;
-inline constexpr uint16_t kSysAux = 28;
-inline constexpr uint16_t kSysKeyMap = 29;
-inline constexpr uint16_t kSysSerial = 30;
-inline constexpr uint16_t kSysTrace = 31;
-inline constexpr uint16_t kSysPrecis = 32;
-inline constexpr uint16_t kSysBYear = 33;
-inline constexpr uint16_t kSysBkYear = 34;
-inline constexpr uint16_t kSysDx = 35;
-inline constexpr uint16_t kSysInHnd = 36;
-inline constexpr uint16_t kSysOutHnd = 37;
-inline constexpr uint16_t kSysDate = 38;
-inline constexpr uint16_t kSysDocSt = 39;
-inline constexpr uint16_t kSysWMaxRow = 40;
-inline constexpr uint16_t kSysUser01 = 41;
-inline constexpr uint16_t kSysUser02 = 42;
-inline constexpr uint16_t kSysUser03 = 43;
-inline constexpr uint16_t kSysIntegerCount = 44;
-
-// String system variables 0..2.
-inline constexpr uint16_t kSysAcum = 0;   // _ACUM$
-inline constexpr uint16_t kSysAcumX = 1;  // _ACUMX$: comma list of accumulator names
-inline constexpr uint16_t kSysLText = 2;  // _LTEXT$
-inline constexpr uint16_t kSysStringCount = 3;
-
-inline constexpr uint16_t kAuxNoWildcards = 128;  // bit of _AUXSTAT
+// The string system variables, the first string variables, in number order.
+inline constexpr std::string_view kSystemStrings[] = {"_ACUM$", "_ACUMX$", "_LTEXT$"};
+inline constexpr uint16_t kSysStringCount = static_cast<uint16_t>(std::size(kSystemStrings));
+inline constexpr uint16_t kSysAcum = NameIndex(kSystemStrings, "_ACUM$");
+// A comma list of accumulator names.
+inline constexpr uint16_t kSysAcumX = NameIndex(kSystemStrings, "_ACUMX$");
+inline constexpr uint16_t kSysLText = NameIndex(kSystemStrings, "_LTEXT$");
 
 // Number of the ValueTables tracked-block owner tag of array element blocks.
 inline constexpr uint16_t kTagArrays = 7;

@@ -5,9 +5,8 @@
 #include <cstdint>
 
 #include "engine/core/message_box.h"
+#include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
-#include "engine/core/value_tables.h"
-#include "engine/lang/variables.h"
 #include "engine/proc/engine_commands.h"
 #include "engine/proc/procedure_compiler.h"
 #include "engine/proc/system_services.h"

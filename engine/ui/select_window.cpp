@@ -6,9 +6,8 @@
 
 #include "engine/core/list_string.h"
 #include "engine/core/string_area.h"
+#include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
-#include "engine/core/value_tables.h"
-#include "engine/lang/variables.h"
 #include "engine/ui/keys.h"
 #include "engine/ui/native_fonts.h"
 #include "engine/ui/screen_geometry.h"

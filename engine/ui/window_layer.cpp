@@ -10,9 +10,8 @@
 #include "engine/core/messages.h"
 #include "engine/core/string_area.h"
 #include "engine/core/string_slots.h"
+#include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
-#include "engine/core/value_tables.h"
-#include "engine/lang/variables.h"
 #include "engine/ui/screen_geometry.h"
 #include "engine/ui/window_stack.h"
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/core/system_words.h"
 #include "support/core_fixture.h"
 
 namespace engine {

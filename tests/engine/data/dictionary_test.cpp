@@ -9,6 +9,7 @@
 
 #include "data_fixture.h"
 #include "engine/core/string_slots.h"
+#include "engine/core/system_words.h"
 #include "engine/core/value_tables.h"
 #include "engine/data/dictionary_load.h"
 #include "engine/data/field_ref.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "data_fixture.h"
-#include "engine/core/value_tables.h"
+#include "engine/core/system_words.h"
 #include "engine/data/field_ref.h"
 #include "engine/data/file_paths.h"
 #include "engine/data/pass_progress.h"

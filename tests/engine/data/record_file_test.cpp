@@ -11,14 +11,13 @@
 #include "data_fixture.h"
 #include "engine/core/file_system_faults.h"
 #include "engine/core/string_slots.h"
-#include "engine/core/value_tables.h"
+#include "engine/core/system_words.h"
 #include "engine/data/data_functions.h"
 #include "engine/data/field_ref.h"
 #include "engine/data/file_paths.h"
 #include "engine/data/open_file_sets.h"
 #include "engine/data/record_index.h"
 #include "engine/lang/expression.h"
-#include "engine/lang/variables.h"
 
 namespace engine {
 namespace {

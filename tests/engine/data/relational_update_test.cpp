@@ -11,7 +11,7 @@
 
 #include "data_fixture.h"
 #include "engine/core/string_slots.h"
-#include "engine/core/value_tables.h"
+#include "engine/core/system_words.h"
 #include "engine/data/field_ref.h"
 #include "engine/data/navigation.h"
 #include "engine/data/relations.h"

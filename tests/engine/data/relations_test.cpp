@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "data_fixture.h"
-#include "engine/core/value_tables.h"
+#include "engine/core/system_words.h"
 #include "engine/data/data_functions.h"
 #include "engine/data/field_ref.h"
 #include "engine/data/stat_move.h"

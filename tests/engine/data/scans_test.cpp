@@ -11,7 +11,7 @@
 
 #include "data_fixture.h"
 #include "engine/core/string_slots.h"
-#include "engine/core/value_tables.h"
+#include "engine/core/system_words.h"
 #include "engine/data/data_functions.h"
 #include "engine/data/distinct_values.h"
 #include "engine/data/field_ref.h"
@@ -23,7 +23,6 @@
 #include "engine/lang/expression.h"
 #include "engine/lang/field_types.h"
 #include "engine/lang/function_seams.h"
-#include "engine/lang/variables.h"
 #include "engine/shell/hooks.h"
 
 namespace engine {

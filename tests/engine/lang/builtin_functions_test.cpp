@@ -9,7 +9,7 @@
 
 #include "engine/core/error_latch.h"
 #include "engine/core/string_slots.h"
-#include "engine/core/value_tables.h"
+#include "engine/core/system_words.h"
 #include "engine/lang/bracket_expansion.h"
 #include "engine/lang/variables.h"
 #include "function_fixture.h"

@@ -7,8 +7,7 @@
 
 #include <string>
 
-#include "engine/core/value_tables.h"
-#include "engine/lang/variables.h"
+#include "engine/core/system_words.h"
 #include "locale_fixture.h"
 
 namespace engine {

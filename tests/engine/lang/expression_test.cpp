@@ -11,7 +11,7 @@
 #include "engine/core/error_latch.h"
 #include "engine/core/string_area.h"
 #include "engine/core/string_slots.h"
-#include "engine/core/value_tables.h"
+#include "engine/core/system_words.h"
 #include "engine/lang/number.h"
 #include "lang_fixture.h"
 

@@ -7,9 +7,7 @@
 
 #include <string>
 
-#include "engine/core/value_tables.h"
 #include "engine/lang/conditions.h"
-#include "engine/lang/variables.h"
 #include "locale_fixture.h"
 
 namespace engine {

@@ -8,8 +8,7 @@
 #include <limits>
 
 #include "engine/core/string_area.h"
-#include "engine/core/value_tables.h"
-#include "engine/lang/variables.h"
+#include "engine/core/system_words.h"
 #include "engine/lang/wildcard.h"
 #include "lang_fixture.h"
 

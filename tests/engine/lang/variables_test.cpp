@@ -11,6 +11,7 @@
 #include "engine/core/block_pool.h"
 #include "engine/core/string_area.h"
 #include "engine/core/string_slots.h"
+#include "engine/core/system_words.h"
 #include "engine/core/value_tables.h"
 #include "engine/lang/number.h"
 #include "lang_fixture.h"

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/value_tables.h"
 #include "engine/proc/command_chain.h"
 #include "engine/proc/engine_commands.h"
 #include "proc_fixture.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/core/value_tables.h"
+#include "engine/core/system_words.h"
 #include "engine/data/dictionary.h"
 #include "engine/proc/command_chain.h"
 #include "engine/proc/engine_commands.h"

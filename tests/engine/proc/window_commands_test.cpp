@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "engine/core/value_tables.h"
 #include "engine/proc/command_chain.h"
 #include "engine/proc/engine_commands.h"
 #include "engine/ui/keys.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/value_tables.h"
+#include "engine/core/system_words.h"
 #include "engine/lang/variables.h"
 #include "shell_fixture.h"
 

@@ -14,7 +14,7 @@
 #include "engine/core/file_system.h"
 #include "engine/core/file_system_faults.h"
 #include "engine/core/string_slots.h"
-#include "engine/core/value_tables.h"
+#include "engine/core/system_words.h"
 #include "engine/data/dictionary.h"
 #include "engine/data/record_buffer.h"
 #include "engine/data/record_file.h"

@@ -4,8 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/value_tables.h"
-#include "engine/lang/variables.h"
+#include "engine/core/system_words.h"
 #include "shell_fixture.h"
 
 namespace engine {

@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "engine/core/string_slots.h"
-#include "engine/core/value_tables.h"
-#include "engine/lang/variables.h"
+#include "engine/core/system_words.h"
 #include "engine/shell/menus.h"
 #include "engine/shell/task_line.h"
 #include "engine/ui/screen_geometry.h"

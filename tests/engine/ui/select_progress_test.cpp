@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/string_slots.h"
+#include "engine/core/system_words.h"
 #include "engine/ui/floating_text.h"
 #include "engine/ui/progress_window.h"
 #include "engine/ui/select_window.h"

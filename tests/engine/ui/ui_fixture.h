@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "engine/core/value_tables.h"
+#include "engine/core/system_words.h"
 #include "engine/lang/variables.h"
 #include "engine/ui/floating_text.h"
 #include "engine/ui/fonts.h"

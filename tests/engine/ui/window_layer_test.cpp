@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/string_slots.h"
+#include "engine/core/system_words.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/window_stack.h"
 #include "support/temp_folder.h"
