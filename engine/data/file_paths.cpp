@@ -8,6 +8,7 @@
 #include "engine/core/error_latch.h"
 #include "engine/core/file_system.h"
 #include "engine/core/list_string.h"
+#include "engine/core/process_env.h"
 #include "engine/core/string_area.h"
 #include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
@@ -114,7 +115,9 @@ StrRef LockMarkerPath(uint8_t file) {
 void SetTemporaryFolder(StrRef folder) { g_temp.folder = ToString(folder); }
 
 std::string TemporaryFolder() {
-  return g_temp.folder.empty() ? PlatformTemporaryFolder() : g_temp.folder;
+  if (!g_temp.folder.empty()) return g_temp.folder;
+  std::string folder;
+  return CurrentProcessEnv().Variable("TEMP", &folder) ? folder : "/tmp";
 }
 
 uint16_t TemporaryFileCount() { return static_cast<uint16_t>(g_temp.files.size()); }

@@ -39,11 +39,10 @@ StrRef FileNameList(uint16_t kind);
 // The lock marker's name: the base name, "." and "lock", with no folder (pushed).
 StrRef LockMarkerPath(uint8_t file);
 
-// The folder in which kind 7 copies are made: the one set here, else the platform's temporary
-// folder (TEMP, else TMPDIR, else /tmp).
+// The folder in which kind 7 copies are made: the one set here, else the process environment's
+// TEMP folder.
 void SetTemporaryFolder(StrRef folder);
 std::string TemporaryFolder();
-std::string PlatformTemporaryFolder();
 // The number of kind 7 files made and not yet deleted, and their deletion (engine end). A file
 // that is already gone counts as deleted.
 uint16_t TemporaryFileCount();

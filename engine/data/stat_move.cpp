@@ -2,6 +2,7 @@
 #include "engine/data/stat_move.h"
 
 #include "engine/core/error_latch.h"
+#include "engine/core/hooks.h"
 #include "engine/core/list_string.h"
 #include "engine/core/string_area.h"
 #include "engine/core/system_words.h"
@@ -18,7 +19,6 @@
 #include "engine/lang/expression.h"
 #include "engine/lang/function_seams.h"
 #include "engine/lang/function_table.h"
-#include "engine/shell/hooks.h"
 
 namespace engine {
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/core/error_latch.h"
+#include "engine/core/hooks.h"
 #include "engine/core/list_string.h"
 #include "engine/core/streams.h"
 #include "engine/core/string_area.h"
@@ -16,7 +17,6 @@
 #include "engine/lang/function_seams.h"
 #include "engine/lang/number.h"
 #include "engine/lang/variables.h"
-#include "engine/shell/hooks.h"
 
 namespace engine::builtins {
 

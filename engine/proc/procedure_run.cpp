@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/error_latch.h"
+#include "engine/core/hooks.h"
 #include "engine/core/list_string.h"
 #include "engine/core/string_area.h"
 #include "engine/core/string_slots.h"
@@ -14,7 +15,6 @@
 #include "engine/proc/engine_commands.h"
 #include "engine/proc/procedure_compiler.h"
 #include "engine/proc/run_resources.h"
-#include "engine/shell/hooks.h"
 
 namespace engine {
 

@@ -4,12 +4,12 @@
 #include <algorithm>
 
 #include "engine/core/error_latch.h"
+#include "engine/core/hooks.h"
 #include "engine/core/message_box.h"
 #include "engine/core/messages.h"
 #include "engine/core/string_area.h"
 #include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
-#include "engine/shell/hooks.h"
 #include "engine/shell/menus.h"
 #include "engine/shell/task_entries.h"
 #include "engine/ui/controls.h"

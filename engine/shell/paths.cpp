@@ -5,11 +5,11 @@
 
 #include "engine/core/list_string.h"
 #include "engine/core/messages.h"
+#include "engine/core/process_env.h"
 #include "engine/core/streams.h"
 #include "engine/core/string_area.h"
 #include "engine/core/string_slots.h"
 #include "engine/core/text_ops.h"
-#include "engine/shell/process_env.h"
 
 namespace engine {
 

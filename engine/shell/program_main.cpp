@@ -6,10 +6,10 @@
 #include <string>
 
 #include "engine/core/file_system.h"
+#include "engine/core/process_env.h"
 #include "engine/core/streams.h"
 #include "engine/shell/command_line.h"
 #include "engine/shell/engine_start.h"
-#include "engine/shell/process_env.h"
 #include "engine/ui/headless_host.h"
 #include "engine/ui/terminal_host.h"
 #include "engine/ui/window_host.h"

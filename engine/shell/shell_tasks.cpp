@@ -7,6 +7,7 @@
 
 #include "engine/core/error_latch.h"
 #include "engine/core/file_system.h"
+#include "engine/core/hooks.h"
 #include "engine/core/list_string.h"
 #include "engine/core/messages.h"
 #include "engine/core/streams.h"
@@ -16,7 +17,6 @@
 #include "engine/lang/expression.h"
 #include "engine/proc/procedure_run.h"
 #include "engine/shell/definitions.h"
-#include "engine/shell/hooks.h"
 #include "engine/shell/paths.h"
 #include "engine/shell/task_entries.h"
 #include "engine/shell/task_line.h"

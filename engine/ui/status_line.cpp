@@ -2,11 +2,11 @@
 #include "engine/ui/status_line.h"
 
 #include "engine/core/list_string.h"
+#include "engine/core/process_env.h"
 #include "engine/core/string_area.h"
 #include "engine/core/string_slots.h"
 #include "engine/core/text_ops.h"
 #include "engine/lang/dates.h"
-#include "engine/shell/process_env.h"
 
 namespace engine {
 

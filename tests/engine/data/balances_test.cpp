@@ -13,6 +13,7 @@
 
 #include "data_fixture.h"
 #include "engine/core/error_latch.h"
+#include "engine/core/hooks.h"
 #include "engine/core/string_slots.h"
 #include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
@@ -25,7 +26,6 @@
 #include "engine/data/relations.h"
 #include "engine/data/stat_move.h"
 #include "engine/lang/variables.h"
-#include "engine/shell/hooks.h"
 #include "engine/ui/headless_host.h"
 
 namespace engine {

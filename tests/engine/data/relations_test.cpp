@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data_fixture.h"
+#include "engine/core/hooks.h"
 #include "engine/core/system_words.h"
 #include "engine/data/data_functions.h"
 #include "engine/data/field_ref.h"
@@ -17,7 +18,6 @@
 #include "engine/lang/expression.h"
 #include "engine/lang/field_types.h"
 #include "engine/lang/variables.h"
-#include "engine/shell/hooks.h"
 
 namespace engine {
 namespace {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data_fixture.h"
+#include "engine/core/hooks.h"
 #include "engine/core/string_slots.h"
 #include "engine/core/system_words.h"
 #include "engine/data/data_functions.h"
@@ -23,7 +24,6 @@
 #include "engine/lang/expression.h"
 #include "engine/lang/field_types.h"
 #include "engine/lang/function_seams.h"
-#include "engine/shell/hooks.h"
 
 namespace engine {
 namespace {

@@ -7,10 +7,10 @@
 
 #include <string>
 
+#include "engine/core/hooks.h"
 #include "engine/core/string_slots.h"
 #include "engine/lang/function_seams.h"
 #include "engine/lang/function_table.h"
-#include "engine/shell/hooks.h"
 #include "locale_fixture.h"
 
 namespace engine::testing {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/core/error_latch.h"
+#include "engine/core/hooks.h"
 #include "engine/core/streams.h"
 #include "engine/core/string_area.h"
 #include "engine/core/string_slots.h"
@@ -21,7 +22,6 @@
 #include "engine/proc/procedure_run.h"
 #include "engine/proc/run_resources.h"
 #include "engine/proc/system_services.h"
-#include "engine/shell/hooks.h"
 #include "engine/ui/fonts.h"
 #include "engine/ui/headless_host.h"
 #include "engine/ui/progress_window.h"

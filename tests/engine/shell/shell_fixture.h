@@ -10,12 +10,12 @@
 #include <string>
 
 #include "engine/core/error_latch.h"
+#include "engine/core/hooks.h"
 #include "engine/core/messages.h"
+#include "engine/core/process_env.h"
 #include "engine/core/string_area.h"
 #include "engine/core/string_slots.h"
 #include "engine/lang/lang_start.h"
-#include "engine/shell/hooks.h"
-#include "engine/shell/process_env.h"
 #include "engine/shell/run_state.h"
 #include "engine/shell/task_line.h"
 #include "engine/ui/headless_host.h"

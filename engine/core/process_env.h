@@ -1,4 +1,4 @@
-// ProcessEnv: what the program start asks of the operating system about the process itself: its
+// ProcessEnv: what the engine asks of the operating system about the process itself: its
 // environment variables, its current folder, the folder of its program file, and whether it runs
 // on a terminal. Tests put their own implementation in place of the platform's.
 #pragma once

@@ -1,5 +1,5 @@
 // The process-wide current ProcessEnv.
-#include "engine/shell/process_env.h"
+#include "engine/core/process_env.h"
 
 namespace engine {
 

@@ -1,5 +1,5 @@
 // The hook table.
-#include "engine/shell/hooks.h"
+#include "engine/core/hooks.h"
 
 #include <array>
 

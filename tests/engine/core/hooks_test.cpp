@@ -1,5 +1,5 @@
 // The hook table: registration, typed read-back, the refused slot.
-#include "engine/shell/hooks.h"
+#include "engine/core/hooks.h"
 
 #include <gtest/gtest.h>
 

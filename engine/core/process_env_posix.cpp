@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/shell/process_env.h"
+#include "engine/core/process_env.h"
 
 namespace engine {
 
