@@ -11,8 +11,6 @@
 #include "engine/core/string_area.h"
 #include "engine/core/string_slots.h"
 #include "engine/core/text_ops.h"
-#include "engine/lang/dates.h"
-#include "engine/ui/window_host.h"
 
 namespace engine {
 
@@ -27,10 +25,22 @@ constexpr StrRef kLogSuffix = StrLit("log.txt");
 
 StrRef TwoDigits(int n) { return IntToStrPadded(static_cast<int16_t>(n), 2, '0'); }
 
+StrRef MonthFirstDate(int16_t year, uint8_t month, uint8_t day) {
+  StrAreaScope scope;
+  return scope.Return(StrFormat(kHeaderMax, StrLit("%s-%s-%s"),
+                                {TwoDigits(month), TwoDigits(day), IntToStrPadded(year, 4, '0')}));
+}
+
+ReportDateFormat g_date_format = &MonthFirstDate;
+
 }  // namespace
 
 StrRef ReportDateText(const LocalDateTime& now) {
-  return FormatDateLongYear(Date{now.year, now.month, now.day});
+  return g_date_format(now.year, now.month, now.day);
+}
+
+void SetReportDateFormat(ReportDateFormat format) {
+  g_date_format = format ? format : &MonthFirstDate;
 }
 
 StrRef ReportTimeText(const LocalDateTime& now) {
@@ -73,9 +83,10 @@ Status WriteReport(StrRef text, StrRef file) {
 
 StrRef InvariantCheck(bool condition, StrRef name) {
   if (condition) return name;
-  (void)CurrentWindowHost().MessageBox(name, kAssertionTitle, kBoxError);
+  MessageDisplay& display = CurrentMessageDisplay();
+  (void)display.MessageBox(name, kAssertionTitle, kBoxError);
   (void)WriteReport(name, kAssertionsLog);
-  CurrentWindowHost().ReleaseDisplay();
+  display.ReleaseDisplay();
   std::fflush(nullptr);
   std::_Exit(kInvariantExitStatus);
 }

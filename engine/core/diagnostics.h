@@ -18,8 +18,12 @@ inline constexpr StrRef kAssertionTitle = StrLit("Assertion Fail");
 inline constexpr int kInvariantExitStatus = kInternalError;
 
 // The date of a dated report: the long-year date of the language ("03-05-2024" month first,
-// "05-03-2024" in the languages that write the day first); pushed.
+// "05-03-2024" in the languages that write the day first); pushed. The expression language
+// installs its date format at its start; before that the date is written month first.
 StrRef ReportDateText(const LocalDateTime& now);
+using ReportDateFormat = StrRef (*)(int16_t year, uint8_t month, uint8_t day);
+// Null restores the month-first date.
+void SetReportDateFormat(ReportDateFormat format);
 // The time of a dated report, "hh:mm:ss"; pushed.
 StrRef ReportTimeText(const LocalDateTime& now);
 

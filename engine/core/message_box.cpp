@@ -1,11 +1,10 @@
-// ShowMessage, AskYes and ShowStatus over the current WindowHost.
+// The message-box styles, the current display, and ShowMessage, AskYes and ShowStatus over it.
 #include "engine/core/message_box.h"
 
 #include "engine/core/error_latch.h"
 #include "engine/core/list_string.h"
 #include "engine/core/messages.h"
 #include "engine/core/string_area.h"
-#include "engine/ui/window_host.h"
 
 namespace engine {
 
@@ -35,7 +34,71 @@ uint16_t DefaultTitle(int kind) {
   }
 }
 
+// The display before one is installed: nobody to ask.
+class NoDisplay final : public MessageDisplay {
+ public:
+  BoxButton MessageBox(StrRef, StrRef, int kind) override {
+    return MessageBoxStyle(kind).default_button();
+  }
+};
+
+NoDisplay g_no_display;
+MessageDisplay* g_display = &g_no_display;
+
 }  // namespace
+
+bool BoxStyle::Has(BoxButton button) const {
+  for (uint8_t i = 0; i < button_count; ++i) {
+    if (buttons[i] == button) return true;
+  }
+  return false;
+}
+
+BoxStyle MessageBoxStyle(int kind) {
+  using B = BoxButton;
+  switch (kind) {
+    case kBoxInformation:
+      return {BoxIcon::kInformation, 1, {B::kOk}};
+    case kBoxWarning:
+      return {BoxIcon::kWarning, 1, {B::kOk}};
+    case kBoxOkCancel:
+      return {BoxIcon::kInformation, 2, {B::kOk, B::kCancel}};
+    case kBoxError:
+      return {BoxIcon::kError, 1, {B::kOk}};
+    case kBoxRetryCancel:
+      return {BoxIcon::kError, 2, {B::kRetry, B::kCancel}};
+    case kBoxYesNo:
+      return {BoxIcon::kInformation, 2, {B::kYes, B::kNo}};
+    case kBoxYesNoCancel:
+      return {BoxIcon::kInformation, 3, {B::kYes, B::kNo, B::kCancel}};
+    default:
+      return {BoxIcon::kNone, 1, {B::kOk}};
+  }
+}
+
+StrRef BoxButtonCaption(BoxButton button) {
+  switch (button) {
+    case BoxButton::kOk:
+      return StrLit("OK");
+    case BoxButton::kCancel:
+      return StrLit("Cancel");
+    case BoxButton::kYes:
+      return StrLit("Yes");
+    case BoxButton::kNo:
+      return StrLit("No");
+    case BoxButton::kRetry:
+      return StrLit("Retry");
+    case BoxButton::kAbort:
+      return StrLit("Abort");
+    case BoxButton::kIgnore:
+      return StrLit("Ignore");
+  }
+  return StrLit("");
+}
+
+MessageDisplay& CurrentMessageDisplay() { return *g_display; }
+
+void SetMessageDisplay(MessageDisplay* display) { g_display = display ? display : &g_no_display; }
 
 char PositiveAnswer() { return AnswerLetter(1, 'Y'); }
 char NegativeAnswer() { return AnswerLetter(2, 'N'); }
@@ -44,7 +107,7 @@ char ShowMessage(StrRef text, StrRef title, int kind) {
   StrAreaScope scope;
   if (text.IsStatus()) text = StrLit("");
   if (title.IsStatus() || title.empty()) title = Message(DefaultTitle(kind));
-  switch (CurrentWindowHost().MessageBox(text, title, kind)) {
+  switch (CurrentMessageDisplay().MessageBox(text, title, kind)) {
     case BoxButton::kOk:
     case BoxButton::kRetry:
     case BoxButton::kYes:

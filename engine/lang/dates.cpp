@@ -215,6 +215,10 @@ StrRef FormatDateLongYear(const Date& date) {
   return scope.Return(NumericDate(date, FourDigits(date.year)));
 }
 
+StrRef FormatDateLongYear(int16_t year, uint8_t month, uint8_t day) {
+  return FormatDateLongYear(Date{year, month, day});
+}
+
 bool HasDateSeparator(StrRef text) {
   return StrFindAny(text, 0, kDateSeparators, true) != kNothing;
 }

@@ -53,8 +53,10 @@ inline constexpr uint16_t kDateLastStyle = kDateLong;
 // the long-year style and the empty text in the others. Style 0 gives the date as given. 147 for
 // a style beyond kDateLastStyle.
 StrRef FormatDate(StrRef date, uint16_t style);
-// A date in the long-year style, as dated reports show it.
+// A date in the long-year style, as dated reports show it; the second form is the report date
+// format of the diagnostics (installed at the language's start).
 StrRef FormatDateLongYear(const Date& date);
+StrRef FormatDateLongYear(int16_t year, uint8_t month, uint8_t day);
 
 // A typed date to YYYYMMDD: three numbers separated by '-', '.' or '/' in the language's order
 // (a year of one or two digits completed by ExpandYear); six characters without a separator are

@@ -1,6 +1,7 @@
 // Start and stop of the expression language: the system variables, the function table with its
-// accumulators, and the connections from the runtime core to the evaluator (the
-// language-variables file evaluates its assignments through it).
+// accumulators, and the connections from the runtime core to the language (the
+// language-variables file evaluates its assignments through the evaluator, dated reports write
+// the language's dates).
 #pragma once
 
 #include "engine/core/status.h"

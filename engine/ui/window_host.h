@@ -13,38 +13,11 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/core/message_box.h"
 #include "engine/core/status.h"
 #include "engine/core/str_ref.h"
 
 namespace engine {
-
-// ---- Message boxes ---------------------------------------------------------------------
-
-// Message box kinds: the icon and buttons a box shows. Any other number is a box without an
-// icon and with an OK button.
-inline constexpr int kBoxInformation = 0;  // information icon, OK
-inline constexpr int kBoxWarning = 1;      // warning icon, OK
-inline constexpr int kBoxOkCancel = 2;     // information icon, OK and Cancel
-inline constexpr int kBoxError = 3;        // error icon, OK
-inline constexpr int kBoxRetryCancel = 4;  // error icon, Retry and Cancel
-inline constexpr int kBoxYesNo = 5;        // information icon, Yes and No
-inline constexpr int kBoxYesNoCancel = 6;  // information icon, Yes, No and Cancel
-
-enum class BoxButton : uint8_t { kOk, kCancel, kYes, kNo, kRetry, kAbort, kIgnore };
-enum class BoxIcon : uint8_t { kNone, kInformation, kWarning, kError };
-
-// What a box of one kind shows. The first button is the default one.
-struct BoxStyle {
-  BoxIcon icon = BoxIcon::kNone;
-  uint8_t button_count = 1;
-  std::array<BoxButton, 3> buttons{BoxButton::kOk, BoxButton::kOk, BoxButton::kOk};
-
-  BoxButton default_button() const { return buttons[0]; }
-  bool Has(BoxButton button) const;
-};
-BoxStyle MessageBoxStyle(int kind);
-// The caption of a button ("OK", "Cancel", "Yes" ...).
-StrRef BoxButtonCaption(BoxButton button);
 
 // ---- Handles and geometry --------------------------------------------------------------
 
@@ -240,14 +213,10 @@ enum class ReadMode : uint8_t {
 
 // ---- The interface ---------------------------------------------------------------------
 
-class WindowHost {
+// A host is also the display of the engine's message boxes (MessageDisplay, in the core):
+// setting the current host makes it the current display.
+class WindowHost : public MessageDisplay {
  public:
-  virtual ~WindowHost() = default;
-
-  // Shows a modal message box with the text, the title, and the icon and buttons of `kind`;
-  // answers the button the user chose (always one of the kind's buttons).
-  virtual BoxButton MessageBox(StrRef text, StrRef title, int kind) = 0;
-
   // -- Window classes and windows
   // Registers a class name once; 0, or the platform's status when it cannot.
   [[nodiscard]] virtual Status RegisterWindowClass(StrRef name) = 0;
@@ -382,15 +351,12 @@ class WindowHost {
   // an edit box, moving in a list, clicking a focused button, opening the menu bar with F10,
   // moving the focus with Tab.
   virtual void DefaultEvent(const HostEvent& event) = 0;
-
-  // The process is about to end without unwinding (a failed invariant, a fatal signal): a
-  // host that took over a display gives it back as it found it. Safe to call more than once.
-  virtual void ReleaseDisplay() {}
 };
 
 // The current host: the one set with SetWindowHost, else a process-wide headless host.
 WindowHost& CurrentWindowHost();
-// Sets the current host; null restores the default. The caller keeps ownership.
+// Sets the current host and message display; null restores the defaults. The caller keeps
+// ownership.
 void SetWindowHost(WindowHost* host);
 
 }  // namespace engine

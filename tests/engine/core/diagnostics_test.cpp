@@ -11,6 +11,7 @@
 #include "engine/core/file_system.h"
 #include "engine/core/file_system_faults.h"
 #include "engine/core/string_slots.h"
+#include "engine/lang/dates.h"
 #include "engine/ui/headless_host.h"
 #include "support/core_fixture.h"
 #include "support/temp_folder.h"
@@ -30,8 +31,10 @@ class DiagnosticsTest : public testing::CoreFixture {
   void SetUp() override {
     CoreFixture::SetUp();
     SetClock(&clock_);
+    SetReportDateFormat(static_cast<ReportDateFormat>(&FormatDateLongYear));
   }
   void TearDown() override {
+    SetReportDateFormat(nullptr);
     SetClock(nullptr);
     SetFileSystem(nullptr);
     CoreFixture::TearDown();
@@ -59,6 +62,16 @@ TEST_F(DiagnosticsTest, ReportDatesAreLongYearDatesInTheLanguageOrderAndTimesHav
     ASSERT_EQ(SlotSet(kGroupEnvironment, kEnvLanguage, StrView(c.language)), kOk);
     EXPECT_EQ(Show(ReportDateText(c.when)), c.date);
     EXPECT_EQ(Show(ReportTimeText(c.when)), c.time);
+  }
+}
+
+TEST_F(DiagnosticsTest, BeforeTheLanguageStartsAReportDateIsWrittenMonthFirst) {
+  SetReportDateFormat(nullptr);
+  for (const char* language : {"EN", "ES"}) {
+    SCOPED_TRACE(language);
+    ASSERT_EQ(SlotSet(kGroupEnvironment, kEnvLanguage, StrView(language)), kOk);
+    EXPECT_EQ(Show(ReportDateText(kMoment)), "03-05-2024");
+    EXPECT_EQ(Show(ReportDateText({987, 11, 30, 0, 0, 0, 0})), "11-30-0987");
   }
 }
 

@@ -55,6 +55,28 @@ TEST_F(MessageBoxTest, EachKindHasItsDefaultTitleAndDefaultAnswer) {
   EXPECT_EQ(LastBox().title, "Own title");
 }
 
+TEST_F(MessageBoxTest, WithoutADisplayEveryBoxAnswersItsDefaultButtonAndShowsNothing) {
+  SetWindowHost(nullptr);
+  const struct {
+    int kind;
+    char answer;
+  } cases[] = {
+      {kBoxInformation, 'Y'}, {kBoxOkCancel, 'Y'}, {kBoxRetryCancel, 'Y'},
+      {kBoxYesNo, 'Y'},       {kBoxError, 'Y'},    {42, 'Y'},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    EXPECT_EQ(ShowMessage(StrLit("text"), StrLit(""), c.kind), c.answer);
+  }
+  EXPECT_TRUE(AskYes(StrLit("Go on?")));
+  EXPECT_TRUE(host_.boxes().empty());
+  // Setting a host makes it the display again.
+  SetWindowHost(&host_);
+  host_.QueueAnswer(BoxButton::kNo);
+  EXPECT_FALSE(AskYes(StrLit("Go on?")));
+  EXPECT_EQ(host_.boxes().size(), 1u);
+}
+
 TEST_F(MessageBoxTest, AnswersBecomeLettersOrCancel) {
   const struct {
     int kind;
