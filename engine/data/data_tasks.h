@@ -1,24 +1,18 @@
 // The task side of the data-file passes, as a seam: how an item of a recalculation's task list
 // is told apart and run, and the task parameters that the recalculation and the relation hook
-// read. By default it is the task dispatcher: an item of the task Perform is a recalculation
-// step, any other item goes to the default dispatcher, and parameters are the current task's
-// (the variable of the parameter's name when no task window defines it). Tests put their own in.
+// read. The shell installs the task dispatcher at start: an item of the task Perform is a
+// recalculation step, any other item goes to the default dispatcher. Before that no item is a
+// step and running one is 163. Parameters are the current task's (engine/lang/definitions.h).
+// Tests put their own in.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/core/status.h"
 #include "engine/core/str_ref.h"
+#include "engine/lang/definitions.h"
 
 namespace engine {
-
-// Task parameter numbers the data-file passes read.
-inline constexpr uint16_t kParamCondition = 74;       // COND$
-inline constexpr uint16_t kParamIndex = 94;           // INDEX%
-inline constexpr uint16_t kParamLimits = 95;          // LIMITS$
-inline constexpr uint16_t kParamReset = 97;           // RESET$
-inline constexpr uint16_t kParamReadCondition = 111;  // RD_COND$
-inline constexpr uint16_t kParamStruct = 116;         // STRUCT$
 
 class DataTasks {
  public:
@@ -33,7 +27,7 @@ class DataTasks {
   virtual StrRef TaskParam(uint16_t n) = 0;
 };
 
-// The current implementation; null restores the task dispatcher.
+// The current implementation; null restores the default.
 void SetDataTasks(DataTasks* tasks);
 DataTasks& CurrentDataTasks();
 

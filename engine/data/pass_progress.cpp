@@ -1,27 +1,25 @@
-// The progress window of the window layer as the progress of data-file passes.
+// The progress of data-file passes before the window layer's is installed.
 #include "engine/data/pass_progress.h"
-
-#include "engine/ui/progress_window.h"
 
 namespace engine {
 
 namespace {
 
-class WindowProgress final : public PassProgress {
+class NoProgress final : public PassProgress {
  public:
-  Status Open(uint32_t total) override { return ProgressOpen(kProgressDefaultWidth, total, false); }
-  Status Step() override { return ProgressStep(1); }
-  Status Text(StrRef text) override { return ProgressText(text); }
-  Status Check() override { return ProgressCheck(); }
-  void Close() override { ProgressClose(); }
+  Status Open(uint32_t) override { return kOk; }
+  Status Step() override { return kOk; }
+  Status Text(StrRef) override { return kOk; }
+  Status Check() override { return kOk; }
+  void Close() override {}
 };
 
-WindowProgress g_window;
-PassProgress* g_current = &g_window;
+NoProgress g_no_progress;
+PassProgress* g_current = &g_no_progress;
 
 }  // namespace
 
-void SetPassProgress(PassProgress* progress) { g_current = progress ? progress : &g_window; }
+void SetPassProgress(PassProgress* progress) { g_current = progress ? progress : &g_no_progress; }
 
 PassProgress& CurrentPassProgress() { return *g_current; }
 

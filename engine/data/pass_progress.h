@@ -1,6 +1,6 @@
 // The progress window of long data-file passes (accumulate passes, recalculations, the
-// distinct-value list), as a seam: by default the progress window of the window layer; tests put
-// their own in.
+// distinct-value list), as a seam: the shell installs the window layer's progress window at
+// start; before that a pass shows nothing and is never cancelled. Tests put their own in.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +25,7 @@ class PassProgress {
   virtual void Close() = 0;
 };
 
-// The current implementation; null restores the window layer's.
+// The current implementation; null restores the default.
 void SetPassProgress(PassProgress* progress);
 PassProgress& CurrentPassProgress();
 

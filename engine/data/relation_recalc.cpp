@@ -50,7 +50,7 @@ StrRef ScanCondition() {
   StrAreaScope scope;
   DataTasks& tasks = CurrentDataTasks();
   const StrRef read = StrTrim(tasks.TaskParam(kParamReadCondition), kTrimBoth);
-  const StrRef cond = StrTrim(tasks.TaskParam(kParamCondition), kTrimBoth);
+  const StrRef cond = StrTrim(tasks.TaskParam(kParamCond), kTrimBoth);
   if (read.IsStatus() || read.empty()) return scope.Return(cond);
   if (cond.IsStatus() || cond.empty()) return scope.Return(read);
   const StrRef joined = StrFormat(kMaxStrLen, StrLit("(%s)&&(%s)"), {read, cond});

@@ -16,6 +16,7 @@
 #include "engine/core/string_slots.h"
 #include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
+#include "engine/lang/definitions.h"
 #include "engine/lang/expression.h"
 #include "engine/lang/format_params.h"
 #include "engine/lang/function_seams.h"
@@ -24,7 +25,7 @@
 #include "engine/proc/procedure_run.h"
 #include "engine/shell/command_line.h"
 #include "engine/shell/config_files.h"
-#include "engine/shell/definitions.h"
+#include "engine/shell/layer_links.h"
 #include "engine/shell/log_file.h"
 #include "engine/shell/main_window.h"
 #include "engine/shell/paths.h"
@@ -201,6 +202,7 @@ Status StopEngine() {
   if (data.IsError()) (void)ShowStatus(data);
   StreamCloseAll();
   ProceduresStop();
+  RemoveLayerLinks();
   HooksClear();
   SetTaskHandler(nullptr);
   SetNameResolver(nullptr);
@@ -234,6 +236,7 @@ Status EngineStart(StrRef command_line, StrRef identifier, StrRef title, uint16_
   }
   // The procedure runner is there before the module registers its own hooks and commands.
   ProceduresStart();
+  InstallLayerLinks();
   engine.started = true;
   engine.flags = flags;
   status = StartSteps(command_line, identifier, title, flags, callback);

@@ -11,7 +11,7 @@
 #include "engine/core/string_slots.h"
 #include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
-#include "engine/shell/definitions.h"
+#include "engine/lang/definitions.h"
 #include "engine/shell/task_line.h"
 #include "engine/ui/window_layer.h"
 
@@ -21,11 +21,6 @@ namespace {
 
 constexpr uint16_t kCompatRecordMenus = 16;  // _COMPAT: the older parameter names count
 constexpr size_t kTemporariesPerEntry = 12;
-constexpr uint16_t kParamMenu = 2;    // MENU$
-constexpr uint16_t kParamCaller = 3;  // CALLER$
-constexpr uint16_t kParamSubmenu = 4;
-constexpr uint16_t kParamLoad = 5;
-constexpr uint16_t kParamExec = 6;
 constexpr StrRef kModulesName = StrLit("MODULOS$");
 constexpr StrRef kModuleName = StrLit("MODULO$");
 constexpr StrRef kOptionsName = StrLit("OPTIONS$");

@@ -28,7 +28,4 @@ StrRef ScreenFieldValue(StrRef, int) {
   return StrError(kBadInputData);
 }
 
-StrRef TaskWindowParams() { return StrLit(""); }
-StrRef WindowDefinitionText() { return StrLit(""); }
-
 }  // namespace engine

@@ -39,9 +39,4 @@ enum class DocumentMode : uint8_t { kNavigation, kMaintenanceDialog };
 // the status value 163 for a name it does not handle, which then is an ordinary variable.
 StrRef ScreenFieldValue(StrRef name, int mode);
 
-// The parameter text of the current task window; the empty string when none is open.
-StrRef TaskWindowParams();
-// The definition text of the current window; the empty string when none is open.
-StrRef WindowDefinitionText();
-
 }  // namespace engine

@@ -26,6 +26,7 @@
 #include "engine/data/relations.h"
 #include "engine/data/stat_move.h"
 #include "engine/lang/variables.h"
+#include "engine/shell/layer_links.h"
 #include "engine/ui/headless_host.h"
 
 namespace engine {
@@ -131,7 +132,7 @@ class BalancesTest : public DataFixture {
     }
   }
   void TearDown() override {
-    SetDataTasks(nullptr);
+    RemoveLayerLinks();
     HooksClear();
     DataFixture::TearDown();
   }
@@ -379,6 +380,8 @@ TEST_F(BalancesTest, ARecalculationStopsAtItsFirstFailure) {
 }
 
 TEST_F(BalancesTest, TheTaskDispatcherRunsTheStepsAndTheOtherTasks) {
+  // The engine's start connects the passes to the task dispatcher.
+  InstallLayerLinks();
   RunMovements(50);
   ASSERT_FALSE(HasFatalFailure());
   // Task parameters come from variables when no task window defines them.

@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
+#include "engine/lang/definitions.h"
 #include "engine/lang/variables.h"
-#include "engine/shell/definitions.h"
 #include "engine/ui/fonts.h"
 #include "shell_fixture.h"
 

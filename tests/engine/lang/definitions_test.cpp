@@ -1,19 +1,37 @@
 // Definition files and task parameters: extensions by type, reading whole files and single
 // records onto the definition stack, parameter names by number with the context prefix, and the
-// values of parameters from variables.
-#include "engine/shell/definitions.h"
+// values of parameters from the current task window's parameter text or from variables.
+#include "engine/lang/definitions.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "engine/core/error_latch.h"
+#include "engine/core/string_slots.h"
 #include "engine/core/system_words.h"
 #include "engine/lang/variables.h"
-#include "shell_fixture.h"
+#include "lang_fixture.h"
+#include "support/temp_folder.h"
 
 namespace engine {
 namespace {
 
-class DefinitionsTest : public testing::ShellFixture {
+class DefinitionsTest : public testing::LangFixture {
  protected:
+  void TearDown() override {
+    SetTaskWindowTexts(nullptr);
+    (void)SlotClearGroup(kGroupDefinitionStack);
+    DetailClear();
+    LangFixture::TearDown();
+  }
+  std::string Text(StrRef (*fn)(StrRef), const std::string& arg) {
+    const uint16_t mark = StrAreaMark();
+    const std::string shown = testing::Show(fn(StrView(arg)));
+    StrAreaRelease(mark);
+    return shown;
+  }
+  std::string Detail() { return ToString(DetailText()); }
   std::string ParamName(uint16_t n) {
     const uint16_t mark = StrAreaMark();
     const std::string name = testing::Show(TaskParamName(n));
@@ -22,6 +40,8 @@ class DefinitionsTest : public testing::ShellFixture {
   }
   std::string Top() { return ToString(SlotLast(kGroupDefinitionStack)); }
   std::string Value(const char* key) { return Text(&DefinitionValue, key); }
+
+  testing::TempFolder dir_{true};
 };
 
 TEST_F(DefinitionsTest, DefinitionFileNamesTakeTheExtensionOfTheirType) {
@@ -143,6 +163,43 @@ TEST_F(DefinitionsTest, AParameterWithoutAWindowIsTheVariableOfItsName) {
   EXPECT_EQ(testing::Show(TaskParam(98, 2)), "B");
   StrAreaRelease(mark);
   SysWordSet(kSysAux, 0);
+}
+
+StrRef WindowParams() { return StrLit("DOCNAME$:INVOICE&LINE.COND$:X>1&STEPS$=A"); }
+StrRef WindowDefinition() { return StrLit("TITLE$:Customers"); }
+
+TEST_F(DefinitionsTest, AParameterOfTheCurrentTaskWindowComesFromItsParameterText) {
+  const TaskWindowTexts texts{&WindowParams, &WindowDefinition};
+  SetTaskWindowTexts(&texts);
+  EXPECT_EQ(ToString(WindowDefinitionText()), "TITLE$:Customers");
+  ASSERT_EQ(VarAssign(StrLit("DOCNAME$"), StrLit("from the variable"), ValueKind::kString), kOk);
+  const uint16_t mark = StrAreaMark();
+  EXPECT_EQ(testing::Show(TaskParam(kParamSteps, 0)), "A");
+  EXPECT_EQ(testing::Show(TaskParam(92, 0)), "INVOICE");
+  // A name the window does not define is still the variable of that name.
+  ASSERT_EQ(VarAssign(StrLit("TITLE$"), StrLit("Own"), ValueKind::kString), kOk);
+  EXPECT_EQ(testing::Show(TaskParam(kParamTitle, 0)), "Own");
+  // Under a context the prefixed name comes first, then the bare one.
+  ASSERT_EQ(SlotSet(kGroupDiagnostics, kDiagContextNames, StrLit("ORDER,LINE")), kOk);
+  SysWordSet(kSysAux, 2);
+  EXPECT_EQ(testing::Show(TaskParam(kParamCond, 0)), "X>1");
+  EXPECT_EQ(testing::Show(TaskParam(92, 0)), "INVOICE");
+  SysWordSet(kSysAux, 0);
+  StrAreaRelease(mark);
+  SetTaskWindowTexts(nullptr);
+  EXPECT_EQ(ToString(TaskWindowParams()), "");
+  EXPECT_EQ(ToString(WindowDefinitionText()), "");
+}
+
+TEST(TaskParamNumberTest, NumbersFollowTheRangesOfTheNameLists) {
+  static_assert(TaskParamNumber("MODULES$") == 1);
+  static_assert(TaskParamNumber("VOIDMODE%") == 29);
+  static_assert(TaskParamNumber("IK$(3)") == 67);
+  static_assert(TaskParamNumber("WD") == 81);
+  static_assert(TaskParamNumber("PRCNAME$") == 99);
+  static_assert(TaskParamNumber("STRUCT$") == 116);
+  EXPECT_EQ(kParamCond, 74);
+  EXPECT_EQ(kParamParmFileWrite, 105);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Definition files, the definition stack and task parameters.
-#include "engine/shell/definitions.h"
+#include "engine/lang/definitions.h"
 
 #include "engine/core/error_latch.h"
 #include "engine/core/list_string.h"
@@ -11,9 +11,22 @@
 #include "engine/lang/expression.h"
 #include "engine/lang/number.h"
 #include "engine/lang/variables.h"
-#include "engine/shell/task_entries.h"
 
 namespace engine {
+
+namespace {
+const TaskWindowTexts* g_window_texts = nullptr;
+}  // namespace
+
+void SetTaskWindowTexts(const TaskWindowTexts* texts) { g_window_texts = texts; }
+
+StrRef TaskWindowParams() {
+  return g_window_texts && g_window_texts->params ? g_window_texts->params() : StrLit("");
+}
+
+StrRef WindowDefinitionText() {
+  return g_window_texts && g_window_texts->definition ? g_window_texts->definition() : StrLit("");
+}
 
 StrRef DefFileName(StrRef name, uint16_t type) {
   if (name.IsStatus()) return name;
@@ -115,36 +128,13 @@ Status DropDefinition() { return SlotPop(kGroupDefinitionStack); }
 
 namespace {
 
-struct ParamNames {
-  uint16_t base;
-  StrRef names;
-};
-
-// By ascending base: number n takes the last range whose base is not above it.
-constexpr ParamNames kParamNames[] = {
-    {0, StrLit("MODULES$,MENU$,CALLER$,SUBMENU$,LOAD$,EXEC$,COUNTER$,MAX_IDS_ATTR%,STATMSG$")},
-    {10, StrLit("SCREENSIZE$,SET$,OPEN$,EDIT$,NOEDIT$,WRITE$,DOC$,DOCSETS$,HELP$,SAVED$,HIDDEN$,"
-                "RELOPT%,UNICNDX%,AUTONDX%,KEYMAP%,SCANDEF$,SCANWIN$,SCANSET$,VOIDMODE%")},
-    {30, StrLit("NUMCAB$,WRITECAB0$,WRITECABS$,WRITELINS$,FITCLC$,FTCLC$,READCABS$,READLINS$,"
-                "LNINS$,LNDEL$,ALARMLINS$,BOUNDS$,DOCTYPETXT$,MODE$,FASTFIND$,FLDUPDATE$,"
-                "BEGINFLD%,MAXLIN%")},
-    {50, StrLit("FD$,ALARM$,ASSIGN$,LNASSIGN$,FILEDEF$,PERFORM$,UPDFIELDS$,WIDTHS$,TYPES$,"
-                "WINDOWS$,CLEAR$,ON_CONFIRM$,ON_CANCEL$,USR_COND$,IK$(1),IK$(2),IK$(3)")},
-    {70, StrLit("ATEND$,BRKEND$,BREAK$,COND$,MAXLINE%,LINESTEP%,TOTALBASE%,CONTINUE%,EXTRASTEP%,"
-                "TITLE$,WD")},
-    {90, StrLit("DEVICE$,DOCNAME$,ACBOUND$,INDEX%,LIMITS$,AUXLOAD$,RESET$,STEPS$,PRCNAME$")},
-    {100, StrLit("ACCEPT_PRC%,WINNAME$,PROG_MODE$,PARM_FILE$,PARM_FILE_WRITE$,SOURCEFILE%,"
-                 "IMP_MODE%,RD_EXP$,WR_EXP$,EOT_EXP$,RD_COND$,TARGET$,LOAD_IMPORT$,MNU_IMPORT$,"
-                 "AUTO_IMPORT$,STRUCT$")},
-};
-
 // The name without a context prefix (a view of constant text).
 StrRef BareParamName(uint16_t n) {
-  const ParamNames* range = &kParamNames[0];
-  for (const ParamNames& r : kParamNames) {
+  const TaskParamRange* range = &kTaskParamRanges[0];
+  for (const TaskParamRange& r : kTaskParamRanges) {
     if (r.base <= n) range = &r;
   }
-  return ListField(range->names, ',', static_cast<uint16_t>(n - range->base));
+  return ListField(StrView(range->names), ',', static_cast<uint16_t>(n - range->base));
 }
 
 // The value of the variable of that name with every '%' removed; the empty string when there

@@ -1,0 +1,50 @@
+// The links from the data layer to the window layer and the task dispatcher.
+#include "engine/shell/layer_links.h"
+
+#include "engine/data/data_tasks.h"
+#include "engine/data/pass_progress.h"
+#include "engine/lang/definitions.h"
+#include "engine/shell/task_line.h"
+#include "engine/ui/progress_window.h"
+
+namespace engine {
+
+namespace {
+
+class WindowProgress final : public PassProgress {
+ public:
+  Status Open(uint32_t total) override { return ProgressOpen(kProgressDefaultWidth, total, false); }
+  Status Step() override { return ProgressStep(1); }
+  Status Text(StrRef text) override { return ProgressText(text); }
+  Status Check() override { return ProgressCheck(); }
+  void Close() override { ProgressClose(); }
+};
+
+class Dispatcher final : public DataTasks {
+ public:
+  Status ParseItem(StrRef item, bool* step, StrRef* parameters) override {
+    const ParsedTask task = ParseTaskLine(item);
+    *step = task.status.ok() && task.code == kTaskPerform;
+    *parameters = task.argument;
+    return kOk;
+  }
+  Status RunTask(StrRef item) override { return DefaultDispatch(ParseTaskLine(item)); }
+  StrRef TaskParam(uint16_t n) override { return engine::TaskParam(n, 0); }
+};
+
+WindowProgress g_window_progress;
+Dispatcher g_dispatcher;
+
+}  // namespace
+
+void InstallLayerLinks() {
+  SetPassProgress(&g_window_progress);
+  SetDataTasks(&g_dispatcher);
+}
+
+void RemoveLayerLinks() {
+  SetPassProgress(nullptr);
+  SetDataTasks(nullptr);
+}
+
+}  // namespace engine

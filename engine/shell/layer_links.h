@@ -1,0 +1,12 @@
+// The services lower layers ask of the ones above them, installed when the engine starts: the
+// data-file passes show the window layer's progress window and hand their task lines to the task
+// dispatcher. Lower layers only declare what they need; this is where it is connected.
+#pragma once
+
+namespace engine {
+
+void InstallLayerLinks();
+// Puts every link back at its default (engine end, tests).
+void RemoveLayerLinks();
+
+}  // namespace engine
