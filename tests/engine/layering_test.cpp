@@ -1,0 +1,136 @@
+// The shape of the source tree: every include inside the engine points down the chain
+// core < lang < {data, ui} < proc < {output, transfer} < shell (folders of one rank do not include
+// each other).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Layer {
+  const char* folder;
+  int rank;
+};
+
+constexpr Layer kLayers[] = {
+    {"core", 0}, {"lang", 1},   {"data", 2},     {"ui", 2},
+    {"proc", 3}, {"output", 4}, {"transfer", 4}, {"shell", 5},
+};
+
+const Layer* FindLayer(const std::string& folder) {
+  for (const Layer& layer : kLayers) {
+    if (folder == layer.folder) return &layer;
+  }
+  return nullptr;
+}
+
+bool IsSource(const fs::path& path) {
+  const std::string ext = path.extension().string();
+  return ext == ".cpp" || ext == ".h";
+}
+
+std::vector<fs::path> SourcesUnder(const fs::path& root) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file() && IsSource(entry.path())) files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The file a line includes in quotes ("#include \"x.h\""); false for any other line.
+bool QuotedInclude(const std::string& line, std::string* name) {
+  size_t i = line.find_first_not_of(" \t");
+  if (i == std::string::npos || line[i] != '#') return false;
+  i = line.find_first_not_of(" \t", i + 1);
+  if (i == std::string::npos || line.compare(i, 7, "include") != 0) return false;
+  i = line.find_first_not_of(" \t", i + 7);
+  if (i == std::string::npos || line[i] != '"') return false;
+  const size_t end = line.find('"', i + 1);
+  if (end == std::string::npos) return false;
+  *name = line.substr(i + 1, end - i - 1);
+  return true;
+}
+
+// The folder of an engine header named by its path from the repository root
+// ("engine/<folder>/<name>.h"); false for any other name.
+bool EngineHeaderFolder(const std::string& include, std::string* folder) {
+  const std::string prefix = "engine/";
+  if (include.compare(0, prefix.size(), prefix) != 0) return false;
+  const size_t slash = include.find('/', prefix.size());
+  if (slash == std::string::npos || slash == prefix.size()) return false;
+  const std::string file = include.substr(slash + 1);
+  if (file.size() < 3 || file.compare(file.size() - 2, 2, ".h") != 0) return false;
+  if (file.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_.") != std::string::npos) {
+    return false;
+  }
+  *folder = include.substr(prefix.size(), slash - prefix.size());
+  return true;
+}
+
+// What is wrong with `include` (a quoted include of a file in folder `from` of the engine); the
+// empty text when it points down the chain or stays in its folder.
+std::string IncludeFault(const std::string& from, const std::string& include) {
+  std::string to;
+  if (!EngineHeaderFolder(include, &to)) {
+    return "is not an engine header named by its path from the repository root";
+  }
+  const Layer* source = FindLayer(from);
+  const Layer* target = FindLayer(to);
+  if (!target) return "names a folder outside the chain";
+  if (to == from) return "";
+  if (target->rank < source->rank) return "";
+  return target->rank == source->rank ? "reaches across to a folder of the same rank"
+                                      : "points up the chain";
+}
+
+TEST(LayeringTest, TheRulesTellDownwardIncludesFromTheOthers) {
+  const struct {
+    const char* from;
+    const char* include;
+    bool allowed;
+  } cases[] = {
+      {"lang", "engine/core/str_ref.h", true},
+      {"shell", "engine/ui/window_host.h", true},
+      {"ui", "engine/ui/window_model.h", true},
+      {"core", "engine/lang/dates.h", false},
+      {"data", "engine/ui/progress_window.h", false},
+      {"ui", "engine/data/dictionary.h", false},
+      {"proc", "engine/shell/hooks.h", false},
+      {"output", "engine/transfer/x.h", false},
+      {"core", "window_model.h", false},
+      {"data", "ledger/ledger_module.h", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " -> " + c.include);
+    EXPECT_EQ(IncludeFault(c.from, c.include).empty(), c.allowed);
+  }
+}
+
+TEST(LayeringTest, EveryIncludeInTheEnginePointsDownTheChain) {
+  const fs::path engine = fs::path(ORVENDAL_SOURCE_DIR) / "engine";
+  size_t includes = 0;
+  for (const fs::path& file : SourcesUnder(engine)) {
+    const std::string folder = fs::relative(file, engine).begin()->string();
+    ASSERT_NE(FindLayer(folder), nullptr) << file << " lies in a folder outside the chain";
+    std::ifstream in(file);
+    std::string line;
+    for (size_t number = 1; std::getline(in, line); ++number) {
+      std::string include;
+      if (!QuotedInclude(line, &include)) continue;
+      ++includes;
+      const std::string fault = IncludeFault(folder, include);
+      EXPECT_TRUE(fault.empty()) << fs::relative(file, engine.parent_path()).string() << ":"
+                                 << number << ": " << include << " " << fault;
+    }
+  }
+  EXPECT_GT(includes, 0u) << "no include was read under " << engine;
+}
+
+}  // namespace
