@@ -5,15 +5,23 @@
 #include "engine/shell/application.h"
 #include "engine/shell/engine_start.h"
 #include "engine/shell/shell_tasks.h"
-#include "engine/shell/task_entries.h"
 
 namespace billing {
 
-using engine::Application;
-using engine::DocumentMode;
-using engine::ParsedTask;
 using engine::Status;
 using engine::StrRef;
+using engine::TaskEntry;
+
+namespace {
+
+// MantMain opens a file maintenance window, LnManMain the document window as a maintenance
+// dialog with the documents toolbar.
+constexpr TaskEntry kTasks[] = {
+    {engine::kTaskMantMain, engine::OpenMaintenanceWindow},
+    {engine::kTaskLnManMain, engine::OpenDocumentDialog},
+};
+
+}  // namespace
 
 Status ModuleCallback(uint16_t code) {
   switch (code & 0xF) {
@@ -27,23 +35,9 @@ Status ModuleCallback(uint16_t code) {
   }
 }
 
-Status TaskHandler(const ParsedTask& task) {
-  const Status status = engine::TaskPreamble();
-  if (!status.ok()) return status;
-  if (!task.status.ok()) return engine::DefaultDispatch(task);
-  switch (task.code) {
-    case engine::kTaskMantMain:
-      return engine::MaintenanceTask(task.argument, engine::kMaintenanceTaskBits);
-    case engine::kTaskLnManMain:
-      return engine::DocumentTask(task.argument, DocumentMode::kMaintenanceDialog);
-    default:
-      return engine::DefaultDispatch(task);
-  }
-}
-
 Status Main(StrRef command_line) {
-  const Application app{kIdentifier,     kTitle,      kStartMenu, engine::kStartLoadDictionary,
-                        &ModuleCallback, &TaskHandler};
+  const engine::Application app{kIdentifier,     kTitle, kStartMenu, engine::kStartLoadDictionary,
+                                &ModuleCallback, kTasks};
   return engine::RunApplication(app, command_line);
 }
 

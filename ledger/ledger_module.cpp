@@ -6,15 +6,24 @@
 #include "engine/shell/application.h"
 #include "engine/shell/engine_start.h"
 #include "engine/shell/shell_tasks.h"
-#include "engine/shell/task_entries.h"
 
 namespace ledger {
 
-using engine::Application;
-using engine::DocumentMode;
-using engine::ParsedTask;
 using engine::Status;
 using engine::StrRef;
+using engine::TaskEntry;
+
+namespace {
+
+// MantMain opens a file maintenance window, LnManMain does nothing, LnNavMain opens the journal
+// (the document window in navigation mode).
+constexpr TaskEntry kTasks[] = {
+    {engine::kTaskMantMain, engine::OpenMaintenanceWindow},
+    {engine::kTaskLnManMain, engine::TaskAccepted},
+    {engine::kTaskLnNavMain, engine::OpenJournal},
+};
+
+}  // namespace
 
 Status ModuleCallback(uint16_t code) {
   switch (code & 0xF) {
@@ -31,25 +40,9 @@ Status ModuleCallback(uint16_t code) {
   }
 }
 
-Status TaskHandler(const ParsedTask& task) {
-  const Status status = engine::TaskPreamble();
-  if (!status.ok()) return status;
-  if (!task.status.ok()) return engine::DefaultDispatch(task);
-  switch (task.code) {
-    case engine::kTaskMantMain:
-      return engine::MaintenanceTask(task.argument, engine::kMaintenanceTaskBits);
-    case engine::kTaskLnManMain:
-      return engine::kOk;
-    case engine::kTaskLnNavMain:
-      return engine::DocumentTask(task.argument, DocumentMode::kNavigation);
-    default:
-      return engine::DefaultDispatch(task);
-  }
-}
-
 Status Main(StrRef command_line) {
-  const Application app{kIdentifier,     kTitle,      kStartMenu, engine::kStartLoadDictionary,
-                        &ModuleCallback, &TaskHandler};
+  const engine::Application app{kIdentifier,     kTitle, kStartMenu, engine::kStartLoadDictionary,
+                                &ModuleCallback, kTasks};
   return engine::RunApplication(app, command_line);
 }
 

@@ -3,6 +3,7 @@
 
 #include "engine/core/string_area.h"
 #include "engine/shell/run_state.h"
+#include "engine/shell/task_line.h"
 #include "engine/ui/fonts.h"
 #include "engine/ui/screen_extent.h"
 
@@ -10,20 +11,18 @@ namespace engine {
 
 Status RunApplication(const Application& app, StrRef command_line) {
   SetMemoryLimits(kProgramAreaKb, kNothing);
-  SetTaskHandler(app.task_handler);
+  SetApplicationTasks(app.tasks);
   SetDefaultScreen(kProgramColumns, kProgramRows, 0, 0, 0);
   (void)AddFont(kProgramFontHeight, kProgramFontWidth, kProgramFontWeight, kProgramFontFace);
   Status status = EngineStart(command_line, app.identifier, app.title, app.flags, app.callback);
   if (!status.ok()) return status;
   {
     StrAreaScope scope;
-    status = RunStartMenu(ResolveStartMenu(app.start_menu));
+    status = RunStartMenu(ResolveStartMenu(app.start_menu), CommandLineStartOptions());
   }
   const Status ended = RunState(kRunEnded);
   if (status.ok()) status = ended;
   return EngineEnd(app.callback, status);
 }
-
-Status TaskPreamble() { return RunState(kRunCheck); }
 
 }  // namespace engine

@@ -3,11 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "engine/core/status.h"
 #include "engine/core/str_ref.h"
 #include "engine/shell/engine_start.h"
-#include "engine/shell/task_line.h"
+#include "engine/shell/task_table.h"
 
 namespace engine {
 
@@ -17,7 +18,8 @@ struct Application {
   StrRef start_menu;
   uint16_t flags = kStartLoadDictionary;
   ModuleCallback callback = nullptr;
-  TaskHandler task_handler = nullptr;
+  // The module's own task entries, before the engine's (task_table.h).
+  std::span<const TaskEntry> tasks;
 };
 
 // The programs' limits, screen and font.
@@ -29,13 +31,10 @@ inline constexpr StrRef kProgramFontFace = StrLit("Lucida Console");
 inline constexpr uint16_t kProgramColumns = 80;
 inline constexpr uint16_t kProgramRows = 24;
 
-// Sets the limits, the task handler, the default screen and the default font, starts the
-// engine (a failed start answers its status at once), resolves and runs the start menu, marks
-// the run ended and ends the engine. Answers the exit status.
+// Sets the limits, the module's tasks, the default screen and the default font, starts the
+// engine (a failed start answers its status at once), resolves the start menu and runs it with
+// the INPUT and RUN options of the command line, marks the run ended and ends the engine. Answers
+// the exit status.
 [[nodiscard]] Status RunApplication(const Application& app, StrRef command_line);
-
-// The first checks of every module's task handler: the run state (a changed run state file
-// refuses the task with 139).
-[[nodiscard]] Status TaskPreamble();
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 // The command line and its options.
 #include "engine/shell/command_line.h"
 
+#include <array>
 #include <string_view>
 
 #include "engine/core/error_latch.h"
@@ -57,13 +58,15 @@ StrRef NormalizeCommandLine(StrRef line) {
   return scope.Return(s);
 }
 
-StrRef OptionName(uint16_t n) { return ListField(kOptionNames, ',', n); }
+namespace {
 
-StrRef OptionValue(uint16_t n) {
+// The option values of the command line last set, by option number (entry 0 unused).
+std::array<std::string, kOptionCount + 1> g_options;
+
+// The value of option n in the command line: as written, then with the name in the other case.
+StrRef ReadOption(StrRef line, uint16_t n) {
   StrAreaScope scope;
   const StrRef name = OptionName(n);
-  if (name.empty()) return scope.Return(StrLit(""));
-  const StrRef line = SlotGet(kGroupEnvironment, kEnvCommandLine);
   if (ParamFind(line, name, ParamForm::kText).found()) {
     return scope.Return(ParamValue(line, name, kParamFieldValue));
   }
@@ -75,11 +78,39 @@ StrRef OptionValue(uint16_t n) {
   return scope.Return(StrLit(""));
 }
 
-uint16_t OptionIn(uint16_t n, StrRef list) {
-  StrAreaScope scope;
-  const StrRef value = OptionValue(n);
-  if (value.IsStatus()) return 0;
-  return ListFind(list, ',', value);
+}  // namespace
+
+Status SetCommandLine(StrRef normalized) {
+  if (normalized.IsStatus()) return StrCheck(normalized);
+  Status status = SlotSet(kGroupEnvironment, kEnvCommandLine, normalized);
+  if (!status.ok()) return status;
+  const StrRef line = SlotGet(kGroupEnvironment, kEnvCommandLine);
+  for (uint16_t n = 1; n <= kOptionCount; ++n) {
+    StrAreaScope scope;
+    const StrRef value = ReadOption(line, n);
+    if (value.IsStatus()) return StrCheck(value);
+    g_options[n] = ToString(value);
+  }
+  return kOk;
 }
+
+void ClearCommandLine() {
+  for (std::string& value : g_options) value.clear();
+}
+
+StrRef OptionName(uint16_t n) {
+  return n >= 1 && n <= kOptionCount ? StrView(kOptionNames[n - 1]) : StrLit("");
+}
+
+StrRef OptionView(uint16_t n) {
+  return n >= 1 && n <= kOptionCount ? StrView(g_options[n]) : StrLit("");
+}
+
+StrRef OptionValue(uint16_t n) {
+  StrAreaScope scope;
+  return scope.Return(OptionView(n));
+}
+
+uint16_t OptionIn(uint16_t n, StrRef list) { return ListFind(list, ',', OptionView(n)); }
 
 }  // namespace engine

@@ -75,8 +75,8 @@ Status SetLocaleText() {
 // before when the identifier names none.
 Status SetApplicationName(StrRef identifier) {
   StrAreaScope scope;
-  const StrRef apname = OptionValue(kOptApName);
-  if (!apname.IsStatus() && !apname.empty()) return SetItem(kEnvAppName, apname);
+  const StrRef apname = OptionView(kOptApName);
+  if (!apname.empty()) return SetItem(kEnvAppName, apname);
   const StrRef family = ListField(SlotGet(kGroupEnvironment, kEnvAppName), ':', 2);
   if (StrFindChar(identifier, 0, ':', true) == kNothing && !family.empty()) {
     return SetItem(kEnvAppName, StrJoin(identifier, ':', family));
@@ -87,7 +87,7 @@ Status SetApplicationName(StrRef identifier) {
 // The trace bits, the identity and the paths.
 Status SetIdentity(StrRef identifier, StrRef title) {
   StrAreaScope scope;
-  SysWordSet(kSysTrace, static_cast<int16_t>(StrToInt(OptionValue(kOptTrace)) | kTraceAlways));
+  SysWordSet(kSysTrace, static_cast<int16_t>(StrToInt(OptionView(kOptTrace)) | kTraceAlways));
   Status status = SetApplicationName(identifier);
   if (status.ok()) status = SetItem(kEnvAppDescription, title);
   if (status.ok() && SlotGet(kGroupEnvironment, kEnvSearchPath).empty()) {
@@ -100,9 +100,8 @@ Status SetIdentity(StrRef identifier, StrRef title) {
 }
 
 bool ApNameRenames(StrRef identifier) {
-  StrAreaScope scope;
-  const StrRef apname = OptionValue(kOptApName);
-  return !apname.IsStatus() && !apname.empty() && apname.view() != identifier.view();
+  const StrRef apname = OptionView(kOptApName);
+  return !apname.empty() && apname.view() != identifier.view();
 }
 
 // The dictionary along the search path, else along the DPATH option or the APPS folder
@@ -113,8 +112,8 @@ Status LoadDictionary(uint16_t flags) {
   DetailClear();
   Status status = StartDictionaryLoad();
   if (!status.ok()) {
-    StrRef folder = OptionValue(kOptDPath);
-    if (folder.IsStatus() || folder.empty()) {
+    StrRef folder = OptionView(kOptDPath);
+    if (folder.empty()) {
       folder = PathResolve(CurrentFolderText(), kApplicationsFolder);
     }
     const Status set = SetItem(kEnvSearchPath, folder);
@@ -158,9 +157,7 @@ Status StartSteps(StrRef command_line, StrRef identifier, StrRef title, uint16_t
   SetEnvironmentReader(&EnvironmentVariable);
   {
     StrAreaScope scope;
-    const StrRef line = NormalizeCommandLine(command_line);
-    if (line.IsStatus()) return StrCheck(line);
-    const Status status = SetItem(kEnvCommandLine, line);
+    const Status status = SetCommandLine(NormalizeCommandLine(command_line));
     if (!status.ok()) return status;
   }
   Status status = callback ? callback(kModuleInit | module_flags) : Status(kOk);
@@ -205,6 +202,8 @@ Status StopEngine() {
   RemoveLayerLinks();
   HooksClear();
   SetTaskHandler(nullptr);
+  SetApplicationTasks({});
+  ClearCommandLine();
   SetNameResolver(nullptr);
   SetPathExpander(nullptr);
   SetEnvironmentReader(nullptr);
@@ -256,8 +255,8 @@ Status ModuleConfigure() {
 StrRef ResolveStartMenu(StrRef menu) {
   StrAreaScope scope;
   if (!menu.IsStatus() && !menu.empty()) return scope.Return(menu);
-  StrRef name = OptionValue(kOptApStart);
-  if (name.IsStatus() || name.empty()) {
+  StrRef name = OptionView(kOptApStart);
+  if (name.empty()) {
     name = StrConcat(AppPrefix(), StrLit("MENU")).ok() ? StrAreaTop() : StrLit("");
   }
   const StrRef file = ListField(name, ',', 1);
@@ -271,9 +270,8 @@ StrRef ResolveStartMenu(StrRef menu) {
 namespace {
 
 // The task lines of the INPUT file, while they succeed; _INHND holds the file's handle.
-Status RunInputScript() {
+Status RunInputScript(StrRef input) {
   StrAreaScope scope;
-  const StrRef input = OptionValue(kOptInput);
   if (input.IsStatus() || input.empty()) return kOk;
   uint16_t handle = kNoHandle;
   Status status = StreamOpen(input, kStreamReadOnly, &handle);
@@ -297,7 +295,7 @@ Status RunInputScript() {
     }
     const StrRef task = StrTrim(line, kTrimBoth);
     if (task.empty()) continue;
-    status = RunTaskLine(task, &DefaultDispatch);
+    status = RunTaskLine(task);
   }
   SysWordSet(kSysInHnd, 0);
   StreamClose(handle);
@@ -306,21 +304,23 @@ Status RunInputScript() {
 
 }  // namespace
 
-Status RunStartMenu(StrRef menu) {
+StartOptions CommandLineStartOptions() {
+  return StartOptions{OptionView(kOptInput), OptionView(kOptRun), !OptionView(kOptOutput).empty()};
+}
+
+Status RunStartMenu(StrRef menu, const StartOptions& options) {
   StrAreaScope scope;
-  const StrRef run = OptionValue(kOptRun);
-  const bool has_run = !run.IsStatus() && !run.empty();
+  const bool has_run = !options.run.IsStatus() && !options.run.empty();
   Status status = kOk;
   bool shown = false;
   if ((menu.IsStatus() || menu.empty()) && !has_run) {
-    status = ReportStatus(kBadInputData, Message(kTaskUndefinedMessage));
+    status = TaskUndefined();
   } else {
-    const StrRef output = OptionValue(kOptOutput);
-    if (!output.IsStatus() && !output.empty()) SysWordSet(kSysOutHnd, 1);
-    status = RunInputScript();
+    if (options.output) SysWordSet(kSysOutHnd, 1);
+    status = RunInputScript(options.input);
     if (status.ok() && has_run) {
       SysWordSetBits(kSysScrStat, kScrRunOption, true);
-      status = RunTaskLine(run, &DefaultDispatch);
+      status = RunTaskLine(options.run);
     } else if (status.ok()) {
       // The main window shows what went wrong with it before its loop runs.
       status = RunMainWindow(SlotGet(kGroupEnvironment, kEnvAppDescription), menu);

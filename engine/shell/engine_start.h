@@ -2,10 +2,10 @@
 // command line, identity and paths, data dictionary, fonts, configuration, run state), the start
 // menu with the INPUT script and the RUN option, and the end with the exit status.
 //
-// An application module calls, in this order: SetMemoryLimits, SetTaskHandler (task_line.h),
-// SetDefaultScreen (engine/ui/screen_extent.h), AddFont (engine/ui/fonts.h), EngineStart,
-// ResolveStartMenu, RunStartMenu, RunState(kRunEnded) (run_state.h) and EngineEnd. When
-// EngineStart fails its status is the exit status and the run ends there.
+// RunApplication (application.h) calls, in this order: SetMemoryLimits, SetApplicationTasks
+// (task_line.h), SetDefaultScreen (engine/ui/screen_extent.h), AddFont (engine/ui/fonts.h),
+// EngineStart, ResolveStartMenu, RunStartMenu, RunState(kRunEnded) (run_state.h) and EngineEnd.
+// When EngineStart fails its status is the exit status and the run ends there.
 #pragma once
 
 #include <cstdint>
@@ -51,10 +51,20 @@ void SetMemoryLimits(uint16_t area_kb, uint16_t handle_slots);
 // (otherwise the empty string). Pushes one temporary.
 StrRef ResolveStartMenu(StrRef menu);
 
-// Runs the INPUT script's task lines while they succeed, then the RUN option's task line or,
-// without it, the main window with the menu until it closes. 163 when there is neither a menu
-// nor a RUN option. A non-zero status is shown.
-[[nodiscard]] Status RunStartMenu(StrRef menu);
+// What the command line asks of the start menu.
+struct StartOptions {
+  StrRef input{"", 0};  // the INPUT option: a file of task lines to run first
+  StrRef run{"", 0};    // the RUN option: a task line run instead of the menu
+  bool output = false;  // the OUTPUT option is given
+};
+// The start options of the command line read at start (views valid until the command line is set
+// again).
+StartOptions CommandLineStartOptions();
+
+// Runs the INPUT script's task lines while they succeed, then the RUN task line or, without it,
+// the main window with the menu until it closes. 163 when there is neither a menu nor a RUN task
+// line. A non-zero status is shown.
+[[nodiscard]] Status RunStartMenu(StrRef menu, const StartOptions& options);
 
 // Calls the module callback with code 3 and frees the engine. The result is the first non-zero
 // of `status`, the module's end status and the engine's (178 when memory was left allocated); a

@@ -356,7 +356,7 @@ Status RunMenuOption(uint16_t k) {
   const uint16_t mark = StrAreaMark();
   const StrRef line = StrAreaReturn(mark, SlotGet(kGroupMenuTasks, k));
   if (line.IsStatus()) return StrCheck(line);
-  return RunTaskLine(line, DefaultDispatch);
+  return RunTaskLine(line);
 }
 
 }  // namespace engine

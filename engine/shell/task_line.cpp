@@ -9,15 +9,14 @@
 #include "engine/core/text_ops.h"
 #include "engine/lang/expression.h"
 #include "engine/lang/number.h"
-#include "engine/shell/reorg_task.h"
-#include "engine/shell/shell_tasks.h"
-#include "engine/shell/task_entries.h"
+#include "engine/shell/run_state.h"
 
 namespace engine {
 
 namespace {
 
 TaskHandler g_task_handler = nullptr;
+std::span<const TaskEntry> g_application_tasks;
 
 char TaskSeparator(StrRef line) { return StrFindChar(line, 0, ' ', false) != kNothing ? ' ' : ','; }
 
@@ -51,16 +50,6 @@ StrRef ReplaceBrackets(StrRef line) {
   return scope.Return(text);
 }
 
-Status Undefined() {
-  StrAreaScope scope;
-  return ReportStatus(kBadInputData, Message(kTaskUndefinedMessage));
-}
-
-Status EvalTask(StrRef statements) {
-  const Status status = EvalStatements(statements);
-  return status.IsError() ? status : Status(kOk);
-}
-
 }  // namespace
 
 ParsedTask ParseTaskLine(StrRef line) {
@@ -76,7 +65,7 @@ ParsedTask ParseTaskLine(StrRef line) {
     return task;
   }
   const char sep = TaskSeparator(text);
-  task.code = ListFind(kTaskNames, ',', ListField(text, sep, 1));
+  task.code = TaskCode(ListField(text, sep, 1));
   if (task.code == 0) {
     task.status = kBadInputData;
     return task;
@@ -92,81 +81,41 @@ ParsedTask ParseTaskLine(StrRef line) {
 StrRef TaskLineFor(StrRef text, uint16_t code) {
   if (text.IsStatus()) return text;
   StrAreaScope scope;
-  if (ListFind(kTaskNames, ',', ListField(text, TaskSeparator(text), 1)) != 0) {
-    return scope.Return(text);
-  }
-  return scope.Return(
-      StrFormat(text.len + 390u, StrLit("%s %s"), {ListField(kTaskNames, ',', code), text}));
+  if (TaskCode(ListField(text, TaskSeparator(text), 1)) != 0) return scope.Return(text);
+  return scope.Return(StrFormat(text.len + 390u, StrLit("%s %s"), {TaskName(code), text}));
 }
+
+void SetApplicationTasks(std::span<const TaskEntry> tasks) { g_application_tasks = tasks; }
 
 void SetTaskHandler(TaskHandler handler) { g_task_handler = handler; }
 
 TaskHandler CurrentTaskHandler() { return g_task_handler; }
 
-Status RunTaskLine(StrRef line, TaskHandler fallback) {
-  if (g_task_handler == nullptr) g_task_handler = fallback;
+Status RunTaskLine(StrRef line) {
   StrAreaScope scope;
   const ParsedTask task = ParseTaskLine(line);
   if (!task.status.ok() && task.status != kBadInputData) return task.status;
-  return g_task_handler ? g_task_handler(task) : DefaultDispatch(task);
+  return g_task_handler ? g_task_handler(task) : DispatchTask(task);
 }
 
-namespace {
-
-void ShowFailure(Status status) {
-  if (status > kDetailOnly && status != kNothing) (void)ShowStatus(status);
+Status DispatchTask(const ParsedTask& task) {
+  const Status status = RunState(kRunCheck);
+  if (!status.ok()) return status;
+  const TaskEntry* own = task.status.ok() ? FindTask(g_application_tasks, task.code) : nullptr;
+  return own ? RunTaskEntry(*own, task.argument) : DefaultDispatch(task);
 }
-
-}  // namespace
 
 Status DefaultDispatch(const ParsedTask& task) {
-  if (!task.status.ok()) return Undefined();
-  const StrRef arg = task.argument;
-  switch (task.code) {
-    case kTaskAcceptRun:
-      return AcceptTask(arg, kAcceptRunTaskBits);
-    case kTaskMantAux:
-      return MantAux(arg);
-    case kTaskPrcExec:
-      return PrcExec(arg);
-    case kTaskReport:
-      return ReportTask(arg);
-    case kTaskReorg:
-      return ReorgTask();
-    case kTaskCopy:
-      return CopyTask(StrToInt(arg));
-    case kTaskFileTrans:
-      return FileTransTask(arg);
-    // Help and FontSet answer 0 whatever became of them; what went wrong is still shown, so
-    // that the user does not pick an option and see nothing at all.
-    case kTaskHelp:
-      ShowFailure(HelpTask(arg));
-      return kOk;
-    case kTaskFontSet:
-      ShowFailure(FontSet());
-      return kOk;
-    case kTaskExpEval:
-      return EvalTask(arg);
-    default:
-      return Undefined();
-  }
+  const TaskEntry* entry = task.status.ok() ? EngineTask(task.code) : nullptr;
+  return entry ? RunTaskEntry(*entry, task.argument) : TaskUndefined();
 }
 
 Status WindowTaskLine(StrRef line, uint16_t code) {
   StrAreaScope scope;
   const ParsedTask task = ParseTaskLine(TaskLineFor(line, code));
   if (!task.status.ok() && task.status != kBadInputData) return task.status;
-  switch (task.status.ok() ? task.code : 0) {
-    case kTaskAccept:
-    case kTaskAcceptRun:
-      return AcceptTask(task.argument, kAcceptWindowBits);
-    case kTaskMantMain:
-      return MaintenanceTask(task.argument, kMaintenanceWindowBits);
-    case kTaskExpEval:
-      return EvalTask(ListField(task.argument, ',', 1));
-    default:
-      return kSyntaxError;
-  }
+  const TaskEntry* entry = task.status.ok() ? EngineTask(task.code) : nullptr;
+  return entry && entry->in_window ? entry->in_window(task.argument) : Status(kSyntaxError);
 }
 
 Status RunSteps(StrRef list, uint16_t* start, StrRef stop_codes) {
@@ -187,7 +136,7 @@ Status RunSteps(StrRef list, uint16_t* start, StrRef stop_codes) {
     }
     const ParsedTask task = ParseTaskLine(line);
     if (!task.status.ok()) {
-      status = task.status == kBadInputData ? Undefined() : task.status;
+      status = task.status == kBadInputData ? TaskUndefined() : task.status;
       break;
     }
     if (stop_codes.view().find(static_cast<char>(task.code)) != std::string_view::npos) {

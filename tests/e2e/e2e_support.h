@@ -21,6 +21,15 @@ inline const std::string kLedger = ORVENDAL_LEDGER;
 inline const std::string kBilling = ORVENDAL_BILLING;
 inline const std::filesystem::path kFixtures = ORVENDAL_E2E_FIXTURES;
 
+// Each program with its fixture application and the prefix of its file names, for what both
+// programs must do alike.
+struct ProgramCase {
+  const std::string& program;
+  const char* fixture;
+  std::string prefix;
+};
+inline const ProgramCase kBothPrograms[] = {{kLedger, "ledger", "CO"}, {kBilling, "billing", "GA"}};
+
 class AppFolder {
  public:
   // `fixture` is a folder under tests/e2e/fixtures, copied to APPS/; empty leaves APPS/ empty.

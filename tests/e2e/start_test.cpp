@@ -105,19 +105,14 @@ TEST(StartTest, FileNamesExpandPathAndEnvironmentVariablesOncePerVariable) {
 }
 
 TEST(StartTest, AMissingRequiredConfigurationFileEndsWith164NamingIt) {
-  const struct {
-    const std::string* program;
-    const char* fixture;
-    const char* file;
-  } cases[] = {{&kLedger, "ledger", "COCLCFIX.DAT"}, {&kBilling, "billing", "GACLCFIX.DAT"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.file);
+  for (const ProgramCase& c : kBothPrograms) {
+    const std::string file = c.prefix + "CLCFIX.DAT";
+    SCOPED_TRACE(file);
     AppFolder app(c.fixture);
-    app.RemoveApp(c.file);
-    const ProgramResult r = app.Run(*c.program, {"/RUN:'ExpEval A=1'"});
+    app.RemoveApp(file);
+    const ProgramResult r = app.Run(c.program, {"/RUN:'ExpEval A=1'"});
     EXPECT_EQ(r.exit_code, 164);
-    EXPECT_NE(r.err.find(std::string("Error File Not Found: ") + c.file), std::string::npos)
-        << r.err;
+    EXPECT_NE(r.err.find("Error File Not Found: " + file), std::string::npos) << r.err;
   }
 }
 
@@ -133,19 +128,14 @@ TEST(StartTest, TheStartUpTraceWritesLogTxtAndEndsWith121WithoutAWindow) {
 }
 
 TEST(StartTest, WithoutRunOptionTheMainWindowClosesAfterTheQuestionInABatchRun) {
-  const struct {
-    const std::string* program;
-    const char* fixture;
-    const char* run_state;
-  } cases[] = {{&kLedger, "ledger", "COFSTAT.DAT"}, {&kBilling, "billing", "GAFSTAT.DAT"}};
-  for (const auto& c : cases) {
+  for (const ProgramCase& c : kBothPrograms) {
     SCOPED_TRACE(c.fixture);
     AppFolder app(c.fixture);
-    const ProgramResult r = app.Run(*c.program, {});
+    const ProgramResult r = app.Run(c.program, {});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(Occurrences(r.err, "Do you want to Close Program?"), 1u) << r.err;
     EXPECT_NE(r.err.find("[Yes]"), std::string::npos);
-    EXPECT_EQ(app.Read(c.run_state), "0");
+    EXPECT_EQ(app.Read(c.prefix + "FSTAT.DAT"), "0");
   }
 }
 

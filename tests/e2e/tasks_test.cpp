@@ -16,15 +16,11 @@ TEST(TasksTest, ARunTaskLineThatSucceedsEndsWithZeroAndSaysNothing) {
 }
 
 TEST(TasksTest, ARunTaskLineLeavesTheFileItWrites) {
-  const struct {
-    const std::string* program;
-    const char* fixture;
-  } cases[] = {{&kLedger, "ledger"}, {&kBilling, "billing"}};
-  for (const auto& c : cases) {
+  for (const ProgramCase& c : kBothPrograms) {
     SCOPED_TRACE(c.fixture);
     AppFolder app(c.fixture);
     const ProgramResult r =
-        app.Run(*c.program, {"/RUN:'ExpEval WRITE('out.txt';-3;FN$TRIM(2+3*4))'"});
+        app.Run(c.program, {"/RUN:'ExpEval WRITE('out.txt';-3;FN$TRIM(2+3*4))'"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(app.Read("out.txt"), "14");
   }
@@ -45,14 +41,10 @@ TEST(TasksTest, AnInputScriptRunsItsLinesInOrderBeforeTheRunOption) {
 }
 
 TEST(TasksTest, AnUnknownTaskEndsWith163AndMessage0031) {
-  const struct {
-    const std::string* program;
-    const char* fixture;
-  } cases[] = {{&kLedger, "ledger"}, {&kBilling, "billing"}};
-  for (const auto& c : cases) {
+  for (const ProgramCase& c : kBothPrograms) {
     SCOPED_TRACE(c.fixture);
     AppFolder app(c.fixture);
-    const ProgramResult r = app.Run(*c.program, {"/RUN:'NoSuchTask X'"});
+    const ProgramResult r = app.Run(c.program, {"/RUN:'NoSuchTask X'"});
     EXPECT_EQ(r.exit_code, 163);
     EXPECT_NE(r.err.find("Fatal Error Ocurred: Error BADINPUTDATA: Process not defined"),
               std::string::npos)
@@ -91,6 +83,30 @@ TEST(TasksTest, LedgerAcceptsLnManMainAndBillingOpensItsDocumentWindow) {
   r = billing.Run(kBilling, {"/RUN:'LnManMain INVOICES'"});
   EXPECT_EQ(r.exit_code, 148);
   EXPECT_NE(r.err.find("LnManMain"), std::string::npos) << r.err;
+}
+
+TEST(TasksTest, EachProgramGivesItsOwnTasksAndTheEngineTheRest) {
+  const struct {
+    const std::string& program;
+    const char* fixture;
+    const char* line;
+    int exit_code;
+    const char* said;
+  } cases[] = {
+      {kLedger, "ledger", "LnNavMain JOURNAL", 148, "FEATUREREMOVED: LnNavMain"},
+      {kBilling, "billing", "LnNavMain JOURNAL", 163, "Process not defined"},
+      {kLedger, "ledger", "MantMain coaccount", 148, "FEATUREREMOVED: MantMain"},
+      {kBilling, "billing", "MantMain gacustomer", 148, "FEATUREREMOVED: MantMain"},
+      {kBilling, "billing", "Report LIST", 148, "FEATUREREMOVED: Report"},
+      {kLedger, "ledger", "Perform X", 163, "Process not defined"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.fixture) + ": " + c.line);
+    AppFolder app(c.fixture);
+    const ProgramResult r = app.Run(c.program, {"/RUN:'" + std::string(c.line) + "'"});
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+  }
 }
 
 }  // namespace

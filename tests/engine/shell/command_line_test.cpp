@@ -1,5 +1,5 @@
-// The command line: its normalized form, option look-up in its three spellings and cases, and a
-// quote that is never closed.
+// The command line: its normalized form, option look-up in its three spellings and cases, values
+// read once when the line is set, and a quote that is never closed.
 #include "engine/shell/command_line.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +15,13 @@ class CommandLineTest : public testing::ShellFixture {
     const uint16_t mark = StrAreaMark();
     const StrRef normalized = NormalizeCommandLine(StrView(line));
     ASSERT_FALSE(normalized.IsStatus()) << line;
-    ASSERT_EQ(SlotSet(kGroupEnvironment, kEnvCommandLine, normalized), kOk);
+    ASSERT_EQ(SetCommandLine(normalized), kOk);
+    EXPECT_EQ(ToString(SlotGet(kGroupEnvironment, kEnvCommandLine)), ToString(normalized));
     StrAreaRelease(mark);
+  }
+  void TearDown() override {
+    ClearCommandLine();
+    ShellFixture::TearDown();
   }
   std::string Option(uint16_t n) {
     const uint16_t mark = StrAreaMark();
@@ -68,6 +73,22 @@ TEST_F(CommandLineTest, OptionsAreFoundInEverySpellingAndUnquotedValuesAreUpperC
     SetLine(c.line);
     EXPECT_EQ(Option(c.option), c.value);
   }
+}
+
+TEST_F(CommandLineTest, ValuesAreReadOnceWhenTheLineIsSetAndEachLineReplacesThemAll) {
+  SetLine("prog /APNAME:'xyz' /TRACE:5");
+  // A later change of the stored text is no new command line.
+  ASSERT_EQ(SlotSet(kGroupEnvironment, kEnvCommandLine, StrLit("prog /APNAME:other")), kOk);
+  EXPECT_EQ(Option(kOptApName), "xyz");
+  EXPECT_EQ(ToString(OptionView(kOptTrace)), "5");
+  SetLine("prog /RUN:'ExpEval A=1'");
+  EXPECT_EQ(Option(kOptApName), "");
+  EXPECT_EQ(Option(kOptTrace), "");
+  EXPECT_EQ(Option(kOptRun), "ExpEval A=1");
+  ClearCommandLine();
+  EXPECT_EQ(Option(kOptRun), "");
+  EXPECT_EQ(Option(0), "");
+  EXPECT_EQ(Option(kOptionCount + 1), "");
 }
 
 TEST_F(CommandLineTest, OptionInAnswersThePositionOfTheValueInAList) {

@@ -188,7 +188,7 @@ TEST_F(EngineStartTest, TheStartMenuRunsTheInputScriptThenTheRunOption) {
   Application();
   dir_.Write("script.txt", "ExpEval A=1\r\n\r\n  ExpEval B=A+1\r\n");
   ASSERT_EQ(Start("ledger /INPUT:script.txt /OUTPUT:out.txt /RUN:'ExpEval C=B*10'"), kOk);
-  EXPECT_EQ(RunStartMenu(StrLit("C2MENU")), kOk);
+  EXPECT_EQ(RunStartMenu(StrLit("C2MENU"), CommandLineStartOptions()), kOk);
   int16_t c = 0;
   EXPECT_TRUE(VarInteger(StrLit("C"), &c));
   EXPECT_EQ(c, 20);
@@ -198,11 +198,30 @@ TEST_F(EngineStartTest, TheStartMenuRunsTheInputScriptThenTheRunOption) {
   EXPECT_TRUE(host_.boxes().empty());
 }
 
+TEST_F(EngineStartTest, TheStartMenuRunsTheScriptAndTheTaskItIsGiven) {
+  Application();
+  dir_.Write("given.txt", "ExpEval A=7\r\n");
+  ASSERT_EQ(Start("ledger /RUN:'ExpEval C=1'"), kOk);
+  StartOptions options;
+  options.input = StrLit("given.txt");
+  options.run = StrLit("ExpEval C=A*2");
+  EXPECT_EQ(RunStartMenu(StrLit(""), options), kOk);
+  int16_t c = 0;
+  EXPECT_TRUE(VarInteger(StrLit("C"), &c));
+  EXPECT_EQ(c, 14);
+  EXPECT_EQ(SysWord(kSysOutHnd), 0);
+  // What the command line asked for is what the program runs.
+  const StartOptions asked = CommandLineStartOptions();
+  EXPECT_EQ(ToString(asked.run), "ExpEval C=1");
+  EXPECT_EQ(ToString(asked.input), "");
+  EXPECT_FALSE(asked.output);
+}
+
 TEST_F(EngineStartTest, AFailingScriptLineStopsTheScriptAndIsShown) {
   Application();
   dir_.Write("script.txt", "ExpEval A=1\r\nNoSuchTask\r\nExpEval B=1\r\n");
   ASSERT_EQ(Start("ledger /INPUT:script.txt"), kOk);
-  EXPECT_EQ(RunStartMenu(StrLit("C2MENU")), kBadInputData);
+  EXPECT_EQ(RunStartMenu(StrLit("C2MENU"), CommandLineStartOptions()), kBadInputData);
   int16_t b = 0;
   EXPECT_FALSE(VarInteger(StrLit("B"), &b));
   EXPECT_EQ(LastBoxText(), "Error BADINPUTDATA: Process not defined");
@@ -213,7 +232,7 @@ TEST_F(EngineStartTest, AFailingScriptLineStopsTheScriptAndIsShown) {
   dir_.Write("long.txt", "ExpEval A=1\r\nExpEval B=1" + tail + "\r\nExpEval D=1\r\n");
   EngineRelease();
   ASSERT_EQ(Start("ledger /INPUT:long.txt"), kOk);
-  EXPECT_EQ(RunStartMenu(StrLit("C2MENU")), kStringTooLong);
+  EXPECT_EQ(RunStartMenu(StrLit("C2MENU"), CommandLineStartOptions()), kStringTooLong);
   for (const char* name : {"B", "C", "D"}) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(VarInteger(StrFromC(name), &b));
@@ -230,10 +249,10 @@ TEST_F(EngineStartTest, WithoutMenuOrRunOptionThereIsNothingToRun) {
   dir_.Write("COMENU.PPN", "01 MENU$:Files\r\n");
   EXPECT_EQ(ResolveStartMenu(StrLit("")).view(), "COMENU");
   StrAreaRelease(mark);
-  EXPECT_EQ(RunStartMenu(StrLit("")), kBadInputData);
+  EXPECT_EQ(RunStartMenu(StrLit(""), CommandLineStartOptions()), kBadInputData);
   // With a menu the main window opens and, with no key to read, closes after the question.
   host_.Clear();
-  EXPECT_EQ(RunStartMenu(StrLit("C2MENU")), kOk);
+  EXPECT_EQ(RunStartMenu(StrLit("C2MENU"), CommandLineStartOptions()), kOk);
   ASSERT_EQ(host_.boxes().size(), 1u);
   EXPECT_EQ(host_.boxes()[0].kind, kBoxYesNo);
 }

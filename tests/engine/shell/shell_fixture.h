@@ -56,6 +56,7 @@ class ShellFixture : public CoreFixture {
     RunStateRelease();
     HooksClear();
     SetTaskHandler(nullptr);
+    SetApplicationTasks({});
     SetWindowHost(nullptr);
     SetProcessEnv(nullptr);
     LanguageReset();

@@ -1,10 +1,15 @@
 // Task lines: parsing with either separator, bracket expressions, the task-name list; the default
-// and in-window dispatchers; the application's handler; lists of steps.
+// and in-window dispatchers; the application's entries and the run-state check before every
+// line; an installed handler; lists of steps.
 #include "engine/shell/task_line.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "engine/core/error_latch.h"
 #include "engine/lang/variables.h"
+#include "engine/shell/run_state.h"
 #include "shell_fixture.h"
 
 namespace engine {
@@ -91,7 +96,7 @@ TEST_F(TaskLineTest, TaskLineForNamesTheTaskOnlyWhenTheTextDoesNot) {
 }
 
 TEST_F(TaskLineTest, TheDefaultDispatcherEvaluatesExpEvalAndRefusesWhatItDoesNotDefine) {
-  EXPECT_EQ(RunTaskLine(StrLit("ExpEval A=1;B=A+1"), &DefaultDispatch), kOk);
+  EXPECT_EQ(RunTaskLine(StrLit("ExpEval A=1;B=A+1")), kOk);
   EXPECT_EQ(Integer("B"), 2);
   const struct {
     const char* line;
@@ -101,7 +106,7 @@ TEST_F(TaskLineTest, TheDefaultDispatcherEvaluatesExpEvalAndRefusesWhatItDoesNot
     SCOPED_TRACE(u.line);
     DetailClear();
     const uint16_t mark = StrAreaMark();
-    EXPECT_EQ(RunTaskLine(StrView(u.line), &DefaultDispatch), kBadInputData);
+    EXPECT_EQ(RunTaskLine(StrView(u.line)), kBadInputData);
     EXPECT_EQ(Detail(), "Process not defined");
     EXPECT_EQ(StrAreaMark(), mark);
     const ParsedTask parsed = ParseTaskLine(StrView(u.line));
@@ -109,20 +114,20 @@ TEST_F(TaskLineTest, TheDefaultDispatcherEvaluatesExpEvalAndRefusesWhatItDoesNot
     StrAreaRelease(mark);
   }
   // A failing statement is the task's status; a warning is not.
-  EXPECT_GE(RunTaskLine(StrLit("ExpEval A=("), &DefaultDispatch), kTypeMismatch);
-  EXPECT_EQ(RunTaskLine(StrLit("ExpEval"), &DefaultDispatch), kOk);
+  EXPECT_GE(RunTaskLine(StrLit("ExpEval A=(")), kTypeMismatch);
+  EXPECT_EQ(RunTaskLine(StrLit("ExpEval")), kOk);
 }
 
 TEST_F(TaskLineTest, TasksOfSubsystemsNotInTheEngineFailVisibly) {
-  EXPECT_EQ(RunTaskLine(StrLit("Report LIST01"), &DefaultDispatch), kFeatureRemoved);
+  EXPECT_EQ(RunTaskLine(StrLit("Report LIST01")), kFeatureRemoved);
   EXPECT_EQ(Detail(), "Report");
-  EXPECT_EQ(RunTaskLine(StrLit("AcceptRun X"), &DefaultDispatch), kFeatureRemoved);
+  EXPECT_EQ(RunTaskLine(StrLit("AcceptRun X")), kFeatureRemoved);
   // Help and FontSet answer 0 whatever became of them, but their failures are shown.
   const size_t shown = host_.boxes().size();
-  EXPECT_EQ(RunTaskLine(StrLit("Help About"), &DefaultDispatch), kOk);
+  EXPECT_EQ(RunTaskLine(StrLit("Help About")), kOk);
   ASSERT_EQ(host_.boxes().size(), shown + 1);
   EXPECT_EQ(host_.boxes().back().text, "Error FEATUREREMOVED: Help");
-  EXPECT_EQ(RunTaskLine(StrLit("FontSet"), &DefaultDispatch), kOk);  // no QNFONT.PPN
+  EXPECT_EQ(RunTaskLine(StrLit("FontSet")), kOk);  // no QNFONT.PPN
   ASSERT_EQ(host_.boxes().size(), shown + 2);
   EXPECT_NE(host_.boxes().back().text.find("QNFONT.PPN"), std::string::npos);
 }
@@ -135,15 +140,77 @@ Status CountingHandler(const ParsedTask& task) {
 
 TEST_F(TaskLineTest, TheInstalledHandlerGetsEveryLineAndAFailingBracketRunsNothing) {
   SetTaskHandler(&CountingHandler);
-  EXPECT_EQ(RunTaskLine(StrLit("MantMain X"), &DefaultDispatch), kOk);
+  EXPECT_EQ(RunTaskLine(StrLit("MantMain X")), kOk);
   EXPECT_EQ(g_seen_code, kTaskMantMain);
   g_seen_code = 0;
-  EXPECT_GE(RunTaskLine(StrLit("MantMain [(]"), &DefaultDispatch), kTypeMismatch);
+  EXPECT_GE(RunTaskLine(StrLit("MantMain [(]")), kTypeMismatch);
   EXPECT_EQ(g_seen_code, 0);
-  // Without a handler the fallback is installed.
+  // Without a handler the line goes to the dispatcher, and no handler is installed by it.
   SetTaskHandler(nullptr);
-  EXPECT_EQ(RunTaskLine(StrLit("ExpEval A=3"), &CountingHandler), kOk);
-  EXPECT_EQ(CurrentTaskHandler(), &CountingHandler);
+  EXPECT_EQ(RunTaskLine(StrLit("ExpEval A=3")), kOk);
+  EXPECT_EQ(Integer("A"), 3);
+  EXPECT_EQ(CurrentTaskHandler(), nullptr);
+}
+
+Status g_own_argument_status = kOk;
+std::string g_own_argument;
+Status OwnTask(StrRef argument) {
+  g_own_argument = ToString(argument);
+  return g_own_argument_status;
+}
+Status OwnHelp(StrRef) { return ReportStatus(kFileNotFound, StrLit("own help")); }
+
+TEST_F(TaskLineTest, TheApplicationsEntriesComeBeforeTheEnginesButNotInStepsOrWindows) {
+  const TaskEntry own[] = {
+      {kTaskMantMain, OwnTask},
+      {kTaskExpEval, OwnTask},
+      {kTaskHelp, OwnHelp, nullptr, TaskFailure::kShownHere},
+  };
+  SetApplicationTasks(own);
+  EXPECT_EQ(RunTaskLine(StrLit("MantMain CUSTOMERS")), kOk);
+  EXPECT_EQ(g_own_argument, "CUSTOMERS");
+  EXPECT_EQ(RunTaskLine(StrLit("ExpEval A=4")), kOk);
+  EXPECT_EQ(g_own_argument, "A=4");
+  EXPECT_EQ(Integer("A"), -1);  // replaced, not evaluated
+  // A failure is the task's status, or shown at once when its entry says so.
+  g_own_argument_status = kDiskIO;
+  EXPECT_EQ(RunTaskLine(StrLit("MantMain X")), kDiskIO);
+  g_own_argument_status = kOk;
+  const size_t shown = host_.boxes().size();
+  EXPECT_EQ(RunTaskLine(StrLit("Help")), kOk);
+  ASSERT_EQ(host_.boxes().size(), shown + 1);
+  EXPECT_EQ(host_.boxes().back().text, "Error File Not Found: own help");
+  // The engine's entries stay for everything else.
+  EXPECT_EQ(RunTaskLine(StrLit("Report X")), kFeatureRemoved);
+  // Lists of steps and options inside windows use the engine's entries only.
+  g_own_argument.clear();
+  EXPECT_EQ(RunSteps(StrLit("'ExpEval B=5','MantMain Y'"), nullptr, StrLit("")), kBadInputData);
+  EXPECT_EQ(Integer("B"), 5);
+  EXPECT_EQ(WindowTaskLine(StrLit("C=6"), kTaskExpEval), kOk);
+  EXPECT_EQ(Integer("C"), 6);
+  EXPECT_EQ(g_own_argument, "");
+  SetApplicationTasks({});
+  EXPECT_EQ(RunTaskLine(StrLit("MantMain X")), kBadInputData);
+}
+
+TEST_F(TaskLineTest, EveryDispatchedLineChecksTheRunStateFirst) {
+  const TaskEntry own[] = {{kTaskMantMain, OwnTask}};
+  SetApplicationTasks(own);
+  ASSERT_EQ(RunState(kRunStarting), kOk);
+  EXPECT_EQ(RunTaskLine(StrLit("ExpEval A=1")), kOk);
+  // Another program writes the run state file: no task runs any more.
+  dir_.Write("COFSTAT.DAT", "1");
+  g_own_argument.clear();
+  for (const char* line : {"ExpEval A=2", "MantMain X", "NoSuchTask"}) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(RunTaskLine(StrView(line)), kNetAccessError);
+  }
+  EXPECT_EQ(Integer("A"), 1);
+  EXPECT_EQ(g_own_argument, "");
+  // Steps are parts of a task that already passed the check.
+  EXPECT_EQ(RunSteps(StrLit("'ExpEval A=3'"), nullptr, StrLit("")), kOk);
+  EXPECT_EQ(Integer("A"), 3);
+  SetApplicationTasks({});
 }
 
 TEST_F(TaskLineTest, InsideAWindowAcceptIsAFormAndExpEvalTakesItsFirstField) {
@@ -152,7 +219,7 @@ TEST_F(TaskLineTest, InsideAWindowAcceptIsAFormAndExpEvalTakesItsFirstField) {
   EXPECT_EQ(Integer("B"), -1);
   // Accept reaches the accept form (not part of the engine yet) instead of being undefined.
   EXPECT_EQ(WindowTaskLine(StrLit("Accept X"), kTaskExpEval), kFeatureRemoved);
-  EXPECT_EQ(RunTaskLine(StrLit("Accept X"), &DefaultDispatch), kBadInputData);
+  EXPECT_EQ(RunTaskLine(StrLit("Accept X")), kBadInputData);
   EXPECT_EQ(WindowTaskLine(StrLit("Report X"), kTaskExpEval), kSyntaxError);
   EXPECT_EQ(WindowTaskLine(StrLit("X"), kTaskReport), kSyntaxError);
 }
