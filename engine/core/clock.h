@@ -1,5 +1,6 @@
-// Clock: the one way the engine reads the current local date and time, so that tests (and the
-// dated reports and date functions they check) can run at a fixed moment.
+// Clock: the one way the engine reads the time: the current local date and time, so that tests
+// (and the dated reports and date functions they check) can run at a fixed moment, and the
+// steady milliseconds that timers and delays count in.
 #pragma once
 
 #include <cstdint>
@@ -20,9 +21,12 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual LocalDateTime Now() = 0;
+  // Milliseconds since some fixed moment, never going back (the platform's steady clock unless
+  // a clock says otherwise).
+  virtual uint64_t SteadyMilliseconds();
 };
 
-// A clock that always answers the moment it was given.
+// A clock that always answers the moment it was given (its steady time still runs).
 class FixedClock : public Clock {
  public:
   explicit FixedClock(const LocalDateTime& now) : now_(now) {}

@@ -1,5 +1,6 @@
-// The platform's local clock on POSIX.
+// The platform's local clock and steady time on POSIX.
 #include <sys/time.h>
+#include <time.h>
 
 #include <ctime>
 
@@ -30,6 +31,12 @@ class PosixClock : public Clock {
 };
 
 }  // namespace
+
+uint64_t Clock::SteadyMilliseconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
+}
 
 Clock& PlatformClock() {
   static PosixClock clock;

@@ -93,16 +93,16 @@ int ProgramMain(const ProgramIdentity& identity, int argc, char** argv, Applicat
       (CurrentProcessEnv().Variable("ORVENDAL_HOST", &host_choice) && host_choice == "headless");
   TerminalHost terminal;
   HeadlessHost headless;
-  WindowHost* host = &headless;
+  HostDriver* driver = &headless;
   if (!batch) {
     std::string reason;
     if (terminal.Start(&reason)) {
-      host = &terminal;
+      driver = &terminal;
     } else {
       std::fprintf(stderr, "%s: %s; running without a screen\n", identity.name, reason.c_str());
     }
   }
-  if (host == &headless) {
+  if (driver == &headless) {
     headless.EchoTo(CurrentFileSystem().StandardStream(kStdErr));
     std::string keys;
     if (CurrentProcessEnv().Variable("ORVENDAL_KEYS", &keys) && !keys.empty()) {
@@ -121,7 +121,8 @@ int ProgramMain(const ProgramIdentity& identity, int argc, char** argv, Applicat
     std::string screens;
     if (CurrentProcessEnv().Variable("ORVENDAL_SCREENS", &screens)) headless.SetScreenLog(screens);
   }
-  SetWindowHost(host);
+  WindowModel model(*driver);
+  SetWindowHost(&model);
   const std::string line = JoinCommandLine(argc, argv);
   const Status status = run(StrView(line));
   EngineRelease();

@@ -194,18 +194,18 @@ Status HeadlessHost::LoadScriptFile(std::string_view path, size_t* bad_line) {
   return QueueScript(text, bad_line);
 }
 
-void HeadlessHost::Feed(const Entry& entry) {
+void HeadlessHost::Feed(WindowModel& model, const Entry& entry) {
   switch (entry.kind) {
     case Entry::Kind::kKey:
-      Input(entry.key);
+      model.Input(entry.key);
       break;
     case Entry::Kind::kText:
-      for (char c : entry.text) Input(CharKey(c));
+      for (char c : entry.text) model.Input(CharKey(c));
       break;
     case Entry::Kind::kClick: {
-      const WinHandle window = TopLevelOf(KeyTarget());
-      const WinHandle control = FindControl(window, entry.id);
-      if (control != kNoWindow) Click(control);
+      const WinHandle window = model.TopLevelOf(model.KeyTarget());
+      const WinHandle control = model.FindControl(window, entry.id);
+      if (control != kNoWindow) model.Click(control);
       break;
     }
     case Entry::Kind::kAnswer:
@@ -213,35 +213,35 @@ void HeadlessHost::Feed(const Entry& entry) {
   }
 }
 
-bool HeadlessHost::PullInput(InputWait wait) {
+bool HeadlessHost::PullInput(WindowModel& model, InputWait wait) {
   // An answer waits for its message box: to the event loop it is no input.
   if (!script_.empty() && script_.front().kind != Entry::Kind::kAnswer) {
-    if (wait != InputWait::kPoll) LogScreen();
+    if (wait != InputWait::kPoll) LogScreen(model);
     const Entry entry = script_.front();
     script_.pop_front();
     last_closed_ = kNoWindow;
-    Feed(entry);
+    Feed(model, entry);
     return true;
   }
   if (wait != InputWait::kForEvent) return false;
-  LogScreen();
-  CancelMenu();  // closing the window leaves the menu first
-  const WinHandle active = TopLevelOf(KeyTarget());
+  LogScreen(model);
+  model.CancelMenu();  // closing the window leaves the menu first
+  const WinHandle active = model.TopLevelOf(model.KeyTarget());
   if (active == kNoWindow || active == last_closed_) {
-    PostEvent(HostEvent{EventKind::kQuit, kNoWindow, 0, 0, 0, 0});
+    model.PostEvent(HostEvent{EventKind::kQuit, kNoWindow, 0, 0, 0, 0});
     return true;
   }
   last_closed_ = active;
-  PostEvent(HostEvent{EventKind::kClose, active, 0, 0, 0, 0});
+  model.PostEvent(HostEvent{EventKind::kClose, active, 0, 0, 0, 0});
   return true;
 }
 
 // ---- Message boxes ---------------------------------------------------------------------
 
-BoxButton HeadlessHost::MessageBox(StrRef text, StrRef title, int kind) {
+BoxButton HeadlessHost::ShowBox(WindowModel& model, StrRef text, StrRef title, int kind) {
   const BoxStyle style = MessageBoxStyle(kind);
-  BoxShow(text, title, kind);
-  LogScreen();
+  model.BoxShow(text, title, kind);
+  LogScreen(model);
   BoxButton answer = style.default_button();
   bool answered = false;
   while (!answered && !script_.empty()) {
@@ -255,24 +255,24 @@ BoxButton HeadlessHost::MessageBox(StrRef text, StrRef title, int kind) {
         break;
       case Entry::Kind::kText:
         for (char c : entry.text) {
-          if (BoxKey(CharKey(c), &answer)) {
+          if (model.BoxKey(CharKey(c), &answer)) {
             answered = true;
             break;
           }
         }
         break;
       case Entry::Kind::kKey: {
-        const int focused = box().focused;
-        answered = BoxKey(entry.key, &answer);
-        if (!answered && box().focused != focused) LogScreen();
+        const int focused = model.box().focused;
+        answered = model.BoxKey(entry.key, &answer);
+        if (!answered && model.box().focused != focused) LogScreen(model);
         break;
       }
       case Entry::Kind::kClick:
         break;
     }
   }
-  boxes_.push_back(MessageBoxRecord{box().title, box().text, kind, answer});
-  BoxHide();
+  boxes_.push_back(MessageBoxRecord{model.box().title, model.box().text, kind, answer});
+  model.BoxHide();
   if (echo_) Echo(boxes_.back(), style);
   return answer;
 }
@@ -298,18 +298,12 @@ void HeadlessHost::Echo(const MessageBoxRecord& box, const BoxStyle& style) {
 
 // ---- Time, screen and reset ------------------------------------------------------------
 
-uint32_t HeadlessHost::TickCount() { return manual_ticks_ ? ticks_ : WindowModel::TickCount(); }
+uint32_t HeadlessHost::TickCount() { return manual_ticks_ ? ticks_ : HostDriver::TickCount(); }
 
-std::string HeadlessHost::Dump() const {
-  ScreenGrid grid;
-  RenderScreen(*this, &grid);
-  return ScreenText(grid);
-}
-
-void HeadlessHost::LogScreen() {
+void HeadlessHost::LogScreen(const WindowModel& model) {
   if (screen_log_.empty()) return;
   std::string text;
-  AppendUtf8(&text, "--- screen " + std::to_string(++screens_logged_) + "\n" + Dump());
+  AppendUtf8(&text, "--- screen " + std::to_string(++screens_logged_) + "\n" + ScreenDump(model));
   std::string crlf;
   crlf.reserve(text.size() + 32);
   for (char c : text) {

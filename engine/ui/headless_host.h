@@ -1,6 +1,6 @@
-// HeadlessHost: the WindowHost without a display, for tests and batch runs. Windows and
-// controls are the plain records of the WindowModel; the user is a script, one queue of
-// entries that keys, typed text, clicks and message-box answers share. The script can be
+// HeadlessHost: the driver of a WindowModel without a display, for tests and batch runs. The
+// user is a script, one queue of entries that keys, typed text, clicks and message-box answers
+// share. The script can be
 // filled from a file (one entry a line):
 //
 //   Enter  Esc  Tab  Shift+Tab  Space  Backspace  Del  Up  Down  Left  Right  PgUp  PgDn
@@ -22,9 +22,9 @@
 // so that a batch run always ends.
 //
 // Every box shown is recorded, and in a batch run also echoed to a stream (standard error) so
-// that what the program said reaches the user. The screen can be dumped as text
-// (screen_render.h); with a screen log set, the screen is appended to it, as UTF-8, each time
-// the engine waits for input.
+// that what the program said reaches the user. The screen can be dumped as text (ScreenDump in
+// screen_render.h); with a screen log set, the screen is appended to it, as UTF-8, each time the
+// engine waits for input.
 #pragma once
 
 #include <cstdint>
@@ -46,12 +46,13 @@ struct MessageBoxRecord {
   BoxButton answer = BoxButton::kOk;
 };
 
-class HeadlessHost : public WindowModel {
+class HeadlessHost : public HostDriver {
  public:
   HeadlessHost();
   ~HeadlessHost() override;
 
-  BoxButton MessageBox(StrRef text, StrRef title, int kind) override;
+  bool PullInput(WindowModel& model, InputWait wait) override;
+  BoxButton ShowBox(WindowModel& model, StrRef text, StrRef title, int kind) override;
   uint32_t TickCount() override;
 
   // -- The script
@@ -75,8 +76,6 @@ class HeadlessHost : public WindowModel {
 
   // -- What was shown
   const std::vector<MessageBoxRecord>& boxes() const { return boxes_; }
-  // The screen as 24 lines of text.
-  std::string Dump() const;
   // Appends the screen, after a line "--- screen N", to this file each time the engine waits
   // for input or a box is shown; the empty path stops it.
   void SetScreenLog(std::string_view path) { screen_log_ = path; }
@@ -88,9 +87,6 @@ class HeadlessHost : public WindowModel {
   // box offers a choice), in UTF-8; null stops the echo. The caller keeps ownership.
   void EchoTo(File* stream) { echo_ = stream; }
 
- protected:
-  bool PullInput(InputWait wait) override;
-
  private:
   struct Entry {
     enum class Kind : uint8_t { kKey, kText, kClick, kAnswer };
@@ -101,8 +97,8 @@ class HeadlessHost : public WindowModel {
     BoxButton answer = BoxButton::kOk;
   };
   static bool ParseLine(std::string_view line, Entry* entry, bool* skip);
-  void Feed(const Entry& entry);
-  void LogScreen();
+  void Feed(WindowModel& model, const Entry& entry);
+  void LogScreen(const WindowModel& model);
   void Echo(const MessageBoxRecord& box, const BoxStyle& style);
 
   std::deque<Entry> script_;

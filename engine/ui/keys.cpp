@@ -3,9 +3,21 @@
 
 #include <array>
 
+#include "engine/core/text_ops.h"
 #include "engine/ui/window_host.h"
 
 namespace engine {
+
+KeyInput CharKey(char ch) {
+  KeyInput key;
+  key.ch = ch;
+  if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')) {
+    key.vk = static_cast<uint16_t>(AsciiUpper(ch));
+  } else if (ch == ' ') {
+    key.vk = kVkSpace;
+  }
+  return key;
+}
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Engine key codes, action codes and the key maps.
+// Keys as the user presses them, engine key codes, action codes and the key maps.
 //
 // Every key press is translated into an engine key code before anything else sees it, and the
 // code of the last key is kept in _LASTKEY (resting value 4). Everything that can happen to a
@@ -10,6 +10,19 @@
 #include <cstdint>
 
 namespace engine {
+
+// ---- Keys as pressed -------------------------------------------------------------------
+
+// A key as the user pressed it: the virtual key, the modifiers held, and the character it
+// types (0 for none).
+struct KeyInput {
+  uint16_t vk = 0;
+  uint16_t mods = 0;
+  char ch = 0;
+};
+// The key that types one character (Windows-1252): its letter or digit key, the space bar, or
+// no key of its own.
+KeyInput CharKey(char ch);
 
 // ---- Key codes -------------------------------------------------------------------------
 

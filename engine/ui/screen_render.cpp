@@ -432,6 +432,12 @@ void Painter::MessageBox(const ModelBox& box) {
 
 void RenderScreen(const WindowModel& model, ScreenGrid* grid) { Painter(model, grid).Paint(); }
 
+std::string ScreenDump(const WindowModel& model) {
+  ScreenGrid grid;
+  RenderScreen(model, &grid);
+  return ScreenText(grid);
+}
+
 const ScreenHotspot* HotspotAt(const ScreenGrid& grid, int32_t row, int32_t column) {
   for (auto it = grid.hotspots.rbegin(); it != grid.hotspots.rend(); ++it) {
     if (row >= it->row && row < it->row + it->height && column >= it->column &&

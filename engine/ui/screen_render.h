@@ -76,6 +76,8 @@ struct ScreenGrid {
 
 // Lays the model out on the grid.
 void RenderScreen(const WindowModel& model, ScreenGrid* grid);
+// The model's screen as 24 lines of text.
+std::string ScreenDump(const WindowModel& model);
 // The grid as 24 lines of text, each without trailing blanks, each ended by '\n'.
 std::string ScreenText(const ScreenGrid& grid);
 // The topmost hotspot at a cell; null when the cell has none.

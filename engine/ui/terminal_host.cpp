@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/process_env.h"
 #include "engine/ui/cp1252.h"
 
 namespace engine {
@@ -166,8 +167,9 @@ bool TerminalHost::Start(std::string* reason) {
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (!screen) {
     RemoveSignalHandlers();
-    const char* type = std::getenv("TERM");
-    if (reason) *reason = std::string("unknown terminal type \"") + (type ? type : "") + "\"";
+    std::string type;
+    (void)CurrentProcessEnv().Variable("TERM", &type);
+    if (reason) *reason = "unknown terminal type \"" + type + "\"";
     return false;
   }
   screen_ = screen;
@@ -235,7 +237,7 @@ void TerminalHost::BindExtraKeys() {
 
 // ---- Drawing ---------------------------------------------------------------------------
 
-void TerminalHost::Draw() {
+void TerminalHost::Draw(const WindowModel& model) {
   last_draw_ = TickCount();
   const int rows = getmaxy(stdscr);
   const int columns = getmaxx(stdscr);
@@ -255,7 +257,7 @@ void TerminalHost::Draw() {
     doupdate();
     return;
   }
-  RenderScreen(*this, &grid_);
+  RenderScreen(model, &grid_);
   const bool colours = has_colors();
   for (int32_t r = 0; r < ScreenGrid::kRows; ++r) {
     for (int32_t c = 0; c < ScreenGrid::kColumns; ++c) {
@@ -293,7 +295,7 @@ TerminalRead TerminalHost::Read(int timeout) {
   return TerminalRead{};
 }
 
-bool TerminalHost::ReadAndAct(int timeout, BoxButton* answer, bool* answered) {
+bool TerminalHost::ReadAndAct(WindowModel& model, int timeout, BoxButton* answer, bool* answered) {
   TerminalRead first = pending_;
   pending_ = TerminalRead{};
   if (first.kind == TerminalRead::Kind::kNone) first = Read(timeout);
@@ -308,92 +310,94 @@ bool TerminalHost::ReadAndAct(int timeout, BoxButton* answer, bool* answered) {
       beep();
       break;
     case TerminalInput::Kind::kMouse:
-      Mouse(answer, answered);
+      Mouse(model, answer, answered);
       break;
     case TerminalInput::Kind::kKey:
       if (!placement_.fits) break;  // nothing on the screen to type into
       if (answered) {
-        *answered = BoxKey(input.key, answer);
+        *answered = model.BoxKey(input.key, answer);
       } else {
-        Input(input.key);
+        model.Input(input.key);
       }
       break;
   }
   return true;
 }
 
-void TerminalHost::Mouse(BoxButton* answer, bool* answered) {
+void TerminalHost::Mouse(WindowModel& model, BoxButton* answer, bool* answered) {
   MEVENT event{};
   if (getmouse(&event) != OK) return;
   const bool twice = (event.bstate & BUTTON1_DOUBLE_CLICKED) != 0;
   if (!twice && !(event.bstate & BUTTON1_CLICKED)) return;
   const ScreenHotspot* spot = HotspotAtTerminal(grid_, placement_, event.y, event.x);
   if (answered) {
-    if (spot && spot->kind == HotspotKind::kBoxButton) *answered = BoxClick(spot->index, answer);
+    if (spot && spot->kind == HotspotKind::kBoxButton) {
+      *answered = model.BoxClick(spot->index, answer);
+    }
     return;
   }
-  if (menu_track().active) {
+  if (model.menu_track().active) {
     if (!spot ||
         (spot->kind != HotspotKind::kMenuBarItem && spot->kind != HotspotKind::kMenuItem)) {
-      CancelMenu();
+      model.CancelMenu();
       return;
     }
   }
   if (!spot) return;
   switch (spot->kind) {
     case HotspotKind::kMenuBarItem:
-      ClickMenuBar(spot->handle, spot->index);
+      model.ClickMenuBar(spot->handle, spot->index);
       break;
     case HotspotKind::kMenuItem:
-      ClickMenuItem(static_cast<size_t>(spot->level), spot->index);
+      model.ClickMenuItem(static_cast<size_t>(spot->level), spot->index);
       break;
     case HotspotKind::kListEntry:
-      ClickListEntry(spot->handle, spot->index, twice);
+      model.ClickListEntry(spot->handle, spot->index, twice);
       break;
     case HotspotKind::kControl:
-      if (KindOf(spot->handle) == ControlKind::kListBox) {
-        SetFocus(spot->handle);
+      if (model.KindOf(spot->handle) == ControlKind::kListBox) {
+        model.SetFocus(spot->handle);
       } else {
-        Click(spot->handle);
+        model.Click(spot->handle);
       }
       break;
     case HotspotKind::kWindow:
-      if (spot->handle != kNoWindow) SetFocus(spot->handle);
+      if (spot->handle != kNoWindow) model.SetFocus(spot->handle);
       break;
     case HotspotKind::kBoxButton:
       break;
   }
 }
 
-bool TerminalHost::PullInput(InputWait wait) {
+bool TerminalHost::PullInput(WindowModel& model, InputWait wait) {
   if (!started_) return false;
   if (wait == InputWait::kPoll) {
-    if (TickCount() - last_draw_ >= kPollDrawMilliseconds) Draw();
+    if (TickCount() - last_draw_ >= kPollDrawMilliseconds) Draw(model);
     if (pending_.kind == TerminalRead::Kind::kNone && !InputWaiting()) return false;
-    return ReadAndAct(0);
+    return ReadAndAct(model, 0);
   }
-  Draw();
+  Draw(model);
   int timeout = -1;
   if (wait == InputWait::kForEvent) {
-    const int64_t next_timer = MillisecondsToNextTimer();
+    const int64_t next_timer = model.MillisecondsToNextTimer();
     if (next_timer >= 0) timeout = static_cast<int>(std::min<int64_t>(next_timer, 60000));
   }
-  if (ReadAndAct(timeout)) return true;
+  if (ReadAndAct(model, timeout)) return true;
   // Nothing within the time: a timer is due. A wait without end that gives nothing means the
   // terminal is gone.
   return timeout >= 0 || !InputGone();
 }
 
-BoxButton TerminalHost::MessageBox(StrRef text, StrRef title, int kind) {
+BoxButton TerminalHost::ShowBox(WindowModel& model, StrRef text, StrRef title, int kind) {
   const BoxStyle style = MessageBoxStyle(kind);
-  BoxShow(text, title, kind);
+  model.BoxShow(text, title, kind);
   BoxButton answer = style.default_button();
   bool answered = false;
   while (started_ && !answered) {
-    Draw();
-    if (!ReadAndAct(-1, &answer, &answered) && InputGone()) break;
+    Draw(model);
+    if (!ReadAndAct(model, -1, &answer, &answered) && InputGone()) break;
   }
-  BoxHide();
+  model.BoxHide();
   return answer;
 }
 

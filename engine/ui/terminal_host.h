@@ -1,7 +1,7 @@
-// TerminalHost: the WindowHost for a person at a terminal. It keeps the same window model as
-// the headless host and the same 80 by 24 screen (screen_render.h), draws that screen with the
-// terminal library (ncursesw) centred on the terminal, and feeds the model the keys and mouse
-// clicks the terminal reports (terminal_keys.h). Text is Windows-1252 inside and UTF-8 on the
+// TerminalHost: the driver of a WindowModel for a person at a terminal. It shows the same 80 by
+// 24 screen as the headless host (screen_render.h), drawn with the terminal library (ncursesw)
+// centred on the terminal, and feeds the model the keys and mouse clicks the terminal reports
+// (terminal_keys.h). Text is Windows-1252 inside and UTF-8 on the
 // terminal; a typed character without a Windows-1252 form is refused with a beep.
 //
 // A terminal smaller than the screen shows a message until it is made larger; a resize redraws.
@@ -23,7 +23,7 @@ namespace engine {
 // How long an Esc waits for the rest of a key sequence, in milliseconds.
 inline constexpr int kEscDelayMilliseconds = 50;
 
-class TerminalHost : public WindowModel {
+class TerminalHost : public HostDriver {
  public:
   TerminalHost();
   ~TerminalHost() override;
@@ -37,20 +37,19 @@ class TerminalHost : public WindowModel {
   void Stop();
   bool started() const { return started_; }
 
-  BoxButton MessageBox(StrRef text, StrRef title, int kind) override;
+  bool PullInput(WindowModel& model, InputWait wait) override;
+  BoxButton ShowBox(WindowModel& model, StrRef text, StrRef title, int kind) override;
   void ReleaseDisplay() override { Stop(); }
 
- protected:
-  bool PullInput(InputWait wait) override;
-
  private:
-  void Draw();
+  void Draw(const WindowModel& model);
   // One read from the terminal within `timeout` milliseconds (-1 waits).
   TerminalRead Read(int timeout);
   // Reads and acts on one input; in a message box a key or click may answer it (*answered).
   // False when nothing came within the time.
-  bool ReadAndAct(int timeout, BoxButton* answer = nullptr, bool* answered = nullptr);
-  void Mouse(BoxButton* answer, bool* answered);
+  bool ReadAndAct(WindowModel& model, int timeout, BoxButton* answer = nullptr,
+                  bool* answered = nullptr);
+  void Mouse(WindowModel& model, BoxButton* answer, bool* answered);
   void BindExtraKeys();
 
   bool started_ = false;

@@ -11,7 +11,8 @@ WindowHost* g_host = nullptr;
 
 WindowHost& CurrentWindowHost() {
   if (g_host) return *g_host;
-  static HeadlessHost default_host;
+  static HeadlessHost default_driver;
+  static WindowModel default_host(default_driver);
   return default_host;
 }
 

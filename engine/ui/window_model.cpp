@@ -1,12 +1,12 @@
-// The in-memory window model and the platform's own behaviour of its controls and menus.
+// The in-memory window model: windows and controls, geometry, texts, focus, control requests,
+// list views, scrolling, fonts, the menus' records, timers and the event queue.
 #include "engine/ui/window_model.h"
 
 #include <algorithm>
-#include <chrono>
 #include <limits>
 
+#include "engine/core/clock.h"
 #include "engine/core/file_system.h"
-#include "engine/core/message_box.h"
 #include "engine/core/string_area.h"
 #include "engine/core/text_ops.h"
 
@@ -25,46 +25,7 @@ bool SameName(const std::string& a, StrRef b) {
   return true;
 }
 
-bool StartsWithNoCase(const std::string& caption, const std::string& typed) {
-  if (typed.empty() || caption.size() < typed.size()) return false;
-  for (size_t i = 0; i < typed.size(); ++i) {
-    if (AsciiUpper(caption[i]) != AsciiUpper(typed[i])) return false;
-  }
-  return true;
-}
-
-bool TakesInput(const ModelWindow& w) { return w.visible && w.enabled; }
-
-bool IsListKind(ControlKind kind) {
-  return kind == ControlKind::kListBox || kind == ControlKind::kComboBox;
-}
-
 }  // namespace
-
-KeyInput CharKey(char ch) {
-  KeyInput key;
-  key.ch = ch;
-  if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')) {
-    key.vk = static_cast<uint16_t>(AsciiUpper(ch));
-  } else if (ch == ' ') {
-    key.vk = kVkSpace;
-  }
-  return key;
-}
-
-int32_t MenuBarItemColumn(const ModelMenu& bar, int32_t item) {
-  int32_t column = 1;
-  for (int32_t i = 0; i < item && static_cast<size_t>(i) < bar.items.size(); ++i) {
-    column += static_cast<int32_t>(bar.items[static_cast<size_t>(i)].caption.size()) + 2;
-  }
-  return column;
-}
-
-int32_t MenuBoxWidth(const ModelMenu& menu) {
-  size_t widest = 0;
-  for (const ModelMenuItem& item : menu.items) widest = std::max(widest, item.caption.size());
-  return static_cast<int32_t>(widest) + 4;
-}
 
 int32_t ListViewPageRows(const ModelWindow& view, int32_t cell_height) {
   const int32_t cells = cell_height > 0 ? view.rect.height / cell_height : 0;
@@ -81,7 +42,11 @@ int32_t ScrollToShow(int32_t position, int32_t range, int32_t view, int32_t star
   return std::clamp(wanted, 0, std::max(0, range));
 }
 
-WindowModel::WindowModel() = default;
+uint32_t HostDriver::TickCount() {
+  return static_cast<uint32_t>(CurrentClock().SteadyMilliseconds());
+}
+
+WindowModel::WindowModel(HostDriver& driver) : driver_(driver) {}
 WindowModel::~WindowModel() = default;
 
 // ---- Lookup ----------------------------------------------------------------------------
@@ -97,11 +62,6 @@ const ModelWindow* WindowModel::Get(WinHandle window) const {
 }
 
 const ModelWindow* WindowModel::Find(WinHandle window) const { return Get(window); }
-
-const ModelMenu* WindowModel::Menu(MenuHandle menu) const {
-  auto it = menus_.find(menu);
-  return it == menus_.end() ? nullptr : &it->second;
-}
 
 WinHandle WindowModel::TopLevelOf(WinHandle window) const {
   const ModelWindow* w = Get(window);
@@ -211,7 +171,7 @@ void WindowModel::DestroyWindow(WinHandle window) {
   if (w->top_level) {
     for (WinHandle control : ControlsOf(window)) DestroyWindow(control);
     if (w->menu != kNoMenu) DestroyMenu(w->menu);
-    if (menu_.active && menu_.window == window) menu_ = MenuTrack{};
+    menus_.Forget(window);
     DropTimers(window);
     z_order_.erase(std::remove(z_order_.begin(), z_order_.end(), window), z_order_.end());
     if (TopLevelOf(focus_) == window) focus_ = kNoWindow;
@@ -645,37 +605,21 @@ BitmapHandle WindowModel::LoadBitmapFile(StrRef path) {
 
 // ---- Menus -----------------------------------------------------------------------------
 
-MenuHandle WindowModel::CreateMenuBar() {
-  const MenuHandle handle = next_menu_++;
-  menus_[handle].bar = true;
-  return handle;
-}
+MenuHandle WindowModel::CreateMenuBar() { return menus_.Create(true); }
 
-MenuHandle WindowModel::CreatePopupMenu() {
-  const MenuHandle handle = next_menu_++;
-  menus_[handle].bar = false;
-  return handle;
-}
+MenuHandle WindowModel::CreatePopupMenu() { return menus_.Create(false); }
 
 bool WindowModel::AppendMenuItem(MenuHandle menu, uint16_t id, StrRef caption) {
-  auto it = menus_.find(menu);
-  if (it == menus_.end() || caption.IsStatus()) return false;
-  it->second.items.push_back(ModelMenuItem{id, ToString(caption), kNoMenu});
-  return true;
+  return menus_.AppendItem(menu, id, caption);
 }
 
 bool WindowModel::AppendSubMenu(MenuHandle menu, MenuHandle popup, StrRef caption) {
-  auto it = menus_.find(menu);
-  if (it == menus_.end() || menus_.find(popup) == menus_.end() || caption.IsStatus()) {
-    return false;
-  }
-  it->second.items.push_back(ModelMenuItem{0, ToString(caption), popup});
-  return true;
+  return menus_.AppendSubMenu(menu, popup, caption);
 }
 
 bool WindowModel::SetWindowMenu(WinHandle window, MenuHandle menu) {
   ModelWindow* w = Get(window);
-  if (!w || !w->top_level || (menu != kNoMenu && menus_.find(menu) == menus_.end())) return false;
+  if (!w || !w->top_level || (menu != kNoMenu && !menus_.Find(menu))) return false;
   w->menu = menu;
   return true;
 }
@@ -686,16 +630,10 @@ MenuHandle WindowModel::GetWindowMenu(WinHandle window) {
 }
 
 void WindowModel::DestroyMenu(MenuHandle menu) {
-  auto it = menus_.find(menu);
-  if (it == menus_.end()) return;
-  std::vector<MenuHandle> popups;
-  for (const ModelMenuItem& item : it->second.items) {
-    if (item.popup != kNoMenu) popups.push_back(item.popup);
-  }
-  menus_.erase(it);
-  for (MenuHandle popup : popups) DestroyMenu(popup);
-  for (auto& [handle, w] : windows_) {
-    if (w.menu == menu) w.menu = kNoMenu;
+  for (MenuHandle gone : menus_.Destroy(menu)) {
+    for (auto& [handle, w] : windows_) {
+      if (w.menu == gone) w.menu = kNoMenu;
+    }
   }
 }
 
@@ -706,194 +644,26 @@ Point WindowModel::GetCursorPos() {
 
 uint16_t WindowModel::TrackPopupMenu(MenuHandle menu, Point at, WinHandle owner) {
   const ModelMenu* popup = Menu(menu);
-  if (!popup || popup->items.empty() || menu_.active) return 0;
+  if (!popup) return 0;
   const int32_t rows = static_cast<int32_t>(popup->items.size()) + 2;
   const int32_t width = MenuBoxWidth(*popup);
-  MenuTrack::Level level;
-  level.menu = menu;
-  level.column = std::clamp(at.x / cell_width_, 0, std::max(0, kScreenColumns - width));
-  level.row = std::clamp(at.y / cell_height_ - rows + 1, 0, std::max(0, kScreenRows - rows));
-  menu_ = MenuTrack{};
-  menu_.active = true;
-  menu_.popup_only = true;
-  menu_.window = owner;
-  menu_.levels.push_back(level);
-  while (!menu_.ended) {
+  const int32_t column = std::clamp(at.x / cell_width_, 0, std::max(0, kScreenColumns - width));
+  const int32_t row =
+      std::clamp(at.y / cell_height_ - rows + 1, 0, std::max(0, kScreenRows - rows));
+  if (!menus_.OpenPopup(menu, owner, column, row)) return 0;
+  while (!menus_.track().ended) {
     if (!PullInput(InputWait::kForMenu)) break;
   }
-  const uint16_t chosen = menu_.ended ? menu_.chosen : 0;
-  menu_ = MenuTrack{};
-  return chosen;
+  return menus_.EndPopup();
 }
 
 void WindowModel::MenuOpen(WinHandle window, char letter) {
   const ModelWindow* w = Get(window);
   if (!w || w->menu == kNoMenu || !TakesInput(*w)) return;
-  const ModelMenu* bar = Menu(w->menu);
-  if (!bar || bar->items.empty()) return;
-  menu_ = MenuTrack{};
-  menu_.active = true;
-  menu_.window = window;
-  menu_.levels.push_back(MenuTrack::Level{w->menu, 0, 1, 0});
-  if (letter != 0) {
-    menu_.typed = std::string(1, letter);
-    if (!MenuSelectTyped()) {
-      menu_ = MenuTrack{};
-      return;
-    }
-    menu_.typed.clear();
-    MenuChoose();
-  }
-}
-
-void WindowModel::MenuOpenLevel(MenuHandle popup) {
-  const MenuTrack::Level& parent = menu_.levels.back();
-  const ModelMenu* parent_menu = Menu(parent.menu);
-  MenuTrack::Level level;
-  level.menu = popup;
-  if (parent_menu->bar) {
-    level.column = std::max(0, MenuBarItemColumn(*parent_menu, parent.highlighted) - 1);
-    level.row = 1;
-  } else {
-    level.column = parent.column + MenuBoxWidth(*parent_menu) - 1;
-    level.row = parent.row + 1 + parent.highlighted;
-  }
-  if (const ModelMenu* m = Menu(popup)) {
-    level.column = std::clamp(level.column, 0, std::max(0, kScreenColumns - MenuBoxWidth(*m)));
-    const int32_t rows = static_cast<int32_t>(m->items.size()) + 2;
-    level.row = std::clamp(level.row, 0, std::max(0, kScreenRows - rows));
-  }
-  menu_.levels.push_back(level);
-}
-
-bool WindowModel::MenuSelectTyped() {
-  MenuTrack::Level& level = menu_.levels.back();
-  const ModelMenu* menu = Menu(level.menu);
-  if (!menu) return false;
-  for (size_t i = 0; i < menu->items.size(); ++i) {
-    if (StartsWithNoCase(menu->items[i].caption, menu_.typed)) {
-      level.highlighted = static_cast<int32_t>(i);
-      return true;
-    }
-  }
-  return false;
-}
-
-void WindowModel::MenuChoose() {
-  const MenuTrack::Level& level = menu_.levels.back();
-  const ModelMenu* menu = Menu(level.menu);
-  if (!menu || menu->items.empty()) return;
-  const ModelMenuItem& item = menu->items[static_cast<size_t>(level.highlighted)];
-  if (item.popup != kNoMenu) {
-    const ModelMenu* popup = Menu(item.popup);
-    if (popup && !popup->items.empty()) MenuOpenLevel(item.popup);
-    return;
-  }
-  MenuEnd(item.id);
-}
-
-void WindowModel::MenuEnd(uint16_t chosen) {
-  if (menu_.popup_only) {
-    menu_.chosen = chosen;
-    menu_.ended = true;
-    return;
-  }
-  const WinHandle window = menu_.window;
-  menu_ = MenuTrack{};
-  if (chosen != 0) {
-    events_.push_back(HostEvent{EventKind::kCommand, window, 0, chosen, 0, 0});
-  }
-}
-
-void WindowModel::MenuKey(const KeyInput& key) {
-  MenuTrack::Level& level = menu_.levels.back();
-  const ModelMenu* menu = Menu(level.menu);
-  if (!menu || menu->items.empty()) {
-    MenuEnd(0);
-    return;
-  }
-  const int32_t count = static_cast<int32_t>(menu->items.size());
-  const bool at_bar = menu->bar;
-  auto move = [&](int32_t delta) {
-    level.highlighted = (level.highlighted + delta + count) % count;
-  };
-  // From a popup of the bar, Left and Right go to the neighbouring popup of the bar.
-  auto switch_bar_popup = [&](int32_t delta) {
-    menu_.levels.resize(1);
-    MenuTrack::Level& bar = menu_.levels.front();
-    const int32_t bar_count = static_cast<int32_t>(Menu(bar.menu)->items.size());
-    bar.highlighted = (bar.highlighted + delta + bar_count) % bar_count;
-    MenuChoose();
-  };
-  if (key.ch >= 32 && (key.mods & (kModCtrl | kModAlt)) == 0) {
-    menu_.typed.push_back(key.ch);
-    if (!MenuSelectTyped()) {
-      menu_.typed.assign(1, key.ch);
-      (void)MenuSelectTyped();
-    }
-    return;
-  }
-  menu_.typed.clear();
-  switch (key.vk) {
-    case kVkEscape:
-      if (menu_.levels.size() > 1) {
-        menu_.levels.pop_back();
-      } else {
-        MenuEnd(0);
-      }
-      break;
-    case kVkF10:
-      if (!menu_.popup_only) MenuEnd(0);
-      break;
-    case kVkReturn:
-      MenuChoose();
-      break;
-    case kVkUp:
-      if (!at_bar) move(-1);
-      break;
-    case kVkDown:
-      if (at_bar) {
-        MenuChoose();
-      } else {
-        move(1);
-      }
-      break;
-    case kVkLeft:
-      if (at_bar) {
-        move(-1);
-      } else if (menu_.levels.size() > 2 || menu_.popup_only) {
-        if (menu_.levels.size() > 1) menu_.levels.pop_back();
-      } else {
-        switch_bar_popup(-1);
-      }
-      break;
-    case kVkRight:
-      if (at_bar) {
-        move(1);
-      } else if (menu->items[static_cast<size_t>(level.highlighted)].popup != kNoMenu) {
-        MenuChoose();
-      } else if (!menu_.popup_only) {
-        switch_bar_popup(1);
-      }
-      break;
-    case kVkHome:
-      level.highlighted = 0;
-      break;
-    case kVkEnd:
-      level.highlighted = count - 1;
-      break;
-    default:
-      break;
-  }
+  menus_.OpenBar(window, w->menu, letter);
 }
 
 // ---- Timers and events -----------------------------------------------------------------
-
-uint32_t WindowModel::TickCount() {
-  using namespace std::chrono;
-  return static_cast<uint32_t>(
-      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 void WindowModel::SetTimer(WinHandle window, uint16_t id, uint32_t milliseconds) {
   KillTimer(window, id);
@@ -956,365 +726,6 @@ bool WindowModel::GetEvent(HostEvent* event, ReadMode mode) {
     *event = HostEvent{EventKind::kQuit, kNoWindow, 0, 0, 0, 0};
     return true;
   }
-}
-
-// ---- Input -----------------------------------------------------------------------------
-
-void WindowModel::Input(const KeyInput& key) {
-  if (menu_.active) {
-    MenuKey(key);
-    return;
-  }
-  const WinHandle target = KeyTarget();
-  if (target == kNoWindow) return;
-  auto push = [&](EventKind kind, uint16_t code, uint16_t mods) {
-    events_.push_back(HostEvent{kind, target, code, 0, mods, 0});
-  };
-  const bool shift = (key.mods & kModShift) && key.vk != kVkShift;
-  const bool ctrl = (key.mods & kModCtrl) && key.vk != kVkControl;
-  if (shift) push(EventKind::kKeyDown, kVkShift, key.mods);
-  if (ctrl) push(EventKind::kKeyDown, kVkControl, key.mods);
-  push(EventKind::kKeyDown, key.vk, key.mods);
-  if (key.ch != 0) push(EventKind::kChar, static_cast<unsigned char>(key.ch), key.mods);
-  if (ctrl) push(EventKind::kKeyUp, kVkControl, 0);
-  if (shift) push(EventKind::kKeyUp, kVkShift, 0);
-}
-
-void WindowModel::CancelMenu() {
-  if (!menu_.active) return;
-  if (menu_.popup_only) {
-    MenuEnd(0);
-  } else {
-    menu_ = MenuTrack{};
-  }
-}
-
-void WindowModel::ClickMenuBar(WinHandle window, int32_t item) {
-  const ModelWindow* w = Get(window);
-  if (!w || w->menu == kNoMenu) return;
-  const ModelMenu* bar = Menu(w->menu);
-  if (!bar || item < 0 || static_cast<size_t>(item) >= bar->items.size()) return;
-  if (menu_.active && !menu_.popup_only && menu_.window == window) {
-    if (menu_.levels.front().highlighted == item && menu_.levels.size() > 1) {
-      menu_ = MenuTrack{};
-      return;
-    }
-  } else {
-    if (menu_.active) return;
-    MenuOpen(window, 0);
-    if (!menu_.active) return;
-  }
-  menu_.levels.resize(1);
-  menu_.levels.front().highlighted = item;
-  menu_.typed.clear();
-  MenuChoose();
-}
-
-void WindowModel::ClickMenuItem(size_t level, int32_t item) {
-  if (!menu_.active || level >= menu_.levels.size()) return;
-  const ModelMenu* menu = Menu(menu_.levels[level].menu);
-  if (!menu || item < 0 || static_cast<size_t>(item) >= menu->items.size()) return;
-  menu_.levels.resize(level + 1);
-  menu_.levels.back().highlighted = item;
-  menu_.typed.clear();
-  MenuChoose();
-}
-
-void WindowModel::ClickListEntry(WinHandle control, int32_t index, bool twice) {
-  ModelWindow* w = Get(control);
-  if (!w || w->top_level || !TakesInput(*w)) return;
-  const ModelWindow* parent = Get(w->parent);
-  if (!parent || !TakesInput(*parent)) return;
-  SetFocus(control);
-  if (w->kind == ControlKind::kListView) {
-    ListViewSelect(control, index);
-    return;
-  }
-  if (!IsListKind(w->kind) || index < 0 || static_cast<size_t>(index) >= w->items.size()) return;
-  if (w->current != index) {
-    w->current = index;
-    const uint16_t code = w->kind == ControlKind::kComboBox ? kNotifySelEndOk : kNotifySelChange;
-    events_.push_back(
-        HostEvent{EventKind::kCommand, w->parent, 0, w->id, code, static_cast<int32_t>(control)});
-  }
-  if (twice && w->kind == ControlKind::kListBox) Click(control);
-}
-
-void WindowModel::Click(WinHandle control) {
-  ModelWindow* w = Get(control);
-  if (!w || w->top_level || !TakesInput(*w)) return;
-  const ModelWindow* parent = Get(w->parent);
-  if (!parent || !TakesInput(*parent)) return;
-  switch (w->kind) {
-    case ControlKind::kCheckBox:
-      w->checked = !w->checked;
-      [[fallthrough]];
-    case ControlKind::kButton:
-      events_.push_back(HostEvent{EventKind::kCommand, w->parent, 0, w->id, kNotifyClicked,
-                                  static_cast<int32_t>(control)});
-      break;
-    case ControlKind::kListBox:
-      if (w->current >= 0) {
-        events_.push_back(HostEvent{EventKind::kCommand, w->parent, 0, w->id, kNotifyDoubleClick,
-                                    static_cast<int32_t>(control)});
-      }
-      break;
-    default:
-      SetFocus(control);
-      break;
-  }
-}
-
-void WindowModel::FocusNextTabStop(WinHandle from, bool backwards) {
-  const WinHandle window = TopLevelOf(from);
-  std::vector<WinHandle> stops;
-  for (WinHandle control : ControlsOf(window)) {
-    const ModelWindow* c = Get(control);
-    if ((c->style & kCtlTabStop) && TakesInput(*c)) stops.push_back(control);
-  }
-  if (stops.empty()) return;
-  auto it = std::find(stops.begin(), stops.end(), from);
-  size_t next = 0;
-  if (it != stops.end()) {
-    const size_t at = static_cast<size_t>(it - stops.begin());
-    next = backwards ? (at + stops.size() - 1) % stops.size() : (at + 1) % stops.size();
-  } else if (backwards) {
-    next = stops.size() - 1;
-  }
-  SetFocus(stops[next]);
-}
-
-void WindowModel::EditKey(ModelWindow& edit, uint16_t vk) {
-  const uint16_t length = static_cast<uint16_t>(edit.text.size());
-  switch (vk) {
-    case kVkLeft:
-      if (edit.caret > 0) --edit.caret;
-      break;
-    case kVkRight:
-      if (edit.caret < length) ++edit.caret;
-      break;
-    case kVkHome:
-      edit.caret = 0;
-      break;
-    case kVkEnd:
-      edit.caret = length;
-      break;
-    case kVkDelete:
-      if (edit.style & kCtlReadOnly) break;
-      if (edit.all_selected) {
-        edit.text.clear();
-        edit.caret = 0;
-      } else if (edit.caret < length) {
-        edit.text.erase(edit.caret, 1);
-      }
-      break;
-    default:
-      return;
-  }
-  edit.all_selected = false;
-}
-
-void WindowModel::EditChar(ModelWindow& edit, char ch) {
-  if (edit.style & kCtlReadOnly) return;
-  const unsigned char byte = static_cast<unsigned char>(ch);
-  if (byte == 8) {
-    if (edit.all_selected) {
-      edit.text.clear();
-      edit.caret = 0;
-    } else if (edit.caret > 0) {
-      edit.text.erase(--edit.caret, 1);
-    }
-    edit.all_selected = false;
-    return;
-  }
-  if (byte < 32) return;
-  if (edit.all_selected) {
-    edit.text.clear();
-    edit.caret = 0;
-    edit.all_selected = false;
-  }
-  if (edit.text_limit != 0 && edit.text.size() >= edit.text_limit) return;
-  if (edit.text.size() >= kMaxStrLen) return;
-  edit.text.insert(edit.caret, 1, ch);
-  ++edit.caret;
-}
-
-void WindowModel::ListKey(ModelWindow& list, uint16_t vk) {
-  const int32_t count = static_cast<int32_t>(list.items.size());
-  if (count == 0) return;
-  int32_t current = list.current;
-  switch (vk) {
-    case kVkUp:
-      current = std::max(0, current - 1);
-      break;
-    case kVkDown:
-      current = std::min(count - 1, current + 1);
-      break;
-    case kVkPrior:
-      current = std::max(0, current - 10);
-      break;
-    case kVkNext:
-      current = std::min(count - 1, std::max(0, current) + 10);
-      break;
-    case kVkHome:
-      current = 0;
-      break;
-    case kVkEnd:
-      current = count - 1;
-      break;
-    case kVkReturn:
-      // Enter stands in for the double click that picks an entry.
-      if (list.kind == ControlKind::kListBox && list.current >= 0) {
-        events_.push_back(HostEvent{EventKind::kCommand, list.parent, 0, list.id,
-                                    kNotifyDoubleClick, static_cast<int32_t>(list.handle)});
-      }
-      return;
-    default:
-      return;
-  }
-  if (current == list.current) return;
-  list.current = current;
-  const uint16_t code = list.kind == ControlKind::kComboBox ? kNotifySelEndOk : kNotifySelChange;
-  events_.push_back(HostEvent{EventKind::kCommand, list.parent, 0, list.id, code,
-                              static_cast<int32_t>(list.handle)});
-}
-
-void WindowModel::DefaultEvent(const HostEvent& event) {
-  ModelWindow* w = Get(event.target);
-  if (!w) return;
-  if (event.kind == EventKind::kChar) {
-    if (!w->top_level && w->kind == ControlKind::kEdit) EditChar(*w, static_cast<char>(event.key));
-    return;
-  }
-  if (event.kind != EventKind::kKeyDown) return;
-  const uint16_t vk = event.key;
-  const uint16_t mods = event.code;
-  const WinHandle top = TopLevelOf(event.target);
-  if ((vk == kVkF10 && mods == 0) ||
-      ((mods & kModAlt) && ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')))) {
-    MenuOpen(top, vk == kVkF10 ? 0 : static_cast<char>(vk));
-    return;
-  }
-  if (vk == kVkTab && !(mods & kModCtrl)) {
-    FocusNextTabStop(event.target, (mods & kModShift) != 0);
-    return;
-  }
-  if (w->top_level) return;
-  switch (w->kind) {
-    case ControlKind::kEdit:
-      EditKey(*w, vk);
-      break;
-    case ControlKind::kButton:
-    case ControlKind::kCheckBox:
-      if (vk == kVkSpace || vk == kVkReturn) Click(event.target);
-      break;
-    case ControlKind::kListBox:
-    case ControlKind::kComboBox:
-      ListKey(*w, vk);
-      break;
-    case ControlKind::kListView:
-      ListViewKey(*w, vk);
-      break;
-    default:
-      break;
-  }
-}
-
-void WindowModel::ListViewKey(ModelWindow& view, uint16_t vk) {
-  const int32_t count = static_cast<int32_t>(view.rows.size());
-  if (count == 0) return;
-  const int32_t page = ListViewPageRows(view, cell_height_);
-  int32_t row = view.current;
-  switch (vk) {
-    case kVkUp:
-      row = std::max(0, row - 1);
-      break;
-    case kVkDown:
-      row = std::min(count - 1, row + 1);
-      break;
-    case kVkPrior:
-      row = std::max(0, row - page);
-      break;
-    case kVkNext:
-      row = std::min(count - 1, std::max(0, row) + page);
-      break;
-    case kVkHome:
-      row = 0;
-      break;
-    case kVkEnd:
-      row = count - 1;
-      break;
-    default:
-      return;
-  }
-  view.current = row;
-  ListViewShow(view, row);
-}
-
-// ---- Message boxes ---------------------------------------------------------------------
-
-void WindowModel::BoxShow(StrRef text, StrRef title, int kind) {
-  box_ = ModelBox{true, ToString(title.IsStatus() ? StrLit("") : title),
-                  ToString(text.IsStatus() ? StrLit("") : text), kind, 0};
-}
-
-bool WindowModel::BoxClick(int index, BoxButton* answer) {
-  const BoxStyle style = MessageBoxStyle(box_.kind);
-  if (!box_.shown || index < 0 || index >= style.button_count) return false;
-  box_.focused = index;
-  *answer = style.buttons[static_cast<size_t>(index)];
-  return true;
-}
-
-bool WindowModel::BoxKey(const KeyInput& key, BoxButton* answer) {
-  if (!box_.shown) return false;
-  const BoxStyle style = MessageBoxStyle(box_.kind);
-  auto has = [&](BoxButton b) { return style.Has(b); };
-  switch (key.vk) {
-    case kVkReturn:
-    case kVkSpace:
-      *answer = style.buttons[static_cast<size_t>(box_.focused)];
-      return true;
-    case kVkEscape:
-      *answer = has(BoxButton::kCancel) ? BoxButton::kCancel
-                : has(BoxButton::kNo)   ? BoxButton::kNo
-                                        : style.default_button();
-      return true;
-    case kVkTab:
-    case kVkRight:
-    case kVkDown:
-    case kVkLeft:
-    case kVkUp: {
-      const bool back =
-          key.vk == kVkLeft || key.vk == kVkUp || (key.vk == kVkTab && (key.mods & kModShift));
-      box_.focused = (box_.focused + (back ? style.button_count - 1 : 1)) % style.button_count;
-      return false;
-    }
-    default:
-      break;
-  }
-  const char letter = key.ch;
-  if (static_cast<unsigned char>(letter) <= ' ' || (key.mods & (kModCtrl | kModAlt))) return false;
-  for (uint8_t i = 0; i < style.button_count; ++i) {
-    const StrRef caption = BoxButtonCaption(style.buttons[i]);
-    if (!caption.empty() && AsciiUpper(caption[0]) == AsciiUpper(letter)) {
-      return BoxClick(i, answer);
-    }
-  }
-  // The language's answer letters, where they differ from the captions' own.
-  if (AsciiUpper(letter) == AsciiUpper(PositiveAnswer())) {
-    for (BoxButton b : {BoxButton::kYes, BoxButton::kOk, BoxButton::kRetry}) {
-      if (has(b)) {
-        *answer = b;
-        return true;
-      }
-    }
-  }
-  if (AsciiUpper(letter) == AsciiUpper(NegativeAnswer()) && has(BoxButton::kNo)) {
-    *answer = BoxButton::kNo;
-    return true;
-  }
-  return false;
 }
 
 }  // namespace engine

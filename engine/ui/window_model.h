@@ -1,11 +1,12 @@
-// WindowModel: the windows, controls and menus of a WindowHost kept as plain in-memory records,
-// with what the platform itself does on its own: typing into edit boxes, moving in lists,
-// clicking focused buttons, the focus and the stacking order, the menu bar's keyboard mode
-// (F10 or Alt+letter), popup menus, timers and the event queue.
+// WindowModel: the WindowHost of the engine. Windows and controls are plain in-memory records,
+// menus are those of window_menus.h, and the model does what the platform itself does on its own:
+// typing into edit boxes, moving in lists, clicking focused buttons, the focus and the stacking
+// order, timers and the event queue (the input side lives in window_input.cpp).
 //
-// The model draws nothing. A concrete host derives from it, feeds it the user's keys (Input,
-// Click) from wherever they come from, answers message boxes, and shows the model as it likes:
-// the headless host as a text dump, the terminal host on a character screen.
+// The model draws nothing and reads no input itself. It holds a HostDriver, which brings the
+// user's keys and clicks from wherever they come from (Input, Click), puts message boxes before
+// the user, and shows the model as it likes: the headless host as a text dump, the terminal host
+// on a character screen.
 #pragma once
 
 #include <cstdint>
@@ -14,26 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/keys.h"
 #include "engine/ui/window_host.h"
+#include "engine/ui/window_menus.h"
 
 namespace engine {
-
-struct ModelMenuItem {
-  uint16_t id = 0;  // 0 for a sub-menu
-  std::string caption;
-  MenuHandle popup = kNoMenu;  // the sub-menu, when this item opens one
-};
-
-struct ModelMenu {
-  bool bar = false;
-  std::vector<ModelMenuItem> items;
-};
-
-// The column of a character screen where item `item` of a menu bar begins (its caption; the
-// items are separated by two blanks, the first at column 1).
-int32_t MenuBarItemColumn(const ModelMenu& bar, int32_t item);
-// Width in cells of a popup menu's box: border, blank, caption, marker, border.
-int32_t MenuBoxWidth(const ModelMenu& menu);
 
 // A column of a list view.
 struct ModelColumn {
@@ -82,33 +68,11 @@ struct ModelWindow {
   bool enabled = true;
 };
 
-// A key as the user pressed it: the virtual key, the modifiers held, and the character it
-// types (0 for none).
-struct KeyInput {
-  uint16_t vk = 0;
-  uint16_t mods = 0;
-  char ch = 0;
-};
-// The key that types one character (Windows-1252): its letter or digit key, the space bar, or
-// no key of its own.
-KeyInput CharKey(char ch);
-
-// The keyboard mode of a menu: the bar (or a popup menu) and the popups opened from it.
-struct MenuTrack {
-  struct Level {
-    MenuHandle menu = kNoMenu;
-    int32_t highlighted = 0;
-    int32_t column = 0;  // character cell where the level is drawn
-    int32_t row = 0;
-  };
-  bool active = false;
-  bool popup_only = false;  // a popup menu (TrackPopupMenu), not the bar
-  WinHandle window = kNoWindow;
-  std::vector<Level> levels;  // levels[0] is the bar (or the popup menu)
-  std::string typed;          // letters typed to find an item by its caption
-  uint16_t chosen = 0;
-  bool ended = false;
-};
+// Whether a window takes keys and clicks: shown and enabled.
+inline bool TakesInput(const ModelWindow& w) { return w.visible && w.enabled; }
+inline bool IsListKind(ControlKind kind) {
+  return kind == ControlKind::kListBox || kind == ControlKind::kComboBox;
+}
 
 // The rows of a list view that show data: its height in cells less the heading row (at least 1).
 int32_t ListViewPageRows(const ModelWindow& view, int32_t cell_height);
@@ -134,10 +98,39 @@ enum class InputWait : uint8_t {
   kForMenu,   // a popup menu waits for its choice
 };
 
-class WindowModel : public WindowHost {
+class WindowModel;
+
+// What a host brings to the model: where the user's input comes from, how a message box is put
+// before the user, and the display it may have to give back.
+class HostDriver {
  public:
-  WindowModel();
+  virtual ~HostDriver() = default;
+  // Asks for input: the driver calls the model's Input, Click (or PostEvent) and answers true,
+  // or answers false when it has none. With kForEvent a driver must not answer false while it
+  // can still get input some day.
+  virtual bool PullInput(WindowModel& model, InputWait wait) = 0;
+  // Shows a message box over the model (WindowModel::BoxShow and its siblings) and answers the
+  // button the user chose, one of the kind's buttons.
+  virtual BoxButton ShowBox(WindowModel& model, StrRef text, StrRef title, int kind) = 0;
+  // Milliseconds since some fixed moment: the current clock's steady time.
+  virtual uint32_t TickCount();
+  // The process ends without unwinding: a display taken over is given back.
+  virtual void ReleaseDisplay() {}
+};
+
+class WindowModel final : public WindowHost {
+ public:
+  explicit WindowModel(HostDriver& driver);
   ~WindowModel() override;
+  WindowModel(const WindowModel&) = delete;
+  WindowModel& operator=(const WindowModel&) = delete;
+
+  HostDriver& driver() { return driver_; }
+
+  BoxButton MessageBox(StrRef text, StrRef title, int kind) override {
+    return driver_.ShowBox(*this, text, title, kind);
+  }
+  void ReleaseDisplay() override { driver_.ReleaseDisplay(); }
 
   [[nodiscard]] Status RegisterWindowClass(StrRef name) override;
   bool IsClassRegistered(StrRef name) override;
@@ -219,15 +212,14 @@ class WindowModel : public WindowHost {
   void DestroyMenu(MenuHandle menu) override;
   Point GetCursorPos() override;
 
-  // The steady clock in milliseconds.
-  uint32_t TickCount() override;
+  uint32_t TickCount() override { return driver_.TickCount(); }
   void SetTimer(WinHandle window, uint16_t id, uint32_t milliseconds) override;
   void KillTimer(WinHandle window, uint16_t id) override;
   void PostEvent(const HostEvent& event) override;
   bool GetEvent(HostEvent* event, ReadMode mode) override;
   void DefaultEvent(const HostEvent& event) override;
 
-  // -- Input from the concrete host
+  // -- Input from the driver
   // A key press: in the menu's keyboard mode it moves through the menu; otherwise it becomes
   // key events for the focused window.
   void Input(const KeyInput& key);
@@ -250,25 +242,21 @@ class WindowModel : public WindowHost {
   // Visible top-level windows from the bottom to the top.
   std::vector<WinHandle> StackingOrder() const;
   std::vector<WinHandle> ControlsOf(WinHandle window) const;
-  const ModelMenu* Menu(MenuHandle menu) const;
-  const MenuTrack& menu_track() const { return menu_; }
+  const ModelMenu* Menu(MenuHandle menu) const { return menus_.Find(menu); }
+  const MenuTrack& menu_track() const { return menus_.track(); }
   const ModelBox& box() const { return box_; }
   WinHandle focused() const { return focus_; }
   int32_t cell_width() const { return cell_width_; }
   int32_t cell_height() const { return cell_height_; }
-  static constexpr int32_t kScreenColumns = 80;
-  static constexpr int32_t kScreenRows = 24;
+  static constexpr int32_t kScreenColumns = kModelScreenColumns;
+  static constexpr int32_t kScreenRows = kModelScreenRows;
   // The top-level window that holds a window (itself for a top-level one).
   WinHandle TopLevelOf(WinHandle window) const;
   // The window that keys go to: the focused one, else the topmost enabled visible window.
   WinHandle KeyTarget() const;
 
- protected:
-  // Asks the concrete host for input: it calls Input, Click or PostEvent (or answers a box)
-  // and answers true, or answers false when it has none. With kForEvent a host must not answer
-  // false while it can still get input some day.
-  virtual bool PullInput(InputWait wait) = 0;
-  // The message box: shown with its default button focused; a key moves the focus among its
+  // -- The message box, for the drivers
+  // Shown with its default button focused; a key moves the focus among its
   // buttons or answers it (Enter and Space the focused button, Esc Cancel or else No, a letter
   // the button whose caption starts with it, the language's positive letter OK, Yes or Retry,
   // its negative letter No); a click on button `index` answers it. True when *answer is set.
@@ -293,13 +281,9 @@ class WindowModel : public WindowHost {
   void ScrollIntoView(WinHandle control);
   void DropTimers(WinHandle window);
   void FireDueTimers();
-  // Menu keyboard mode.
+  bool PullInput(InputWait wait) { return driver_.PullInput(*this, wait); }
+  // Opens the menu bar of `window` in keyboard mode (F10, or Alt with a letter).
   void MenuOpen(WinHandle window, char letter);
-  void MenuKey(const KeyInput& key);
-  void MenuOpenLevel(MenuHandle popup);
-  void MenuChoose();
-  void MenuEnd(uint16_t chosen);
-  bool MenuSelectTyped();
 
   struct Timer {
     WinHandle window = kNoWindow;
@@ -312,19 +296,18 @@ class WindowModel : public WindowHost {
     std::string face;
   };
 
+  HostDriver& driver_;
   std::map<WinHandle, ModelWindow> windows_;
   std::vector<WinHandle> z_order_;  // top-level windows, the last on top
   std::vector<std::string> classes_;
-  std::map<MenuHandle, ModelMenu> menus_;
   std::vector<Font> fonts_;  // handle n is fonts_[n - 1]
   std::vector<std::string> bitmaps_;
   std::vector<Timer> timers_;
   std::deque<HostEvent> events_;
-  MenuTrack menu_;
+  ModelMenus menus_{events_};
   ModelBox box_;
   WinHandle focus_ = kNoWindow;
   WinHandle next_handle_ = 0x100;
-  MenuHandle next_menu_ = 1;
   int32_t cell_width_ = 12;
   int32_t cell_height_ = 24;
 };

@@ -10,9 +10,9 @@
 #include "engine/core/error_latch.h"
 #include "engine/core/file_system.h"
 #include "engine/core/file_system_faults.h"
+#include "engine/core/message_box.h"
 #include "engine/core/string_slots.h"
 #include "engine/lang/dates.h"
-#include "engine/ui/headless_host.h"
 #include "support/core_fixture.h"
 #include "support/temp_folder.h"
 
@@ -112,9 +112,9 @@ TEST_F(DiagnosticsTest, AFileThatCannotBeOpenedIsFileNotFoundWithItsName) {
   EXPECT_EQ(dir_.Read("report.log"), "");
 }
 
-// A host that tells on standard error what box it was asked to show, so that a test can see it
-// from outside a process that has ended.
-class TellingHost : public HeadlessHost {
+// A display that tells on standard error what box it was asked to show, so that a test can see
+// it from outside a process that has ended.
+class TellingDisplay : public MessageDisplay {
  public:
   BoxButton MessageBox(StrRef text, StrRef title, int kind) override {
     std::fprintf(stderr, "box[%s|%s|%d]\n", ToString(title).c_str(), ToString(text).c_str(), kind);
@@ -124,10 +124,10 @@ class TellingHost : public HeadlessHost {
 };
 
 TEST_F(DiagnosticsTest, AHoldingInvariantReturnsItsName) {
-  TellingHost host;
-  SetWindowHost(&host);
+  TellingDisplay display;
+  SetMessageDisplay(&display);
   EXPECT_EQ(Show(InvariantCheck(true, StrLit("MantWindow"))), "MantWindow");
-  SetWindowHost(nullptr);
+  SetMessageDisplay(nullptr);
   EXPECT_FALSE(dir_.Has("assertions.log"));
 }
 
@@ -135,12 +135,12 @@ TEST_F(DiagnosticsTest, AHoldingInvariantReturnsItsName) {
 TEST_F(DiagnosticsTest, ABrokenInvariantIsShownReportedAndEndsTheProcess) {
   GTEST_FLAG_SET(death_test_style, "fast");
   dir_.Write("COFSTAT.DAT", "1");
-  TellingHost host;
-  SetWindowHost(&host);
+  TellingDisplay display;
+  SetMessageDisplay(&display);
   EXPECT_EXIT((void)InvariantCheck(false, StrLit("ScreenActionSet")),
               ::testing::ExitedWithCode(kInvariantExitStatus),
               "box\\[Assertion Fail\\|ScreenActionSet\\|3\\]\ndisplay released\n");
-  SetWindowHost(nullptr);
+  SetMessageDisplay(nullptr);
   EXPECT_EQ(dir_.Read("assertions.log"), std::string(kMomentHeader) + "ScreenActionSet" + kFooter);
   EXPECT_EQ(dir_.Read("COFSTAT.DAT"), "1");  // the run state still says "running"
 }

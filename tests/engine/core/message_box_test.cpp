@@ -21,7 +21,7 @@ class MessageBoxTest : public testing::CoreFixture {
   void SetUp() override {
     CoreFixture::SetUp();
     LanguageReset();
-    SetWindowHost(&host_);
+    SetWindowHost(&model_);
   }
   void TearDown() override {
     SetWindowHost(nullptr);
@@ -32,6 +32,7 @@ class MessageBoxTest : public testing::CoreFixture {
 
   testing::TempFolder dir_{true};
   HeadlessHost host_;
+  WindowModel model_{host_};
 };
 
 TEST_F(MessageBoxTest, EachKindHasItsDefaultTitleAndDefaultAnswer) {
@@ -71,7 +72,7 @@ TEST_F(MessageBoxTest, WithoutADisplayEveryBoxAnswersItsDefaultButtonAndShowsNot
   EXPECT_TRUE(AskYes(StrLit("Go on?")));
   EXPECT_TRUE(host_.boxes().empty());
   // Setting a host makes it the display again.
-  SetWindowHost(&host_);
+  SetWindowHost(&model_);
   host_.QueueAnswer(BoxButton::kNo);
   EXPECT_FALSE(AskYes(StrLit("Go on?")));
   EXPECT_EQ(host_.boxes().size(), 1u);

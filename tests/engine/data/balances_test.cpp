@@ -364,7 +364,8 @@ TEST_F(BalancesTest, ARecalculationStopsAtItsFirstFailure) {
   EXPECT_EQ(RelationRecalc(kAccounts, StrLit("")), kBadInputData);
   // The accounts have no relational-update texts of their own.
   HeadlessHost host;
-  SetWindowHost(&host);
+  WindowModel model(host);
+  SetWindowHost(&model);
   EXPECT_EQ(RelationRecalc(kAccounts, StrLit("'Perform accounts,1','Capture'")), kBadInputData);
   SetWindowHost(nullptr);
   // The failure is shown with its message.
@@ -397,7 +398,8 @@ TEST_F(BalancesTest, TheTaskDispatcherRunsTheStepsAndTheOtherTasks) {
   EXPECT_EQ(balance, expected.at(Code("A103")));
   // A task the dispatcher does not know stops the list.
   HeadlessHost host;
-  SetWindowHost(&host);
+  WindowModel model(host);
+  SetWindowHost(&model);
   EXPECT_EQ(RelationRecalc(kAccounts, StrLit("'NoSuchTask x','ExpEval B#=0'")), kBadInputData);
   SetWindowHost(nullptr);
   EXPECT_TRUE(VarNumber(StrLit("B#"), &balance));

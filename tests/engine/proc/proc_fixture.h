@@ -42,7 +42,7 @@ class ProcFixture : public CoreFixture {
     CoreFixture::SetUp();
     ASSERT_EQ(LangStart(), kOk);
     ProceduresStart();
-    SetWindowHost(&host_);
+    SetWindowHost(&model_);
     WinLayerReset();
     ScreenGeometryReset();
     FontsClear();
@@ -94,6 +94,7 @@ class ProcFixture : public CoreFixture {
 
   TempFolder dir_{true};
   HeadlessHost host_;
+  WindowModel model_{host_};
 };
 
 }  // namespace engine::testing

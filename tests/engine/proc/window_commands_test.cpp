@@ -8,6 +8,7 @@
 #include "engine/proc/command_chain.h"
 #include "engine/proc/engine_commands.h"
 #include "engine/ui/keys.h"
+#include "engine/ui/screen_render.h"
 #include "engine/ui/window_stack.h"
 #include "proc_fixture.h"
 
@@ -77,7 +78,7 @@ TEST_F(WindowCommandsTest, ProgressWindowsOpenAtTheFirstStepAndCloseOnRequest) {
   EXPECT_FALSE(ProgressIsOpen());
   ASSERT_EQ(ProcedureRun(StrLit("TEXT"), StrLit(""), 0), kOk);
   EXPECT_TRUE(ProgressIsOpen());
-  EXPECT_NE(host_.Dump().find("Copying"), std::string::npos) << host_.Dump();
+  EXPECT_NE(ScreenDump(model_).find("Copying"), std::string::npos) << ScreenDump(model_);
   ASSERT_EQ(ProcedureRun(StrLit("CLOSE"), StrLit(""), 0), kOk);
   EXPECT_EQ(StackCount(), 1);
   EXPECT_EQ(ProcedureFree(number), kOk);

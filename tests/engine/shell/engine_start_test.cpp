@@ -44,7 +44,7 @@ class EngineStartTest : public ::testing::Test {
     env_.program = (dir_.path() / "bin").string();
     std::filesystem::create_directory(dir_.path() / "bin");
     SetProcessEnv(&env_);
-    SetWindowHost(&host_);
+    SetWindowHost(&model_);
     SetMemoryLimits(512, 64);
     LatchClear();
   }
@@ -71,6 +71,7 @@ class EngineStartTest : public ::testing::Test {
   testing::TempFolder dir_{true};
   testing::FakeProcessEnv env_;
   HeadlessHost host_;
+  WindowModel model_{host_};
 };
 
 TEST_F(EngineStartTest, AStartSetsIdentityAndPathsAndCallsTheModuleInOrder) {

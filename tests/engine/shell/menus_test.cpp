@@ -33,14 +33,14 @@ class MenusTest : public testing::ShellFixture {
     SetTaskHandler(RecordTask);
   }
   void TearDown() override {
-    if (menu_ != kNoMenu) host_.DestroyMenu(menu_);
+    if (menu_ != kNoMenu) model_.DestroyMenu(menu_);
     WinLayerReset();
     ShellFixture::TearDown();
   }
 
   // The menu as text: "Caption{...}" for a popup, "Caption=id" for an item.
   std::string Tree(MenuHandle menu) const {
-    const ModelMenu* m = host_.Menu(menu);
+    const ModelMenu* m = model_.Menu(menu);
     if (!m) return "<none>";
     std::string text;
     for (const ModelMenuItem& item : m->items) {
@@ -51,7 +51,7 @@ class MenusTest : public testing::ShellFixture {
     return text;
   }
   std::string Load(const std::string& name, Status* status = nullptr) {
-    if (menu_ != kNoMenu) host_.DestroyMenu(menu_);
+    if (menu_ != kNoMenu) model_.DestroyMenu(menu_);
     const uint16_t mark = StrAreaMark();
     menu_ = LoadMenu(StrView(name), status);
     EXPECT_EQ(StrAreaMark(), mark);

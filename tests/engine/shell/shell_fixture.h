@@ -49,7 +49,7 @@ class ShellFixture : public CoreFixture {
     LanguageReset();
     env_.current = dir_.path().string();
     SetProcessEnv(&env_);
-    SetWindowHost(&host_);
+    SetWindowHost(&model_);
     ASSERT_EQ(SlotSet(kGroupEnvironment, kEnvAppName, StrLit("COLDGR01:Orvendal")), kOk);
   }
   void TearDown() override {
@@ -81,6 +81,7 @@ class ShellFixture : public CoreFixture {
   TempFolder dir_{true};
   FakeProcessEnv env_;
   HeadlessHost host_;
+  WindowModel model_{host_};
 };
 
 }  // namespace engine::testing

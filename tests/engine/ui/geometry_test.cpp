@@ -97,7 +97,7 @@ TEST_F(GeometryTest, TheTopUserFontGivesTheCellAndItsNativeFont) {
   EXPECT_EQ(native.weight, 700);
   EXPECT_EQ(CurrentCellSize().width, 31);
   EXPECT_EQ(CurrentCellSize().height, 30);
-  EXPECT_EQ(host_.cell_width(), 31);  // the host is told the grid
+  EXPECT_EQ(model_.cell_width(), 31);  // the host is told the grid
   // -1 takes the cell of the fonts below.
   ASSERT_EQ(AddFont(-1, -1, 0, StrLit("")), kOk);
   native = NativeFontDesc(*CurrentFont());
@@ -109,17 +109,17 @@ TEST_F(GeometryTest, ControlsAskForFontZeroOrTwoOnly) {
   const WinHandle window = OpenDialog(20, 3);
   ASSERT_EQ(WinLabel(1, 1, StrLit("Name")), kOk);
   // Laid out in the default extent of 80 columns.
-  const WinHandle label = host_.FindControl(window, kIdLabelBase + 80 + 1);
+  const WinHandle label = model_.FindControl(window, kIdLabelBase + 80 + 1);
   ASSERT_NE(label, kNoWindow);
-  EXPECT_EQ(host_.Find(label)->font, host_.GetStockFont(StockFont::kOemFixed));
+  EXPECT_EQ(model_.Find(label)->font, model_.GetStockFont(StockFont::kOemFixed));
   EXPECT_EQ(FontApply(label, kFontSystem), kOk);
-  EXPECT_EQ(host_.Find(label)->font, host_.GetStockFont(StockFont::kSystem));
+  EXPECT_EQ(model_.Find(label)->font, model_.GetStockFont(StockFont::kSystem));
   EXPECT_EQ(FontApply(label, 1), kBadInputData);
   EXPECT_EQ(FontApply(label, 3), kBadInputData);
-  EXPECT_EQ(host_.Find(label)->font, host_.GetStockFont(StockFont::kSystem));
+  EXPECT_EQ(model_.Find(label)->font, model_.GetStockFont(StockFont::kSystem));
   ASSERT_EQ(AddFont(24, 12, 0, StrLit("Lucida Console")), kOk);
   EXPECT_EQ(FontApply(label, kFontUser), kOk);
-  EXPECT_EQ(host_.GetTextMetrics(host_.Find(label)->font).height, 21);
+  EXPECT_EQ(model_.GetTextMetrics(model_.Find(label)->font).height, 21);
 }
 
 TEST_F(GeometryTest, FieldControlWidthsShrinkByHalfACellPerTenCells) {

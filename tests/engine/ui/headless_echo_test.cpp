@@ -31,12 +31,13 @@ class CapturedStream : public File {
 TEST(HeadlessEchoTest, EveryBoxIsEchoedWithItsAnswerWhenItAsks) {
   CapturedStream stream;
   HeadlessHost host;
-  (void)host.MessageBox(StrLit("not echoed"), StrLit("Before"), kBoxInformation);
+  WindowModel model(host);
+  (void)model.MessageBox(StrLit("not echoed"), StrLit("Before"), kBoxInformation);
   host.EchoTo(&stream);
-  (void)host.MessageBox(StrLit("Error File Not Found: A.DAT"), StrLit("Fatal Error Ocurred"),
-                        kBoxError);
+  (void)model.MessageBox(StrLit("Error File Not Found: A.DAT"), StrLit("Fatal Error Ocurred"),
+                         kBoxError);
   host.QueueAnswer(BoxButton::kNo);
-  (void)host.MessageBox(StrLit("Close\n\r\xBFSure?"), StrLit("Information Request"), kBoxYesNo);
+  (void)model.MessageBox(StrLit("Close\n\r\xBFSure?"), StrLit("Information Request"), kBoxYesNo);
   EXPECT_EQ(stream.text,
             "Fatal Error Ocurred: Error File Not Found: A.DAT\n"
             "Information Request: Close\n\xC2\xBFSure? [No]\n");

@@ -17,7 +17,7 @@ class ModelFixture : public CoreFixture {
  protected:
   void SetUp() override {
     CoreFixture::SetUp();
-    ASSERT_EQ(host_.RegisterWindowClass(StrLit("Test")), kOk);
+    ASSERT_EQ(model_.RegisterWindowClass(StrLit("Test")), kOk);
   }
 
   WinHandle Window(FrameStyle frame = FrameStyle::kModalPopup, Rect rect = {120, 48, 480, 240},
@@ -27,7 +27,7 @@ class ModelFixture : public CoreFixture {
     desc.title = title;
     desc.frame = frame;
     desc.rect = rect;
-    return host_.CreateTopWindow(desc, nullptr);
+    return model_.CreateTopWindow(desc, nullptr);
   }
   WinHandle Control(WinHandle window, ControlKind kind, uint16_t id, Rect rect,
                     StrRef text = StrLit(""), uint32_t style = kCtlVisible | kCtlTabStop) {
@@ -38,20 +38,21 @@ class ModelFixture : public CoreFixture {
     desc.id = id;
     desc.rect = rect;
     desc.text = text;
-    return host_.CreateControl(desc, nullptr);
+    return model_.CreateControl(desc, nullptr);
   }
   // Every event up to the first that needs input, each given its default treatment.
   std::vector<HostEvent> Drain() {
     std::vector<HostEvent> seen;
     HostEvent e;
-    while (host_.GetEvent(&e, ReadMode::kPoll)) {
+    while (model_.GetEvent(&e, ReadMode::kPoll)) {
       seen.push_back(e);
-      host_.DefaultEvent(e);
+      model_.DefaultEvent(e);
     }
     return seen;
   }
 
   Host host_;
+  WindowModel model_{host_};
 };
 
 }  // namespace engine::testing

@@ -9,6 +9,7 @@
 #include "engine/core/system_words.h"
 #include "engine/ui/floating_text.h"
 #include "engine/ui/progress_window.h"
+#include "engine/ui/screen_render.h"
 #include "engine/ui/select_window.h"
 #include "engine/ui/window_stack.h"
 #include "ui_fixture.h"
@@ -59,7 +60,7 @@ TEST_F(SelectTest, ButtonsAndListsPickByKeys) {
     if (picked != 0) {
       // A pick leaves the window open for the caller to remove.
       ASSERT_NE(StackTop(), main_);
-      EXPECT_EQ(host_.Find(StackTop())->text, "Choose");
+      EXPECT_EQ(model_.Find(StackTop())->text, "Choose");
       WinDestroy(StackTop());
     }
     EXPECT_EQ(StackTop(), main_);
@@ -81,7 +82,7 @@ TEST_F(SelectTest, TheListIsAsWideAsItsLongestEntryOrTitle) {
                       kSelectPopup | kSelectListBox),
             1);
   const WinHandle popup = StackTop();
-  const Rect client = host_.GetClientRect(popup);
+  const Rect client = model_.GetClientRect(popup);
   EXPECT_EQ(client.width, (21 + 5) * 12);  // the longest entry + 5
   EXPECT_EQ(client.height, 2 * 24);
   const std::string log = dir.Read("screens.txt");
@@ -100,10 +101,10 @@ TEST_F(SelectTest, ManyButtonsAreLaidInColumns) {
   Script({"Down", "Down", "Down", "Down", "Down", "Enter"});
   EXPECT_EQ(WinSelect(StrLit("Many"), StrView(entries), kSelectPopup), 6);
   const WinHandle popup = StackTop();
-  EXPECT_EQ(host_.GetClientRect(popup).height, 5 * 24);
-  EXPECT_EQ(host_.GetClientRect(popup).width, 4 * (3 + 5) * 12);
-  const WinHandle sixth = host_.FindControl(popup, 1505);
-  EXPECT_EQ(host_.Find(sixth)->rect.x, ColumnX(1) + (3 + 5) * 12);
+  EXPECT_EQ(model_.GetClientRect(popup).height, 5 * 24);
+  EXPECT_EQ(model_.GetClientRect(popup).width, 4 * (3 + 5) * 12);
+  const WinHandle sixth = model_.FindControl(popup, 1505);
+  EXPECT_EQ(model_.Find(sixth)->rect.x, ColumnX(1) + (3 + 5) * 12);
   WinDestroy(popup);
 }
 
@@ -111,7 +112,7 @@ TEST_F(SelectTest, WithoutTheModalFlagTheEntriesGoIntoTheTopWindowAndLeaveAgain)
   Script({"Down", "Enter"});
   EXPECT_EQ(WinSelect(StrLit("Here"), StrLit("A,B"), 0), 2);
   EXPECT_EQ(StackTop(), main_);
-  EXPECT_TRUE(host_.ControlsOf(main_).empty());
+  EXPECT_TRUE(model_.ControlsOf(main_).empty());
   EXPECT_EQ(WinSelect(StrLit("Empty"), StrLit(""), kSelectPopup), 0);
 }
 
@@ -131,7 +132,7 @@ TEST_F(SelectTest, APopupMenuAnswersThePositionChosen) {
     SCOPED_TRACE(c.keys.size());
     Script(c.keys);
     EXPECT_EQ(WinPopupMenu(StrLit("First,Second,'Third'"), &at), c.chosen);
-    EXPECT_FALSE(host_.menu_track().active);
+    EXPECT_FALSE(model_.menu_track().active);
   }
   WinDestroy(main_);
   Script({"Down", "Enter"});
@@ -144,14 +145,14 @@ TEST_F(ProgressTest, ALargeTotalIsHalvedAndStepsDivided) {
   ASSERT_EQ(ProgressOpen(200, 100000, false), kOk);
   EXPECT_EQ(ProgressTotal(), 50000u);
   const WinHandle window = ProgressWindowHandle();
-  EXPECT_FALSE(host_.IsWindowEnabled(main_));
-  EXPECT_EQ(host_.Find(window)->text, "Process in progress.....");
-  const Insets frame = host_.FrameInsets(FrameStyle::kModalPopup, false);
-  EXPECT_EQ(host_.GetWindowRect(window).width, 240 + frame.left + frame.right);
-  EXPECT_EQ(host_.GetClientRect(window).height, 90);
-  const WinHandle cancel = host_.FindControl(window, kIdProgressCancel);
-  EXPECT_EQ(host_.Find(cancel)->text, "Cancel");
-  EXPECT_EQ(host_.Find(cancel)->rect.x, 150);
+  EXPECT_FALSE(model_.IsWindowEnabled(main_));
+  EXPECT_EQ(model_.Find(window)->text, "Process in progress.....");
+  const Insets frame = model_.FrameInsets(FrameStyle::kModalPopup, false);
+  EXPECT_EQ(model_.GetWindowRect(window).width, 240 + frame.left + frame.right);
+  EXPECT_EQ(model_.GetClientRect(window).height, 90);
+  const WinHandle cancel = model_.FindControl(window, kIdProgressCancel);
+  EXPECT_EQ(model_.Find(cancel)->text, "Cancel");
+  EXPECT_EQ(model_.Find(cancel)->rect.x, 150);
   ASSERT_EQ(ProgressStep(2), kOk);
   EXPECT_EQ(ProgressPosition(), 1);
   ASSERT_EQ(ProgressStep(0), kOk);  // one unit: not a whole bar step yet
@@ -159,8 +160,8 @@ TEST_F(ProgressTest, ALargeTotalIsHalvedAndStepsDivided) {
   ASSERT_EQ(ProgressStep(1), kOk);
   EXPECT_EQ(ProgressPosition(), 2);
   ProgressClose();
-  EXPECT_FALSE(host_.IsWindow(window));
-  EXPECT_TRUE(host_.IsWindowEnabled(main_));
+  EXPECT_FALSE(model_.IsWindow(window));
+  EXPECT_TRUE(model_.IsWindowEnabled(main_));
   EXPECT_FALSE(ProgressIsOpen());
 }
 
@@ -196,15 +197,15 @@ TEST_F(ProgressTest, StepsAndTextsOpenWhatIsMissing) {
   ASSERT_EQ(ProgressStep(4), kOk);
   EXPECT_TRUE(ProgressIsOpen());
   EXPECT_EQ(ProgressTotal(), 40u);
-  EXPECT_EQ(host_.GetClientRect(ProgressWindowHandle()).width, 290);
+  EXPECT_EQ(model_.GetClientRect(ProgressWindowHandle()).width, 290);
   ProgressClose();
   ASSERT_EQ(ProgressText(StrLit("Copying CUST.FD")), kOk);
-  EXPECT_EQ(host_.GetClientRect(ProgressWindowHandle()).width, 440);
-  EXPECT_EQ(host_.Find(ProgressWindowHandle())->painted, "Copying CUST.FD");
-  EXPECT_NE(host_.Dump().find("Copying CUST.FD"), std::string::npos);
+  EXPECT_EQ(model_.GetClientRect(ProgressWindowHandle()).width, 440);
+  EXPECT_EQ(model_.Find(ProgressWindowHandle())->painted, "Copying CUST.FD");
+  EXPECT_NE(ScreenDump(model_).find("Copying CUST.FD"), std::string::npos);
   ProgressClose();
   ASSERT_EQ(ProgressStep(1), kOk);  // no prepared width: 400 pixels
-  EXPECT_EQ(host_.GetClientRect(ProgressWindowHandle()).width, 440);
+  EXPECT_EQ(model_.GetClientRect(ProgressWindowHandle()).width, 440);
 }
 
 TEST_F(ProgressTest, PollingStepsAtMostEvery32Milliseconds) {
@@ -223,21 +224,21 @@ TEST_F(ProgressTest, PollingStepsAtMostEvery32Milliseconds) {
 TEST_F(ProgressTest, TheFloatingTextIsCentredAndReplaced) {
   ASSERT_EQ(FloatingTextShow(StrLit("Please wait\r\nreading the files")), kOk);
   const WinHandle w = FloatingTextWindow();
-  const Rect r = host_.GetWindowRect(w);
+  const Rect r = model_.GetWindowRect(w);
   EXPECT_EQ(r.width, 17 * 12);
   EXPECT_EQ(r.height, (2 + 3) * 24);
-  EXPECT_EQ(r.x, (host_.ScreenRect().width - r.width) / 2);
-  EXPECT_EQ(host_.GetFocus(), main_);  // it never takes the focus
+  EXPECT_EQ(r.x, (model_.ScreenRect().width - r.width) / 2);
+  EXPECT_EQ(model_.GetFocus(), main_);  // it never takes the focus
   EXPECT_EQ(StackCount(), 1);
   ASSERT_EQ(FloatingTextShow(StrLit("Done")), kOk);
   EXPECT_EQ(FloatingTextWindow(), w);
-  EXPECT_EQ(host_.Find(w)->painted, "Done");
-  EXPECT_NE(host_.Dump().find("Done"), std::string::npos);
+  EXPECT_EQ(model_.Find(w)->painted, "Done");
+  EXPECT_NE(ScreenDump(model_).find("Done"), std::string::npos);
   std::string wide(200, 'x');
   ASSERT_EQ(FloatingTextShow(StrView(wide)), kOk);
-  EXPECT_EQ(host_.GetWindowRect(w).width, host_.ScreenRect().width - 10);
+  EXPECT_EQ(model_.GetWindowRect(w).width, model_.ScreenRect().width - 10);
   FloatingTextClose();
-  EXPECT_FALSE(host_.IsWindow(w));
+  EXPECT_FALSE(model_.IsWindow(w));
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ class UiFixture : public CoreFixture {
   void SetUp() override {
     CoreFixture::SetUp();
     ASSERT_EQ(SystemVariablesInit(), kOk);
-    SetWindowHost(&host_);
+    SetWindowHost(&model_);
     WinLayerReset();
     ScreenGeometryReset();
     FontsClear();
@@ -66,6 +66,7 @@ class UiFixture : public CoreFixture {
   int16_t LastKey() const { return SysWord(kSysLastKey); }
 
   HeadlessHost host_;
+  WindowModel model_{host_};
 };
 
 }  // namespace engine::testing

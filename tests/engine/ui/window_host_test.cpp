@@ -40,12 +40,13 @@ TEST(WindowHostTest, EachKindHasItsIconAndButtons) {
 
 TEST(HeadlessHostTest, RecordsEveryBoxAndAnswersFromItsScript) {
   HeadlessHost host;
+  WindowModel model(host);
   host.QueueAnswer(BoxButton::kNo);
   host.QueueAnswer(BoxButton::kRetry);  // not offered by a Yes/No box
-  EXPECT_EQ(host.MessageBox(StrLit("Sure?"), StrLit("Question"), kBoxYesNo), BoxButton::kNo);
-  EXPECT_EQ(host.MessageBox(StrLit("Again?"), StrLit("Question"), kBoxYesNo), BoxButton::kYes);
+  EXPECT_EQ(model.MessageBox(StrLit("Sure?"), StrLit("Question"), kBoxYesNo), BoxButton::kNo);
+  EXPECT_EQ(model.MessageBox(StrLit("Again?"), StrLit("Question"), kBoxYesNo), BoxButton::kYes);
   EXPECT_EQ(host.queued_answers(), 0u);
-  EXPECT_EQ(host.MessageBox(StrLit("Retry?"), StrLit("Disk"), kBoxRetryCancel), BoxButton::kRetry);
+  EXPECT_EQ(model.MessageBox(StrLit("Retry?"), StrLit("Disk"), kBoxRetryCancel), BoxButton::kRetry);
   ASSERT_EQ(host.boxes().size(), 3u);
   EXPECT_EQ(host.boxes()[0].text, "Sure?");
   EXPECT_EQ(host.boxes()[0].title, "Question");
@@ -58,13 +59,16 @@ TEST(HeadlessHostTest, RecordsEveryBoxAndAnswersFromItsScript) {
 
 TEST(HeadlessHostTest, TheCurrentHostCanBeReplacedAndRestored) {
   HeadlessHost host;
+  WindowModel model(host);
   WindowHost& original = CurrentWindowHost();
-  SetWindowHost(&host);
-  EXPECT_EQ(&CurrentWindowHost(), &host);
+  SetWindowHost(&model);
+  EXPECT_EQ(&CurrentWindowHost(), &model);
+  EXPECT_EQ(&CurrentMessageDisplay(), &model);
   (void)CurrentWindowHost().MessageBox(StrLit("x"), StrLit("y"), kBoxInformation);
   EXPECT_EQ(host.boxes().size(), 1u);
   SetWindowHost(nullptr);
   EXPECT_EQ(&CurrentWindowHost(), &original);
+  EXPECT_NE(&CurrentMessageDisplay(), &model);
 }
 
 }  // namespace

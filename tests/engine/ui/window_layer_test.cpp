@@ -100,8 +100,8 @@ TEST_F(WindowLayerTest, KindsChooseFrameAndClassAndTwelveIsRefused) {
     const WinHandle w = WinOpen(c.kind, 0, StrLit("T"), kNoWindow, -1, -1, nullptr, &status);
     ASSERT_NE(w, kNoWindow);
     EXPECT_EQ(status, kOk);
-    EXPECT_EQ(host_.Find(w)->class_name, c.class_name);
-    EXPECT_EQ(host_.Find(w)->frame, c.frame);
+    EXPECT_EQ(model_.Find(w)->class_name, c.class_name);
+    EXPECT_EQ(model_.Find(w)->frame, c.frame);
     EXPECT_EQ(StackTop(), w);
     EXPECT_EQ(StackFind(w)->show, c.kind == kKindMaximized ? kShowMaximized : kShowNormal);
     EXPECT_EQ(StackFind(w)->engine_window, -1);
@@ -115,83 +115,84 @@ TEST_F(WindowLayerTest, ModalWindowsDisableTheWindowBelowUntilTheyGo) {
   WinShow(main);
   const WinHandle mant = WinOpen(kKindMant, 0, StrLit("Mant"), kNoWindow, -1, -1, nullptr);
   WinShow(mant);
-  EXPECT_TRUE(host_.IsWindowEnabled(main));  // a captioned kind is not modal
+  EXPECT_TRUE(model_.IsWindowEnabled(main));  // a captioned kind is not modal
   const WinHandle dialog = Form();
-  EXPECT_FALSE(host_.IsWindowEnabled(mant));
-  EXPECT_EQ(host_.ParentOf(dialog), mant);
-  EXPECT_EQ(host_.GetFocus(), dialog);
+  EXPECT_FALSE(model_.IsWindowEnabled(mant));
+  EXPECT_EQ(model_.ParentOf(dialog), mant);
+  EXPECT_EQ(model_.GetFocus(), dialog);
   WinDestroy(dialog);
-  EXPECT_TRUE(host_.IsWindowEnabled(mant));
-  EXPECT_EQ(host_.GetFocus(), mant);
+  EXPECT_TRUE(model_.IsWindowEnabled(mant));
+  EXPECT_EQ(model_.GetFocus(), mant);
   EXPECT_EQ(StackTop(), mant);
   WinDestroy(mant);
   WinDestroy(main);
   EXPECT_EQ(StackCount(), 0);
   HostEvent e;
   bool quit = false;
-  while (host_.GetEvent(&e, ReadMode::kQueuedOnly)) quit = quit || e.kind == EventKind::kQuit;
+  while (model_.GetEvent(&e, ReadMode::kQueuedOnly)) quit = quit || e.kind == EventKind::kQuit;
   EXPECT_TRUE(quit);                       // the last window posts the quit request
   EXPECT_EQ(WinRunModal(kNoWindow), kOk);  // no window: at once
 }
 
 TEST_F(WindowLayerTest, PlacementCentresCascadesAndFollowsGivenCells) {
-  const Rect work = host_.WorkArea();
+  const Rect work = model_.WorkArea();
   const WinHandle first = Form(40, 5);
-  const Rect a = host_.GetWindowRect(first);
-  const Insets frame = host_.FrameInsets(FrameStyle::kModalPopup, false);
+  const Rect a = model_.GetWindowRect(first);
+  const Insets frame = model_.FrameInsets(FrameStyle::kModalPopup, false);
   EXPECT_EQ(a.width, 40 * 12 + frame.left + frame.right);
   EXPECT_EQ(a.height, 5 * 24 + frame.top + frame.bottom);
   EXPECT_EQ(a.x, (work.width - a.width) / 2);
   EXPECT_EQ(a.y, (work.height - a.height) / 2);
   const WinHandle second = Form(40, 5);
-  const Rect b = host_.GetWindowRect(second);
+  const Rect b = model_.GetWindowRect(second);
   EXPECT_EQ(b.x, a.x + 100);
   EXPECT_EQ(b.y, a.y + 60);
   SetExtentOverride(ScreenExtent{10, 2, 0, 0, 0, 0});
   const WinHandle placed = WinOpen(kKindDialog, 0, StrLit(""), kNoWindow, 3, 5, nullptr);
-  EXPECT_EQ(host_.GetWindowRect(placed).x, ColumnX(5));
-  EXPECT_EQ(host_.GetWindowRect(placed).y, RowY(3));
+  EXPECT_EQ(model_.GetWindowRect(placed).x, ColumnX(5));
+  EXPECT_EQ(model_.GetWindowRect(placed).y, RowY(3));
   // Beside the focused control of the window below.
   const WinHandle field = Field(1);
   WinShow(placed);
   ASSERT_NE(field, kNoWindow);
-  host_.SetFocus(field);
+  model_.SetFocus(field);
   SetExtentOverride(ScreenExtent{5, 2, 0, 0, 0, 0});
   const WinHandle beside =
       WinOpen(kKindDialog, kPlaceBesideFocus, StrLit(""), kNoWindow, -1, -1, nullptr);
-  const Rect control = host_.GetWindowRect(field);
-  EXPECT_EQ(host_.GetWindowRect(beside).x,
-            std::min(control.right() + 100, work.right() - host_.GetWindowRect(beside).width));
+  const Rect control = model_.GetWindowRect(field);
+  EXPECT_EQ(model_.GetWindowRect(beside).x,
+            std::min(control.right() + 100, work.right() - model_.GetWindowRect(beside).width));
 }
 
 TEST_F(WindowLayerTest, AWindowLargerThanTheScreenIsCutWithScrollBars) {
   SetExtentOverride(ScreenExtent{100, 30, 0, 0, 0, 0});
   const WinHandle big = WinOpen(kKindDialog, 0, StrLit("Big"), kNoWindow, -1, -1, nullptr);
-  const Rect work = host_.WorkArea();
-  const Rect r = host_.GetWindowRect(big);
+  const Rect work = model_.WorkArea();
+  const Rect r = model_.GetWindowRect(big);
   EXPECT_EQ(r.width, work.width + kScrollBarPixels);
   EXPECT_EQ(r.height, work.height + kScrollBarPixels);
-  const ScrollBarState v = host_.GetScrollBar(big, kScrollVertical);
-  const Insets frame = host_.FrameInsets(FrameStyle::kModalPopup, false);
+  const ScrollBarState v = model_.GetScrollBar(big, kScrollVertical);
+  const Insets frame = model_.FrameInsets(FrameStyle::kModalPopup, false);
   EXPECT_TRUE(v.shown);
   EXPECT_EQ(v.range, 30 * 24 + frame.top + frame.bottom - work.height);
-  EXPECT_TRUE(host_.GetScrollBar(big, kScrollHorizontal).shown);
+  EXPECT_TRUE(model_.GetScrollBar(big, kScrollHorizontal).shown);
   // Scrolling moves the controls by the difference, clamped to the range.
   ASSERT_EQ(WinLabel(2, 1, StrLit("Row two")), kOk);
-  const WinHandle label = host_.FindControl(big, static_cast<uint16_t>(kIdLabelBase + 2 * 100 + 1));
-  const int32_t y = host_.Find(label)->rect.y;
-  host_.PostEvent(HostEvent{EventKind::kScroll, big, 0, kScrollVertical, kScrollPageDown, 0});
-  host_.PostEvent(HostEvent{EventKind::kScroll, big, 0, kScrollVertical, kScrollLineDown, 0});
+  const WinHandle label =
+      model_.FindControl(big, static_cast<uint16_t>(kIdLabelBase + 2 * 100 + 1));
+  const int32_t y = model_.Find(label)->rect.y;
+  model_.PostEvent(HostEvent{EventKind::kScroll, big, 0, kScrollVertical, kScrollPageDown, 0});
+  model_.PostEvent(HostEvent{EventKind::kScroll, big, 0, kScrollVertical, kScrollLineDown, 0});
   (void)WinPump();
-  EXPECT_EQ(host_.Find(label)->rect.y, y - 24 - 2);
-  host_.PostEvent(HostEvent{EventKind::kScroll, big, 0, kScrollVertical, kScrollBottom, 0});
-  host_.PostEvent(HostEvent{EventKind::kScroll, big, 0, kScrollVertical, kScrollPageDown, 0});
+  EXPECT_EQ(model_.Find(label)->rect.y, y - 24 - 2);
+  model_.PostEvent(HostEvent{EventKind::kScroll, big, 0, kScrollVertical, kScrollBottom, 0});
+  model_.PostEvent(HostEvent{EventKind::kScroll, big, 0, kScrollVertical, kScrollPageDown, 0});
   (void)WinPump();
-  EXPECT_EQ(host_.GetScrollBar(big, kScrollVertical).position, v.range);
-  EXPECT_EQ(host_.Find(label)->rect.y, y - v.range);
-  host_.PostEvent(HostEvent{EventKind::kScroll, big, 0, kScrollVertical, kScrollThumbTrack, 5});
+  EXPECT_EQ(model_.GetScrollBar(big, kScrollVertical).position, v.range);
+  EXPECT_EQ(model_.Find(label)->rect.y, y - v.range);
+  model_.PostEvent(HostEvent{EventKind::kScroll, big, 0, kScrollVertical, kScrollThumbTrack, 5});
   (void)WinPump();
-  EXPECT_EQ(host_.Find(label)->rect.y, y - 5);
+  EXPECT_EQ(model_.Find(label)->rect.y, y - 5);
 }
 
 TEST_F(WindowLayerTest, CloseRequestsAskTheFormAndOnlyANonZeroAnswerCloses) {
@@ -203,20 +204,20 @@ TEST_F(WindowLayerTest, CloseRequestsAskTheFormAndOnlyANonZeroAnswerCloses) {
   g_close_answer = kOk;
   WinPostClose(w);
   (void)WinPump();
-  EXPECT_TRUE(host_.IsWindow(w));
+  EXPECT_TRUE(model_.IsWindow(w));
   ASSERT_FALSE(Actions().empty());
   EXPECT_EQ(Actions().back(), MakeAction(kActCloseForm));
   g_close_answer = 4;
   WinPostClose(w);
   (void)WinPump();
-  EXPECT_FALSE(host_.IsWindow(w));
+  EXPECT_FALSE(model_.IsWindow(w));
   // The main window is asked with action 17.
   g_actions.clear();
   g_close_answer = kOk;
   WinPostClose(main);
   (void)WinPump();
   EXPECT_EQ(Actions(), std::vector<ActionCode>{MakeAction(kActCloseMain)});
-  EXPECT_TRUE(host_.IsWindow(main));
+  EXPECT_TRUE(model_.IsWindow(main));
 }
 
 TEST_F(WindowLayerTest, TheFirstFocusOfAWindowIs95AndLaterOnes91) {
@@ -259,7 +260,7 @@ TEST_F(WindowLayerTest, KeysInAFieldBecomeKeyCodesAndKeyMapActions) {
   const WinHandle field = Field(1);
   ASSERT_NE(field, kNoWindow);
   EXPECT_TRUE(WinIsHooked(field));
-  host_.SetFocus(field);
+  model_.SetFocus(field);
   (void)WinPump();
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " map " + std::to_string(c.map));
@@ -269,23 +270,23 @@ TEST_F(WindowLayerTest, KeysInAFieldBecomeKeyCodesAndKeyMapActions) {
     EXPECT_EQ(Actions(), c.actions);
     EXPECT_EQ(LastKey(), c.last_key);
   }
-  EXPECT_TRUE(host_.IsWindow(w));
+  EXPECT_TRUE(model_.IsWindow(w));
   // End alone moved the caret; Ctrl+End did not reach the control.
-  host_.SetText(field, StrLit("abc"));
+  model_.SetText(field, StrLit("abc"));
   Keys({"Home", "End", "text:d"});
-  EXPECT_EQ(host_.Find(field)->text, "abcd");
+  EXPECT_EQ(model_.Find(field)->text, "abcd");
 }
 
 TEST_F(WindowLayerTest, ScannerTextIsQueuedAndRaisesAction24) {
   Form();
   const WinHandle field = Field(1);
-  host_.SetFocus(field);
+  model_.SetFocus(field);
   (void)WinPump();
   SysWordSet(kSysLastKey, 4);
   g_actions.clear();
   Keys({"Ctrl+]", "text:123", "Enter"});
   EXPECT_EQ(Actions(), std::vector<ActionCode>{MakeAction(kActScannerText)});
-  EXPECT_EQ(host_.Find(field)->text, "123");
+  EXPECT_EQ(model_.Find(field)->text, "123");
   EXPECT_EQ(LastKey(), 4);  // the Enter was not translated
   EXPECT_EQ(testing::Show(ScannerInputTake()), "123");
   EXPECT_EQ(StrCheck(ScannerInputTake()), kNothing);
@@ -310,10 +311,10 @@ TEST_F(WindowLayerTest, FieldControlsFollowTheirType) {
   const WinHandle p = WinFieldControl(password, &type, &status);
   ASSERT_NE(p, kNoWindow);
   EXPECT_EQ(type, 'A');
-  EXPECT_TRUE(host_.Find(p)->style & kCtlPassword);
-  EXPECT_EQ(host_.ControlId(p), 2001);
-  EXPECT_EQ(host_.Find(p)->text_limit, 8);
-  EXPECT_EQ(host_.Find(p)->rect.x, ColumnX(1) - 12 / 4 < 1 ? 1 : ColumnX(1) - 3);
+  EXPECT_TRUE(model_.Find(p)->style & kCtlPassword);
+  EXPECT_EQ(model_.ControlId(p), 2001);
+  EXPECT_EQ(model_.Find(p)->text_limit, 8);
+  EXPECT_EQ(model_.Find(p)->rect.x, ColumnX(1) - 12 / 4 < 1 ? 1 : ColumnX(1) - 3);
   const struct {
     char type;
     bool editable;
@@ -333,19 +334,19 @@ TEST_F(WindowLayerTest, FieldControlsFollowTheirType) {
     desc.editable = c.editable;
     const WinHandle h = WinFieldControl(desc, &type, &status);
     ASSERT_NE(h, kNoWindow);
-    EXPECT_EQ(host_.KindOf(h), ControlKind::kEdit);
-    EXPECT_EQ((host_.Find(h)->style & kCtlRightAlign) != 0, c.right);
-    EXPECT_EQ((host_.Find(h)->style & kCtlReadOnly) != 0, c.read_only);
-    EXPECT_TRUE(host_.Find(h)->style & kCtlSunken);
+    EXPECT_EQ(model_.KindOf(h), ControlKind::kEdit);
+    EXPECT_EQ((model_.Find(h)->style & kCtlRightAlign) != 0, c.right);
+    EXPECT_EQ((model_.Find(h)->style & kCtlReadOnly) != 0, c.read_only);
+    EXPECT_TRUE(model_.Find(h)->style & kCtlSunken);
   }
   FieldControlDesc grid;
   grid.field = 20;
   grid.grid = true;
   grid.column = 5;
   const WinHandle g = WinFieldControl(grid);
-  EXPECT_EQ(host_.Find(g)->rect.x, ColumnX(5));
-  EXPECT_EQ(host_.Find(g)->rect.height, 24 * 7 / 8);
-  EXPECT_FALSE(host_.Find(g)->style & kCtlSunken);
+  EXPECT_EQ(model_.Find(g)->rect.x, ColumnX(5));
+  EXPECT_EQ(model_.Find(g)->rect.height, 24 * 7 / 8);
+  EXPECT_FALSE(model_.Find(g)->style & kCtlSunken);
   // Bit 512 of _COMPAT leaves controls unhooked.
   SysWordSet(kSysCompat, 512);
   grid.field = 21;
@@ -356,24 +357,24 @@ TEST_F(WindowLayerTest, LogicalFieldsAreCheckBoxesWithTheirOwnKeys) {
   Form();
   SysWordSet(kSysAuxStat, 16);
   const WinHandle box = Field(1, 'L');
-  ASSERT_EQ(host_.KindOf(box), ControlKind::kCheckBox);
-  EXPECT_EQ(host_.Find(box)->rect.width, 4 * 12);
-  host_.SetFocus(box);
+  ASSERT_EQ(model_.KindOf(box), ControlKind::kCheckBox);
+  EXPECT_EQ(model_.Find(box)->rect.width, 4 * 12);
+  model_.SetFocus(box);
   (void)WinPump();
   g_actions.clear();
   Keys({"Space"});
-  EXPECT_TRUE(host_.IsChecked(box));
-  EXPECT_EQ(host_.Find(box)->text, "Y");
+  EXPECT_TRUE(model_.IsChecked(box));
+  EXPECT_EQ(model_.Find(box)->text, "Y");
   Keys({"Space"});
-  EXPECT_FALSE(host_.IsChecked(box));
-  EXPECT_EQ(host_.Find(box)->text, "");
-  host_.Click(box);
+  EXPECT_FALSE(model_.IsChecked(box));
+  EXPECT_EQ(model_.Find(box)->text, "");
+  model_.Click(box);
   (void)WinPump();
-  EXPECT_EQ(host_.Find(box)->text, "Y");
+  EXPECT_EQ(model_.Find(box)->text, "Y");
   Keys({"Enter", "F3"});  // F3 is left to the control
   EXPECT_EQ(Actions(), std::vector<ActionCode>{MakeAction(kActNextField)});
   SysWordSet(kSysAuxStat, 0);
-  EXPECT_EQ(host_.KindOf(Field(2, 'L')), ControlKind::kEdit);
+  EXPECT_EQ(model_.KindOf(Field(2, 'L')), ControlKind::kEdit);
 }
 
 TEST_F(WindowLayerTest, DropDownListsSendOkOnEnter) {
@@ -384,11 +385,11 @@ TEST_F(WindowLayerTest, DropDownListsSendOkOnEnter) {
   desc.parent = w;
   desc.id = kIdDropDownBase;
   desc.rect = Rect{10, 10, 120, 24};
-  const WinHandle combo = host_.CreateControl(desc, nullptr);
-  host_.ListAdd(combo, StrLit("LPT1"));
-  host_.ListAdd(combo, StrLit("COM1"));
+  const WinHandle combo = model_.CreateControl(desc, nullptr);
+  model_.ListAdd(combo, StrLit("LPT1"));
+  model_.ListAdd(combo, StrLit("COM1"));
   WinHookControl(combo, StrLit(""));
-  host_.SetFocus(combo);
+  model_.SetFocus(combo);
   (void)WinPump();
   g_actions.clear();
   Keys({"Down", "Enter", "Esc"});
@@ -402,7 +403,7 @@ TEST_F(WindowLayerTest, CommandsSetLastKeyAndBecomeTheirActions) {
   ASSERT_EQ(WinFitForm(w), kOk);
   const uint16_t commands[] = {3, 5, 8};
   ASSERT_EQ(WinToolbar(w, commands, 3, StrLit("Prev.,Next,'Save'"), 1, 1, false), kOk);
-  EXPECT_EQ(host_.Find(host_.FindControl(w, 3008))->text, "Save");
+  EXPECT_EQ(model_.Find(model_.FindControl(w, 3008))->text, "Save");
   (void)WinPump();
   g_actions.clear();
   SysWordSet(kSysLastKey, 3);
@@ -410,7 +411,7 @@ TEST_F(WindowLayerTest, CommandsSetLastKeyAndBecomeTheirActions) {
   EXPECT_EQ(LastKey(), 4);
   Keys({"click:3005"});
   WinPostEngineEvent(w, 7);
-  host_.PostEvent(HostEvent{EventKind::kCommand, w, 0, 2500, 0, 0});  // no action
+  model_.PostEvent(HostEvent{EventKind::kCommand, w, 0, 2500, 0, 0});  // no action
   (void)WinPump();
   EXPECT_EQ(Actions(),
             (std::vector<ActionCode>{MakeAction(kActNavigate, kNavConfirm),
@@ -421,22 +422,22 @@ TEST_F(WindowLayerTest, AStatusWithBit8ClosesTheTopWindowAndErrorsAreShown) {
   OpenMain();
   const WinHandle w = Form();
   const WinHandle field = Field(1);
-  host_.SetFocus(field);
+  model_.SetFocus(field);
   (void)WinPump();
   g_answer = 24;
   Keys({"Esc"});
-  EXPECT_FALSE(host_.IsWindow(w));
+  EXPECT_FALSE(model_.IsWindow(w));
   EXPECT_TRUE(host_.boxes().empty());
   g_answer = kOk;
   const WinHandle second = Form();
   const WinHandle f2 = Field(1);
-  host_.SetFocus(f2);
+  model_.SetFocus(f2);
   (void)WinPump();
   g_answer = kFileNotFound;
   Keys({"F6"});
   ASSERT_EQ(host_.boxes().size(), 1u);
   EXPECT_EQ(host_.boxes()[0].kind, kBoxError);
-  EXPECT_TRUE(host_.IsWindow(second));
+  EXPECT_TRUE(model_.IsWindow(second));
 }
 
 // The forms side: the current field is 1, its check fails while g_reject is set, stored texts
@@ -461,7 +462,7 @@ TEST_F(WindowLayerTest, NavigationKeysStoreTheFieldFirstAndFocusChecksTheCurrent
   const WinHandle one = Field(1);
   const WinHandle two = Field(2);
   const WinHandle three = Field(3);
-  host_.SetFocus(one);
+  model_.SetFocus(one);
   (void)WinPump();
   g_actions.clear();
   Keys({"text:abc", "Tab"});
@@ -471,34 +472,34 @@ TEST_F(WindowLayerTest, NavigationKeysStoreTheFieldFirstAndFocusChecksTheCurrent
   g_actions.clear();
   Keys({"Esc"});
   EXPECT_EQ(g_stored.size(), 1u);
-  host_.SetText(one, StrLit("bad"));
+  model_.SetText(one, StrLit("bad"));
   g_actions.clear();
   Keys({"Enter"});
   EXPECT_TRUE(Actions().empty());
   // 126 has the close bit among its bits, but it is shown and the form stays open.
   ASSERT_EQ(host_.boxes().size(), 1u);
-  EXPECT_EQ(host_.GetFocus(), one);
+  EXPECT_EQ(model_.GetFocus(), one);
   // Losing the focus by a mouse (no navigation key) stores; focusing another field checks.
   g_stored.clear();
   g_actions.clear();
   SysWordSet(kSysLastKey, 4);
-  host_.SetText(one, StrLit("xyz"));
-  host_.SetFocus(two);
+  model_.SetText(one, StrLit("xyz"));
+  model_.SetFocus(two);
   (void)WinPump();
   EXPECT_EQ(g_stored, std::vector<std::string>{"1=xyz"});
   EXPECT_EQ(g_actions, std::vector<ActionCode>{MakeAction(kActFieldEntered, 2)});
-  EXPECT_TRUE(host_.Find(two)->all_selected);
+  EXPECT_TRUE(model_.Find(two)->all_selected);
   g_reject = true;
   g_actions.clear();
-  host_.SetFocus(three);
+  model_.SetFocus(three);
   (void)WinPump();
   EXPECT_EQ(Actions(), std::vector<ActionCode>{MakeAction(kActCheckRejected)});
   g_reject = false;
   g_actions.clear();
-  host_.SetFocus(one);  // the current field: no check
+  model_.SetFocus(one);  // the current field: no check
   (void)WinPump();
   g_actions.clear();
-  host_.SetFocus(three);  // passes, but not editable: nothing
+  model_.SetFocus(three);  // passes, but not editable: nothing
   (void)WinPump();
   EXPECT_TRUE(g_actions.empty());  // a focus-out only stores, the form is not asked
 }
@@ -510,18 +511,18 @@ TEST_F(WindowLayerTest, RunModalEndsWhenTheWindowIsNoLongerOnTop) {
   host_.QueueLine("click:3100");  // no such control: nothing
   host_.QueueLine("Esc");         // a close request, accepted by the form
   EXPECT_EQ(WinRunModal(w), kOk);
-  EXPECT_FALSE(host_.IsWindow(w));
+  EXPECT_FALSE(model_.IsWindow(w));
   EXPECT_EQ(Actions().back(), MakeAction(kActCloseForm));
   // With nothing queued the user closes the window.
   const WinHandle again = Form();
   EXPECT_EQ(WinRunModal(again), kOk);
-  EXPECT_FALSE(host_.IsWindow(again));
+  EXPECT_FALSE(model_.IsWindow(again));
   // A window that refuses twice ends the loop with a quit request.
   const WinHandle stubborn = Form();
   g_close_answer = kOk;
   EXPECT_EQ(WinRunModal(stubborn), kUserCanceled);
   EXPECT_TRUE(WinQuitRequested());
-  EXPECT_TRUE(host_.IsWindow(stubborn));
+  EXPECT_TRUE(model_.IsWindow(stubborn));
 }
 
 TEST_F(WindowLayerTest, WaitKeyAnswersTheNextKeyCode) {
@@ -538,16 +539,16 @@ TEST_F(WindowLayerTest, FitFormPlacesTheOkButtonOnce) {
   SetExtentOverride(ScreenExtent{30, 4, 0, 0, 0, 0});
   const WinHandle w = WinOpen(kKindDialog, 0, StrLit("Form"), kNoWindow, -1, -1, nullptr);
   ASSERT_EQ(WinFitForm(w), kOk);
-  const Rect client = host_.GetClientRect(w);
+  const Rect client = model_.GetClientRect(w);
   EXPECT_EQ(client.width, 30 * 12);
   EXPECT_EQ(client.height, 6 * 24);
-  const WinHandle ok = host_.FindControl(w, kIdOk);
+  const WinHandle ok = model_.FindControl(w, kIdOk);
   ASSERT_NE(ok, kNoWindow);
-  EXPECT_EQ(host_.Find(ok)->rect.x, client.width - 14 * 12);
-  EXPECT_EQ(host_.Find(ok)->rect.y, client.height - 24 - 12);
-  EXPECT_EQ(host_.Find(ok)->rect.width, 12 * 12);
+  EXPECT_EQ(model_.Find(ok)->rect.x, client.width - 14 * 12);
+  EXPECT_EQ(model_.Find(ok)->rect.y, client.height - 24 - 12);
+  EXPECT_EQ(model_.Find(ok)->rect.width, 12 * 12);
   ASSERT_EQ(WinFitForm(w), kOk);
-  EXPECT_EQ(host_.ControlsOf(w).size(), 1u);
+  EXPECT_EQ(model_.ControlsOf(w).size(), 1u);
 }
 
 TEST_F(WindowLayerTest, LabelsReplaceTheirPlaceAndFourCharacterTextsAreMessages) {
@@ -557,19 +558,19 @@ TEST_F(WindowLayerTest, LabelsReplaceTheirPlaceAndFourCharacterTextsAreMessages)
   ASSERT_EQ(WinLabel(2, 3, StrLit("0020")), kOk);
   ASSERT_EQ(WinLabel(3, 3, StrLit("0000")), kOk);
   ASSERT_EQ(WinLabel(4, 3, StrLit("00201")), kOk);
-  const WinHandle label = host_.FindControl(w, kIdLabelBase + 2 * 40 + 3);
+  const WinHandle label = model_.FindControl(w, kIdLabelBase + 2 * 40 + 3);
   ASSERT_NE(label, kNoWindow);
-  EXPECT_EQ(host_.Find(label)->text, "Cancel");
-  EXPECT_EQ(host_.Find(label)->rect.width, 6 * 12);
-  EXPECT_EQ(host_.Find(host_.FindControl(w, kIdLabelBase + 3 * 40 + 3))->text, "0000");
-  EXPECT_EQ(host_.Find(host_.FindControl(w, kIdLabelBase + 4 * 40 + 3))->text, "00201");
-  EXPECT_EQ(host_.ControlsOf(w).size(), 3u);
+  EXPECT_EQ(model_.Find(label)->text, "Cancel");
+  EXPECT_EQ(model_.Find(label)->rect.width, 6 * 12);
+  EXPECT_EQ(model_.Find(model_.FindControl(w, kIdLabelBase + 3 * 40 + 3))->text, "0000");
+  EXPECT_EQ(model_.Find(model_.FindControl(w, kIdLabelBase + 4 * 40 + 3))->text, "00201");
+  EXPECT_EQ(model_.ControlsOf(w).size(), 3u);
   // A label "<?>..." at row 1, column 1 makes the title the status line instead.
   ASSERT_EQ(WinLabel(1, 1, StrLit("<?>Customers")), kOk);
-  EXPECT_EQ(host_.Find(w)->text.rfind(" Customers  |  ", 0), 0u) << host_.Find(w)->text;
-  EXPECT_EQ(host_.FindControl(w, kIdLabelBase + 40 + 1), kNoWindow);
+  EXPECT_EQ(model_.Find(w)->text.rfind(" Customers  |  ", 0), 0u) << model_.Find(w)->text;
+  EXPECT_EQ(model_.FindControl(w, kIdLabelBase + 40 + 1), kNoWindow);
   ASSERT_EQ(WinSetTitle(w, StrLit("0016")), kOk);
-  EXPECT_EQ(host_.Find(w)->text, "Process in progress.....");
+  EXPECT_EQ(model_.Find(w)->text, "Process in progress.....");
   WinLayerReset();
   EXPECT_EQ(WinLabel(1, 1, StrLit("x")), kBadInputData);  // no window
 }
@@ -580,17 +581,17 @@ TEST_F(WindowLayerTest, TheLogoNamesTheApplicationAndTakesTheBitmapFile) {
   SetExtentOverride(ScreenExtent{80, 22, 0, 0, 0, 0});
   const WinHandle main = WinOpen(kKindMain, 0, StrLit("Main"), kNoWindow, -1, -1, nullptr);
   ASSERT_EQ(WinShowLogo(main), kOk);
-  std::vector<WinHandle> controls = host_.ControlsOf(main);
+  std::vector<WinHandle> controls = model_.ControlsOf(main);
   ASSERT_EQ(controls.size(), 1u);
-  const ModelWindow* logo = host_.Find(controls[0]);
+  const ModelWindow* logo = model_.Find(controls[0]);
   EXPECT_EQ(logo->text, "Orvendal Accounts");
   EXPECT_EQ(logo->bitmap, kNoBitmap);
   EXPECT_EQ(logo->rect.x, 3);
-  EXPECT_EQ(logo->rect.width, host_.GetClientRect(main).width - 6);
+  EXPECT_EQ(logo->rect.width, model_.GetClientRect(main).width - 6);
   dir.Write("logo_partner.bmp", "BM");
   ASSERT_EQ(WinShowLogo(main), kOk);
-  controls = host_.ControlsOf(main);
-  EXPECT_NE(host_.Find(controls.back())->bitmap, kNoBitmap);
+  controls = model_.ControlsOf(main);
+  EXPECT_NE(model_.Find(controls.back())->bitmap, kNoBitmap);
 }
 
 }  // namespace
