@@ -93,8 +93,7 @@ Status RunMainWindow(StrRef title, StrRef menu) {
   Status menu_status = kOk;
   const MenuHandle bar = (menu.IsStatus() || menu.empty()) ? kNoMenu : LoadMenu(menu, &menu_status);
   Status status = kOk;
-  const WinHandle main =
-      WinOpen(kKindMain, 0, StatusLineText(title), kNoWindow, -1, -1, nullptr, &status);
+  const WinHandle main = WinOpen({.kind = kKindMain, .title = StatusLineText(title)}, &status);
   if (main == kNoWindow) {
     if (bar != kNoMenu) CurrentWindowHost().DestroyMenu(bar);
     (void)ShowStatus(status);

@@ -85,8 +85,9 @@ Status ProgressOpen(int32_t width, uint32_t total, bool text_mode) {
   }
   StrAreaScope scope;
   Status status = kOk;
-  const WinHandle window = WinOpen(kKindProgress, 0, Message(kProgressTitleMessage), kNoWindow, -1,
-                                   -1, ProgressWindowProc, &status);
+  const WinHandle window = WinOpen(
+      {.kind = kKindProgress, .title = Message(kProgressTitleMessage), .proc = ProgressWindowProc},
+      &status);
   if (window == kNoWindow) return status;
   const Insets frame = host.FrameInsets(FrameStyle::kModalPopup, false);
   const Rect screen = host.ScreenRect();

@@ -199,8 +199,11 @@ uint16_t WinSelect(StrRef title, StrRef entries, uint16_t flags) {
   if (s.modal) {
     SetExtentOverride(
         ScreenExtent{static_cast<uint16_t>(columns), static_cast<uint16_t>(rows), 0, 0, 0, 0});
-    s.window = WinOpen(kKindPopup, (flags & kSelectBeside) ? kPlaceBesideFocus : 0, title,
-                       kNoWindow, -1, -1, SelectWindowProc);
+    s.window = WinOpen(
+        {.kind = kKindPopup,
+         .title = title,
+         .placement = static_cast<uint16_t>((flags & kSelectBeside) ? kPlaceBesideFocus : 0),
+         .proc = SelectWindowProc});
   } else {
     s.window = WinTop();
     previous = WinSetProc(s.window, SelectWindowProc);

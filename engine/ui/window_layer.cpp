@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/message_box.h"
@@ -74,13 +75,18 @@ struct TimerEntry {
   TimerHandler handler;
 };
 
-std::map<WinHandle, LayerWindow> g_windows;
-std::map<WinHandle, FieldHook> g_hooks;
-std::vector<TimerEntry> g_timers;
-const FormFieldOps* g_field_ops = nullptr;
-FormCounter g_form_counter = nullptr;
-bool g_quit = false;
-bool g_end_modal = false;
+// Everything the layer keeps, apart from the window stack.
+struct LayerState {
+  std::map<WinHandle, LayerWindow> windows;
+  std::map<WinHandle, FieldHook> hooks;  // the field controls
+  std::vector<TimerEntry> timers;
+  const FormFieldOps* field_ops = nullptr;
+  FormCounter form_counter = nullptr;
+  bool quit = false;       // a quit request was delivered
+  bool end_modal = false;  // WinEndModal was asked
+};
+
+LayerState g_layer;
 
 WindowHost& Host() { return CurrentWindowHost(); }
 
@@ -94,8 +100,8 @@ void SetLastKey(uint16_t code) { SysWordSet(kSysLastKey, static_cast<int16_t>(co
 bool IsFieldId(uint16_t id) { return id >= kIdFieldFirst && id <= kIdFieldLast; }
 
 Status FormAction(WinHandle window, ActionCode action) {
-  auto it = g_windows.find(window);
-  if (it == g_windows.end() || !it->second.action) return kOk;
+  auto it = g_layer.windows.find(window);
+  if (it == g_layer.windows.end() || !it->second.action) return kOk;
   return it->second.action(window, action);
 }
 
@@ -104,11 +110,12 @@ Status ReadBack(WinHandle control) {
   if (control == kNoWindow || !Host().IsControl(control)) return kOk;
   const uint16_t id = Host().ControlId(control);
   if (!IsFieldId(id) || LastKey() == kKeyEsc) return kOk;
-  if (!g_field_ops || !g_field_ops->store_text) return kOk;
+  if (!g_layer.field_ops || !g_layer.field_ops->store_text) return kOk;
   StrAreaScope scope;
   const StrRef text = WinControlText(control, 0);
   if (text.IsStatus()) return StrCheck(text);
-  return g_field_ops->store_text(WindowOf(control), static_cast<uint16_t>(id - kIdFieldBase), text);
+  return g_layer.field_ops->store_text(WindowOf(control), static_cast<uint16_t>(id - kIdFieldBase),
+                                       text);
 }
 
 void Deliver(const HostEvent& event);
@@ -245,8 +252,8 @@ bool HookKey(WinHandle control, FieldHook& hook, const HostEvent& event) {
 // ---- Routing ---------------------------------------------------------------------------
 
 WindowProc ProcOf(WinHandle window) {
-  auto it = g_windows.find(window);
-  return it == g_windows.end() ? nullptr : it->second.proc;
+  auto it = g_layer.windows.find(window);
+  return it == g_layer.windows.end() ? nullptr : it->second.proc;
 }
 
 void Deliver(const HostEvent& event) {
@@ -255,10 +262,10 @@ void Deliver(const HostEvent& event) {
     case EventKind::kNone:
       return;
     case EventKind::kQuit:
-      g_quit = true;
+      g_layer.quit = true;
       return;
     case EventKind::kTimer:
-      for (const TimerEntry& t : g_timers) {
+      for (const TimerEntry& t : g_layer.timers) {
         if (t.window == event.target && t.id == event.id) {
           t.handler(t.window, t.id);
           return;
@@ -268,8 +275,8 @@ void Deliver(const HostEvent& event) {
     case EventKind::kKeyDown:
     case EventKind::kKeyUp:
     case EventKind::kChar: {
-      auto hook = g_hooks.find(event.target);
-      if (hook != g_hooks.end()) {
+      auto hook = g_layer.hooks.find(event.target);
+      if (hook != g_layer.hooks.end()) {
         if (!HookKey(event.target, hook->second, event) && host.IsWindow(event.target)) {
           host.DefaultEvent(event);
         }
@@ -290,8 +297,8 @@ void Deliver(const HostEvent& event) {
       if (event.kind == EventKind::kSetFocus && StackFind(window)) {
         (void)StackPush(window, kShowNormal);
       }
-      auto hook = g_hooks.find(event.target);
-      if (hook == g_hooks.end()) return;
+      auto hook = g_layer.hooks.find(event.target);
+      if (hook == g_layer.hooks.end()) return;
       if (event.kind == EventKind::kKillFocus) {
         if (hook->second.kind != ControlKind::kComboBox) {
           (void)WinDispatch(event.target, MakeAction(kActFocusOut));
@@ -303,7 +310,7 @@ void Deliver(const HostEvent& event) {
     }
     case EventKind::kPrivate:
       if (host.IsControl(event.target)) {
-        if (event.id == kMsgScanData && g_hooks.count(event.target)) {
+        if (event.id == kMsgScanData && g_layer.hooks.count(event.target)) {
           (void)WinDispatch(event.target, MakeAction(kActScanData));
         }
         return;
@@ -311,8 +318,8 @@ void Deliver(const HostEvent& event) {
       break;
     case EventKind::kCommand: {
       const WinHandle source = static_cast<WinHandle>(event.param);
-      auto hook = g_hooks.find(source);
-      if (hook != g_hooks.end() && hook->second.kind == ControlKind::kCheckBox) {
+      auto hook = g_layer.hooks.find(source);
+      if (hook != g_layer.hooks.end() && hook->second.kind == ControlKind::kCheckBox) {
         ShowCheckCaption(source, hook->second);
       }
       break;
@@ -327,7 +334,7 @@ void Deliver(const HostEvent& event) {
 }
 
 bool LoopGoesOn(WinHandle window) {
-  if (g_quit || g_end_modal || StackCount() == 0) return false;
+  if (g_layer.quit || g_layer.end_modal || StackCount() == 0) return false;
   return window == kNoWindow || StackTop() == window;
 }
 
@@ -363,8 +370,8 @@ StrRef WinEnsureClass(uint16_t kind) {
 }
 
 WindowProc WinSetProc(WinHandle window, WindowProc proc) {
-  auto it = g_windows.find(window);
-  if (it == g_windows.end()) return nullptr;
+  auto it = g_layer.windows.find(window);
+  if (it == g_layer.windows.end()) return nullptr;
   const WindowProc old = it->second.proc;
   it->second.proc = proc;
   return old;
@@ -372,8 +379,8 @@ WindowProc WinSetProc(WinHandle window, WindowProc proc) {
 
 // ---- Windows ---------------------------------------------------------------------------
 
-WinHandle WinOpen(uint16_t kind, uint16_t placement, StrRef title, WinHandle parent, int32_t row,
-                  int32_t column, WindowProc proc, Status* status) {
+WinHandle WinOpen(const WinOpenParams& params, Status* status) {
+  const uint16_t kind = params.kind;
   auto fail = [&](Status s) {
     if (status) *status = s;
     return kNoWindow;
@@ -414,12 +421,12 @@ WinHandle WinOpen(uint16_t kind, uint16_t placement, StrRef title, WinHandle par
   if (horizontal.shown) height += kScrollBarPixels;
 
   Point at;
-  if (row != -1 && column != -1) {
-    at = Point{ColumnX(column), RowY(row)};
+  if (params.row != -1 && params.column != -1) {
+    at = Point{ColumnX(params.column), RowY(params.row)};
   } else {
     at = Point{work.x + (work.width - width) / 2, work.y + (work.height - height) / 2};
     const WinHandle focused = host.GetFocus();
-    if ((placement & kPlaceBesideFocus) && host.IsControl(focused)) {
+    if ((params.placement & kPlaceBesideFocus) && host.IsControl(focused)) {
       const Rect control = host.GetWindowRect(focused);
       at = Point{control.right(), control.y};
       const int16_t max_rows = SysWord(kSysWMaxRow);
@@ -439,9 +446,9 @@ WinHandle WinOpen(uint16_t kind, uint16_t placement, StrRef title, WinHandle par
   if (KindIsModal(kind) && below != kNoWindow) host.EnableWindow(below, false);
   WindowDesc desc;
   desc.class_name = class_name;
-  desc.title = WinText(title.IsStatus() ? StrLit("") : title);
+  desc.title = WinText(params.title.IsStatus() ? StrLit("") : params.title);
   desc.frame = frame_style;
-  desc.owner = parent != kNoWindow ? parent : below;
+  desc.owner = params.parent != kNoWindow ? params.parent : below;
   desc.rect = Rect{at.x, at.y, width, height};
   Status created = kOk;
   const WinHandle window = host.CreateTopWindow(desc, &created);
@@ -451,7 +458,8 @@ WinHandle WinOpen(uint16_t kind, uint16_t placement, StrRef title, WinHandle par
   }
   if (vertical.shown) host.SetScrollBar(window, kScrollVertical, vertical);
   if (horizontal.shown) host.SetScrollBar(window, kScrollHorizontal, horizontal);
-  g_windows[window] = LayerWindow{kind, proc ? proc : FormWindowProc, nullptr, false};
+  g_layer.windows[window] =
+      LayerWindow{kind, params.proc ? params.proc : FormWindowProc, nullptr, false};
   (void)StackPush(window, (kind == kKindMaximized && !fixed) ? kShowMaximized : kShowNormal);
   if (status) *status = kOk;
   return window;
@@ -466,36 +474,36 @@ Status WinRunModal(WinHandle window) {
   WindowHost& host = Host();
   const WinHandle top = StackTop();
   if (top != kNoWindow && !host.IsVisible(top)) WinShow(top);
-  g_end_modal = false;
+  g_layer.end_modal = false;
   while (LoopGoesOn(window)) {
     HostEvent event;
     if (!host.GetEvent(&event, ReadMode::kWait)) break;
     Deliver(event);
   }
-  g_end_modal = false;
+  g_layer.end_modal = false;
   HostEvent event;
-  while (!g_quit && host.GetEvent(&event, ReadMode::kQueuedOnly)) Deliver(event);
-  return g_quit ? Status(kUserCanceled) : Status(kOk);
+  while (!g_layer.quit && host.GetEvent(&event, ReadMode::kQueuedOnly)) Deliver(event);
+  return g_layer.quit ? Status(kUserCanceled) : Status(kOk);
 }
 
-void WinEndModal() { g_end_modal = true; }
+void WinEndModal() { g_layer.end_modal = true; }
 
 int WinPump() {
   WindowHost& host = Host();
   HostEvent event;
-  while (!g_quit && host.GetEvent(&event, ReadMode::kPoll)) Deliver(event);
-  return (g_quit || StackCount() == 0) ? 1 : 0;
+  while (!g_layer.quit && host.GetEvent(&event, ReadMode::kPoll)) Deliver(event);
+  return (g_layer.quit || StackCount() == 0) ? 1 : 0;
 }
 
 void WinDeliverQueued() {
   WindowHost& host = Host();
   HostEvent event;
-  while (!g_quit && host.GetEvent(&event, ReadMode::kQueuedOnly)) Deliver(event);
+  while (!g_layer.quit && host.GetEvent(&event, ReadMode::kQueuedOnly)) Deliver(event);
 }
 
 uint16_t WinWaitKey() {
   WindowHost& host = Host();
-  while (!g_quit && StackCount() > 0) {
+  while (!g_layer.quit && StackCount() > 0) {
     HostEvent event;
     if (!host.GetEvent(&event, ReadMode::kWait)) break;
     if (event.kind == EventKind::kKeyDown && event.key != kVkShift && event.key != kVkControl &&
@@ -511,22 +519,22 @@ uint16_t WinWaitKey() {
 WinHandle WinTop() { return StackTop(); }
 
 uint16_t WinKind(WinHandle window) {
-  auto it = g_windows.find(window);
-  return it == g_windows.end() ? kWindowKinds : it->second.kind;
+  auto it = g_layer.windows.find(window);
+  return it == g_layer.windows.end() ? kWindowKinds : it->second.kind;
 }
 
 void WinDestroy(WinHandle window) {
   WindowHost& host = Host();
   if (host.IsWindow(window)) {
-    for (auto it = g_hooks.begin(); it != g_hooks.end();) {
+    for (auto it = g_layer.hooks.begin(); it != g_layer.hooks.end();) {
       const bool gone = !host.IsWindow(it->first) || host.ParentOf(it->first) == window;
-      it = gone ? g_hooks.erase(it) : std::next(it);
+      it = gone ? g_layer.hooks.erase(it) : std::next(it);
     }
   }
-  g_timers.erase(std::remove_if(g_timers.begin(), g_timers.end(),
-                                [&](const TimerEntry& t) { return t.window == window; }),
-                 g_timers.end());
-  g_windows.erase(window);
+  g_layer.timers.erase(std::remove_if(g_layer.timers.begin(), g_layer.timers.end(),
+                                      [&](const TimerEntry& t) { return t.window == window; }),
+                       g_layer.timers.end());
+  g_layer.windows.erase(window);
   host.DestroyWindow(window);
   if (!StackRemove(window)) return;
   const WinHandle top = StackTop();
@@ -542,7 +550,7 @@ void WinCloseAll() {
   while (StackTop() != kNoWindow) WinDestroy(StackTop());
 }
 
-bool WinQuitRequested() { return g_quit; }
+bool WinQuitRequested() { return g_layer.quit; }
 
 void WinPostClose(WinHandle window) {
   Host().PostEvent(HostEvent{EventKind::kClose, window, 0, 0, 0, 0});
@@ -574,41 +582,41 @@ StrRef WinText(StrRef text) {
 
 void WinSetTimer(WinHandle window, uint16_t id, uint32_t milliseconds, TimerHandler handler) {
   WinKillTimer(window, id);
-  g_timers.push_back(TimerEntry{window, id, handler});
+  g_layer.timers.push_back(TimerEntry{window, id, handler});
   Host().SetTimer(window, id, milliseconds);
 }
 
 void WinKillTimer(WinHandle window, uint16_t id) {
-  g_timers.erase(
-      std::remove_if(g_timers.begin(), g_timers.end(),
+  g_layer.timers.erase(
+      std::remove_if(g_layer.timers.begin(), g_layer.timers.end(),
                      [&](const TimerEntry& t) { return t.window == window && t.id == id; }),
-      g_timers.end());
+      g_layer.timers.end());
   Host().KillTimer(window, id);
 }
 
 void WinLayerReset() {
-  g_windows.clear();
-  g_hooks.clear();
-  g_timers.clear();
-  g_quit = false;
-  g_end_modal = false;
+  // What the forms layer installed stays.
+  LayerState fresh;
+  fresh.field_ops = g_layer.field_ops;
+  fresh.form_counter = g_layer.form_counter;
+  g_layer = std::move(fresh);
   StackReset();
 }
 
 // ---- Actions ---------------------------------------------------------------------------
 
 void WinSetActionHandler(WinHandle window, ActionHandler handler) {
-  auto it = g_windows.find(window);
-  if (it != g_windows.end()) it->second.action = handler;
+  auto it = g_layer.windows.find(window);
+  if (it != g_layer.windows.end()) it->second.action = handler;
 }
 
-void SetFormFieldOps(const FormFieldOps* ops) { g_field_ops = ops; }
+void SetFormFieldOps(const FormFieldOps* ops) { g_layer.field_ops = ops; }
 
-void SetFormCounter(FormCounter counter) { g_form_counter = counter; }
+void SetFormCounter(FormCounter counter) { g_layer.form_counter = counter; }
 
 void WinFormCounts(uint16_t* screens, uint16_t* windows) {
-  if (g_form_counter) {
-    g_form_counter(screens, windows);
+  if (g_layer.form_counter) {
+    g_layer.form_counter(screens, windows);
     return;
   }
   *screens = 0;
@@ -629,15 +637,15 @@ Status WinDispatch(WinHandle source, ActionCode action) {
       }
       if (!IsFieldId(id)) break;
       const uint16_t field = static_cast<uint16_t>(id - kIdFieldBase);
-      const bool current =
-          g_field_ops && g_field_ops->current_field && g_field_ops->current_field(window) == field;
-      if (!current && g_field_ops && g_field_ops->check_current &&
-          g_field_ops->check_current(window) == kBadUserData) {
+      const bool current = g_layer.field_ops && g_layer.field_ops->current_field &&
+                           g_layer.field_ops->current_field(window) == field;
+      if (!current && g_layer.field_ops && g_layer.field_ops->check_current &&
+          g_layer.field_ops->check_current(window) == kBadUserData) {
         status = FormAction(window, MakeAction(kActCheckRejected));
         break;
       }
-      const bool editable =
-          !g_field_ops || !g_field_ops->editable || g_field_ops->editable(window, field);
+      const bool editable = !g_layer.field_ops || !g_layer.field_ops->editable ||
+                            g_layer.field_ops->editable(window, field);
       if (editable) {
         host.SelectAllText(source);
         status = FormAction(window, MakeAction(kActFieldEntered, static_cast<uint8_t>(field)));
@@ -693,9 +701,9 @@ bool FormWindowProc(WinHandle window, const HostEvent& event) {
     case EventKind::kSetFocus: {
       if (event.target != window) return false;
       if (StackFind(window)) (void)StackPush(window, kShowNormal);
-      auto it = g_windows.find(window);
-      const bool first = it != g_windows.end() && !it->second.focused_once;
-      if (it != g_windows.end()) it->second.focused_once = true;
+      auto it = g_layer.windows.find(window);
+      const bool first = it != g_layer.windows.end() && !it->second.focused_once;
+      if (it != g_layer.windows.end()) it->second.focused_once = true;
       (void)WinDispatch(window, MakeAction(first ? kActFirstFocus : kActFocusIn));
       return true;
     }
@@ -730,10 +738,10 @@ void WinHookControl(WinHandle control, StrRef checked_caption) {
         static_cast<uint8_t>(std::min<size_t>(checked_caption.len, kCaptionLimit));
     std::copy(checked_caption.begin(), checked_caption.begin() + hook.caption_length, hook.caption);
   }
-  g_hooks[control] = hook;
+  g_layer.hooks[control] = hook;
 }
 
-bool WinIsHooked(WinHandle control) { return g_hooks.count(control) != 0; }
+bool WinIsHooked(WinHandle control) { return g_layer.hooks.count(control) != 0; }
 
 Status ScannerInputPush(StrRef text) { return SlotPush(kGroupWindowStack, text); }
 

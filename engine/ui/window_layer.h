@@ -64,15 +64,25 @@ WindowProc WinSetProc(WinHandle window, WindowProc proc);
 
 // ---- Windows ---------------------------------------------------------------------------
 
-// Creates a window of `kind` titled `title`, sized to the current screen extent plus its frame
-// (cut to the screen with scroll bars planned when larger), placed at (row, column) in cells or,
-// when either is -1, centred (or beside the focused control with kPlaceBesideFocus), and moved
-// 100 pixels right and 60 down when another window is open or bit 8 of _SCRSTAT is set. A modal
-// kind disables the current top window. The window is owned by `parent` (or the top window),
-// pushed on the WindowStack and left hidden; `proc` (FormWindowProc when null) gets its events.
-// kNoWindow on failure, the reason in *status: 163 for a kind of 12 or more, else the host's.
-WinHandle WinOpen(uint16_t kind, uint16_t placement, StrRef title, WinHandle parent, int32_t row,
-                  int32_t column, WindowProc proc, Status* status = nullptr);
+// What WinOpen opens and where.
+struct WinOpenParams {
+  uint16_t kind = kKindDialog;
+  StrRef title{"", 0};
+  uint16_t placement = 0;        // kPlaceBesideFocus, or 0
+  WinHandle parent = kNoWindow;  // the owner; the top window when none
+  int32_t row = -1;              // in cells; -1 in either centres the window
+  int32_t column = -1;
+  WindowProc proc = nullptr;  // FormWindowProc when null
+};
+
+// Creates a window of the kind, titled, sized to the current screen extent plus its frame (cut
+// to the screen with scroll bars planned when larger), placed at (row, column) in cells or, when
+// either is -1, centred (or beside the focused control with kPlaceBesideFocus), and moved 100
+// pixels right and 60 down when another window is open or bit 8 of _SCRSTAT is set. A modal kind
+// disables the current top window. The window is owned by the parent (or the top window), pushed
+// on the WindowStack and left hidden; its procedure gets its events. kNoWindow on failure, the
+// reason in *status: 163 for a kind of 12 or more, else the host's.
+WinHandle WinOpen(const WinOpenParams& params, Status* status = nullptr);
 // Shows the window as its stack entry says (maximised or normal).
 void WinShow(WinHandle window);
 // Shows the top window, then delivers events until a quit request, no window left, `window`
@@ -110,7 +120,8 @@ StrRef WinText(StrRef text);
 // Timers whose ticks call a handler.
 void WinSetTimer(WinHandle window, uint16_t id, uint32_t milliseconds, TimerHandler handler);
 void WinKillTimer(WinHandle window, uint16_t id);
-// Forgets every window, hook, timer and the quit request; empties the stack (end, tests).
+// Forgets every window, hook, timer and the quit request; empties the stack (end, tests). The
+// forms layer's FormFieldOps and FormCounter stay.
 void WinLayerReset();
 
 // ---- Actions ---------------------------------------------------------------------------

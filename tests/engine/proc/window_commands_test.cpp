@@ -20,7 +20,7 @@ class WindowCommandsTest : public testing::ProcFixture {
   // A main window under the procedure's windows, as a program has one.
   void OpenMain() {
     SetExtentOverride(ScreenExtent{80, 22, 0, 0, 0, 0});
-    const WinHandle window = WinOpen(kKindMain, 0, StrLit("Main"), kNoWindow, -1, -1, nullptr);
+    const WinHandle window = WinOpen({.kind = kKindMain, .title = StrLit("Main")});
     ResetExtentOverride();
     ASSERT_NE(window, kNoWindow);
     WinShow(window);

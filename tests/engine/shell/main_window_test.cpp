@@ -107,10 +107,10 @@ TEST_F(MainWindowTest, MenuOptionsChosenByKeysRunTheirTaskLines) {
 
 TEST_F(MainWindowTest, TheActionHandlerClosesOnlyWhenConfirmed) {
   SetExtentOverride(ScreenExtent{80, 22, 0, 0, 0, 0});
-  const WinHandle main = WinOpen(kKindMain, 0, StrLit("Main"), kNoWindow, -1, -1, nullptr);
+  const WinHandle main = WinOpen({.kind = kKindMain, .title = StrLit("Main")});
   ResetExtentOverride();
   WinShow(main);
-  const WinHandle other = WinOpen(kKindMant, 0, StrLit("Mant"), kNoWindow, -1, -1, nullptr);
+  const WinHandle other = WinOpen({.kind = kKindMant, .title = StrLit("Mant")});
   // Two windows open: message 0032, nothing closes.
   EXPECT_EQ(MainWindowAction(main, MakeAction(kActCloseMain)), kOk);
   ASSERT_EQ(host_.boxes().size(), 1u);

@@ -34,7 +34,7 @@ class ReorgTaskTest : public testing::ShellFixture {
       ASSERT_EQ(DefineKey(FileCount(), key), kOk);
     }
     dir_.Write("items.FD", kRecords);
-    main_ = WinOpen(kKindMain, 0, StrLit("Main"), kNoWindow, -1, -1, nullptr);
+    main_ = WinOpen({.kind = kKindMain, .title = StrLit("Main")});
     ASSERT_NE(main_, kNoWindow);
     WinShow(main_);
   }

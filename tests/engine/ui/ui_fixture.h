@@ -48,7 +48,7 @@ class UiFixture : public CoreFixture {
   // Opens a form-like dialog of `columns` x `rows` cells and shows it.
   WinHandle OpenDialog(uint16_t columns, uint16_t rows, StrRef title = StrLit("Dialog")) {
     SetExtentOverride(ScreenExtent{columns, rows, 0, 0, 0, 0});
-    const WinHandle window = WinOpen(kKindDialog, 0, title, kNoWindow, -1, -1, nullptr);
+    const WinHandle window = WinOpen({.kind = kKindDialog, .title = title});
     ResetExtentOverride();
     if (window != kNoWindow) WinShow(window);
     return window;
@@ -57,7 +57,7 @@ class UiFixture : public CoreFixture {
   // A main window under the test's windows, so that closing them does not end the loop.
   WinHandle OpenMain() {
     SetExtentOverride(ScreenExtent{80, 22, 0, 0, 0, 0});
-    const WinHandle window = WinOpen(kKindMain, 0, StrLit("Main"), kNoWindow, -1, -1, nullptr);
+    const WinHandle window = WinOpen({.kind = kKindMain, .title = StrLit("Main")});
     ResetExtentOverride();
     if (window != kNoWindow) WinShow(window);
     return window;

@@ -74,7 +74,7 @@ class WindowLayerTest : public testing::UiFixture {
 
 TEST_F(WindowLayerTest, KindsChooseFrameAndClassAndTwelveIsRefused) {
   Status status = kOk;
-  EXPECT_EQ(WinOpen(12, 0, StrLit("x"), kNoWindow, -1, -1, nullptr, &status), kNoWindow);
+  EXPECT_EQ(WinOpen({.kind = 12, .title = StrLit("x")}, &status), kNoWindow);
   EXPECT_EQ(status, kBadInputData);
   EXPECT_EQ(StackCount(), 0);
   const struct {
@@ -97,7 +97,7 @@ TEST_F(WindowLayerTest, KindsChooseFrameAndClassAndTwelveIsRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
     SetExtentOverride(ScreenExtent{20, 3, 0, 0, 0, 0});
-    const WinHandle w = WinOpen(c.kind, 0, StrLit("T"), kNoWindow, -1, -1, nullptr, &status);
+    const WinHandle w = WinOpen({.kind = c.kind, .title = StrLit("T")}, &status);
     ASSERT_NE(w, kNoWindow);
     EXPECT_EQ(status, kOk);
     EXPECT_EQ(model_.Find(w)->class_name, c.class_name);
@@ -111,9 +111,9 @@ TEST_F(WindowLayerTest, KindsChooseFrameAndClassAndTwelveIsRefused) {
 
 TEST_F(WindowLayerTest, ModalWindowsDisableTheWindowBelowUntilTheyGo) {
   SetExtentOverride(ScreenExtent{60, 10, 0, 0, 0, 0});
-  const WinHandle main = WinOpen(kKindMain, 0, StrLit("Main"), kNoWindow, -1, -1, nullptr);
+  const WinHandle main = WinOpen({.kind = kKindMain, .title = StrLit("Main")});
   WinShow(main);
-  const WinHandle mant = WinOpen(kKindMant, 0, StrLit("Mant"), kNoWindow, -1, -1, nullptr);
+  const WinHandle mant = WinOpen({.kind = kKindMant, .title = StrLit("Mant")});
   WinShow(mant);
   EXPECT_TRUE(model_.IsWindowEnabled(main));  // a captioned kind is not modal
   const WinHandle dialog = Form();
@@ -148,7 +148,8 @@ TEST_F(WindowLayerTest, PlacementCentresCascadesAndFollowsGivenCells) {
   EXPECT_EQ(b.x, a.x + 100);
   EXPECT_EQ(b.y, a.y + 60);
   SetExtentOverride(ScreenExtent{10, 2, 0, 0, 0, 0});
-  const WinHandle placed = WinOpen(kKindDialog, 0, StrLit(""), kNoWindow, 3, 5, nullptr);
+  const WinHandle placed =
+      WinOpen({.kind = kKindDialog, .title = StrLit(""), .row = 3, .column = 5});
   EXPECT_EQ(model_.GetWindowRect(placed).x, ColumnX(5));
   EXPECT_EQ(model_.GetWindowRect(placed).y, RowY(3));
   // Beside the focused control of the window below.
@@ -158,7 +159,7 @@ TEST_F(WindowLayerTest, PlacementCentresCascadesAndFollowsGivenCells) {
   model_.SetFocus(field);
   SetExtentOverride(ScreenExtent{5, 2, 0, 0, 0, 0});
   const WinHandle beside =
-      WinOpen(kKindDialog, kPlaceBesideFocus, StrLit(""), kNoWindow, -1, -1, nullptr);
+      WinOpen({.kind = kKindDialog, .title = StrLit(""), .placement = kPlaceBesideFocus});
   const Rect control = model_.GetWindowRect(field);
   EXPECT_EQ(model_.GetWindowRect(beside).x,
             std::min(control.right() + 100, work.right() - model_.GetWindowRect(beside).width));
@@ -166,7 +167,7 @@ TEST_F(WindowLayerTest, PlacementCentresCascadesAndFollowsGivenCells) {
 
 TEST_F(WindowLayerTest, AWindowLargerThanTheScreenIsCutWithScrollBars) {
   SetExtentOverride(ScreenExtent{100, 30, 0, 0, 0, 0});
-  const WinHandle big = WinOpen(kKindDialog, 0, StrLit("Big"), kNoWindow, -1, -1, nullptr);
+  const WinHandle big = WinOpen({.kind = kKindDialog, .title = StrLit("Big")});
   const Rect work = model_.WorkArea();
   const Rect r = model_.GetWindowRect(big);
   EXPECT_EQ(r.width, work.width + kScrollBarPixels);
@@ -197,7 +198,7 @@ TEST_F(WindowLayerTest, AWindowLargerThanTheScreenIsCutWithScrollBars) {
 
 TEST_F(WindowLayerTest, CloseRequestsAskTheFormAndOnlyANonZeroAnswerCloses) {
   SetExtentOverride(ScreenExtent{60, 10, 0, 0, 0, 0});
-  const WinHandle main = WinOpen(kKindMain, 0, StrLit("Main"), kNoWindow, -1, -1, nullptr);
+  const WinHandle main = WinOpen({.kind = kKindMain, .title = StrLit("Main")});
   WinSetActionHandler(main, RecordingForm);
   WinShow(main);
   const WinHandle w = Form();
@@ -537,7 +538,7 @@ TEST_F(WindowLayerTest, WaitKeyAnswersTheNextKeyCode) {
 
 TEST_F(WindowLayerTest, FitFormPlacesTheOkButtonOnce) {
   SetExtentOverride(ScreenExtent{30, 4, 0, 0, 0, 0});
-  const WinHandle w = WinOpen(kKindDialog, 0, StrLit("Form"), kNoWindow, -1, -1, nullptr);
+  const WinHandle w = WinOpen({.kind = kKindDialog, .title = StrLit("Form")});
   ASSERT_EQ(WinFitForm(w), kOk);
   const Rect client = model_.GetClientRect(w);
   EXPECT_EQ(client.width, 30 * 12);
@@ -579,7 +580,7 @@ TEST_F(WindowLayerTest, TheLogoNamesTheApplicationAndTakesTheBitmapFile) {
   testing::TempFolder dir(true);
   ASSERT_EQ(SlotSet(kGroupEnvironment, kEnvAppDescription, StrLit("Orvendal Accounts")), kOk);
   SetExtentOverride(ScreenExtent{80, 22, 0, 0, 0, 0});
-  const WinHandle main = WinOpen(kKindMain, 0, StrLit("Main"), kNoWindow, -1, -1, nullptr);
+  const WinHandle main = WinOpen({.kind = kKindMain, .title = StrLit("Main")});
   ASSERT_EQ(WinShowLogo(main), kOk);
   std::vector<WinHandle> controls = model_.ControlsOf(main);
   ASSERT_EQ(controls.size(), 1u);
