@@ -4,34 +4,41 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
+#include "engine/core/name_table.h"
 #include "engine/core/str_ref.h"
 
 namespace engine {
 
-// Engine sites, as recorded in the latch next to the status code.
-inline constexpr uint16_t kSiteStringInit = 1;
-inline constexpr uint16_t kSiteStringAssign = 2;
-inline constexpr uint16_t kSiteStrConcat = 3;
-inline constexpr uint16_t kSiteVarNameAssign = 4;
-inline constexpr uint16_t kSiteSqlConnect = 5;
-inline constexpr uint16_t kSiteSqlExec = 6;
-inline constexpr uint16_t kSiteExecCompiler = 7;
-inline constexpr uint16_t kSiteMallocAcums = 8;
-inline constexpr uint16_t kSiteExecRunTime = 9;
-inline constexpr uint16_t kSiteVarStruct = 10;
-inline constexpr uint16_t kSiteExpExec = 11;
-inline constexpr uint16_t kSiteSort = 12;
-inline constexpr uint16_t kSiteBufferFld = 13;
-inline constexpr uint16_t kSiteDynStrings = 14;
-inline constexpr uint16_t kSiteStructFuncs = 15;
-inline constexpr uint16_t kSiteFormatStrings = 16;
-inline constexpr uint16_t kSiteStreams = 17;
-inline constexpr uint16_t kSiteDataFile = 18;
-inline constexpr uint16_t kSiteLocalLists = 19;
-inline constexpr uint16_t kSiteScreens = 20;
-inline constexpr uint16_t kSiteDevices = 21;
-inline constexpr uint16_t kSiteHtmlScan = 22;
+// Engine sites, as recorded in the latch next to the status code: site n is entry n (from 1).
+inline constexpr std::string_view kSiteNames[] = {
+    "STRINGINIT",    "STRINGASSIGN",    "STRCONCAT",   "VARNMASSIGN",   "SQLCONNECT", "SQLEXEC",
+    "EXEC_COMPILER", "Malloc-MemAcums", "ExecRunTime", "VarStruct",     "ExpExec",    "Sort",
+    "BufferFld",     "DynStrings",      "StructFuncs", "FormatStrings", "Streams",    "DataFile",
+    "LocalLists",    "Screens",         "Devices",     "HtmlScan"};
+inline constexpr uint16_t kSiteStringInit = NameNumber(kSiteNames, "STRINGINIT");
+inline constexpr uint16_t kSiteStringAssign = NameNumber(kSiteNames, "STRINGASSIGN");
+inline constexpr uint16_t kSiteStrConcat = NameNumber(kSiteNames, "STRCONCAT");
+inline constexpr uint16_t kSiteVarNameAssign = NameNumber(kSiteNames, "VARNMASSIGN");
+inline constexpr uint16_t kSiteSqlConnect = NameNumber(kSiteNames, "SQLCONNECT");
+inline constexpr uint16_t kSiteSqlExec = NameNumber(kSiteNames, "SQLEXEC");
+inline constexpr uint16_t kSiteExecCompiler = NameNumber(kSiteNames, "EXEC_COMPILER");
+inline constexpr uint16_t kSiteMallocAcums = NameNumber(kSiteNames, "Malloc-MemAcums");
+inline constexpr uint16_t kSiteExecRunTime = NameNumber(kSiteNames, "ExecRunTime");
+inline constexpr uint16_t kSiteVarStruct = NameNumber(kSiteNames, "VarStruct");
+inline constexpr uint16_t kSiteExpExec = NameNumber(kSiteNames, "ExpExec");
+inline constexpr uint16_t kSiteSort = NameNumber(kSiteNames, "Sort");
+inline constexpr uint16_t kSiteBufferFld = NameNumber(kSiteNames, "BufferFld");
+inline constexpr uint16_t kSiteDynStrings = NameNumber(kSiteNames, "DynStrings");
+inline constexpr uint16_t kSiteStructFuncs = NameNumber(kSiteNames, "StructFuncs");
+inline constexpr uint16_t kSiteFormatStrings = NameNumber(kSiteNames, "FormatStrings");
+inline constexpr uint16_t kSiteStreams = NameNumber(kSiteNames, "Streams");
+inline constexpr uint16_t kSiteDataFile = NameNumber(kSiteNames, "DataFile");
+inline constexpr uint16_t kSiteLocalLists = NameNumber(kSiteNames, "LocalLists");
+inline constexpr uint16_t kSiteScreens = NameNumber(kSiteNames, "Screens");
+inline constexpr uint16_t kSiteDevices = NameNumber(kSiteNames, "Devices");
+inline constexpr uint16_t kSiteHtmlScan = NameNumber(kSiteNames, "HtmlScan");
 
 // Latch conditions.
 inline constexpr int kLatchNever = 0;

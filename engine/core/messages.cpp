@@ -17,27 +17,76 @@ namespace {
 
 // ---- Names -----------------------------------------------------------------------------
 
-constexpr uint16_t kFirstNamedCode = 122;
-// One name per code from kFirstNamedCode on; an empty field is a code without a name.
-constexpr StrRef kErrorNames = StrLit(
-    "User Canceled,Null Expression,Undef.Warning,Type Warning,Bad user data,Out of Data,"
-    "Type Mismatch,Loop Failure,Disk I/O,File I/O,Procedure Execution,PRCSTCKERROR,"
-    "TRANSUPERROR,VARHANDLERROR,DISKREADERROR,DISKWRITERROR,DISKOPENERROR,NETACCESERROR,"
-    "BADEXPRESION,INTERNALERROR,FARHEAPINIERR,Screen Environ,INDEXCMDERROR,OUTOFMEMORY,"
-    "STRINGTOOLONG,SINTAXERROR,FEATUREREMOVED,DIMSTRUCERROR,BADSTRINGTYPE,BADFILENUMBER,"
-    "FORMATFAILURE,STRCONCATERR,MEMORYALLOCERR,EXPCALCERROR,LOADSTRERROR,VARNAMEERROR,"
-    "BADCOMMANDLINE,STROUTBOUND,MEMTESTERROR,FILEOUTBOUND,SQLERROR,BADINPUTDATA,"
-    "File Not Found,File Exist,File Opening,CHILDEXECERROR,DATAOUTBOUND,FILENOTINIT,"
-    "COMMONCTLERROR,DEVICETIMEOUT,DEVICEIOERROR,SYSTEMCMDERROR,,Permission Denied,"
-    "StructMemError,ScreenStructErr,Memory Leaks,Windows Control Error,Memory Overflow,"
-    "Variable ScreenField,,Data Already exist,Only Local Access,Graphic Support Low");
+// The error names of the codes that have one.
+struct StatusName {
+  uint16_t code;
+  std::string_view name;
+};
+constexpr StatusName kStatusNames[] = {
+    {kUserCanceled, "User Canceled"},
+    {kNullExpression, "Null Expression"},
+    {kUndefWarning, "Undef.Warning"},
+    {kTypeWarning, "Type Warning"},
+    {kBadUserData, "Bad user data"},
+    {kOutOfData, "Out of Data"},
+    {kTypeMismatch, "Type Mismatch"},
+    {kLoopFailure, "Loop Failure"},
+    {kDiskIO, "Disk I/O"},
+    {kFileIO, "File I/O"},
+    {kProcedureExecution, "Procedure Execution"},
+    {kPrcStackError, "PRCSTCKERROR"},
+    {kTransUpError, "TRANSUPERROR"},
+    {kVarHandleError, "VARHANDLERROR"},
+    {kDiskReadError, "DISKREADERROR"},
+    {kDiskWriteError, "DISKWRITERROR"},
+    {kDiskOpenError, "DISKOPENERROR"},
+    {kNetAccessError, "NETACCESERROR"},
+    {kBadExpression, "BADEXPRESION"},
+    {kInternalError, "INTERNALERROR"},
+    {kFarHeapInitError, "FARHEAPINIERR"},
+    {kScreenEnviron, "Screen Environ"},
+    {kIndexCmdError, "INDEXCMDERROR"},
+    {kOutOfMemory, "OUTOFMEMORY"},
+    {kStringTooLong, "STRINGTOOLONG"},
+    {kSyntaxError, "SINTAXERROR"},
+    {kFeatureRemoved, "FEATUREREMOVED"},
+    {kDimStructError, "DIMSTRUCERROR"},
+    {kBadStringType, "BADSTRINGTYPE"},
+    {kBadFileNumber, "BADFILENUMBER"},
+    {kFormatFailure, "FORMATFAILURE"},
+    {kStrConcatError, "STRCONCATERR"},
+    {kMemoryAllocError, "MEMORYALLOCERR"},
+    {kExpCalcError, "EXPCALCERROR"},
+    {kLoadStrError, "LOADSTRERROR"},
+    {kVarNameError, "VARNAMEERROR"},
+    {kBadCommandLine, "BADCOMMANDLINE"},
+    {kStrOutBound, "STROUTBOUND"},
+    {kMemTestError, "MEMTESTERROR"},
+    {kFileOutBound, "FILEOUTBOUND"},
+    {kSqlError, "SQLERROR"},
+    {kBadInputData, "BADINPUTDATA"},
+    {kFileNotFound, "File Not Found"},
+    {kFileExist, "File Exist"},
+    {kFileOpening, "File Opening"},
+    {kChildExecError, "CHILDEXECERROR"},
+    {kDataOutBound, "DATAOUTBOUND"},
+    {kFileNotInit, "FILENOTINIT"},
+    {kCommonCtlError, "COMMONCTLERROR"},
+    {kDeviceTimeout, "DEVICETIMEOUT"},
+    {kDeviceIOError, "DEVICEIOERROR"},
+    {kSystemCmdError, "SYSTEMCMDERROR"},
+    {kPermissionDenied, "Permission Denied"},
+    {kStructMemError, "StructMemError"},
+    {kScreenStructError, "ScreenStructErr"},
+    {kMemoryLeaks, "Memory Leaks"},
+    {kWindowsControlError, "Windows Control Error"},
+    {kMemoryOverflow, "Memory Overflow"},
+    {kVariableScreenField, "Variable ScreenField"},
+    {kDataAlreadyExist, "Data Already exist"},
+    {kOnlyLocalAccess, "Only Local Access"},
+    {kGraphicSupportLow, "Graphic Support Low"},
+};
 constexpr StrRef kUndefinedName = StrLit("Undefined");
-
-// One name per site from 1 on.
-constexpr StrRef kSiteNames = StrLit(
-    "STRINGINIT,STRINGASSIGN,STRCONCAT,VARNMASSIGN,SQLCONNECT,SQLEXEC,EXEC_COMPILER,"
-    "Malloc-MemAcums,ExecRunTime,VarStruct,ExpExec,Sort,BufferFld,DynStrings,StructFuncs,"
-    "FormatStrings,Streams,DataFile,LocalLists,Screens,Devices,HtmlScan");
 
 // ---- The engine's catalogue ------------------------------------------------------------
 // Entries "NNNN text" separated by TABs; the TABs of 0110, 0111 and 0120 lie inside quotes.
@@ -301,13 +350,15 @@ AssignFn g_lang_vars_evaluator = nullptr;
 // ---- Names -----------------------------------------------------------------------------
 
 StrRef ErrorName(uint16_t code) {
-  if (code < kFirstNamedCode) return kUndefinedName;
-  const StrRef name =
-      ListField(kErrorNames, ',', static_cast<uint16_t>(code - kFirstNamedCode + 1));
-  return name.empty() ? kUndefinedName : name;
+  for (const StatusName& entry : kStatusNames) {
+    if (entry.code == code) return StrView(entry.name);
+  }
+  return kUndefinedName;
 }
 
-StrRef SiteName(uint16_t site) { return ListField(kSiteNames, ',', site); }
+StrRef SiteName(uint16_t site) {
+  return site >= 1 && site <= std::size(kSiteNames) ? StrView(kSiteNames[site - 1]) : StrLit("");
+}
 
 // ---- Catalogue -------------------------------------------------------------------------
 

@@ -346,7 +346,7 @@ Status FileReopenData(uint8_t file, Status status) {
       (void)AbandonOpen(file, loaded);
       return status.ok() ? loaded : status;
     }
-    index.cursor = std::min(cursor, index.n);
+    index.cursor = std::min(cursor, index.live_count);
     if (record != kNoRecord) (void)KeyLocateRecord(file, record);
   }
   return status.ok() ? result : status;
@@ -383,7 +383,7 @@ Status RecordWrite(uint8_t file, uint32_t record) {
 uint32_t FileRecordCount(uint8_t file) {
   file = ResolveFile(file);
   if (const OpenRecordFile* of = OpenRecord(file)) {
-    if (of->indexed) return of->index.n;
+    if (of->indexed) return of->index.live_count;
     uint64_t size = 0;
     if (!of->data->Size(&size).ok()) return 0;
     return static_cast<uint32_t>(size / of->record_length);

@@ -17,10 +17,10 @@ namespace engine {
 namespace {
 
 constexpr uint64_t kHeaderSize = 8;
-constexpr size_t kNumberSize = 4;
+constexpr size_t kRecordNumberSize = 4;  // bytes of a record number on disk
 
 uint32_t* AllocateNumbers(uint32_t count) {
-  const uint64_t bytes = uint64_t{count} * kNumberSize;
+  const uint64_t bytes = uint64_t{count} * kRecordNumberSize;
   if (bytes > UINT32_MAX) return nullptr;
   return static_cast<uint32_t*>(BlockAllocZero(kTagKeyArraysAlt, static_cast<uint32_t>(bytes)));
 }
@@ -31,10 +31,10 @@ void FreeNumbers(uint32_t* block) {
 
 void DecodeNumbers(const char* bytes, uint32_t* out, size_t count) {
   if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(out, bytes, count * kNumberSize);
+    std::memcpy(out, bytes, count * kRecordNumberSize);
   } else {
     for (size_t i = 0; i < count; ++i) {
-      const auto* b = reinterpret_cast<const uint8_t*>(bytes + i * kNumberSize);
+      const auto* b = reinterpret_cast<const uint8_t*>(bytes + i * kRecordNumberSize);
       out[i] = uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
     }
   }
@@ -42,11 +42,11 @@ void DecodeNumbers(const char* bytes, uint32_t* out, size_t count) {
 
 void EncodeNumbers(const uint32_t* numbers, char* out, size_t count) {
   if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(out, numbers, count * kNumberSize);
+    std::memcpy(out, numbers, count * kRecordNumberSize);
   } else {
     for (size_t i = 0; i < count; ++i) {
-      for (size_t b = 0; b < kNumberSize; ++b) {
-        out[i * kNumberSize + b] = static_cast<char>(numbers[i] >> (8 * b));
+      for (size_t b = 0; b < kRecordNumberSize; ++b) {
+        out[i * kRecordNumberSize + b] = static_cast<char>(numbers[i] >> (8 * b));
       }
     }
   }
@@ -54,35 +54,35 @@ void EncodeNumbers(const uint32_t* numbers, char* out, size_t count) {
 
 // Reads `count` numbers at `offset` in chunks; false when fewer bytes were there.
 Status ReadNumbers(File* file, uint64_t offset, uint32_t* out, uint32_t count, bool* complete) {
-  std::array<char, kIndexChunk * kNumberSize> buffer;
+  std::array<char, kIndexChunk * kRecordNumberSize> buffer;
   while (count > 0) {
     const uint32_t chunk = std::min(count, kIndexChunk);
     size_t got = 0;
-    const Status status = file->Read(offset, {buffer.data(), chunk * kNumberSize}, &got);
+    const Status status = file->Read(offset, {buffer.data(), chunk * kRecordNumberSize}, &got);
     if (!status.ok()) return kDiskIO;
-    if (got < chunk * kNumberSize) {
+    if (got < chunk * kRecordNumberSize) {
       *complete = false;
       return kOk;
     }
     DecodeNumbers(buffer.data(), out, chunk);
     out += chunk;
     count -= chunk;
-    offset += uint64_t{chunk} * kNumberSize;
+    offset += uint64_t{chunk} * kRecordNumberSize;
   }
   return kOk;
 }
 
 // Writes numbers at *offset in chunks and advances it.
 Status WriteNumbers(File* file, uint64_t* offset, const uint32_t* numbers, uint32_t count) {
-  std::array<char, kIndexChunk * kNumberSize> buffer;
+  std::array<char, kIndexChunk * kRecordNumberSize> buffer;
   while (count > 0) {
     const uint32_t chunk = std::min(count, kIndexChunk);
     EncodeNumbers(numbers, buffer.data(), chunk);
-    const Status status = file->Write(*offset, {buffer.data(), chunk * kNumberSize});
+    const Status status = file->Write(*offset, {buffer.data(), chunk * kRecordNumberSize});
     if (!status.ok()) return status;
     numbers += chunk;
     count -= chunk;
-    *offset += uint64_t{chunk} * kNumberSize;
+    *offset += uint64_t{chunk} * kRecordNumberSize;
   }
   return kOk;
 }
@@ -94,7 +94,8 @@ Status Regrow(uint32_t** block, uint16_t arrays, uint32_t old_room, uint32_t kee
   uint32_t* grown = AllocateNumbers(uint32_t{arrays} * new_room);
   if (!grown) return kOutOfMemory;
   for (uint16_t a = 0; a < arrays; ++a) {
-    std::memcpy(grown + size_t{a} * new_room, *block + size_t{a} * old_room, keep * kNumberSize);
+    std::memcpy(grown + size_t{a} * new_room, *block + size_t{a} * old_room,
+                keep * kRecordNumberSize);
   }
   FreeNumbers(*block);
   *block = grown;
@@ -103,13 +104,13 @@ Status Regrow(uint32_t** block, uint16_t arrays, uint32_t old_room, uint32_t kee
 
 }  // namespace
 
-Status IndexAllocate(IndexState* state, uint16_t key_count, uint32_t n, uint32_t f) {
+Status IndexAllocate(IndexState* state, uint16_t key_count, uint32_t live, uint32_t free) {
   IndexRelease(state);
   state->key_count = std::max<uint16_t>(key_count, 1);
-  state->key_room = IndexRoomFor(n);
-  state->free_room = IndexRoomFor(f);
+  state->key_room = IndexRoomFor(live);
+  state->free_room = IndexRoomFor(free);
   const uint64_t key_numbers = uint64_t{state->key_count} * state->key_room;
-  if (key_numbers > UINT32_MAX / kNumberSize) return kOutOfMemory;
+  if (key_numbers > UINT32_MAX / kRecordNumberSize) return kOutOfMemory;
   state->keys = AllocateNumbers(static_cast<uint32_t>(key_numbers));
   state->free = AllocateNumbers(state->free_room);
   if (!state->keys || !state->free) {
@@ -128,18 +129,18 @@ void IndexRelease(IndexState* state) {
 }
 
 Status IndexGrowKeys(IndexState* state) {
-  const uint32_t room = IndexRoomFor(state->n);
+  const uint32_t room = IndexRoomFor(state->live_count);
   if (room <= state->key_room) return kOk;
-  if (uint64_t{state->key_count} * room > UINT32_MAX / kNumberSize) return kOutOfMemory;
-  Status status = Regrow(&state->keys, state->key_count, state->key_room, state->n, room);
+  if (uint64_t{state->key_count} * room > UINT32_MAX / kRecordNumberSize) return kOutOfMemory;
+  Status status = Regrow(&state->keys, state->key_count, state->key_room, state->live_count, room);
   if (status.ok()) state->key_room = room;
   return status;
 }
 
 Status IndexGrowFree(IndexState* state) {
-  const uint32_t room = IndexRoomFor(state->f);
+  const uint32_t room = IndexRoomFor(state->free_count);
   if (room <= state->free_room) return kOk;
-  Status status = Regrow(&state->free, 1, state->free_room, state->f, room);
+  Status status = Regrow(&state->free, 1, state->free_room, state->free_count, room);
   if (status.ok()) state->free_room = room;
   return status;
 }
@@ -164,7 +165,7 @@ Status IndexLoad(File* file, uint16_t key_count, uint64_t record_count, IndexSta
   const uint64_t f = header[0];
   const uint64_t n = header[1];
   if (*well_formed && size > 0 &&
-      (f + n > record_count || kHeaderSize + (f + n * key_count) * kNumberSize > size)) {
+      (f + n > record_count || kHeaderSize + (f + n * key_count) * kRecordNumberSize > size)) {
     *well_formed = false;
   }
   if (!*well_formed) {
@@ -176,18 +177,18 @@ Status IndexLoad(File* file, uint16_t key_count, uint64_t record_count, IndexSta
   if (!status.ok()) return status;
   uint64_t offset = kHeaderSize;
   status = ReadNumbers(file, offset, state->free, static_cast<uint32_t>(f), well_formed);
-  offset += f * kNumberSize;
+  offset += f * kRecordNumberSize;
   for (uint16_t k = 1; status.ok() && *well_formed && k <= key_count; ++k) {
     status = ReadNumbers(file, offset, state->Array(k), static_cast<uint32_t>(n), well_formed);
-    offset += n * kNumberSize;
+    offset += n * kRecordNumberSize;
   }
   if (!status.ok() || !*well_formed) {
     IndexRelease(state);
     const Status again = IndexAllocate(state, key_count, 0, 0);
     return status.ok() ? again : status;
   }
-  state->f = static_cast<uint32_t>(f);
-  state->n = static_cast<uint32_t>(n);
+  state->free_count = static_cast<uint32_t>(f);
+  state->live_count = static_cast<uint32_t>(n);
   state->changed = false;
   return kOk;
 }
@@ -202,12 +203,12 @@ Status IndexSave(StrRef path, const IndexState& state) {
     status = fs.Open(temporary, kOpenWrite | kOpenCreate | kOpenExclusive, &file);
   }
   if (!status.ok()) return kDiskIO;
-  const uint32_t header[2] = {state.f, state.n};
+  const uint32_t header[2] = {state.free_count, state.live_count};
   uint64_t offset = 0;
   status = WriteNumbers(file.get(), &offset, header, 2);
-  if (status.ok()) status = WriteNumbers(file.get(), &offset, state.free, state.f);
+  if (status.ok()) status = WriteNumbers(file.get(), &offset, state.free, state.free_count);
   for (uint16_t k = 1; status.ok() && k <= state.key_count; ++k) {
-    status = WriteNumbers(file.get(), &offset, state.Array(k), state.n);
+    status = WriteNumbers(file.get(), &offset, state.Array(k), state.live_count);
   }
   if (status.ok()) status = file->Sync();
   file.reset();
@@ -231,13 +232,13 @@ void ExtractKey(const KeySegments& key, const char* record, uint16_t record_leng
 
 bool IndexMatchesData(const IndexState& state, const IndexedData& data, std::string* reason) {
   const uint32_t count = data.RecordCount();
-  if (uint64_t{state.f} + state.n != count) {
-    *reason = "it counts " + std::to_string(uint64_t{state.f} + state.n) +
+  if (uint64_t{state.free_count} + state.live_count != count) {
+    *reason = "it counts " + std::to_string(uint64_t{state.free_count} + state.live_count) +
               " records, the data file " + std::to_string(count);
     return false;
   }
   std::vector<uint8_t> seen(count, 0);
-  for (uint32_t i = 0; i < state.f; ++i) {
+  for (uint32_t i = 0; i < state.free_count; ++i) {
     const uint32_t r = state.free[i];
     if (r >= count || seen[r] || !data.Deleted(r)) {
       *reason = "free record " + std::to_string(r) + " is not a deleted record";
@@ -251,7 +252,7 @@ bool IndexMatchesData(const IndexState& state, const IndexedData& data, std::str
     const KeySegments& key = (*data.keys)[k - 1u];
     const uint8_t mark = static_cast<uint8_t>(k + 1);
     const uint32_t* array = state.Array(k);
-    for (uint32_t i = 0; i < state.n; ++i) {
+    for (uint32_t i = 0; i < state.live_count; ++i) {
       const uint32_t r = array[i];
       if (r >= count || seen[r] == mark || data.Deleted(r)) {
         *reason = "key " + std::to_string(k) + " lists record " + std::to_string(r) +
@@ -290,8 +291,8 @@ Status IndexRebuild(IndexState* state, const IndexedData& data) {
                      [&](uint32_t a, uint32_t b) { return values[a] < values[b]; });
     std::copy(order.begin(), order.end(), state->Array(k));
   }
-  state->n = static_cast<uint32_t>(live.size());
-  state->f = static_cast<uint32_t>(deleted.size());
+  state->live_count = static_cast<uint32_t>(live.size());
+  state->free_count = static_cast<uint32_t>(deleted.size());
   state->cursor = 0;
   state->changed = true;
   return kOk;

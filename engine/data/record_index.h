@@ -33,8 +33,8 @@ inline constexpr uint32_t kNoRecord = 0xFFFFFFFF;
 struct IndexState {
   uint32_t* keys = nullptr;  // key_count arrays of key_room numbers
   uint32_t* free = nullptr;  // free_room numbers
-  uint32_t n = 0;
-  uint32_t f = 0;
+  uint32_t live_count = 0;   // N: the live records, the length of every key array
+  uint32_t free_count = 0;   // F: the free record numbers
   uint32_t cursor = 0;
   uint32_t key_room = 0;
   uint32_t free_room = 0;
@@ -42,16 +42,17 @@ struct IndexState {
   bool changed = false;
 
   uint32_t* Array(uint16_t key) const { return keys + size_t{key - 1u} * key_room; }
-  uint32_t KeySlack() const { return key_room - n; }
-  uint32_t FreeSlack() const { return free_room - f; }
+  uint32_t KeySlack() const { return key_room - live_count; }
+  uint32_t FreeSlack() const { return free_room - free_count; }
 };
 
 // Room for n entries as a block is sized: (n div 64 + 1) x 64.
 constexpr uint32_t IndexRoomFor(uint32_t n) { return (n / kIndexGrowth + 1) * kIndexGrowth; }
 
-// Allocates empty blocks for key_count arrays and the free list with the room for n and f
-// entries (145 when memory is refused); the state keeps n = f = 0.
-[[nodiscard]] Status IndexAllocate(IndexState* state, uint16_t key_count, uint32_t n, uint32_t f);
+// Allocates empty blocks for key_count arrays and the free list with the room for `live` and
+// `free` entries (145 when memory is refused); both counts of the state stay 0.
+[[nodiscard]] Status IndexAllocate(IndexState* state, uint16_t key_count, uint32_t live,
+                                   uint32_t free);
 // Frees both blocks; the state becomes empty.
 void IndexRelease(IndexState* state);
 // Gives the key arrays (or the free list) the room a fresh load would give them, keeping their

@@ -105,16 +105,16 @@ uint32_t LocateEntry(OpenRecordFile* of, uint16_t k, std::string_view value, uin
                      uint32_t hint) {
   const IndexState& index = of->index;
   const uint32_t* array = index.Array(k);
-  if (hint < index.n && array[hint] == r) return hint;
-  Found found = Search(of, k, value, End::kFirst, index.n);
+  if (hint < index.live_count && array[hint] == r) return hint;
+  Found found = Search(of, k, value, End::kFirst, index.live_count);
   if (found.status == kFound) {
-    for (uint32_t p = found.pos; p < index.n; ++p) {
+    for (uint32_t p = found.pos; p < index.live_count; ++p) {
       if (array[p] == r) return p;
       if (CompareText(value, ProbeKey(of, k, array[p])) != 0) break;
     }
   }
-  const uint32_t* at = std::find(array, array + index.n, r);
-  return at == array + index.n ? kNoRecord : static_cast<uint32_t>(at - array);
+  const uint32_t* at = std::find(array, array + index.live_count, r);
+  return at == array + index.live_count ? kNoRecord : static_cast<uint32_t>(at - array);
 }
 
 // Checkpoint of the index before its blocks grow: the changes so far reach the disk.
@@ -195,8 +195,8 @@ Status WriteNewRecord(OpenRecordFile* of, const std::string& record, uint32_t* s
   }
   const uint64_t count = size / of->record_length;
   IndexState& index = of->index;
-  while (index.f > 0) {
-    const uint32_t candidate = index.free[index.f - 1];
+  while (index.free_count > 0) {
+    const uint32_t candidate = index.free[index.free_count - 1];
     if (candidate < count) {
       char first = 0;
       size_t got = 0;
@@ -207,14 +207,14 @@ Status WriteNewRecord(OpenRecordFile* of, const std::string& record, uint32_t* s
         if (!written.ok()) {
           return DataReport(kDiskWriteError, of->data_path + " #" + std::to_string(candidate));
         }
-        --index.f;
+        --index.free_count;
         index.changed = true;
         *slot = candidate;
         return kOk;
       }
     }
     // Another process has used the slot since: it is no longer free.
-    --index.f;
+    --index.free_count;
     index.changed = true;
   }
   if (count >= kNoRecord) return DataReport(kFileIO, of->data_path);
@@ -263,7 +263,7 @@ Status KeyFind(uint8_t file, uint16_t key, StrRef text, uint8_t flags) {
   }
   ctrl.key = key;
   const std::string wanted = SearchText(of, key, text);
-  const Found found = Search(of, key, wanted, End::kFirst, of->index.n);
+  const Found found = Search(of, key, wanted, End::kFirst, of->index.live_count);
   of->index.cursor = found.pos;
   status = found.status;
   if (status == kFound || (status == kKeyNotFound && (flags & kFindGreater))) {
@@ -289,7 +289,7 @@ Status KeyStep(uint8_t file, uint8_t flags) {
   if (!status.ok()) return status;
   IndexState& index = of->index;
   const uint16_t key = std::min<uint16_t>(FileCtrl(file).key, of->keys.size());
-  if (index.n == 0) {
+  if (index.live_count == 0) {
     index.cursor = 0;
     BufferClear(file, 1);
     return SetStatus(file, kEndOfFile);
@@ -303,7 +303,7 @@ Status KeyStep(uint8_t file, uint8_t flags) {
       --pos;
       break;
     case kStepLast:
-      pos = index.n - 1;
+      pos = index.live_count - 1;
       break;
     case kStepFirst:
       pos = 0;
@@ -315,9 +315,9 @@ Status KeyStep(uint8_t file, uint8_t flags) {
   if (pos < 0) {
     status = kKeyNotFound;
     pos = 0;
-  } else if (pos >= index.n) {
+  } else if (pos >= index.live_count) {
     status = kEndOfFile;
-    pos = index.n - 1;
+    pos = index.live_count - 1;
   }
   index.cursor = static_cast<uint32_t>(pos);
   if (status == kFound || (status == kKeyNotFound && (flags & kStepReadLower))) {
@@ -353,11 +353,11 @@ Status RecordInsert(uint8_t file) {
   const uint16_t current = std::min<uint16_t>(ctrl.key, key_count);
   uint32_t cursor = 0;
   for (uint16_t k = 1; k <= key_count; ++k) {
-    const uint32_t pos = InsertPlace(of, k, values[k - 1u], index.n);
-    InsertAt(index.Array(k), index.n, pos, slot);
+    const uint32_t pos = InsertPlace(of, k, values[k - 1u], index.live_count);
+    InsertAt(index.Array(k), index.live_count, pos, slot);
     if (k == current) cursor = pos;
   }
-  ++index.n;
+  ++index.live_count;
   index.changed = true;
   index.cursor = cursor;
   status = kFound;
@@ -375,7 +375,7 @@ Status RecordUpdate(uint8_t file) {
   DataFileCtrl& ctrl = FileCtrl(file);
   IndexState& index = of->index;
   if (!HasCurrent(ctrl)) return ctrl.last_status;
-  if (index.cursor >= index.n) return SetStatus(file, kEndOfFile);
+  if (index.cursor >= index.live_count) return SetStatus(file, kEndOfFile);
   const std::string record = HalfCopy(file, kHalfCurrent);
   const std::string old = HalfCopy(file, kHalfRead);
   if (record.size() != of->record_length) return DataReport(kFileNotInit, of->data_path);
@@ -402,9 +402,9 @@ Status RecordUpdate(uint8_t file) {
   for (uint16_t k = 1; k <= key_count; ++k) {
     if (positions[k - 1u] == kNoRecord) continue;
     uint32_t* array = index.Array(k);
-    RemoveAt(array, index.n, positions[k - 1u]);
-    const uint32_t pos = InsertPlace(of, k, values[k - 1u], index.n - 1);
-    InsertAt(array, index.n - 1, pos, r);
+    RemoveAt(array, index.live_count, positions[k - 1u]);
+    const uint32_t pos = InsertPlace(of, k, values[k - 1u], index.live_count - 1);
+    InsertAt(array, index.live_count - 1, pos, r);
     if (k == current) index.cursor = pos;
     index.changed = true;
   }
@@ -418,7 +418,7 @@ Status RecordDelete(uint8_t file, uint8_t flags) {
   DataFileCtrl& ctrl = FileCtrl(file);
   IndexState& index = of->index;
   if (!HasCurrent(ctrl)) return ctrl.last_status;
-  if (index.cursor >= index.n) return SetStatus(file, kEndOfFile);
+  if (index.cursor >= index.live_count) return SetStatus(file, kEndOfFile);
   status = RoomForFree(of);
   if (!status.ok()) return SetStatus(file, status);
 
@@ -444,11 +444,12 @@ Status RecordDelete(uint8_t file, uint8_t flags) {
   status = WriteOver(of, r, old, deleted);
   if (!status.ok()) return SetStatus(file, status);
   StrWritable(half)[0] = static_cast<char>(kDeletedMark);
-  for (uint16_t k = 1; k <= key_count; ++k) RemoveAt(index.Array(k), index.n, positions[k - 1u]);
-  --index.n;
-  index.free[index.f++] = r;
+  for (uint16_t k = 1; k <= key_count; ++k)
+    RemoveAt(index.Array(k), index.live_count, positions[k - 1u]);
+  --index.live_count;
+  index.free[index.free_count++] = r;
   index.changed = true;
-  index.cursor = std::min(index.cursor, index.n);
+  index.cursor = std::min(index.cursor, index.live_count);
   if (flags & kDeleteFindNext) {
     return KeyFind(file, current, StrView(current_value), kFindGreater);
   }
@@ -485,7 +486,7 @@ Status ScanNext(uint8_t file, uint32_t from, uint8_t flags, uint32_t* record) {
 uint32_t CurrentRecordNumber(uint8_t file) {
   file = ResolveFile(file);
   const OpenRecordFile* of = OpenRecord(file);
-  if (!of || !of->indexed || of->index.cursor >= of->index.n) return kNoRecord;
+  if (!of || !of->indexed || of->index.cursor >= of->index.live_count) return kNoRecord;
   const uint16_t key = std::min<uint16_t>(FileCtrl(file).key, of->keys.size());
   return of->index.Array(key)[of->index.cursor];
 }
@@ -497,7 +498,7 @@ uint32_t CursorPosition(uint8_t file) {
 
 uint32_t IndexEntryCount(uint8_t file) {
   const OpenRecordFile* of = OpenRecord(ResolveFile(file));
-  return of && of->indexed ? of->index.n : 0;
+  return of && of->indexed ? of->index.live_count : 0;
 }
 
 Status KeyLocateRecord(uint8_t file, uint32_t record) {

@@ -743,14 +743,14 @@ void WinHookControl(WinHandle control, StrRef checked_caption) {
 
 bool WinIsHooked(WinHandle control) { return g_layer.hooks.count(control) != 0; }
 
-Status ScannerInputPush(StrRef text) { return SlotPush(kGroupWindowStack, text); }
+Status ScannerInputPush(StrRef text) { return SlotPush(kGroupScannerInput, text); }
 
 StrRef ScannerInputTake() {
-  if (SlotCount(kGroupWindowStack) == 0) return StrError(kNothing);
+  if (SlotCount(kGroupScannerInput) == 0) return StrError(kNothing);
   const uint16_t mark = StrAreaMark();
-  const StrRef oldest = StrAreaReturn(mark, SlotGet(kGroupWindowStack, 0));
+  const StrRef oldest = StrAreaReturn(mark, SlotGet(kGroupScannerInput, 0));
   if (oldest.IsStatus()) return oldest;
-  if (const Status removed = SlotDelete(kGroupWindowStack, 0); removed != kOk) {
+  if (const Status removed = SlotDelete(kGroupScannerInput, 0); removed != kOk) {
     StrAreaRelease(mark);
     return StrError(removed);
   }
