@@ -1,16 +1,15 @@
-// The expression evaluator: preparation of a text, the cursor walk over operands and operators,
-// priority climbing, assignment, and the evaluator's side of function calls.
+// The expression evaluator: the cursor walk over operands and operators, priority climbing,
+// assignment, and the evaluator's side of function calls.
 #include "engine/lang/expression.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstring>
 #include <string_view>
 
 #include "engine/core/error_latch.h"
 #include "engine/core/string_area.h"
 #include "engine/core/string_slots.h"
 #include "engine/core/text_ops.h"
+#include "engine/lang/expression_text.h"
 #include "engine/lang/number.h"
 #include "engine/lang/operators.h"
 
@@ -18,33 +17,13 @@ namespace engine {
 
 namespace {
 
-// Macros replaced before evaluation: each reads field x of the values of the last accept dialog.
-struct Macro {
-  StrRef call;       // the macro up to and including its '('
-  StrRef expansion;  // %s stands for the argument text
-};
-constexpr Macro kMacros[] = {
-    {StrLit("_ACCEPT#("), StrLit("FN#VALN(FN$TRIM(FN$PARM(_$(.envvar;.dialog);%s);'FIT'))")},
-    {StrLit("_ACCEPT$("), StrLit("FN$TRIM(FN$PARM(_$(.envvar;.dialog);%s);'FIT')")},
-};
-
 // A prefix sign takes as its operand what binds tighter than a binary + or - and than the
 // operator in front of the sign.
 constexpr uint8_t kSignOperandPriority = 4;
 
-constexpr uint32_t kNoPosition = UINT32_MAX;
-
-bool IsItemEnd(char c) { return c == ';' || c == ',' || c == ':'; }
-
 // A status that a value carries without stopping anything (123 excepted: an empty operand).
 bool IsWarning(Status status) {
   return !status.ok() && status != kNullExpression && !IsEvalFailure(status);
-}
-
-StrRef Span(StrRef text, uint32_t from, uint32_t to) {
-  to = std::min<uint32_t>(to, text.len);
-  from = std::min(from, to);
-  return StrMake(text.ptr + from, to - from);
 }
 
 // A failure, reported with the text it concerns (added to the detail text).
@@ -53,157 +32,6 @@ Status Fail(Status status, StrRef text) { return ReportStatus(status, text, true
 // A status from outside the evaluator that is not 0 and yet no failure cannot be acted on.
 Status AsFailure(Status status) {
   return status.ok() || IsEvalFailure(status) ? status : Status(kInternalError);
-}
-
-// ---- Scanning --------------------------------------------------------------------------
-
-// Position of the quote that closes the one at `open`; the end of the text when unclosed.
-uint32_t SkipQuote(StrRef text, uint32_t open) {
-  const void* close = std::memchr(text.ptr + open + 1, text[open], text.len - open - 1);
-  return close ? static_cast<uint32_t>(static_cast<const char*>(close) - text.ptr) : text.len;
-}
-
-// Position of the ')' that matches the '(' at `open`, nesting counted and quotes skipped.
-uint32_t MatchParen(StrRef text, uint32_t open) {
-  int depth = 0;
-  for (uint32_t i = open; i < text.len; ++i) {
-    const char c = text[i];
-    if (IsQuoteChar(c)) {
-      i = SkipQuote(text, i);
-    } else if (c == '(') {
-      ++depth;
-    } else if (c == ')' && --depth == 0) {
-      return i;
-    }
-  }
-  return kNoPosition;
-}
-
-// Position of the separator that ends the item starting at `from` (outside quotes and
-// parentheses), or the end of the text.
-uint32_t ItemEnd(StrRef text, uint32_t from) {
-  int depth = 0;
-  for (uint32_t i = from; i < text.len; ++i) {
-    const char c = text[i];
-    if (IsQuoteChar(c)) {
-      i = SkipQuote(text, i);
-    } else if (c == '(') {
-      ++depth;
-    } else if (c == ')') {
-      --depth;
-    } else if (depth == 0 && IsItemEnd(c)) {
-      return i;
-    }
-  }
-  return text.len;
-}
-
-// A '%' ends a name such as INDEX% or X% rather than starting a percent operation when the
-// operand before it is a name and what follows cannot start the percentage's operand: the end
-// of the text, or any delimiter but '(' and the signs '+' and '-' (so A%-10 stays a percentage).
-bool PercentEndsName(StrRef text, uint32_t from, uint32_t at) {
-  if (text[at] != '%' || at == from) return false;
-  const char first = text[from];
-  if (!std::isalpha(static_cast<unsigned char>(first)) && first != '_') return false;
-  if (at + 1 == text.len) return true;
-  const char next = text[at + 1];
-  return IsDelimiter(next) && next != '(' && next != '+' && next != '-';
-}
-
-// Position of the delimiter that ends the operand starting at `from` (quotes skipped), or the
-// end of the text.
-uint32_t OperandEnd(StrRef text, uint32_t from) {
-  uint32_t i = from;
-  while (i < text.len && (!IsDelimiter(text[i]) || PercentEndsName(text, from, i))) {
-    i = IsQuoteChar(text[i]) ? std::min(SkipQuote(text, i) + 1, uint32_t{text.len}) : i + 1;
-  }
-  return i;
-}
-
-// ---- Preparation -----------------------------------------------------------------------
-
-// Checks the spaces outside quotes and pushes the text without them. A run of spaces must follow
-// a delimiter (or the start of the text) or be followed by one; otherwise it separates two
-// operands, which is 147 reported with the text from there on.
-Status RemoveSpaces(StrRef text, uint32_t spaces, StrRef* out) {
-  for (uint32_t i = 0; i < text.len; ++i) {
-    if (IsQuoteChar(text[i])) {
-      i = SkipQuote(text, i);
-      continue;
-    }
-    if (text[i] != ' ') continue;
-    uint32_t end = i;
-    while (end < text.len && text[end] == ' ') ++end;
-    const bool after_delimiter = i == 0 || IsDelimiter(text[i - 1]);
-    const bool before_delimiter = end < text.len && IsDelimiter(text[end]);
-    if (!after_delimiter && !before_delimiter) return Fail(kSyntaxError, Span(text, i, text.len));
-    i = end - 1;
-  }
-  Status status = StrAreaAlloc(text.len - spaces);
-  if (!status.ok()) return status;
-  char* copy = StrWritable(StrAreaTop());
-  size_t n = 0;
-  for (uint32_t i = 0; i < text.len; ++i) {
-    if (IsQuoteChar(text[i])) {
-      const uint32_t close = std::min<uint32_t>(SkipQuote(text, i), text.len - 1);
-      std::memcpy(copy + n, text.ptr + i, close - i + 1);
-      n += close - i + 1;
-      i = close;
-    } else if (text[i] != ' ') {
-      copy[n++] = text[i];
-    }
-  }
-  *out = StrAreaTop();
-  return kOk;
-}
-
-// Replaces every macro call by its expansion.
-Status ExpandMacros(StrRef* text) {
-  for (const Macro& macro : kMacros) {
-    for (uint16_t at = StrFindText(*text, macro.call, false); at != kNothing;
-         at = StrFindText(*text, macro.call, false)) {
-      const uint32_t open = at + macro.call.len - 1;
-      const uint32_t close = MatchParen(*text, open);
-      if (close == kNoPosition) return Fail(kLoopFailure, *text);
-      const StrRef expanded =
-          StrFormat(kMaxStrLen, macro.expansion, {Span(*text, open + 1, close)});
-      Status status = StrConcat(Span(*text, 0, at), expanded);
-      if (status.ok()) status = StrConcat(StrAreaTop(), Span(*text, close + 1, text->len));
-      if (!status.ok()) return status;
-      *text = StrAreaTop();
-    }
-  }
-  return kOk;
-}
-
-// Checks the parentheses (129 when they do not pair), removes the spaces and expands the
-// macros. *out is always a temporary: the text given may live in the string registers, which
-// move whenever an evaluation assigns a variable or pushes an argument.
-Status Prepare(StrRef text, StrRef* out) {
-  if (text.IsStatus()) return StrCheck(text);
-  int depth = 0;
-  bool misordered = false;
-  uint32_t spaces = 0;
-  bool underscore = false;
-  for (uint32_t i = 0; i < text.len; ++i) {
-    const char c = text[i];
-    if (IsQuoteChar(c)) {
-      i = SkipQuote(text, i);
-    } else if (c == '(') {
-      ++depth;
-    } else if (c == ')') {
-      misordered |= --depth < 0;
-    } else if (c == ' ') {
-      ++spaces;
-    } else if (c == '_') {
-      underscore = true;
-    }
-  }
-  if (depth != 0 || misordered) return Fail(kLoopFailure, text);
-  Status status = spaces ? RemoveSpaces(text, spaces, out) : StrAreaPushCopy(text);
-  if (!status.ok()) return status;
-  if (!spaces) *out = StrAreaTop();
-  return underscore ? ExpandMacros(out) : Status(kOk);
 }
 
 // ---- Cursor ----------------------------------------------------------------------------
@@ -244,7 +72,7 @@ struct Cursor {
   Status status;  // 0, 123 for an empty operand, or a warning the value carries
 
   StrRef Operand() const { return StrMake(text.ptr + start, length); }
-  StrRef Whole() const { return Span(text, start, end); }
+  StrRef Whole() const { return ExprSpan(text, start, end); }
   StrRef Args() const { return StrMake(text.ptr + args_start, args_length); }
   // An array is stored under its name with the '('.
   StrRef ArrayName() const { return StrMake(text.ptr + start, length + 1); }
@@ -290,13 +118,13 @@ Status ReadOperator(Cursor* c, uint32_t q) {
     c->pos = text.len + 1;
     return kOk;
   }
-  if (IsItemEnd(text[q]) || text[q] == ')') {
+  if (ExprIsItemEnd(text[q]) || text[q] == ')') {
     c->pos = q + 1;
     return kOk;
   }
   const uint32_t width = q + 1 < text.len && IsOperatorSecond(text[q + 1]) ? 2 : 1;
   c->op = FindOperator(StrMake(text.ptr + q, width));
-  if (c->op == kOpNone) return Fail(kSyntaxError, Span(text, c->start, q + width));
+  if (c->op == kOpNone) return Fail(kSyntaxError, ExprSpan(text, c->start, q + width));
   c->pos = q + width;
   return kOk;
 }
@@ -311,11 +139,11 @@ Status ReadOperand(Cursor* c, uint32_t from, Operator before) {
   c->start = from;
   c->before = before;
   c->mark = StrAreaMark();
-  uint32_t i = OperandEnd(text, from);
+  uint32_t i = ExprOperandEnd(text, from);
   c->length = i - from;
   if (i < text.len && text[i] == '(') {
-    const uint32_t close = MatchParen(text, i);
-    if (close == kNoPosition) return Fail(kLoopFailure, Span(text, from, text.len));
+    const uint32_t close = ExprMatchParen(text, i);
+    if (close == kExprNoPosition) return Fail(kLoopFailure, ExprSpan(text, from, text.len));
     c->args_start = i + 1;
     c->args_length = close - i - 1;
     const StrRef name = c->Operand();
@@ -328,7 +156,7 @@ Status ReadOperand(Cursor* c, uint32_t from, Operator before) {
     }
     i = close + 1;
     if (i < text.len && (text[i] == '(' || !IsDelimiter(text[i]))) {
-      return Fail(kSyntaxError, Span(text, from, i + 1));
+      return Fail(kSyntaxError, ExprSpan(text, from, i + 1));
     }
   } else {
     c->cls = Classify(c->Operand());
@@ -560,7 +388,7 @@ Status Combine(Operator op, Cursor* left, Cursor* right) {
   } else {
     status = kTypeMismatch;
   }
-  if (!status.ok()) return Fail(status, Span(left->text, left->start, right->end));
+  if (!status.ok()) return Fail(status, ExprSpan(left->text, left->start, right->end));
   const StrRef result =
       pushed ? StrAreaTop() : StrMake(reinterpret_cast<char*>(&number), kNumberSize);
   return TakeResult(left, result, kind, *right);
@@ -601,7 +429,7 @@ Status Assign(Cursor* left, Cursor* right) {
       break;
   }
   status = AsFailure(status);
-  if (!status.ok()) return Fail(status, Span(left->text, left->start, right->end));
+  if (!status.ok()) return Fail(status, ExprSpan(left->text, left->start, right->end));
   return TakeResult(left, value, kind, *right);
 }
 
@@ -613,7 +441,8 @@ Status ApplySign(Cursor* sign);
 // An empty operand followed by an operator: a sign, or a 0 that its operator applies to.
 Status CompleteEmpty(Cursor* empty) {
   if (empty->op == kOpNone) {
-    return Fail(kSyntaxError, Span(empty->text, empty->start ? empty->start - 1 : 0, empty->pos));
+    return Fail(kSyntaxError,
+                ExprSpan(empty->text, empty->start ? empty->start - 1 : 0, empty->pos));
   }
   if (empty->op == kOpSubtract || empty->op == kOpAdd) return ApplySign(empty);
   return Climb(empty, OperatorPriority(empty->op));
@@ -636,7 +465,7 @@ Status ApplySign(Cursor* sign) {
   } else if (sign->op == kOpSubtract) {
     status = NumberSubtract(0, number, &number);
   }
-  if (!status.ok()) return Fail(status, Span(sign->text, sign->start, operand.end));
+  if (!status.ok()) return Fail(status, ExprSpan(sign->text, sign->start, operand.end));
   return TakeResult(sign, StrMake(reinterpret_cast<char*>(&number), kNumberSize),
                     ValueKind::kNumber, operand);
 }
@@ -656,7 +485,7 @@ Status Climb(Cursor* left, uint8_t min_priority) {
     if (IsEvalFailure(status)) return status;
     if (right.cls == OperandClass::kEmpty) {
       if (right.op == kOpNone || (op != kOpAssign && left->kind == ValueKind::kString)) {
-        return Fail(kSyntaxError, Span(left->text, left->start, right.pos));
+        return Fail(kSyntaxError, ExprSpan(left->text, left->start, right.pos));
       }
       status = CompleteEmpty(&right);
       if (IsEvalFailure(status)) return status;
@@ -720,7 +549,7 @@ Status EvaluatePrepared(StrRef prepared, ValueKind* kind) {
   uint32_t item = 0;
   const Status status = EvalItems(prepared, kind, &item);
   if (IsEvalFailure(status)) {
-    (void)Fail(status, Span(prepared, item, ItemEnd(prepared, item)));
+    (void)Fail(status, ExprSpan(prepared, item, ExprItemEnd(prepared, item)));
   }
   return status;
 }
@@ -733,7 +562,7 @@ Status Evaluate(StrRef text, ValueKind* kind) {
   const uint16_t mark = StrAreaMark();
   StrRef prepared;
   ValueKind result_kind = ValueKind::kNumber;
-  Status status = Prepare(text, &prepared);
+  Status status = ExprPrepare(text, &prepared);
   if (!IsEvalFailure(status)) status = EvaluatePrepared(prepared, &result_kind);
   if (!IsEvalFailure(status)) {
     const StrRef result = StrAreaReturn(mark, StrAreaTop());
@@ -818,17 +647,17 @@ Status EvalStatements(StrRef list) { return EvalStatus(list); }
 Status EvalAssignment(StrRef statement) {
   StrAreaScope scope;
   StrRef prepared;
-  Status status = Prepare(statement, &prepared);
+  Status status = ExprPrepare(statement, &prepared);
   if (!IsEvalFailure(status)) {
     // One item whose first operand is followed by '=' (not by "==").
-    uint32_t i = OperandEnd(prepared, 0);
+    uint32_t i = ExprOperandEnd(prepared, 0);
     if (i < prepared.len && prepared[i] == '(') {
-      const uint32_t close = MatchParen(prepared, i);
-      i = close == kNoPosition ? prepared.len : close + 1;
+      const uint32_t close = ExprMatchParen(prepared, i);
+      i = close == kExprNoPosition ? prepared.len : close + 1;
     }
     const bool assigns = i < prepared.len && prepared[i] == '=' &&
                          !(i + 1 < prepared.len && IsOperatorSecond(prepared[i + 1]));
-    if (!assigns || ItemEnd(prepared, 0) != prepared.len) {
+    if (!assigns || ExprItemEnd(prepared, 0) != prepared.len) {
       status = Fail(kSyntaxError, statement);
     } else {
       ValueKind kind;
@@ -886,8 +715,8 @@ Status EvalNextArgument(ArgList* args, ValueKind* kind) {
 
 StrRef NextArgumentText(ArgList* args) {
   if (args->AtEnd()) return StrMake(args->text.ptr ? args->text.end() : "", 0);
-  const uint32_t end = ItemEnd(args->text, args->pos);
-  const StrRef text = Span(args->text, args->pos, end);
+  const uint32_t end = ExprItemEnd(args->text, args->pos);
+  const StrRef text = ExprSpan(args->text, args->pos, end);
   args->pos = end + 1;
   return text;
 }

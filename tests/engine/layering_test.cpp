@@ -1,6 +1,6 @@
 // The shape of the source tree: every include inside the engine points down the chain
 // core < lang < {data, ui} < proc < {output, transfer} < shell (folders of one rank do not include
-// each other).
+// each other), and no source file passes 800 lines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +12,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr size_t kMaxLines = 800;
 
 struct Layer {
   const char* folder;
@@ -131,6 +133,20 @@ TEST(LayeringTest, EveryIncludeInTheEnginePointsDownTheChain) {
     }
   }
   EXPECT_GT(includes, 0u) << "no include was read under " << engine;
+}
+
+TEST(LayeringTest, NoSourceFilePassesTheSizeLimit) {
+  const fs::path root(ORVENDAL_SOURCE_DIR);
+  for (const char* folder : {"engine", "modules", "ledger", "billing", "tests", "bench"}) {
+    if (!fs::exists(root / folder)) continue;
+    for (const fs::path& file : SourcesUnder(root / folder)) {
+      std::ifstream in(file);
+      const size_t lines = static_cast<size_t>(
+          std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'));
+      EXPECT_LE(lines, kMaxLines) << fs::relative(file, root).string() << " has " << lines
+                                  << " lines: split it by concern";
+    }
+  }
 }
 
 }  // namespace

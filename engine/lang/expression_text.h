@@ -1,0 +1,36 @@
+// The text of an expression, as the evaluator walks it: positions of closing quotes and
+// parentheses, of the end of an item (';', ',' or ':' outside quotes and parentheses) and of an
+// operand, and the preparation of a text before a walk. Positions are byte offsets.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/status.h"
+#include "engine/core/str_ref.h"
+
+namespace engine {
+
+inline constexpr uint32_t kExprNoPosition = UINT32_MAX;
+
+inline constexpr bool ExprIsItemEnd(char c) { return c == ';' || c == ',' || c == ':'; }
+
+// The bytes from `from` up to `to` (both cut to the text), as a view.
+StrRef ExprSpan(StrRef text, uint32_t from, uint32_t to);
+// Position of the quote that closes the one at `open`; the end of the text when unclosed.
+uint32_t ExprSkipQuote(StrRef text, uint32_t open);
+// Position of the ')' that matches the '(' at `open`, nesting counted and quotes skipped;
+// kExprNoPosition when there is none.
+uint32_t ExprMatchParen(StrRef text, uint32_t open);
+// Position of the separator that ends the item starting at `from`, or the end of the text.
+uint32_t ExprItemEnd(StrRef text, uint32_t from);
+// Position of the delimiter that ends the operand starting at `from` (quotes skipped; a '%' that
+// ends a name such as INDEX% is part of it), or the end of the text.
+uint32_t ExprOperandEnd(StrRef text, uint32_t from);
+
+// Checks the parentheses (129 when they do not pair), removes the spaces outside quotes (147 for
+// a run of spaces between two operands) and expands the macros _ACCEPT#( and _ACCEPT$(. *out is
+// always a temporary: the text given may live in the string registers, which move whenever an
+// evaluation assigns a variable or pushes an argument. Failures are reported with the text.
+[[nodiscard]] Status ExprPrepare(StrRef text, StrRef* out);
+
+}  // namespace engine
