@@ -1,11 +1,11 @@
 // A fixture for the data files: the engine's memory with the system variables, a fresh current
 // folder, and the data files stopped (every file closed, the dictionary cleared) after each test.
-// Helpers write dictionaries and put records into buffers.
+// Helpers write dictionaries and put records into buffers; support/data_tables.h defines files
+// and records.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +19,7 @@
 #include "engine/data/record_keys.h"
 #include "engine/lang/lang_start.h"
 #include "support/core_fixture.h"
+#include "support/data_tables.h"
 #include "support/temp_folder.h"
 
 namespace engine::testing {
@@ -51,32 +52,6 @@ class DataFixture : public CoreFixture {
     char head[16];
     std::snprintf(head, sizeof head, "01       %03d %c", length, type);
     return head + name;
-  }
-
-  // Defines a file with its fields (name, length, type) and single-segment keys (start,
-  // length), in that order.
-  struct FieldLayout {
-    const char* name;
-    uint16_t length;
-    char type;
-  };
-  struct KeyLayout {
-    uint16_t start;
-    uint16_t length;
-  };
-  static void DefineTable(const char* name, std::initializer_list<FieldLayout> fields,
-                          std::initializer_list<KeyLayout> keys) {
-    const uint8_t file = static_cast<uint8_t>(FileCount() + 1);
-    ASSERT_EQ(DefineFile(1, StrFromC(name), StrLit("")), kOk);
-    for (const FieldLayout& f : fields) {
-      ASSERT_EQ(DefineField(StrFromC(f.name), f.length, f.type), kOk);
-    }
-    for (const KeyLayout& k : keys) {
-      KeySegments key;
-      key.count = 1;
-      key.segment[0] = KeySegment{k.start, k.length};
-      ASSERT_EQ(DefineKey(file, key), kOk);
-    }
   }
 
   // Half 1 of a file's buffer.

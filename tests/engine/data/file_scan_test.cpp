@@ -24,6 +24,7 @@ namespace engine {
 namespace {
 
 using testing::DataFixture;
+using testing::DefineTable;
 using Rows = std::vector<std::string>;
 
 constexpr const char* kAccumulate = "GRP{2}=GRP{1},TOTAL{2}=TOTAL{2}+QTY{1},CNT{2}=CNT{2}+1,1";

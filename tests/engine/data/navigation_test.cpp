@@ -16,6 +16,8 @@ namespace engine {
 namespace {
 
 using testing::DataFixture;
+using testing::DefineTable;
+using testing::Rec;
 
 // codes: CODE A4 (key 1), NAME A8 (key 2), QTY N4: 16-byte records.
 class NavigationTest : public DataFixture {
@@ -29,15 +31,6 @@ class NavigationTest : public DataFixture {
     }
     InstallFieldAccess();
     InstallDataFunctions();
-  }
-  static std::string Rec(const std::string& code, const std::string& name, int qty = 0) {
-    std::string r = code;
-    r.resize(4, ' ');
-    std::string n = name;
-    n.resize(8, ' ');
-    char q[8];
-    std::snprintf(q, sizeof q, "%4d", qty);
-    return r + n + q;
   }
   static std::string Code() { return Current(1).substr(0, 4); }
   static std::string Eval(const char* expression) {

@@ -23,6 +23,8 @@ namespace engine {
 namespace {
 
 using testing::DataFixture;
+using testing::DefineTable;
+using testing::Rec;
 
 std::string Hex(const std::string& bytes) {
   static const char kDigits[] = "0123456789abcdef";
@@ -40,27 +42,7 @@ class RecordFileTest : public DataFixture {
  protected:
   void SetUp() override {
     DataFixture::SetUp();
-    ASSERT_EQ(DefineFile(1, StrLit("items"), StrLit("")), kOk);
-    ASSERT_EQ(DefineField(StrLit("CODE"), 4, 'A'), kOk);
-    ASSERT_EQ(DefineField(StrLit("NAME"), 8, 'A'), kOk);
-    ASSERT_EQ(DefineField(StrLit("QTY"), 4, 'N'), kOk);
-    ASSERT_EQ(DefineKey(1, Key(0, 4)), kOk);
-    ASSERT_EQ(DefineKey(1, Key(4, 8)), kOk);
-  }
-  static KeySegments Key(uint16_t start, uint16_t length) {
-    KeySegments key;
-    key.count = 1;
-    key.segment[0] = KeySegment{start, length};
-    return key;
-  }
-  static std::string Rec(const std::string& code, const std::string& name, int qty = 0) {
-    std::string r = code;
-    r.resize(4, ' ');
-    std::string n = name;
-    n.resize(8, ' ');
-    char q[8];
-    std::snprintf(q, sizeof q, "%4d", qty);
-    return r + n + q;
+    DefineTable("items", {{"CODE", 4, 'A'}, {"NAME", 8, 'A'}, {"QTY", 4, 'N'}}, {{0, 4}, {4, 8}});
   }
   // Opens read-write and inserts records; every insertion must succeed.
   void Fill(const std::vector<std::string>& records) {
@@ -143,9 +125,7 @@ TEST_F(RecordFileTest, DuplicateKeysAndTheRepeatedKeyStatus) {
   EXPECT_EQ(Insert(1, Rec("A5", "same")), kFound);  // unique in the current key
   // A file with an N_LINE field never reports a repeated key.
   ASSERT_EQ(FileClose(1), kOk);
-  ASSERT_EQ(DefineFile(0, StrLit("lines"), StrLit("")), kOk);
-  ASSERT_EQ(DefineField(StrLit("DOC"), 4, 'A'), kOk);
-  ASSERT_EQ(DefineField(StrLit("N_LINE"), 2, 'N'), kOk);
+  DefineTable("lines", {{"DOC", 4, 'A'}, {"N_LINE", 2, 'N'}}, {}, 0);
   ASSERT_EQ(CompleteDefaultKeys(2), kOk);
   ASSERT_EQ(FileOpen(2, 0), kOk);
   EXPECT_EQ(Insert(2, "D1 1"), kFound);
@@ -429,8 +409,7 @@ TEST_F(RecordFileTest, AFailedLockedOpenLeavesNoMarkerBehind) {
 }
 
 TEST_F(RecordFileTest, OpenSetsAndRestore) {
-  ASSERT_EQ(DefineFile(0, StrLit("other"), StrLit("")), kOk);
-  ASSERT_EQ(DefineField(StrLit("X"), 2, 'A'), kOk);
+  DefineTable("other", {{"X", 2, 'A'}}, {}, 0);
   ASSERT_EQ(OpenFileSet(StrLit("items,other")), kOk);
   EXPECT_EQ(FileMode(1), 1);
   EXPECT_EQ(FileMode(2), 8);
@@ -645,9 +624,7 @@ TEST_F(RecordFileTest, SnapshotPutsBackPositionAndBuffers) {
 }
 
 TEST_F(RecordFileTest, FieldsThroughBuffersAndExpressions) {
-  ASSERT_EQ(DefineFile(0, StrLit("dates"), StrLit("")), kOk);
-  ASSERT_EQ(DefineField(StrLit("D6"), 6, 'F'), kOk);
-  ASSERT_EQ(DefineField(StrLit("AMOUNT"), 6, 'N'), kOk);
+  DefineTable("dates", {{"D6", 6, 'F'}, {"AMOUNT", 6, 'N'}}, {}, 0);
   ASSERT_EQ(FileOpen(2, 0), kOk);
   ASSERT_EQ(FileOpen(1, kModeCurrent), kOk);
   SysWordSetBits(kSysCompat, kCompatDateCodes, true);

@@ -23,6 +23,7 @@ namespace engine {
 namespace {
 
 using testing::DataFixture;
+using testing::DefineTable;
 
 // parts: CODE A4 (key 1), NAME A6 (key 2), QTY N4: 14-byte records.
 class RecordListTest : public DataFixture {
@@ -34,13 +35,7 @@ class RecordListTest : public DataFixture {
     InstallFieldAccess();
   }
   static std::string Rec(const std::string& code, const std::string& name, int qty) {
-    std::string r = code;
-    r.resize(4, ' ');
-    std::string n = name;
-    n.resize(6, ' ');
-    char q[8];
-    std::snprintf(q, sizeof q, "%4d", qty);
-    return r + n + q;
+    return testing::Rec(code, name, qty, 6);
   }
   void Fill() {
     const struct {

@@ -26,6 +26,7 @@ namespace engine {
 namespace {
 
 using testing::DataFixture;
+using testing::DefineTable;
 
 constexpr uint16_t kLength = 40;  // CODE A8, NAME A12, VER N6, filler A14
 
@@ -62,17 +63,8 @@ class RecordProcessTest : public DataFixture {
  protected:
   void SetUp() override {
     DataFixture::SetUp();
-    ASSERT_EQ(DefineFile(1, StrLit("books"), StrLit("")), kOk);
-    ASSERT_EQ(DefineField(StrLit("CODE"), 8, 'A'), kOk);
-    ASSERT_EQ(DefineField(StrLit("NAME"), 12, 'A'), kOk);
-    ASSERT_EQ(DefineField(StrLit("VER"), 6, 'N'), kOk);
-    ASSERT_EQ(DefineField(StrLit("FILL"), 14, 'A'), kOk);
-    KeySegments key;
-    key.count = 1;
-    key.segment[0] = KeySegment{0, 8};
-    ASSERT_EQ(DefineKey(1, key), kOk);
-    key.segment[0] = KeySegment{8, 12};
-    ASSERT_EQ(DefineKey(1, key), kOk);
+    DefineTable("books", {{"CODE", 8, 'A'}, {"NAME", 12, 'A'}, {"VER", 6, 'N'}, {"FILL", 14, 'A'}},
+                {{0, 8}, {8, 12}});
   }
 
   // The on-disk index read back and compared with the data file.

@@ -23,6 +23,7 @@ namespace engine {
 namespace {
 
 using testing::DataFixture;
+using testing::DefineTable;
 using testing::Show;
 using Rows = std::vector<std::string>;
 

@@ -15,21 +15,14 @@ namespace engine {
 namespace {
 
 using testing::DataFixture;
+using testing::DefineTable;
 
 // items: CODE A1 (key 1), NAME A4 (key 2): 5-byte records.
 class ReorganizeTest : public DataFixture {
  protected:
   void SetUp() override {
     DataFixture::SetUp();
-    ASSERT_EQ(DefineFile(1, StrLit("items"), StrLit("")), kOk);
-    ASSERT_EQ(DefineField(StrLit("CODE"), 1, 'A'), kOk);
-    ASSERT_EQ(DefineField(StrLit("NAME"), 4, 'A'), kOk);
-    KeySegments key;
-    key.count = 1;
-    key.segment[0] = KeySegment{0, 1};
-    ASSERT_EQ(DefineKey(1, key), kOk);
-    key.segment[0] = KeySegment{1, 4};
-    ASSERT_EQ(DefineKey(1, key), kOk);
+    DefineTable("items", {{"CODE", 1, 'A'}, {"NAME", 4, 'A'}}, {{0, 1}, {1, 4}});
   }
   std::string Data() { return folder().Read("items.FD"); }
   std::string Copy() { return folder().Read("items.TMP"); }
@@ -195,10 +188,8 @@ TEST_F(ReorganizeTest, ACopyEndingInAPartRecordIsKept) {
 }
 
 TEST_F(ReorganizeTest, RecoveryRebuildsEveryFileThatExists) {
-  ASSERT_EQ(DefineFile(1, StrLit("absent"), StrLit("")), kOk);
-  ASSERT_EQ(DefineField(StrLit("X"), 3, 'A'), kOk);
-  ASSERT_EQ(DefineFile(1, StrLit("third"), StrLit("")), kOk);
-  ASSERT_EQ(DefineField(StrLit("Y"), 1, 'A'), kOk);
+  DefineTable("absent", {{"X", 3, 'A'}}, {});
+  DefineTable("third", {{"Y", 1, 'A'}}, {});
   folder().Write("items.FD", "Bbbbb" + kDeleted + "Aaaaa");
   folder().Write("third.TMP", "xyz");
   EXPECT_EQ(RecoverDataFiles(nullptr), kOk);

@@ -29,6 +29,7 @@ namespace engine {
 namespace {
 
 using testing::DataFixture;
+using testing::DefineTable;
 using testing::Show;
 using Codes = std::vector<std::string>;
 

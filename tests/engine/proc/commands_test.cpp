@@ -9,6 +9,7 @@
 #include "engine/proc/command_chain.h"
 #include "engine/proc/engine_commands.h"
 #include "proc_fixture.h"
+#include "support/data_files_fake.h"
 
 namespace engine {
 namespace {
@@ -271,26 +272,13 @@ TEST_F(CommandsTest, MessageShowsOrAsks) {
 }
 
 // A data-file seam that records the file sets applied.
-class RecordingSets final : public DataFileFunctions {
+class RecordingSets final : public testing::QuietDataFiles {
  public:
   std::string applied;
-  Status Find(StrRef, uint16_t, uint16_t, uint16_t) override { return kOk; }
-  Status Relation(uint16_t, uint16_t, uint16_t, uint16_t, StrRef) override { return kOk; }
-  Status Locate(StrRef, uint16_t) override { return kOk; }
-  StrRef KeyText(uint16_t, uint16_t, uint16_t, uint16_t) override { return StrLit(""); }
-  Status LastStatus(uint16_t, uint16_t* status) override {
-    *status = 0;
-    return kOk;
-  }
-  Status RecordCount(StrRef, uint64_t* count) override {
-    *count = 0;
-    return kNothing;
-  }
   Status OpenFileSet(StrRef list) override {
     applied += "[" + ToString(list) + "]";
     return list.view() == "BAD" ? kFileOpening : kOk;
   }
-  StrRef FieldRaw(StrRef, uint16_t) override { return StrLit(""); }
 };
 
 TEST_F(CommandsTest, FileSelectAppliesAFileSet) {

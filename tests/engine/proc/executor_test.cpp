@@ -11,6 +11,7 @@
 #include "engine/proc/engine_commands.h"
 #include "engine/proc/procedure_executor.h"
 #include "proc_fixture.h"
+#include "support/data_files_fake.h"
 
 namespace engine {
 namespace {
@@ -304,25 +305,12 @@ TEST_F(ExecutorTest, AProcedureThatIsRunningCannotBeFreed) {
 }
 
 // A data-file seam whose file sets are the stack of group 33.
-class FileSets final : public DataFileFunctions {
+class FileSets final : public testing::QuietDataFiles {
  public:
-  Status Find(StrRef, uint16_t, uint16_t, uint16_t) override { return kOk; }
-  Status Relation(uint16_t, uint16_t, uint16_t, uint16_t, StrRef) override { return kOk; }
-  Status Locate(StrRef, uint16_t) override { return kOk; }
-  StrRef KeyText(uint16_t, uint16_t, uint16_t, uint16_t) override { return StrLit(""); }
-  Status LastStatus(uint16_t, uint16_t* status) override {
-    *status = 0;
-    return kOk;
-  }
-  Status RecordCount(StrRef, uint64_t* count) override {
-    *count = 0;
-    return kNothing;
-  }
   Status OpenFileSet(StrRef list) override {
     if (list.view() == "RESTORE") return SlotPop(kGroupOpenFileSets);
     return SlotPush(kGroupOpenFileSets, list);
   }
-  StrRef FieldRaw(StrRef, uint16_t) override { return StrLit(""); }
 };
 
 TEST_F(ExecutorTest, AWholeRunRestoresTheFileSetsItSelected) {

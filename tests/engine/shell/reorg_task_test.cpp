@@ -12,6 +12,7 @@
 #include "engine/ui/screen_extent.h"
 #include "engine/ui/window_layer.h"
 #include "shell_fixture.h"
+#include "support/data_tables.h"
 
 namespace engine {
 namespace {
@@ -24,14 +25,8 @@ class ReorgTaskTest : public testing::ShellFixture {
     ShellFixture::SetUp();
     WinLayerReset();
     SetDefaultScreen(80, 24, 0, 0, 0);
-    for (StrRef name : {StrLit("notes"), StrLit("items")}) {
-      ASSERT_EQ(DefineFile(1, name, StrLit("")), kOk);
-      ASSERT_EQ(DefineField(StrLit("CODE"), 1, 'A'), kOk);
-      ASSERT_EQ(DefineField(StrLit("NAME"), 4, 'A'), kOk);
-      KeySegments key;
-      key.count = 1;
-      key.segment[0] = KeySegment{0, 1};
-      ASSERT_EQ(DefineKey(FileCount(), key), kOk);
+    for (const char* name : {"notes", "items"}) {
+      testing::DefineTable(name, {{"CODE", 1, 'A'}, {"NAME", 4, 'A'}}, {{0, 1}});
     }
     dir_.Write("items.FD", kRecords);
     main_ = WinOpen({.kind = kKindMain, .title = StrLit("Main")});
