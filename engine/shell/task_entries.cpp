@@ -2,26 +2,27 @@
 #include "engine/shell/task_entries.h"
 
 #include "engine/core/error_latch.h"
+#include "engine/shell/task_table.h"
 
 namespace engine {
 
 namespace {
 
-Status Unavailable(StrRef task) { return ReportStatus(kFeatureRemoved, task); }
+Status Unavailable(uint16_t task) { return ReportStatus(kFeatureRemoved, TaskName(task)); }
 
 }  // namespace
 
-Status AcceptTask(StrRef, uint16_t) { return Unavailable(StrLit("AcceptRun")); }
-Status MaintenanceTask(StrRef, uint16_t) { return Unavailable(StrLit("MantMain")); }
+Status AcceptTask(StrRef, uint16_t) { return Unavailable(kTaskAcceptRun); }
+Status MaintenanceTask(StrRef, uint16_t) { return Unavailable(kTaskMantMain); }
 Status DocumentTask(StrRef, DocumentMode mode) {
-  return Unavailable(mode == DocumentMode::kNavigation ? StrLit("LnNavMain") : StrLit("LnManMain"));
+  return Unavailable(mode == DocumentMode::kNavigation ? kTaskLnNavMain : kTaskLnManMain);
 }
-Status ReportTask(StrRef) { return Unavailable(StrLit("Report")); }
-Status CopyTask(int32_t) { return Unavailable(StrLit("Copy")); }
-Status FileTransTask(StrRef) { return Unavailable(StrLit("FileTrans")); }
-Status HelpTask(StrRef) { return Unavailable(StrLit("Help")); }
-Status ShowAbout(StrRef) { return Unavailable(StrLit("About")); }
-Status ParamFileCopy(StrRef, StrRef) { return Unavailable(StrLit("MantAux")); }
+Status ReportTask(StrRef) { return Unavailable(kTaskReport); }
+Status CopyTask(int32_t) { return Unavailable(kTaskCopy); }
+Status FileTransTask(StrRef) { return Unavailable(kTaskFileTrans); }
+Status HelpTask(StrRef) { return Unavailable(kTaskHelp); }
+Status ShowAbout(StrRef) { return ReportStatus(kFeatureRemoved, StrLit("About")); }
+Status ParamFileCopy(StrRef, StrRef) { return Unavailable(kTaskMantAux); }
 
 StrRef ScreenFieldValue(StrRef, int) {
   // No form is open: every name is left to the variables.
