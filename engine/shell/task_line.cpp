@@ -3,8 +3,6 @@
 
 #include "engine/core/error_latch.h"
 #include "engine/core/list_string.h"
-#include "engine/core/message_box.h"
-#include "engine/core/messages.h"
 #include "engine/core/string_area.h"
 #include "engine/core/text_ops.h"
 #include "engine/lang/expression.h"

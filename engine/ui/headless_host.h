@@ -1,7 +1,6 @@
 // HeadlessHost: the driver of a WindowModel without a display, for tests and batch runs. The
 // user is a script, one queue of entries that keys, typed text, clicks and message-box answers
-// share. The script can be
-// filled from a file (one entry a line):
+// share. The script can be filled from a file (one entry a line):
 //
 //   Enter  Esc  Tab  Shift+Tab  Space  Backspace  Del  Up  Down  Left  Right  PgUp  PgDn
 //   Home  End  Ctrl+End  Ctrl+]  F1 .. F12  Alt+<letter>

@@ -125,8 +125,6 @@ class WindowModel final : public WindowHost {
   WindowModel(const WindowModel&) = delete;
   WindowModel& operator=(const WindowModel&) = delete;
 
-  HostDriver& driver() { return driver_; }
-
   BoxButton MessageBox(StrRef text, StrRef title, int kind) override {
     return driver_.ShowBox(*this, text, title, kind);
   }
