@@ -29,6 +29,10 @@ awk '
     for (i = 1; i <= n; ++i) {
       s = order[i]
       if (s == "close") continue
-      printf "%-10s %14.0f %14.0f %8.2f\n", s, best["ours", s], best["sqlite", s], best["ours", s] / best["sqlite", s]
+      if (best["sqlite", s] > 0) {
+        printf "%-10s %14.0f %14.0f %8.2f\n", s, best["ours", s], best["sqlite", s], best["ours", s] / best["sqlite", s]
+      } else {
+        printf "%-10s %14.0f %14s %8s\n", s, best["ours", s], "-", "-"
+      }
     }
   }' "$results"

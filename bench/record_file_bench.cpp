@@ -1,6 +1,7 @@
 // The record files' costs on the workload of record_workload.h: the record count is the first
 // argument (100,000 by default). Prints each step's rate; bench/compare_record_files.sh sets them
 // beside SQLite's on the same workload.
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -98,6 +99,27 @@ int main(int argc, char** argv) {
 
   Check("close", engine::FileClose(1));
   watch.Step("close", 1);
+
+  // The open checks the index against the data; after a crash it finds them apart and rebuilds
+  // the index. A child that changes one record and ends without closing stands for the crash.
+  Check("open", engine::FileOpen(1, 0));
+  watch.Step("reopen", 1);
+  Check("close", engine::FileClose(1));
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (!engine::FileOpen(1, 0).ok() || !engine::KeyStep(1, engine::kStepFirst).ok()) _exit(1);
+    if (!engine::FieldSet(1, 2, engine::StrLit("CRASHED")).ok()) _exit(1);
+    if (!engine::RecordUpdate(1).ok()) _exit(1);
+    _exit(0);
+  }
+  int child_status = 0;
+  if (child < 0 || ::waitpid(child, &child_status, 0) != child || child_status != 0) {
+    Fail("crashing child", engine::kInternalError);
+  }
+  watch.Restart();
+  Check("open after the crash", engine::FileOpen(1, 0));
+  watch.Step("reopen-after-crash", 1);
+  Check("close", engine::FileClose(1));
 
   Check("data stop", engine::DataStop());
   engine::LangStop();

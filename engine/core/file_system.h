@@ -63,6 +63,14 @@ class File {
     return kOk;
   }
   virtual void Unlock() {}
+  // A read-only view of the file's first `length` bytes through the platform's shared mapping,
+  // which follows the file's writes; null when the file cannot be mapped (the caller reads
+  // instead). The view is valid until the next Map or until the file closes. Bytes at or past the
+  // end of the file must not be touched through it.
+  virtual const char* Map(uint64_t length) {
+    (void)length;
+    return nullptr;
+  }
 };
 
 class FileSystem {

@@ -5,10 +5,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/core/file_system.h"
@@ -164,7 +166,10 @@ Status WriteLoop(int fd, bool positioned, uint64_t offset, std::span<const char>
 class PosixFile : public File {
  public:
   PosixFile(int fd, bool append) : fd_(fd), append_(append) {}
-  ~PosixFile() override { ::close(fd_); }
+  ~PosixFile() override {
+    Unmap();
+    ::close(fd_);
+  }
   PosixFile(const PosixFile&) = delete;
   PosixFile& operator=(const PosixFile&) = delete;
 
@@ -192,10 +197,27 @@ class PosixFile : public File {
     return errno == EWOULDBLOCK ? kFileOpening : kFileIO;
   }
   void Unlock() override { (void)::flock(fd_, LOCK_UN); }
+  const char* Map(uint64_t length) override {
+    Unmap();
+    if (length == 0 || length > SIZE_MAX) return nullptr;
+    void* view = ::mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_SHARED, fd_, 0);
+    if (view == MAP_FAILED) return nullptr;
+    map_ = view;
+    map_length_ = static_cast<size_t>(length);
+    return static_cast<const char*>(map_);
+  }
 
  private:
+  void Unmap() {
+    if (map_) ::munmap(map_, map_length_);
+    map_ = nullptr;
+    map_length_ = 0;
+  }
+
   int fd_;
   bool append_;
+  void* map_ = nullptr;
+  size_t map_length_ = 0;
 };
 
 // One of the process's standard streams; never closed, sequential only.

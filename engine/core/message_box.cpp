@@ -5,6 +5,7 @@
 #include "engine/core/list_string.h"
 #include "engine/core/messages.h"
 #include "engine/core/string_area.h"
+#include "engine/core/waits.h"
 
 namespace engine {
 
@@ -107,6 +108,7 @@ char ShowMessage(StrRef text, StrRef title, int kind) {
   StrAreaScope scope;
   if (text.IsStatus()) text = StrLit("");
   if (title.IsStatus() || title.empty()) title = Message(DefaultTitle(kind));
+  BeforeWait();
   switch (CurrentMessageDisplay().MessageBox(text, title, kind)) {
     case BoxButton::kOk:
     case BoxButton::kRetry:

@@ -199,7 +199,7 @@ Status FileRestore(uint8_t file, StrRef snapshot) {
   saved.relup_count = ctrl.relup_count;
   ctrl = saved;
   if (OpenRecordFile* of = OpenRecord(file); of && of->indexed) {
-    of->index.cursor = std::min(cursor, of->index.live_count);
+    of->index.cursor = std::min(cursor, of->index.live_count());
     if (record != kNoRecord && CurrentRecordNumber(file) != record) {
       (void)KeyLocateRecord(file, record);
     }

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "engine/core/diagnostics.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/string_area.h"
 #include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
+#include "engine/core/waits.h"
 #include "engine/data/file_paths.h"
 #include "engine/data/record_buffer.h"
 #include "engine/data/record_keys.h"
@@ -21,6 +23,10 @@ namespace {
 
 constexpr size_t kReadChunk = size_t{1} << 20;
 constexpr uint8_t kStepTop = 0x24;
+// The smallest mapped view of a data file.
+constexpr uint64_t kMinimumView = uint64_t{4} << 20;
+// An index with this many changes not yet written is written when a run of changes ends.
+constexpr uint32_t kSaveAfterChanges = 4096;
 
 std::array<DataFileCtrl, kMaxFiles + 1> g_ctrl;
 std::array<std::unique_ptr<OpenRecordFile>, kMaxFiles + 1> g_open;
@@ -48,7 +54,7 @@ void WriteLogLine(const std::string& text) { (void)WriteReport(StrView(text), St
 Status LoadCheckedIndex(OpenRecordFile* of) {
   FileSystem& fs = CurrentFileSystem();
   const bool read_only = of->mode & kModeReadOnly;
-  // Appends take the exclusive lock, so the data cannot change while it is looked at.
+  // Changes take the exclusive lock, so the data cannot change while it is looked at.
   (void)of->data->Lock(false, true);
   struct Unlock {
     File* file;
@@ -72,12 +78,12 @@ Status LoadCheckedIndex(OpenRecordFile* of) {
     return DataReport(kDiskIO, of->index_path);
   }
   const uint16_t key_count = static_cast<uint16_t>(of->keys.size());
+  FlatIndex flat;
+  flat.keys.assign(key_count, {});
   bool well_formed = true;
-  if (index_file) {
-    status = IndexLoad(index_file.get(), key_count, count, &of->index, &well_formed);
-  } else {
-    status = IndexAllocate(&of->index, key_count, 0, 0);
-  }
+  // A read-only open without an index file finds it empty.
+  status =
+      index_file ? IndexLoad(index_file.get(), key_count, count, &flat, &well_formed) : Status(kOk);
   index_file.reset();
   if (!status.ok()) return DataReport(status, of->index_path);
 
@@ -85,11 +91,15 @@ Status LoadCheckedIndex(OpenRecordFile* of) {
   if (!ReadWhole(of->data.get(), size, &bytes).ok())
     return DataReport(kDiskReadError, of->data_path);
   const IndexedData data{bytes, of->record_length, &of->keys};
+  of->known_size = size;
   std::string reason = "the index file is cut short or does not fit the data file";
-  if (well_formed && IndexMatchesData(of->index, data, &reason)) return kOk;
-
-  status = IndexRebuild(&of->index, data);
-  if (!status.ok()) return DataReport(status, of->index_path);
+  if (well_formed && IndexMatchesData(flat, data, &reason)) {
+    IndexBuild(flat, data, &of->index);
+    return kOk;
+  }
+  IndexRebuild(&flat, data);
+  IndexBuild(flat, data, &of->index);
+  of->index.changed = true;
   std::string line = "Index rebuilt from its data file: " + of->index_path + " (" + reason + ")";
   if (!read_only) {
     if (IndexSave(StrView(of->index_path), of->index).ok()) {
@@ -141,6 +151,7 @@ Status SaveChanges(OpenRecordFile* of) {
   if (of->indexed && of->index.changed && !(of->mode & kModeReadOnly)) {
     if (IndexSave(StrView(of->index_path), of->index).ok()) {
       of->index.changed = false;
+      of->index.unsaved_changes = 0;
     } else if (status.ok()) {
       status = DataReport(kDiskIO, of->index_path);
     }
@@ -148,13 +159,27 @@ Status SaveChanges(OpenRecordFile* of) {
   return status;
 }
 
+// Gives back the lock of a run of changes.
+void EndChanges(OpenRecordFile* of) {
+  if (!of->change_lock) return;
+  of->data->Unlock();
+  of->change_lock = false;
+}
+
+// Ends the runs of changes of the open files on this data file.
+void EndRunsOn(const std::string& data_path) {
+  for (const auto& open : g_open) {
+    if (open && open->change_lock && open->data_path == data_path) EndChanges(open.get());
+  }
+}
+
 // Closes what an open made; the status of saving the changes.
 Status CloseOpen(uint8_t file) {
   OpenRecordFile* of = g_open[file].get();
   RecListReleaseFile(file);
   const Status status = SaveChanges(of);
+  EndChanges(of);
   of->data.reset();
-  IndexRelease(&of->index);
   if (!of->marker_path.empty()) (void)CurrentFileSystem().Remove(of->marker_path);
   BufferRelease(file);
   g_open[file].reset();
@@ -168,7 +193,6 @@ Status AbandonOpen(uint8_t file, Status status) {
   RecListReleaseFile(file);
   if (of) {
     of->data.reset();
-    IndexRelease(&of->index);
     if (!of->marker_path.empty()) (void)CurrentFileSystem().Remove(of->marker_path);
     g_open[file].reset();
   }
@@ -191,6 +215,50 @@ Status TakePath(uint8_t file, uint16_t kind, std::string* path) {
 Status OpenRecordFile::WriteData(uint64_t offset, std::span<const char> bytes) {
   written = true;
   return data->Write(offset, bytes);
+}
+
+const char* OpenRecordFile::RecordBytes(uint32_t r) {
+  const uint64_t end = (uint64_t{r} + 1) * record_length;
+  if (end <= known_size) {
+    if (end > view_length && mappable) {
+      // Room beyond the size for the records still to come; nothing past it is touched.
+      const uint64_t length = std::max<uint64_t>(known_size * 2, kMinimumView);
+      view = data->Map(length);
+      view_length = view ? length : 0;
+      mappable = view != nullptr;
+    }
+    if (view && end <= view_length) return view + (end - record_length);
+  }
+  size_t got = 0;
+  const Status status =
+      data->Read(uint64_t{r} * record_length, {scratch.data(), record_length}, &got);
+  return status.ok() && got == record_length ? scratch.data() : nullptr;
+}
+
+Status BeginChanges(OpenRecordFile* of) {
+  if (of->change_lock) return kOk;
+  // Another file number of this process on the same data file gives its run up first: the
+  // platform's locks of two opens of one file exclude each other, also within one process.
+  EndRunsOn(of->data_path);
+  (void)of->data->Lock(true, true);
+  uint64_t size = 0;
+  if (!of->data->Size(&size).ok() || size % of->record_length != 0) {
+    of->data->Unlock();
+    return DataReport(kFileIO, of->data_path + ": no whole number of records");
+  }
+  of->known_size = size;
+  of->change_lock = true;
+  AddWaitHandler(&DataEndChanges);
+  return kOk;
+}
+
+void DataEndChanges() {
+  for (uint8_t f = 1; f <= kMaxFiles; ++f) {
+    OpenRecordFile* of = g_open[f].get();
+    if (!of) continue;
+    if (of->index.unsaved_changes >= kSaveAfterChanges) (void)SaveChanges(of);
+    EndChanges(of);
+  }
 }
 
 DataFileCtrl& FileCtrl(uint8_t file) {
@@ -259,7 +327,7 @@ Status FileOpen(uint8_t file, uint8_t mode) {
   of->indexed = !(mode & kModeNoIndex);
   of->temporary = temporary;
   of->keys = EffectiveKeys(file);
-  of->index.key_count = static_cast<uint16_t>(of->keys.size());
+  IndexReset(&of->index, of->keys, record_length);
   of->scratch.assign(record_length, ' ');
   OpenRecordFile* open = of.get();
   g_open[file] = std::move(of);
@@ -276,7 +344,10 @@ Status FileOpen(uint8_t file, uint8_t mode) {
   }
 
   status = TakePath(file, temporary ? kPathTemporary : kPathData, &open->data_path);
-  if (status.ok()) status = OpenDataFile(open);
+  if (status.ok()) {
+    EndRunsOn(open->data_path);
+    status = OpenDataFile(open);
+  }
   if (!status.ok()) {
     (void)ReportStatus(status, StrView(open->data_path));
     return AbandonOpen(file, kNothing);
@@ -331,22 +402,25 @@ Status FileReopenData(uint8_t file, Status status) {
   const uint32_t record = of->indexed ? CurrentRecordNumber(file) : kNoRecord;
   const Status saved = SaveChanges(of);
   if (result.ok()) result = saved;
+  EndRunsOn(of->data_path);
   std::unique_ptr<File> previous = std::move(of->data);
   if (!OpenDataFile(of).ok()) {
     of->data = std::move(previous);
     return status.ok() ? DataReport(kFileIO, of->data_path) : status;
   }
   previous.reset();
+  of->view = nullptr;
+  of->view_length = 0;
+  of->mappable = true;
   if (of->indexed) {
     const uint32_t cursor = index.cursor;
-    IndexRelease(&index);
     const Status loaded = LoadCheckedIndex(of);
     if (!loaded.ok()) {
       // Without an index the file cannot be used; it is closed so that nothing acts on it.
       (void)AbandonOpen(file, loaded);
       return status.ok() ? loaded : status;
     }
-    index.cursor = std::min(cursor, index.live_count);
+    index.cursor = std::min(cursor, index.live_count());
     if (record != kNoRecord) (void)KeyLocateRecord(file, record);
   }
   return status.ok() ? result : status;
@@ -358,12 +432,9 @@ Status RecordRead(uint8_t file, uint32_t record, uint16_t half) {
   OpenRecordFile* of = g_open[file].get();
   const StrRef current = BufferHalf(file, kHalfCurrent);
   if (!of || current.IsStatus()) return DataReport(kFileNotInit, ToString(FileBaseName(file)));
-  size_t got = 0;
-  status = of->data->Read(uint64_t{record} * of->record_length,
-                          {StrWritable(current), of->record_length}, &got);
-  if (!status.ok() || got < of->record_length) {
-    return DataReport(kDiskReadError, of->data_path + " #" + std::to_string(record));
-  }
+  const char* bytes = of->RecordBytes(record);
+  if (!bytes) return DataReport(kDiskReadError, of->data_path + " #" + std::to_string(record));
+  std::memcpy(StrWritable(current), bytes, of->record_length);
   if (half == kHalfBoth) BufferCopy(file, 1);
   return kOk;
 }
@@ -383,7 +454,7 @@ Status RecordWrite(uint8_t file, uint32_t record) {
 uint32_t FileRecordCount(uint8_t file) {
   file = ResolveFile(file);
   if (const OpenRecordFile* of = OpenRecord(file)) {
-    if (of->indexed) return of->index.live_count;
+    if (of->indexed) return of->index.live_count();
     uint64_t size = 0;
     if (!of->data->Size(&size).ok()) return 0;
     return static_cast<uint32_t>(size / of->record_length);

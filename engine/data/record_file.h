@@ -7,6 +7,11 @@
 // locked (mode bit 2) holds a lock marker, created atomically and removed by the close or by any
 // failure of the open.
 //
+// Changes come in runs: the first change takes the data file's exclusive lock (so that no other
+// copy of the program writes it meanwhile) and reads its size once; both are kept until the
+// program is about to wait (DataEndChanges, a handler of engine/core/waits.h) or the file
+// closes. Records are read through a mapped view of the data file where the platform gives one.
+//
 // Every operation takes a file number; 0, a number above the file count and kAlwaysCurrentFile mean
 // the current file (_CURFIL). Failures of 128 and more carry the file's path as detail text and
 // are latched with the data-file site.
@@ -125,11 +130,26 @@ struct OpenRecordFile {
   std::string scratch;               // a record read for a comparison
   std::string key_value;             // its key value
   uint32_t scan_record = kNoRecord;  // the record the last physical-order scan reached
-  bool written = false;  // records were written since the data file was last made durable
+  bool written = false;        // records were written since the data file was last made durable
+  bool change_lock = false;    // the exclusive lock of a run of changes is held
+  uint64_t known_size = 0;     // the data file's size: at the open, the lock, the own appends
+  const char* view = nullptr;  // the data file mapped (null when it cannot be)
+  uint64_t view_length = 0;
+  bool mappable = true;  // false once a mapping was refused
 
   // Writes bytes at `offset` of the data file; the platform's status.
   [[nodiscard]] Status WriteData(uint64_t offset, std::span<const char> bytes);
+  // The bytes of record r: in the mapped view when it holds them, else read into `scratch`. Null
+  // when the record cannot be read whole.
+  const char* RecordBytes(uint32_t r);
 };
+
+// Starts a run of changes on an open file: takes the data file's exclusive lock, when it is not
+// held yet, and reads the file's size. 131 when the size is no whole number of records.
+[[nodiscard]] Status BeginChanges(OpenRecordFile* of);
+// Ends every run of changes: gives the data files' locks back, and writes an index that has
+// collected many changes since it was last written, so that a reopen after a crash finds it whole.
+void DataEndChanges();
 
 // The open file, or null.
 OpenRecordFile* OpenRecord(uint8_t file);

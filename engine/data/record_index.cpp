@@ -8,7 +8,6 @@
 #include <memory>
 #include <numeric>
 
-#include "engine/core/block_pool.h"
 #include "engine/core/string_area.h"
 #include "engine/data/file_paths.h"
 
@@ -18,16 +17,6 @@ namespace {
 
 constexpr uint64_t kHeaderSize = 8;
 constexpr size_t kRecordNumberSize = 4;  // bytes of a record number on disk
-
-uint32_t* AllocateNumbers(uint32_t count) {
-  const uint64_t bytes = uint64_t{count} * kRecordNumberSize;
-  if (bytes > UINT32_MAX) return nullptr;
-  return static_cast<uint32_t*>(BlockAllocZero(kTagKeyArraysAlt, static_cast<uint32_t>(bytes)));
-}
-
-void FreeNumbers(uint32_t* block) {
-  if (block) (void)BlockFree(kTagKeyArraysAlt, block);
-}
 
 void DecodeNumbers(const char* bytes, uint32_t* out, size_t count) {
   if constexpr (std::endian::native == std::endian::little) {
@@ -87,68 +76,24 @@ Status WriteNumbers(File* file, uint64_t* offset, const uint32_t* numbers, uint3
   return kOk;
 }
 
-// Replaces one block by a larger one holding the same first `keep` numbers of each of `arrays`
-// arrays of `old_room` numbers.
-Status Regrow(uint32_t** block, uint16_t arrays, uint32_t old_room, uint32_t keep,
-              uint32_t new_room) {
-  uint32_t* grown = AllocateNumbers(uint32_t{arrays} * new_room);
-  if (!grown) return kOutOfMemory;
-  for (uint16_t a = 0; a < arrays; ++a) {
-    std::memcpy(grown + size_t{a} * new_room, *block + size_t{a} * old_room,
-                keep * kRecordNumberSize);
-  }
-  FreeNumbers(*block);
-  *block = grown;
-  return kOk;
-}
-
 }  // namespace
 
-Status IndexAllocate(IndexState* state, uint16_t key_count, uint32_t live, uint32_t free) {
-  IndexRelease(state);
-  state->key_count = std::max<uint16_t>(key_count, 1);
-  state->key_room = IndexRoomFor(live);
-  state->free_room = IndexRoomFor(free);
-  const uint64_t key_numbers = uint64_t{state->key_count} * state->key_room;
-  if (key_numbers > UINT32_MAX / kRecordNumberSize) return kOutOfMemory;
-  state->keys = AllocateNumbers(static_cast<uint32_t>(key_numbers));
-  state->free = AllocateNumbers(state->free_room);
-  if (!state->keys || !state->free) {
-    IndexRelease(state);
-    return kOutOfMemory;
+uint16_t KeyValueLength(const KeySegments& key, uint16_t record_length) {
+  uint32_t length = 0;
+  for (uint16_t s = 0; s < key.count; ++s) {
+    const KeySegment& seg = key.segment[s];
+    if (seg.start < record_length)
+      length += std::min<uint16_t>(seg.length, record_length - seg.start);
   }
-  return kOk;
+  return static_cast<uint16_t>(length);
 }
 
-void IndexRelease(IndexState* state) {
-  FreeNumbers(state->keys);
-  FreeNumbers(state->free);
-  const uint16_t key_count = state->key_count;
-  *state = IndexState{};
-  state->key_count = key_count;
-}
-
-Status IndexGrowKeys(IndexState* state) {
-  const uint32_t room = IndexRoomFor(state->live_count);
-  if (room <= state->key_room) return kOk;
-  if (uint64_t{state->key_count} * room > UINT32_MAX / kRecordNumberSize) return kOutOfMemory;
-  Status status = Regrow(&state->keys, state->key_count, state->key_room, state->live_count, room);
-  if (status.ok()) state->key_room = room;
-  return status;
-}
-
-Status IndexGrowFree(IndexState* state) {
-  const uint32_t room = IndexRoomFor(state->free_count);
-  if (room <= state->free_room) return kOk;
-  Status status = Regrow(&state->free, 1, state->free_room, state->free_count, room);
-  if (status.ok()) state->free_room = room;
-  return status;
-}
-
-Status IndexLoad(File* file, uint16_t key_count, uint64_t record_count, IndexState* state,
+Status IndexLoad(File* file, uint16_t key_count, uint64_t record_count, FlatIndex* index,
                  bool* well_formed) {
   *well_formed = true;
   key_count = std::max<uint16_t>(key_count, 1);
+  index->free.clear();
+  index->keys.assign(key_count, {});
   uint64_t size = 0;
   if (!file->Size(&size).ok()) return kDiskIO;
   uint32_t header[2] = {0, 0};
@@ -168,29 +113,23 @@ Status IndexLoad(File* file, uint16_t key_count, uint64_t record_count, IndexSta
       (f + n > record_count || kHeaderSize + (f + n * key_count) * kRecordNumberSize > size)) {
     *well_formed = false;
   }
-  if (!*well_formed) {
-    Status status = IndexAllocate(state, key_count, 0, 0);
-    return status;
-  }
-  Status status =
-      IndexAllocate(state, key_count, static_cast<uint32_t>(n), static_cast<uint32_t>(f));
-  if (!status.ok()) return status;
+  if (!*well_formed) return kOk;
+  index->free.resize(f);
   uint64_t offset = kHeaderSize;
-  status = ReadNumbers(file, offset, state->free, static_cast<uint32_t>(f), well_formed);
+  Status status =
+      ReadNumbers(file, offset, index->free.data(), static_cast<uint32_t>(f), well_formed);
   offset += f * kRecordNumberSize;
-  for (uint16_t k = 1; status.ok() && *well_formed && k <= key_count; ++k) {
-    status = ReadNumbers(file, offset, state->Array(k), static_cast<uint32_t>(n), well_formed);
+  for (uint16_t k = 0; status.ok() && *well_formed && k < key_count; ++k) {
+    index->keys[k].resize(n);
+    status =
+        ReadNumbers(file, offset, index->keys[k].data(), static_cast<uint32_t>(n), well_formed);
     offset += n * kRecordNumberSize;
   }
   if (!status.ok() || !*well_formed) {
-    IndexRelease(state);
-    const Status again = IndexAllocate(state, key_count, 0, 0);
-    return status.ok() ? again : status;
+    index->free.clear();
+    index->keys.assign(key_count, {});
   }
-  state->free_count = static_cast<uint32_t>(f);
-  state->live_count = static_cast<uint32_t>(n);
-  state->changed = false;
-  return kOk;
+  return status;
 }
 
 Status IndexSave(StrRef path, const IndexState& state) {
@@ -203,12 +142,18 @@ Status IndexSave(StrRef path, const IndexState& state) {
     status = fs.Open(temporary, kOpenWrite | kOpenCreate | kOpenExclusive, &file);
   }
   if (!status.ok()) return kDiskIO;
-  const uint32_t header[2] = {state.free_count, state.live_count};
+  const uint32_t header[2] = {state.free_count(), state.live_count()};
   uint64_t offset = 0;
   status = WriteNumbers(file.get(), &offset, header, 2);
-  if (status.ok()) status = WriteNumbers(file.get(), &offset, state.free, state.free_count);
-  for (uint16_t k = 1; status.ok() && k <= state.key_count; ++k) {
-    status = WriteNumbers(file.get(), &offset, state.Array(k), state.live_count);
+  if (status.ok())
+    status = WriteNumbers(file.get(), &offset, state.free.data(), state.free_count());
+  std::vector<uint32_t> order;
+  for (const KeyOrder& key : state.keys) {
+    if (!status.ok()) break;
+    order.clear();
+    order.reserve(key.size());
+    key.ForEach([&](uint32_t record) { order.push_back(record); });
+    status = WriteNumbers(file.get(), &offset, order.data(), static_cast<uint32_t>(order.size()));
   }
   if (status.ok()) status = file->Sync();
   file.reset();
@@ -230,16 +175,16 @@ void ExtractKey(const KeySegments& key, const char* record, uint16_t record_leng
   }
 }
 
-bool IndexMatchesData(const IndexState& state, const IndexedData& data, std::string* reason) {
+bool IndexMatchesData(const FlatIndex& index, const IndexedData& data, std::string* reason) {
   const uint32_t count = data.RecordCount();
-  if (uint64_t{state.free_count} + state.live_count != count) {
-    *reason = "it counts " + std::to_string(uint64_t{state.free_count} + state.live_count) +
-              " records, the data file " + std::to_string(count);
+  const uint64_t live = index.keys.empty() ? 0 : index.keys.front().size();
+  if (index.free.size() + live != count) {
+    *reason = "it counts " + std::to_string(index.free.size() + live) + " records, the data file " +
+              std::to_string(count);
     return false;
   }
   std::vector<uint8_t> seen(count, 0);
-  for (uint32_t i = 0; i < state.free_count; ++i) {
-    const uint32_t r = state.free[i];
+  for (const uint32_t r : index.free) {
     if (r >= count || seen[r] || !data.Deleted(r)) {
       *reason = "free record " + std::to_string(r) + " is not a deleted record";
       return false;
@@ -248,11 +193,15 @@ bool IndexMatchesData(const IndexState& state, const IndexedData& data, std::str
   }
   std::string previous;
   std::string current;
-  for (uint16_t k = 1; k <= state.key_count; ++k) {
+  for (uint16_t k = 1; k <= index.keys.size(); ++k) {
     const KeySegments& key = (*data.keys)[k - 1u];
     const uint8_t mark = static_cast<uint8_t>(k + 1);
-    const uint32_t* array = state.Array(k);
-    for (uint32_t i = 0; i < state.live_count; ++i) {
+    const std::vector<uint32_t>& array = index.keys[k - 1u];
+    if (array.size() != live) {
+      *reason = "key " + std::to_string(k) + " has " + std::to_string(array.size()) + " entries";
+      return false;
+    }
+    for (uint32_t i = 0; i < live; ++i) {
       const uint32_t r = array[i];
       if (r >= count || seen[r] == mark || data.Deleted(r)) {
         *reason = "key " + std::to_string(k) + " lists record " + std::to_string(r) +
@@ -271,31 +220,49 @@ bool IndexMatchesData(const IndexState& state, const IndexedData& data, std::str
   return true;
 }
 
-Status IndexRebuild(IndexState* state, const IndexedData& data) {
+void IndexRebuild(FlatIndex* index, const IndexedData& data) {
   const uint32_t count = data.RecordCount();
   std::vector<uint32_t> live;
-  std::vector<uint32_t> deleted;
-  for (uint32_t r = 0; r < count; ++r) (data.Deleted(r) ? deleted : live).push_back(r);
+  index->free.clear();
+  for (uint32_t r = 0; r < count; ++r) (data.Deleted(r) ? index->free : live).push_back(r);
+  std::reverse(index->free.begin(), index->free.end());
   const uint16_t key_count = static_cast<uint16_t>(std::max<size_t>(data.keys->size(), 1));
-  Status status = IndexAllocate(state, key_count, static_cast<uint32_t>(live.size()),
-                                static_cast<uint32_t>(deleted.size()));
-  if (!status.ok()) return status;
-  std::copy(deleted.rbegin(), deleted.rend(), state->free);
+  index->keys.assign(key_count, {});
   std::vector<std::string> values(count);
-  std::vector<uint32_t> order;
   for (uint16_t k = 1; k <= key_count; ++k) {
     const KeySegments& key = (*data.keys)[k - 1u];
     for (uint32_t r : live) ExtractKey(key, data.Record(r), data.record_length, &values[r]);
+    std::vector<uint32_t>& order = index->keys[k - 1u];
     order = live;
     std::stable_sort(order.begin(), order.end(),
                      [&](uint32_t a, uint32_t b) { return values[a] < values[b]; });
-    std::copy(order.begin(), order.end(), state->Array(k));
   }
-  state->live_count = static_cast<uint32_t>(live.size());
-  state->free_count = static_cast<uint32_t>(deleted.size());
+}
+
+void IndexReset(IndexState* state, const std::vector<KeySegments>& keys, uint16_t record_length) {
+  state->keys.resize(std::max<size_t>(keys.size(), 1));
+  state->key_count = static_cast<uint16_t>(state->keys.size());
+  for (size_t k = 0; k < state->keys.size(); ++k) {
+    state->keys[k].Reset(k < keys.size() ? KeyValueLength(keys[k], record_length) : 0);
+  }
+  state->free.clear();
   state->cursor = 0;
-  state->changed = true;
-  return kOk;
+  state->changed = false;
+  state->unsaved_changes = 0;
+}
+
+void IndexBuild(const FlatIndex& index, const IndexedData& data, IndexState* state) {
+  IndexReset(state, *data.keys, data.record_length);
+  state->free = index.free;
+  std::string value;
+  for (size_t k = 0; k < state->keys.size() && k < index.keys.size(); ++k) {
+    const KeySegments& key = (*data.keys)[k];
+    KeyOrder& order = state->keys[k];
+    for (uint32_t r : index.keys[k]) {
+      ExtractKey(key, data.Record(r), data.record_length, &value);
+      order.Append(r, value);
+    }
+  }
 }
 
 }  // namespace engine

@@ -8,9 +8,9 @@
 // beside it, flushed to the disk and renamed over the old one, so a crash leaves the old index or
 // the new one, never a mixture.
 //
-// In memory the K arrays share one tracked block (owner tag 13), each with room for N + key slack
-// numbers; the free list has a block of its own. A block for n entries has room for
-// (n div 64 + 1) x 64, so there is always at least one spare place after a load.
+// In memory each key is a KeyOrder (key_order.h): its record numbers in blocks, with the values
+// of a short key beside them; the free list is a vector. Both grow as they need to; the index file
+// is written when the file closes (and when a run of many changes ends), never to make room.
 #pragma once
 
 #include <cstdint>
@@ -22,50 +22,42 @@
 #include "engine/core/status.h"
 #include "engine/core/str_ref.h"
 #include "engine/data/dictionary.h"
+#include "engine/data/key_order.h"
 
 namespace engine {
 
-inline constexpr uint32_t kIndexGrowth = 64;
 inline constexpr uint32_t kIndexChunk = 8192;  // numbers per read or write
 inline constexpr uint8_t kDeletedMark = 27;    // first byte of a deleted record
 inline constexpr uint32_t kNoRecord = 0xFFFFFFFF;
 
 struct IndexState {
-  uint32_t* keys = nullptr;  // key_count arrays of key_room numbers
-  uint32_t* free = nullptr;  // free_room numbers
-  uint32_t live_count = 0;   // N: the live records, the length of every key array
-  uint32_t free_count = 0;   // F: the free record numbers
-  uint32_t cursor = 0;
-  uint32_t key_room = 0;
-  uint32_t free_room = 0;
+  std::vector<KeyOrder> keys;  // key_count orders
+  std::vector<uint32_t> free;  // the free record numbers, the last reused first
+  uint32_t cursor = 0;         // the position in the current key that the last search reached
   uint16_t key_count = 1;
   bool changed = false;
+  uint32_t unsaved_changes = 0;  // insertions, updates and deletions since the file was written
 
-  uint32_t* Array(uint16_t key) const { return keys + size_t{key - 1u} * key_room; }
-  uint32_t KeySlack() const { return key_room - live_count; }
-  uint32_t FreeSlack() const { return free_room - free_count; }
+  KeyOrder& Key(uint16_t k) { return keys[k - 1u]; }
+  uint32_t live_count() const { return keys.empty() ? 0 : keys.front().size(); }
+  uint32_t free_count() const { return static_cast<uint32_t>(free.size()); }
 };
 
-// Room for n entries as a block is sized: (n div 64 + 1) x 64.
-constexpr uint32_t IndexRoomFor(uint32_t n) { return (n / kIndexGrowth + 1) * kIndexGrowth; }
+// An index file's content as it lies on disk.
+struct FlatIndex {
+  std::vector<uint32_t> free;
+  std::vector<std::vector<uint32_t>> keys;  // for each key, the live records in its order
+};
 
-// Allocates empty blocks for key_count arrays and the free list with the room for `live` and
-// `free` entries (145 when memory is refused); both counts of the state stay 0.
-[[nodiscard]] Status IndexAllocate(IndexState* state, uint16_t key_count, uint32_t live,
-                                   uint32_t free);
-// Frees both blocks; the state becomes empty.
-void IndexRelease(IndexState* state);
-// Gives the key arrays (or the free list) the room a fresh load would give them, keeping their
-// content. 145 when memory is refused (the old blocks are then kept).
-[[nodiscard]] Status IndexGrowKeys(IndexState* state);
-[[nodiscard]] Status IndexGrowFree(IndexState* state);
+// The length of a key's value in records of `record_length` bytes (segments cut to the record).
+uint16_t KeyValueLength(const KeySegments& key, uint16_t record_length);
 
-// Reads an index file's content into a fresh state. A file that is empty reads as F = N = 0.
-// When the content cannot be an index for `key_count` keys (shorter than its header says, a
-// header that cannot be right for a data file of `record_count` records) *well_formed is false
-// and the state is empty. 130 for a read failure, 145 when memory is refused.
+// Reads an index file's content. A file that is empty reads as F = N = 0. When the content cannot
+// be an index for `key_count` keys (shorter than its header says, a header that cannot be right
+// for a data file of `record_count` records) *well_formed is false and the index is empty. 130
+// for a read failure.
 [[nodiscard]] Status IndexLoad(File* file, uint16_t key_count, uint64_t record_count,
-                               IndexState* state, bool* well_formed);
+                               FlatIndex* index, bool* well_formed);
 // Replaces the index file `path` with the state's content (see above). 130 on any failure, the
 // old file then being left as it was.
 [[nodiscard]] Status IndexSave(StrRef path, const IndexState& state);
@@ -84,11 +76,14 @@ struct IndexedData {
 // Whether the index describes the data exactly: F + N is the record count, the free list holds
 // every deleted record once, each key array holds every live record once and is sorted by its
 // key. When not, *reason says what was found first.
-bool IndexMatchesData(const IndexState& state, const IndexedData& data, std::string* reason);
-// Rebuilds the state from the data: the deleted records on the free list (the lowest reused
-// first), the live ones in each key array sorted by the key and, among equal keys, by record
-// number. Marks the state changed. 145 when memory is refused.
-[[nodiscard]] Status IndexRebuild(IndexState* state, const IndexedData& data);
+bool IndexMatchesData(const FlatIndex& index, const IndexedData& data, std::string* reason);
+// The index of the data: the deleted records on the free list (the lowest reused first), the
+// live ones in each key array sorted by the key and, among equal keys, by record number.
+void IndexRebuild(FlatIndex* index, const IndexedData& data);
+// The in-memory form of an index over its data, the cursor at 0 and nothing changed.
+void IndexBuild(const FlatIndex& index, const IndexedData& data, IndexState* state);
+// An empty index for the data's keys.
+void IndexReset(IndexState* state, const std::vector<KeySegments>& keys, uint16_t record_length);
 
 // The bytes of a key's value in a record image, into `out` (which is resized).
 void ExtractKey(const KeySegments& key, const char* record, uint16_t record_length,

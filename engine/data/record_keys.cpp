@@ -34,107 +34,73 @@ Status PrepareIndexed(uint8_t* file, OpenRecordFile** of) {
   return kOk;
 }
 
-// The key value of record r in key k, read from the data file (empty when unreadable).
-const std::string& ProbeKey(OpenRecordFile* of, uint16_t k, uint32_t r) {
-  size_t got = 0;
-  const Status status = of->data->Read(uint64_t{r} * of->record_length,
-                                       {of->scratch.data(), of->record_length}, &got);
-  if (!status.ok() || got < of->record_length) {
-    of->key_value.clear();
-  } else {
-    ExtractKey(of->keys[k - 1u], of->scratch.data(), of->record_length, &of->key_value);
-  }
-  return of->key_value;
-}
-
-// The text against a key value, over the length of the text: <0, 0, >0.
-int CompareText(std::string_view text, std::string_view key) {
-  const size_t common = std::min(text.size(), key.size());
-  const int order = common ? std::memcmp(text.data(), key.data(), common) : 0;
-  if (order != 0) return order;
-  return key.size() < text.size() ? 1 : 0;
-}
-
-// The binary search over the first `n` entries of key k.
-Found Search(OpenRecordFile* of, uint16_t k, std::string_view text, End end, uint32_t n) {
-  if (n == 0) return Found{kEndOfFile, 0};
-  const uint32_t* array = of->index.Array(k);
-  uint32_t lo = 0;
-  uint32_t hi = n;
-  uint32_t mid = 0;
-  int order = 1;
-  while (order != 0 && lo < hi) {
-    mid = lo + (hi - lo) / 2;
-    order = CompareText(text, ProbeKey(of, k, array[mid]));
-    if (order > 0) {
-      lo = mid + 1;
+// The key values of records that a key does not keep in memory, read from the data file.
+class RecordKeys final : public KeySource {
+ public:
+  RecordKeys(OpenRecordFile* of, uint16_t k) : of_(of), key_(of->keys[k - 1u]) {}
+  std::string_view KeyOf(uint32_t record) override {
+    const char* bytes = of_->RecordBytes(record);
+    if (!bytes) {
+      of_->key_value.clear();
     } else {
-      hi = mid;
+      ExtractKey(key_, bytes, of_->record_length, &of_->key_value);
     }
+    return of_->key_value;
   }
-  if (order == 0) {
-    if (end == End::kFirst) {
-      while (mid > 0 && CompareText(text, ProbeKey(of, k, array[mid - 1])) == 0) --mid;
-    } else {
-      while (mid + 1 < n && CompareText(text, ProbeKey(of, k, array[mid + 1])) == 0) ++mid;
-    }
-    return Found{kFound, mid};
+
+ private:
+  OpenRecordFile* of_;
+  const KeySegments& key_;
+};
+
+// The search of key k for `text`: 0 on the first (or last) entry whose value begins with it, 1
+// on the next greater one, 2 past the end.
+Found Search(OpenRecordFile* of, uint16_t k, std::string_view text, End end) {
+  KeyOrder& order = of->index.Key(k);
+  RecordKeys source(of, k);
+  const uint32_t lower = order.LowerBound(text, source);
+  if (lower < order.size() && CompareKeyText(text, order.ValueAt(lower, source)) == 0) {
+    return Found{kFound, end == End::kFirst ? lower : order.UpperBound(text, source) - 1};
   }
-  if (order > 0) ++mid;
-  return Found{static_cast<uint16_t>(mid < n ? kKeyNotFound : kEndOfFile), mid};
+  return Found{static_cast<uint16_t>(lower < order.size() ? kKeyNotFound : kEndOfFile), lower};
 }
 
 // Where a new entry with this value goes in key k: after the equal entries.
-uint32_t InsertPlace(OpenRecordFile* of, uint16_t k, std::string_view value, uint32_t n) {
-  const Found found = Search(of, k, value, End::kLast, n);
-  return found.status == kFound ? found.pos + 1 : found.pos;
+uint32_t InsertPlace(OpenRecordFile* of, uint16_t k, std::string_view value) {
+  RecordKeys source(of, k);
+  return of->index.Key(k).UpperBound(value, source);
 }
 
-void InsertAt(uint32_t* array, uint32_t n, uint32_t pos, uint32_t record) {
-  std::memmove(array + pos + 1, array + pos, size_t{n - pos} * sizeof(uint32_t));
-  array[pos] = record;
+void InsertEntry(OpenRecordFile* of, uint16_t k, uint32_t pos, uint32_t record,
+                 std::string_view value) {
+  RecordKeys source(of, k);
+  of->index.Key(k).InsertAt(pos, record, value, source);
 }
 
-void RemoveAt(uint32_t* array, uint32_t n, uint32_t pos) {
-  std::memmove(array + pos, array + pos + 1, size_t{n - pos - 1} * sizeof(uint32_t));
+void RemoveEntry(OpenRecordFile* of, uint16_t k, uint32_t pos) {
+  RecordKeys source(of, k);
+  of->index.Key(k).RemoveAt(pos, source);
 }
 
 // The position of record r in key k, looked up by its value `value` (the run of equal entries
-// is searched for r); when the value does not lead to it, by walking the whole array.
+// is searched for r); when the value does not lead to it, by walking the whole key.
 uint32_t LocateEntry(OpenRecordFile* of, uint16_t k, std::string_view value, uint32_t r,
                      uint32_t hint) {
-  const IndexState& index = of->index;
-  const uint32_t* array = index.Array(k);
-  if (hint < index.live_count && array[hint] == r) return hint;
-  Found found = Search(of, k, value, End::kFirst, index.live_count);
-  if (found.status == kFound) {
-    for (uint32_t p = found.pos; p < index.live_count; ++p) {
-      if (array[p] == r) return p;
-      if (CompareText(value, ProbeKey(of, k, array[p])) != 0) break;
-    }
+  KeyOrder& order = of->index.Key(k);
+  if (hint < order.size() && order.RecordAt(hint) == r) return hint;
+  RecordKeys source(of, k);
+  const uint32_t lower = order.LowerBound(value, source);
+  for (uint32_t p = lower; p < order.size(); ++p) {
+    if (order.RecordAt(p) == r) return p;
+    if (CompareKeyText(value, order.ValueAt(p, source)) != 0) break;
   }
-  const uint32_t* at = std::find(array, array + index.live_count, r);
-  return at == array + index.live_count ? kNoRecord : static_cast<uint32_t>(at - array);
-}
-
-// Checkpoint of the index before its blocks grow: the changes so far reach the disk.
-void Checkpoint(OpenRecordFile* of) {
-  if (!of->index.changed || (of->mode & kModeReadOnly)) return;
-  if (IndexSave(StrView(of->index_path), of->index).ok()) of->index.changed = false;
-}
-
-Status RoomForKeys(OpenRecordFile* of) {
-  if (of->index.KeySlack() > 0) return kOk;
-  Checkpoint(of);
-  const Status status = IndexGrowKeys(&of->index);
-  return status.ok() ? status : DataReport(status, of->index_path);
-}
-
-Status RoomForFree(OpenRecordFile* of) {
-  if (of->index.FreeSlack() > 0) return kOk;
-  Checkpoint(of);
-  const Status status = IndexGrowFree(&of->index);
-  return status.ok() ? status : DataReport(status, of->index_path);
+  uint32_t position = 0;
+  uint32_t found = kNoRecord;
+  order.ForEach([&](uint32_t record) {
+    if (record == r && found == kNoRecord) found = position;
+    ++position;
+  });
+  return found;
 }
 
 std::string HalfCopy(uint8_t file, uint16_t half) {
@@ -142,30 +108,16 @@ std::string HalfCopy(uint8_t file, uint16_t half) {
   return view.IsStatus() ? std::string() : ToString(view);
 }
 
-// Holds the exclusive lock of a data file while it lives.
-class DataLock {
- public:
-  explicit DataLock(File* file) : file_(file) { (void)file_->Lock(true, true); }
-  ~DataLock() { file_->Unlock(); }
-  DataLock(const DataLock&) = delete;
-  DataLock& operator=(const DataLock&) = delete;
-
- private:
-  File* file_;
-};
-
 // Whether slot r still holds the record this process read there (live, with the same first
 // key). Another process may have deleted it and given the slot to a new record meanwhile; an
-// update or a deletion must then not write over that record. Called under the exclusive lock.
+// update or a deletion must then not write over that record. Called in a run of changes.
 Status SlotStillHolds(OpenRecordFile* of, uint32_t r, const std::string& read_copy) {
-  std::string disk(of->record_length, '\0');
-  size_t got = 0;
-  const Status read = of->data->Read(uint64_t{r} * of->record_length, disk, &got);
   const std::string where = of->data_path + " #" + std::to_string(r);
-  if (!read.ok() || got != disk.size()) return DataReport(kDiskReadError, where);
+  const char* disk = of->RecordBytes(r);
+  if (!disk) return DataReport(kDiskReadError, where);
   std::string on_disk;
   std::string expected;
-  ExtractKey(of->keys[0], disk.data(), of->record_length, &on_disk);
+  ExtractKey(of->keys[0], disk, of->record_length, &on_disk);
   ExtractKey(of->keys[0], read_copy.data(), of->record_length, &expected);
   if (static_cast<uint8_t>(disk[0]) == kDeletedMark || on_disk != expected) {
     return DataReport(kNetAccessError, where + ": deleted or replaced by another user");
@@ -173,55 +125,50 @@ Status SlotStillHolds(OpenRecordFile* of, uint32_t r, const std::string& read_co
   return kOk;
 }
 
-// Writes `bytes` over slot r under the exclusive lock, once the slot still holds the record read
+// Writes `bytes` over slot r in the run of changes, once the slot still holds the record read
 // there (`read_copy`).
 Status WriteOver(OpenRecordFile* of, uint32_t r, const std::string& read_copy,
                  std::span<const char> bytes) {
-  const DataLock lock(of->data.get());
-  const Status status = SlotStillHolds(of, r, read_copy);
+  Status status = BeginChanges(of);
+  if (status.ok()) status = SlotStillHolds(of, r, read_copy);
   if (!status.ok()) return status;
   if (of->WriteData(uint64_t{r} * of->record_length, bytes).ok()) return kOk;
   return DataReport(kDiskWriteError, of->data_path + " #" + std::to_string(r));
 }
 
 // Writes a new record: into a free slot that still holds a deleted record, else at the end of
-// the data file as it is now. Under the exclusive lock, so that two processes adding records to
-// one file never take the same slot.
+// the data file. In the run of changes, so that two processes adding records to one file never
+// take the same slot.
 Status WriteNewRecord(OpenRecordFile* of, const std::string& record, uint32_t* slot) {
-  const DataLock lock(of->data.get());
-  uint64_t size = 0;
-  if (!of->data->Size(&size).ok() || size % of->record_length != 0) {
-    return DataReport(kFileIO, of->data_path + ": no whole number of records");
-  }
-  const uint64_t count = size / of->record_length;
+  const Status begun = BeginChanges(of);
+  if (!begun.ok()) return begun;
+  const uint64_t count = of->known_size / of->record_length;
   IndexState& index = of->index;
-  while (index.free_count > 0) {
-    const uint32_t candidate = index.free[index.free_count - 1];
+  while (!index.free.empty()) {
+    const uint32_t candidate = index.free.back();
     if (candidate < count) {
-      char first = 0;
-      size_t got = 0;
-      const Status read =
-          of->data->Read(uint64_t{candidate} * of->record_length, {&first, 1}, &got);
-      if (read.ok() && got == 1 && static_cast<uint8_t>(first) == kDeletedMark) {
+      const char* bytes = of->RecordBytes(candidate);
+      if (bytes && static_cast<uint8_t>(bytes[0]) == kDeletedMark) {
         const Status written = of->WriteData(uint64_t{candidate} * of->record_length, record);
         if (!written.ok()) {
           return DataReport(kDiskWriteError, of->data_path + " #" + std::to_string(candidate));
         }
-        --index.free_count;
+        index.free.pop_back();
         index.changed = true;
         *slot = candidate;
         return kOk;
       }
     }
     // Another process has used the slot since: it is no longer free.
-    --index.free_count;
+    index.free.pop_back();
     index.changed = true;
   }
   if (count >= kNoRecord) return DataReport(kFileIO, of->data_path);
-  const Status written = of->WriteData(size, record);
+  const Status written = of->WriteData(of->known_size, record);
   if (!written.ok()) {
     return DataReport(kDiskWriteError, of->data_path + " #" + std::to_string(count));
   }
+  of->known_size += of->record_length;
   *slot = static_cast<uint32_t>(count);
   return kOk;
 }
@@ -249,6 +196,11 @@ std::string SearchText(const OpenRecordFile* of, uint16_t k, StrRef text) {
   return cut.empty() ? std::string(" ") : cut;
 }
 
+void Changed(IndexState* index) {
+  index->changed = true;
+  ++index->unsaved_changes;
+}
+
 }  // namespace
 
 Status KeyFind(uint8_t file, uint16_t key, StrRef text, uint8_t flags) {
@@ -263,11 +215,11 @@ Status KeyFind(uint8_t file, uint16_t key, StrRef text, uint8_t flags) {
   }
   ctrl.key = key;
   const std::string wanted = SearchText(of, key, text);
-  const Found found = Search(of, key, wanted, End::kFirst, of->index.live_count);
+  const Found found = Search(of, key, wanted, End::kFirst);
   of->index.cursor = found.pos;
   status = found.status;
   if (status == kFound || (status == kKeyNotFound && (flags & kFindGreater))) {
-    const Status read = RecordRead(file, of->index.Array(key)[found.pos], kHalfBoth);
+    const Status read = RecordRead(file, of->index.Key(key).RecordAt(found.pos), kHalfBoth);
     if (!read.ok()) status = read;
   } else if (flags & kFindPrefill) {
     BufferClear(file, 1);
@@ -289,7 +241,7 @@ Status KeyStep(uint8_t file, uint8_t flags) {
   if (!status.ok()) return status;
   IndexState& index = of->index;
   const uint16_t key = std::min<uint16_t>(FileCtrl(file).key, of->keys.size());
-  if (index.live_count == 0) {
+  if (index.live_count() == 0) {
     index.cursor = 0;
     BufferClear(file, 1);
     return SetStatus(file, kEndOfFile);
@@ -303,7 +255,7 @@ Status KeyStep(uint8_t file, uint8_t flags) {
       --pos;
       break;
     case kStepLast:
-      pos = index.live_count - 1;
+      pos = index.live_count() - 1;
       break;
     case kStepFirst:
       pos = 0;
@@ -315,13 +267,13 @@ Status KeyStep(uint8_t file, uint8_t flags) {
   if (pos < 0) {
     status = kKeyNotFound;
     pos = 0;
-  } else if (pos >= index.live_count) {
+  } else if (pos >= index.live_count()) {
     status = kEndOfFile;
-    pos = index.live_count - 1;
+    pos = index.live_count() - 1;
   }
   index.cursor = static_cast<uint32_t>(pos);
   if (status == kFound || (status == kKeyNotFound && (flags & kStepReadLower))) {
-    const Status read = RecordRead(file, index.Array(key)[index.cursor], kHalfBoth);
+    const Status read = RecordRead(file, index.Key(key).RecordAt(index.cursor), kHalfBoth);
     if (!read.ok()) status = read;
   } else {
     BufferClear(file, 1);
@@ -336,8 +288,6 @@ Status RecordInsert(uint8_t file) {
   const std::string record = HalfCopy(file, kHalfCurrent);
   if (record.size() != of->record_length) return DataReport(kFileNotInit, of->data_path);
   if (static_cast<uint8_t>(record[0]) == kDeletedMark) return SetStatus(file, MarkedDeleted(of));
-  status = RoomForKeys(of);
-  if (!status.ok()) return SetStatus(file, status);
 
   const uint16_t key_count = static_cast<uint16_t>(of->keys.size());
   std::vector<std::string> values(key_count);
@@ -353,17 +303,18 @@ Status RecordInsert(uint8_t file) {
   const uint16_t current = std::min<uint16_t>(ctrl.key, key_count);
   uint32_t cursor = 0;
   for (uint16_t k = 1; k <= key_count; ++k) {
-    const uint32_t pos = InsertPlace(of, k, values[k - 1u], index.live_count);
-    InsertAt(index.Array(k), index.live_count, pos, slot);
+    const uint32_t pos = InsertPlace(of, k, values[k - 1u]);
+    InsertEntry(of, k, pos, slot, values[k - 1u]);
     if (k == current) cursor = pos;
   }
-  ++index.live_count;
-  index.changed = true;
+  Changed(&index);
   index.cursor = cursor;
   status = kFound;
-  if (FieldByName(file, kLineFieldName) == kNothing && cursor > 0 &&
-      ProbeKey(of, current, index.Array(current)[cursor - 1]) == values[current - 1u]) {
-    status = kRepeatedKey;
+  if (FieldByName(file, kLineFieldName) == kNothing && cursor > 0) {
+    RecordKeys source(of, current);
+    if (index.Key(current).ValueAt(cursor - 1, source) == values[current - 1u]) {
+      status = kRepeatedKey;
+    }
   }
   return SetStatus(file, status);
 }
@@ -375,7 +326,7 @@ Status RecordUpdate(uint8_t file) {
   DataFileCtrl& ctrl = FileCtrl(file);
   IndexState& index = of->index;
   if (!HasCurrent(ctrl)) return ctrl.last_status;
-  if (index.cursor >= index.live_count) return SetStatus(file, kEndOfFile);
+  if (index.cursor >= index.live_count()) return SetStatus(file, kEndOfFile);
   const std::string record = HalfCopy(file, kHalfCurrent);
   const std::string old = HalfCopy(file, kHalfRead);
   if (record.size() != of->record_length) return DataReport(kFileNotInit, of->data_path);
@@ -384,7 +335,7 @@ Status RecordUpdate(uint8_t file) {
 
   const uint16_t key_count = static_cast<uint16_t>(of->keys.size());
   const uint16_t current = std::min<uint16_t>(ctrl.key, key_count);
-  const uint32_t r = index.Array(current)[index.cursor];
+  const uint32_t r = index.Key(current).RecordAt(index.cursor);
   std::vector<std::string> values(key_count);
   std::vector<uint32_t> positions(key_count, kNoRecord);
   std::string previous;
@@ -401,13 +352,13 @@ Status RecordUpdate(uint8_t file) {
   if (!status.ok()) return SetStatus(file, status);
   for (uint16_t k = 1; k <= key_count; ++k) {
     if (positions[k - 1u] == kNoRecord) continue;
-    uint32_t* array = index.Array(k);
-    RemoveAt(array, index.live_count, positions[k - 1u]);
-    const uint32_t pos = InsertPlace(of, k, values[k - 1u], index.live_count - 1);
-    InsertAt(array, index.live_count - 1, pos, r);
+    RemoveEntry(of, k, positions[k - 1u]);
+    const uint32_t pos = InsertPlace(of, k, values[k - 1u]);
+    InsertEntry(of, k, pos, r, values[k - 1u]);
     if (k == current) index.cursor = pos;
     index.changed = true;
   }
+  ++index.unsaved_changes;
   return SetStatus(file, kFound);
 }
 
@@ -418,13 +369,11 @@ Status RecordDelete(uint8_t file, uint8_t flags) {
   DataFileCtrl& ctrl = FileCtrl(file);
   IndexState& index = of->index;
   if (!HasCurrent(ctrl)) return ctrl.last_status;
-  if (index.cursor >= index.live_count) return SetStatus(file, kEndOfFile);
-  status = RoomForFree(of);
-  if (!status.ok()) return SetStatus(file, status);
+  if (index.cursor >= index.live_count()) return SetStatus(file, kEndOfFile);
 
   const uint16_t key_count = static_cast<uint16_t>(of->keys.size());
   const uint16_t current = std::min<uint16_t>(ctrl.key, key_count);
-  const uint32_t r = index.Array(current)[index.cursor];
+  const uint32_t r = index.Key(current).RecordAt(index.cursor);
   const std::string old = HalfCopy(file, kHalfRead);
   std::vector<uint32_t> positions(key_count);
   std::string value;
@@ -444,12 +393,10 @@ Status RecordDelete(uint8_t file, uint8_t flags) {
   status = WriteOver(of, r, old, deleted);
   if (!status.ok()) return SetStatus(file, status);
   StrWritable(half)[0] = static_cast<char>(kDeletedMark);
-  for (uint16_t k = 1; k <= key_count; ++k)
-    RemoveAt(index.Array(k), index.live_count, positions[k - 1u]);
-  --index.live_count;
-  index.free[index.free_count++] = r;
-  index.changed = true;
-  index.cursor = std::min(index.cursor, index.live_count);
+  for (uint16_t k = 1; k <= key_count; ++k) RemoveEntry(of, k, positions[k - 1u]);
+  index.free.push_back(r);
+  Changed(&index);
+  index.cursor = std::min(index.cursor, index.live_count());
   if (flags & kDeleteFindNext) {
     return KeyFind(file, current, StrView(current_value), kFindGreater);
   }
@@ -485,10 +432,10 @@ Status ScanNext(uint8_t file, uint32_t from, uint8_t flags, uint32_t* record) {
 
 uint32_t CurrentRecordNumber(uint8_t file) {
   file = ResolveFile(file);
-  const OpenRecordFile* of = OpenRecord(file);
-  if (!of || !of->indexed || of->index.cursor >= of->index.live_count) return kNoRecord;
+  OpenRecordFile* of = OpenRecord(file);
+  if (!of || !of->indexed || of->index.cursor >= of->index.live_count()) return kNoRecord;
   const uint16_t key = std::min<uint16_t>(FileCtrl(file).key, of->keys.size());
-  return of->index.Array(key)[of->index.cursor];
+  return of->index.Key(key).RecordAt(of->index.cursor);
 }
 
 uint32_t CursorPosition(uint8_t file) {
@@ -498,7 +445,7 @@ uint32_t CursorPosition(uint8_t file) {
 
 uint32_t IndexEntryCount(uint8_t file) {
   const OpenRecordFile* of = OpenRecord(ResolveFile(file));
-  return of && of->indexed ? of->index.live_count : 0;
+  return of && of->indexed ? of->index.live_count() : 0;
 }
 
 Status KeyLocateRecord(uint8_t file, uint32_t record) {
@@ -506,7 +453,8 @@ Status KeyLocateRecord(uint8_t file, uint32_t record) {
   Status status = PrepareIndexed(&file, &of);
   if (!status.ok()) return status;
   const uint16_t key = std::min<uint16_t>(FileCtrl(file).key, of->keys.size());
-  const std::string value = ProbeKey(of, key, record);
+  RecordKeys source(of, key);
+  const std::string value(source.KeyOf(record));
   const uint32_t pos = LocateEntry(of, key, value, record, of->index.cursor);
   if (pos == kNoRecord) return kKeyNotFound;
   of->index.cursor = pos;

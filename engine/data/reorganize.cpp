@@ -107,9 +107,13 @@ Status Rebuild(uint8_t file, const ReorgPaths& paths, const ReorgProgress& progr
   Status status = live.empty() ? Status(kOk) : of->WriteData(0, live);
   of->data->Unlock();
   if (!status.ok()) return DataReport(kDiskWriteError, paths.data);
+  of->known_size = live.size();
   const IndexedData data{live, length, &of->keys};
-  status = IndexRebuild(&of->index, data);
-  return status.ok() ? status : DataReport(status, paths.index);
+  FlatIndex index;
+  IndexRebuild(&index, data);
+  IndexBuild(index, data, &of->index);
+  of->index.changed = true;
+  return kOk;
 }
 
 }  // namespace

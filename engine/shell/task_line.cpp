@@ -5,6 +5,7 @@
 #include "engine/core/list_string.h"
 #include "engine/core/string_area.h"
 #include "engine/core/text_ops.h"
+#include "engine/core/waits.h"
 #include "engine/lang/expression.h"
 #include "engine/lang/number.h"
 #include "engine/shell/run_state.h"
@@ -93,7 +94,10 @@ Status RunTaskLine(StrRef line) {
   StrAreaScope scope;
   const ParsedTask task = ParseTaskLine(line);
   if (!task.status.ok() && task.status != kBadInputData) return task.status;
-  return g_task_handler ? g_task_handler(task) : DispatchTask(task);
+  const Status status = g_task_handler ? g_task_handler(task) : DispatchTask(task);
+  // The task is over: what it held for other copies of the program is given back.
+  BeforeWait();
+  return status;
 }
 
 Status DispatchTask(const ParsedTask& task) {

@@ -8,6 +8,7 @@
 #include "engine/core/string_area.h"
 #include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
+#include "engine/core/waits.h"
 #include "engine/ui/keys.h"
 #include "engine/ui/native_fonts.h"
 #include "engine/ui/screen_geometry.h"
@@ -274,6 +275,7 @@ uint16_t WinPopupMenu(StrRef entries, const Point* at) {
     }
   }
   const Point where = at ? *at : host.GetCursorPos();
+  BeforeWait();
   const uint16_t chosen = host.TrackPopupMenu(menu, where, owner);
   host.DestroyMenu(menu);
   if (temporary != kNoWindow) host.DestroyWindow(temporary);

@@ -13,6 +13,7 @@
 #include "engine/core/string_slots.h"
 #include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
+#include "engine/core/waits.h"
 #include "engine/ui/screen_geometry.h"
 #include "engine/ui/window_stack.h"
 
@@ -477,7 +478,10 @@ Status WinRunModal(WinHandle window) {
   g_layer.end_modal = false;
   while (LoopGoesOn(window)) {
     HostEvent event;
-    if (!host.GetEvent(&event, ReadMode::kWait)) break;
+    if (!host.GetEvent(&event, ReadMode::kQueuedOnly)) {
+      BeforeWait();
+      if (!host.GetEvent(&event, ReadMode::kWait)) break;
+    }
     Deliver(event);
   }
   g_layer.end_modal = false;
@@ -505,7 +509,10 @@ uint16_t WinWaitKey() {
   WindowHost& host = Host();
   while (!g_layer.quit && StackCount() > 0) {
     HostEvent event;
-    if (!host.GetEvent(&event, ReadMode::kWait)) break;
+    if (!host.GetEvent(&event, ReadMode::kQueuedOnly)) {
+      BeforeWait();
+      if (!host.GetEvent(&event, ReadMode::kWait)) break;
+    }
     if (event.kind == EventKind::kKeyDown && event.key != kVkShift && event.key != kVkControl &&
         event.key != kVkMenu) {
       return KeyCodeOf(event.key);

@@ -12,6 +12,7 @@
 #include "engine/core/file_system_faults.h"
 #include "engine/core/string_slots.h"
 #include "engine/core/system_words.h"
+#include "engine/core/waits.h"
 #include "engine/data/data_functions.h"
 #include "engine/data/field_ref.h"
 #include "engine/data/file_paths.h"
@@ -324,12 +325,12 @@ TEST_F(RecordFileTest, ARecordAnotherUserReplacedIsNeitherUpdatedNorDeleted) {
   EXPECT_EQ(Data().substr(0, 16), Rec("A", "a", 9));
 }
 
-TEST_F(RecordFileTest, TheSixtyFifthInsertionSavesTheIndexFirst) {
+TEST_F(RecordFileTest, TheIndexGrowsInMemoryAndIsWrittenWholeByTheClose) {
   ASSERT_EQ(FileOpen(1, 0), kOk);
   for (int i = 0; i < 64; ++i) ASSERT_EQ(Insert(1, Rec(std::to_string(1000 + i), "n")), kFound);
   EXPECT_EQ(Index(), "");
   ASSERT_EQ(Insert(1, Rec("0999", "n")), kFound);
-  EXPECT_EQ(Index().size(), 8u + 2 * 64 * 4);
+  EXPECT_EQ(Index(), "");  // growing saves nothing
   ASSERT_EQ(FileClose(1), kOk);
   EXPECT_EQ(Index().size(), 8u + 2 * 65 * 4);
   ASSERT_EQ(FileOpen(1, 0), kOk);
@@ -339,6 +340,32 @@ TEST_F(RecordFileTest, TheSixtyFifthInsertionSavesTheIndexFirst) {
   EXPECT_EQ(walk.front(), "0999");
   EXPECT_EQ(walk.back(), "1063");
   EXPECT_EQ(LogText(), "<missing>");  // the saved index matched its data
+}
+
+// A run of changes keeps the data file locked against every other open until the program is
+// about to wait; a long run also leaves its index written there.
+TEST_F(RecordFileTest, ARunOfChangesHoldsTheDataFileUntilTheProgramWaits) {
+  Fill({Rec("A", "a")});
+  std::unique_ptr<File> other;
+  ASSERT_EQ(CurrentFileSystem().Open(folder() / "items.FD", kOpenRead, &other), kOk);
+  EXPECT_EQ(other->Lock(true, false), kFileOpening);
+  BeforeWait();
+  ASSERT_EQ(other->Lock(true, false), kOk);
+  other->Unlock();
+  EXPECT_EQ(Index(), "");  // a short run leaves the index to the close
+  for (int i = 0; i < 5000; ++i) ASSERT_EQ(Insert(1, Rec(std::to_string(1000 + i), "n")), kFound);
+  EXPECT_EQ(other->Lock(false, false), kFileOpening);
+  BeforeWait();
+  EXPECT_EQ(other->Lock(false, false), kOk);
+  EXPECT_EQ(Index().size(), 8u + 2 * 5001 * 4);
+  other->Unlock();
+  // The next change takes the lock again.
+  ASSERT_EQ(Find(1, 1, "A"), kFound);
+  ASSERT_EQ(FieldSet(1, 2, StrLit("b")), kOk);
+  ASSERT_EQ(RecordUpdate(1), kFound);
+  EXPECT_EQ(other->Lock(false, false), kFileOpening);
+  ASSERT_EQ(FileClose(1), kOk);
+  EXPECT_EQ(other->Lock(true, false), kOk);
 }
 
 TEST_F(RecordFileTest, LockMarker) {

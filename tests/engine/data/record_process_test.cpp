@@ -1,7 +1,7 @@
 // Record files across processes: a child that inserts, updates and deletes is killed at random
 // points, and every record it reported written must be there afterwards, found by every key, with
-// an index that matches the data; and two processes adding records to one file at the same time
-// both keep all of theirs.
+// an index that matches the data; the same at a million records, where the reopen rebuilds the
+// index; and two processes adding records to one file at the same time both keep all of theirs.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -73,7 +74,7 @@ class RecordProcessTest : public DataFixture {
     ASSERT_EQ(data.size() % kLength, 0u);
     std::unique_ptr<File> file;
     ASSERT_EQ(CurrentFileSystem().Open(folder() / "books.DIR", kOpenRead, &file), kOk);
-    IndexState index;
+    FlatIndex index;
     bool well_formed = false;
     ASSERT_EQ(IndexLoad(file.get(), 2, data.size() / kLength, &index, &well_formed), kOk);
     EXPECT_TRUE(well_formed);
@@ -82,7 +83,6 @@ class RecordProcessTest : public DataFixture {
     EXPECT_TRUE(
         IndexMatchesData(index, IndexedData{{data.data(), data.size()}, kLength, &keys}, &reason))
         << reason;
-    IndexRelease(&index);
   }
 
   // Whether the record of `key` is found by key 1 and, as the same record, by key 2; its
@@ -279,6 +279,105 @@ TEST_F(RecordProcessTest, TwoProcessesAddingToOneFileBothKeepTheirRecords) {
       const int key = side * 100000 + i;
       ASSERT_EQ(Lookup(key), std::optional<int>(1)) << Code(key);
     }
+  }
+  ASSERT_EQ(FileClose(1), kOk);
+  ExpectIndexMatchesData();
+}
+
+// A million records: a child that changes some of them is killed; the reopen finds the index out
+// of step with the data, rebuilds it, and every record is there once, by both keys, as last
+// written.
+TEST_F(RecordProcessTest, AReopenAfterAKillAtAMillionRecordsRebuildsAndFindsEveryRecord) {
+  constexpr int kRecords = 1000000;
+  {
+    std::string data;
+    data.reserve(size_t{kRecords} * kLength);
+    for (int key = 0; key < kRecords; ++key) data += Record(key, 1);
+    folder().Write("books.FD", data);
+  }
+  ASSERT_EQ(FileOpen(1, 0), kOk);  // the missing index is built from the data
+  ASSERT_EQ(FileClose(1), kOk);
+  std::filesystem::remove(folder().path() / "log.txt");
+
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(pipe_fds[0]);
+    std::mt19937 random(99);
+    if (FileOpen(1, 0) != kOk) _exit(2);
+    Report(pipe_fds[1], "ready");
+    for (int next = kRecords;;) {
+      if (random() % 2 == 0) {
+        Report(pipe_fds[1], "i " + std::to_string(next));
+        if (BufferPut(1, kHalfCurrent, StrView(Record(next++, 1))) != kOk) _exit(3);
+        if (RecordInsert(1) != kFound) _exit(5);
+      } else {
+        const int key = static_cast<int>(random() % kRecords);
+        if (KeyFind(1, 1, StrView(Code(key)), 0) != kFound) _exit(6);
+        Report(pipe_fds[1], "u " + std::to_string(key));
+        if (BufferPut(1, kHalfCurrent, StrView(Record(key, 2))) != kOk) _exit(3);
+        if (RecordUpdate(1) != kFound) _exit(7);
+      }
+      Report(pipe_fds[1], "done");
+    }
+  }
+  ::close(pipe_fds[1]);
+  std::string log;
+  char buffer[4096];
+  while (log.find("ready\n") == std::string::npos) {
+    const ssize_t n = ::read(pipe_fds[0], buffer, sizeof buffer);
+    ASSERT_GT(n, 0) << "the child ended before its open";
+    log.append(buffer, static_cast<size_t>(n));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ::kill(child, SIGKILL);
+  int wait_status = 0;
+  ASSERT_EQ(::waitpid(child, &wait_status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(wait_status)) << wait_status;
+  for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) log.append(buffer, n);
+  ::close(pipe_fds[0]);
+
+  // What the child reported done, and the one change it may have been in.
+  std::map<int, int> versions;  // the keys it inserted or updated, with their version
+  int pending = -1;
+  int pending_version = 0;
+  size_t at = 0;
+  for (size_t end; (end = log.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = log.substr(at, end - at);
+    if (line == "done") {
+      versions[pending] = pending_version;
+      pending = -1;
+    } else if (line != "ready") {
+      pending = std::stoi(line.substr(2));
+      pending_version = line[0] == 'i' ? 1 : 2;
+    }
+  }
+  ASSERT_FALSE(versions.empty());
+
+  ASSERT_EQ(FileOpen(1, 0), kOk);
+  EXPECT_NE(folder().Read("log.txt").find("Index rebuilt from its data file"), std::string::npos);
+  // Key 1 in order: every record once, the inserted ones after the million.
+  int walked = 0;
+  for (Status s = KeyStep(1, kStepFirst); s == kFound; s = KeyStep(1, kStepNext), ++walked) {
+    ASSERT_EQ(Current(1).substr(0, 8), Code(walked));
+  }
+  int inserted = 0;
+  for (const auto& entry : versions) inserted += entry.first >= kRecords ? 1 : 0;
+  const bool insert_in_progress = pending >= kRecords;
+  EXPECT_TRUE(walked == kRecords + inserted || (insert_in_progress && walked == pending + 1))
+      << walked << " records for " << inserted << " insertions";
+  EXPECT_EQ(IndexEntryCount(1), static_cast<uint32_t>(walked));
+  // Key 2 holds them all too; the changed records read as they were last written.
+  int by_name = 0;
+  for (Status s = KeyFind(1, 2, StrLit(""), kFindGreater); s <= kKeyNotFound;
+       s = KeyStep(1, kStepNext)) {
+    ++by_name;
+  }
+  EXPECT_EQ(by_name, walked);
+  for (const auto& [key, version] : versions) {
+    ASSERT_EQ(Lookup(key), std::optional<int>(version)) << Code(key);
   }
   ASSERT_EQ(FileClose(1), kOk);
   ExpectIndexMatchesData();
