@@ -2,6 +2,7 @@
 #include "engine/lang/number.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 
@@ -27,17 +28,34 @@ constexpr Int128 Pow10(int n) {
 constexpr UInt128 Magnitude(Int128 v) { return v < 0 ? UInt128(0) - UInt128(v) : UInt128(v); }
 
 // a / d rounded to nearest, halves away from zero; 0 when d is 0. Exact for every a and d whose
-// magnitudes stay below 2^126, which all callers respect.
+// magnitudes stay below 2^126, which all callers respect. Magnitudes that fit 64 bits (the usual
+// amounts) divide in 64 bits.
 Int128 ScaledDivide(Int128 a, Int128 d) {
   if (d == 0) return 0;
   const UInt128 ua = Magnitude(a);
   const UInt128 ud = Magnitude(d);
-  UInt128 q = ua / ud;
-  const UInt128 r = ua % ud;
+  UInt128 q;
+  UInt128 r;
+  if ((ua >> 64) == 0 && (ud >> 64) == 0) {
+    const uint64_t a64 = static_cast<uint64_t>(ua);
+    const uint64_t d64 = static_cast<uint64_t>(ud);
+    q = a64 / d64;
+    r = a64 % d64;
+  } else {
+    q = ua / ud;
+    r = ua % ud;
+  }
   if (r >= ud - r) ++q;  // 2·r ≥ |d| without overflowing 2·r
   const bool negative = (a < 0) != (d < 0);
   return negative ? -Int128(q) : Int128(q);
 }
+
+constexpr std::array<int64_t, kMaxPrecis + 1> kScales = [] {
+  std::array<int64_t, kMaxPrecis + 1> scales{};
+  for (int n = 0; n <= kMaxPrecis; ++n)
+    scales[static_cast<size_t>(n)] = static_cast<int64_t>(Pow10(n));
+  return scales;
+}();
 
 Status Fit(Int128 value, int64_t* out) {
   if (value < std::numeric_limits<int64_t>::min() || value > std::numeric_limits<int64_t>::max()) {
@@ -53,7 +71,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 int Precis() { return std::clamp<int>(SysWord(kSysPrecis), 0, kMaxPrecis); }
 
-int64_t PrecisScale() { return static_cast<int64_t>(Pow10(Precis())); }
+int64_t PrecisScale() { return kScales[static_cast<size_t>(Precis())]; }
 
 // ---- Arithmetic ------------------------------------------------------------------------
 

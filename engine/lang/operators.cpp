@@ -79,12 +79,12 @@ uint8_t OperatorPriority(Operator op) { return kOperators[op].priority; }
 StrRef OperatorText(Operator op) { return kOperators[op].text; }
 
 Status ApplyNumbers(Operator op, int64_t a, int64_t b, int64_t* out) {
-  const int64_t truth = PrecisScale();
   auto flag = [&](bool holds) {
-    *out = holds ? truth : 0;
+    *out = holds ? PrecisScale() : 0;
     return Status(kOk);
   };
-  const Whole w{NumberTruncate(a), NumberTruncate(b)};
+  // The bitwise operators work on the integer parts.
+  auto whole = [&] { return Whole{NumberTruncate(a), NumberTruncate(b)}; };
   switch (op) {
     case kOpMultiply:
       return NumberMultiply(a, b, out);
@@ -115,17 +115,23 @@ Status ApplyNumbers(Operator op, int64_t a, int64_t b, int64_t* out) {
       return flag(a <= b);
     case kOpNotEqual:
       return flag(a != b);
-    case kOpBitAnd:
+    case kOpBitAnd: {
+      const Whole w = whole();
       return NumberFromWhole(w.x & w.y, out);
+    }
     case kOpBitOr:
-    case kOpAt:
+    case kOpAt: {
+      const Whole w = whole();
       return NumberFromWhole((w.x & w.y) == 0 ? (w.x | w.y) : 0, out);
+    }
     case kOpAnd:
       return flag(a != 0 && b != 0);
     case kOpOr:
       return flag(a != 0 || b != 0);
-    case kOpExclusive:
+    case kOpExclusive: {
+      const Whole w = whole();
       return flag((w.x | w.y) != 0 && (w.x & w.y) == 0);
+    }
     default:
       return kSyntaxError;
   }
