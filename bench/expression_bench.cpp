@@ -1,6 +1,6 @@
 // Evaluations per second of the expressions that business definition files repeat in reports,
 // transfers and the year close: a running total of discounted line amounts, and a string
-// comparison with a wildcard.
+// comparison with a wildcard; and the creation of the system variables at a program's start.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -71,5 +71,18 @@ BENCHMARK(BM_DiscountedTotal)->Arg(0)->Arg(400)->Iterations(kEvaluations);
 BENCHMARK(BM_WildcardComparison)->Arg(0)->Arg(400)->Iterations(kEvaluations);
 
 }  // namespace
+
+// The variables part of a program's start: the system variables created in a fresh store.
+void BM_SystemVariablesStart(benchmark::State& state) {
+  engine::BlockPoolConfig() = engine::BlockPoolSettings{64, 512};
+  if (!engine::MemoryStart().ok()) Engine::Fail("start");
+  for (auto _ : state) {
+    if (!engine::SystemVariablesInit().ok()) Engine::Fail("system variables");
+    engine::VariablesStop();
+  }
+  if (engine::MemoryStop() != 0) Engine::Fail("stop");
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SystemVariablesStart);
 
 BENCHMARK_MAIN();

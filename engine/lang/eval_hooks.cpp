@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "engine/lang/expression_program.h"
+
 namespace engine {
 
 namespace {
@@ -42,7 +44,11 @@ bool ArgList::AtEnd() const { return text.len == 0 || pos > text.len; }
 
 Status FunctionTable::Assign(uint16_t, ArgList, StrRef, ValueKind) { return kSyntaxError; }
 
-void SetFunctionTable(FunctionTable* table) { g_function_table = table ? table : &g_no_functions; }
+void SetFunctionTable(FunctionTable* table) {
+  g_function_table = table ? table : &g_no_functions;
+  // What a name followed by '(' means may have changed.
+  ExprProgramsClear();
+}
 
 FunctionTable& CurrentFunctionTable() { return *g_function_table; }
 

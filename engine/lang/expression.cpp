@@ -9,6 +9,7 @@
 #include "engine/core/string_area.h"
 #include "engine/core/string_slots.h"
 #include "engine/core/text_ops.h"
+#include "engine/lang/expression_program.h"
 #include "engine/lang/expression_text.h"
 #include "engine/lang/number.h"
 #include "engine/lang/operators.h"
@@ -35,21 +36,6 @@ Status AsFailure(Status status) {
 }
 
 // ---- Cursor ----------------------------------------------------------------------------
-
-enum class OperandClass : uint8_t {
-  kEmpty,
-  kParenthesised,
-  kFunction,
-  kArray,
-  kCell,  // _NAME(...): a cell of the open grid
-  kStringLiteral,
-  kStringVariable,
-  kNumberVariable,
-  kField,
-  kIntegerVariable,
-  kNumericLiteral,
-  kValue,  // the result of an operator: no longer an operand
-};
 
 // One step of the walk: an operand, the operator after it, and its value once evaluated.
 struct Cursor {
@@ -78,24 +64,6 @@ struct Cursor {
   StrRef ArrayName() const { return StrMake(text.ptr + start, length + 1); }
 };
 
-// The first of the characters ' " $ # { that occurs anywhere decides, in that order.
-OperandClass Classify(StrRef operand) {
-  if (operand.empty()) return OperandClass::kEmpty;
-  bool quote = false, dollar = false, hash = false, brace = false;
-  for (const char c : operand.view()) {
-    quote |= IsQuoteChar(c);
-    dollar |= c == '$';
-    hash |= c == '#';
-    brace |= c == '{';
-  }
-  if (quote) return OperandClass::kStringLiteral;
-  if (dollar) return OperandClass::kStringVariable;
-  if (hash) return OperandClass::kNumberVariable;
-  if (brace) return OperandClass::kField;
-  if (operand.byte(0) >= 'A') return OperandClass::kIntegerVariable;
-  return OperandClass::kNumericLiteral;
-}
-
 ValueKind KindOfName(StrRef name) {
   return name.view().find('$') != std::string_view::npos ? ValueKind::kString : ValueKind::kNumber;
 }
@@ -112,20 +80,10 @@ Status Climb(Cursor* left, uint8_t min_priority);
 
 // Reads the operator at q (one or two bytes) and where the next operand starts.
 Status ReadOperator(Cursor* c, uint32_t q) {
-  const StrRef text = c->text;
-  c->op = kOpNone;
-  if (q >= text.len) {
-    c->pos = text.len + 1;
-    return kOk;
-  }
-  if (ExprIsItemEnd(text[q]) || text[q] == ')') {
-    c->pos = q + 1;
-    return kOk;
-  }
-  const uint32_t width = q + 1 < text.len && IsOperatorSecond(text[q + 1]) ? 2 : 1;
-  c->op = FindOperator(StrMake(text.ptr + q, width));
-  if (c->op == kOpNone) return Fail(kSyntaxError, ExprSpan(text, c->start, q + width));
-  c->pos = q + width;
+  const ExprOperatorAt at = ExprReadOperator(c->text, q);
+  c->op = at.op;
+  if (!at.known) return Fail(kSyntaxError, ExprSpan(c->text, c->start, at.next));
+  c->pos = at.next;
   return kOk;
 }
 
@@ -159,7 +117,7 @@ Status ReadOperand(Cursor* c, uint32_t from, Operator before) {
       return Fail(kSyntaxError, ExprSpan(text, from, i + 1));
     }
   } else {
-    c->cls = Classify(c->Operand());
+    c->cls = ExprClassify(c->Operand());
   }
   c->end = i;
   Status status = ReadOperator(c, i);
@@ -560,6 +518,14 @@ Status EvaluatePrepared(StrRef prepared, ValueKind* kind) {
 
 Status Evaluate(StrRef text, ValueKind* kind) {
   const uint16_t mark = StrAreaMark();
+  if (const ExprProgram* program = ExprProgramFor(text)) {
+    const Status status = ExprProgramRun(*program, kind);
+    if (IsEvalFailure(status)) {
+      LatchRecord(kLatchFirst, kSiteExpExec, status);
+      StrAreaRelease(mark);
+    }
+    return status;
+  }
   StrRef prepared;
   ValueKind result_kind = ValueKind::kNumber;
   Status status = ExprPrepare(text, &prepared);

@@ -40,7 +40,7 @@ bool PercentEndsName(StrRef text, uint32_t from, uint32_t at) {
 // Checks the spaces outside quotes and pushes the text without them. A run of spaces must follow
 // a delimiter (or the start of the text) or be followed by one; otherwise it separates two
 // operands, which is 147 reported with the text from there on.
-Status RemoveSpaces(StrRef text, uint32_t spaces, StrRef* out) {
+Status RemoveSpaces(StrRef text, uint32_t spaces, bool report, StrRef* out) {
   for (uint32_t i = 0; i < text.len; ++i) {
     if (IsQuoteChar(text[i])) {
       i = ExprSkipQuote(text, i);
@@ -52,7 +52,8 @@ Status RemoveSpaces(StrRef text, uint32_t spaces, StrRef* out) {
     const bool after_delimiter = i == 0 || IsDelimiter(text[i - 1]);
     const bool before_delimiter = end < text.len && IsDelimiter(text[end]);
     if (!after_delimiter && !before_delimiter)
-      return ReportStatus(kSyntaxError, ExprSpan(text, i, text.len), true);
+      return report ? ReportStatus(kSyntaxError, ExprSpan(text, i, text.len), true)
+                    : Status(kSyntaxError);
     i = end - 1;
   }
   Status status = StrAreaAlloc(text.len - spaces);
@@ -74,13 +75,15 @@ Status RemoveSpaces(StrRef text, uint32_t spaces, StrRef* out) {
 }
 
 // Replaces every macro call by its expansion.
-Status ExpandMacros(StrRef* text) {
+Status ExpandMacros(bool report, StrRef* text) {
   for (const Macro& macro : kMacros) {
     for (uint16_t at = StrFindText(*text, macro.call, false); at != kNothing;
          at = StrFindText(*text, macro.call, false)) {
       const uint32_t open = at + macro.call.len - 1;
       const uint32_t close = ExprMatchParen(*text, open);
-      if (close == kExprNoPosition) return ReportStatus(kLoopFailure, *text, true);
+      if (close == kExprNoPosition) {
+        return report ? ReportStatus(kLoopFailure, *text, true) : Status(kLoopFailure);
+      }
       const StrRef expanded =
           StrFormat(kMaxStrLen, macro.expansion, {ExprSpan(*text, open + 1, close)});
       Status status = StrConcat(ExprSpan(*text, 0, at), expanded);
@@ -147,9 +150,34 @@ uint32_t ExprOperandEnd(StrRef text, uint32_t from) {
   return i;
 }
 
+ExprOperatorAt ExprReadOperator(StrRef text, uint32_t q) {
+  if (q >= text.len) return {kOpNone, uint32_t{text.len} + 1, true};
+  if (ExprIsItemEnd(text[q]) || text[q] == ')') return {kOpNone, q + 1, true};
+  const uint32_t width = q + 1 < text.len && IsOperatorSecond(text[q + 1]) ? 2 : 1;
+  const Operator op = FindOperator(StrMake(text.ptr + q, width));
+  return {op, q + width, op != kOpNone};
+}
+
+OperandClass ExprClassify(StrRef operand) {
+  if (operand.empty()) return OperandClass::kEmpty;
+  bool quote = false, dollar = false, hash = false, brace = false;
+  for (const char c : operand.view()) {
+    quote |= IsQuoteChar(c);
+    dollar |= c == '$';
+    hash |= c == '#';
+    brace |= c == '{';
+  }
+  if (quote) return OperandClass::kStringLiteral;
+  if (dollar) return OperandClass::kStringVariable;
+  if (hash) return OperandClass::kNumberVariable;
+  if (brace) return OperandClass::kField;
+  if (operand.byte(0) >= 'A') return OperandClass::kIntegerVariable;
+  return OperandClass::kNumericLiteral;
+}
+
 // ---- Preparation -----------------------------------------------------------------------
 
-Status ExprPrepare(StrRef text, StrRef* out) {
+Status ExprPrepare(StrRef text, StrRef* out, bool report) {
   if (text.IsStatus()) return StrCheck(text);
   int depth = 0;
   bool misordered = false;
@@ -169,11 +197,13 @@ Status ExprPrepare(StrRef text, StrRef* out) {
       underscore = true;
     }
   }
-  if (depth != 0 || misordered) return ReportStatus(kLoopFailure, text, true);
-  Status status = spaces ? RemoveSpaces(text, spaces, out) : StrAreaPushCopy(text);
+  if (depth != 0 || misordered) {
+    return report ? ReportStatus(kLoopFailure, text, true) : Status(kLoopFailure);
+  }
+  Status status = spaces ? RemoveSpaces(text, spaces, report, out) : StrAreaPushCopy(text);
   if (!status.ok()) return status;
   if (!spaces) *out = StrAreaTop();
-  return underscore ? ExpandMacros(out) : Status(kOk);
+  return underscore ? ExpandMacros(report, out) : Status(kOk);
 }
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 
 #include "engine/core/status.h"
 #include "engine/core/str_ref.h"
+#include "engine/lang/operators.h"
 
 namespace engine {
 
@@ -27,10 +28,42 @@ uint32_t ExprItemEnd(StrRef text, uint32_t from);
 // ends a name such as INDEX% is part of it), or the end of the text.
 uint32_t ExprOperandEnd(StrRef text, uint32_t from);
 
+// The operator at `q` (one or two bytes) and where the operand after it starts. At the end of
+// the text, of an item or of a parenthesis there is none: kOpNone, `known`. Bytes that are no
+// operator give kOpNone, not `known`, with `next` just past them.
+struct ExprOperatorAt {
+  Operator op = kOpNone;
+  uint32_t next = 0;
+  bool known = true;
+};
+ExprOperatorAt ExprReadOperator(StrRef text, uint32_t q);
+
+// What an operand is, by its text.
+enum class OperandClass : uint8_t {
+  kEmpty,
+  kParenthesised,
+  kFunction,
+  kArray,
+  kCell,  // _NAME(...): a cell of the open grid
+  kStringLiteral,
+  kStringVariable,
+  kNumberVariable,
+  kField,
+  kIntegerVariable,
+  kNumericLiteral,
+  kValue,  // the result of an operator: no longer an operand
+};
+
+// The class of an operand not followed by '(': the first of the characters ' " $ # { that occurs
+// anywhere decides, in that order; else a first byte from 'A' up makes an integer variable and
+// anything else a numeric literal (or a named constant).
+OperandClass ExprClassify(StrRef operand);
+
 // Checks the parentheses (129 when they do not pair), removes the spaces outside quotes (147 for
 // a run of spaces between two operands) and expands the macros _ACCEPT#( and _ACCEPT$(. *out is
 // always a temporary: the text given may live in the string registers, which move whenever an
-// evaluation assigns a variable or pushes an argument. Failures are reported with the text.
-[[nodiscard]] Status ExprPrepare(StrRef text, StrRef* out);
+// evaluation assigns a variable or pushes an argument. Failures are reported with the text unless
+// `report` is false.
+[[nodiscard]] Status ExprPrepare(StrRef text, StrRef* out, bool report = true);
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include "engine/core/text_ops.h"
 #include "engine/lang/builtins.h"
 #include "engine/lang/expression.h"
+#include "engine/lang/expression_program.h"
 #include "engine/lang/number.h"
 
 namespace engine {
@@ -267,7 +268,11 @@ Status FunctionRegister(StrRef name, FunctionHandler handler) {
   StrAreaScope scope;
   status = SlotSet(kGroupEnvironment, kEnvFunctionList,
                    StrJoin(SlotGet(kGroupEnvironment, kEnvFunctionList), kNameSeparator, name));
-  if (status.ok()) g_module_functions[g_module_count++] = handler;
+  if (status.ok()) {
+    g_module_functions[g_module_count++] = handler;
+    // A name followed by '(' may now be this function.
+    ExprProgramsClear();
+  }
   return status;
 }
 

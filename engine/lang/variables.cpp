@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "engine/core/block_pool.h"
 #include "engine/core/list_string.h"
@@ -179,29 +180,43 @@ void FreeArrays(uint32_t keep) {
   }
 }
 
-// Stores a value whose kind has been checked; creates the variable when missing.
-Status StoreValue(StrRef name, VarKind kind, StrRef value) {
-  VarRef ref = VarFind(name);
+// Stores a value whose kind has been checked at a resolved number (kNothing: the variable is
+// created first): an integer rounded to a whole and kept in its low 16 bits, a number as it is, a
+// string copied.
+Status StoreAt(uint16_t* number, StrRef name, VarKind kind, int64_t scaled, StrRef text) {
   int64_t whole = 0;
-  if (kind == VarKind::kInteger) whole = NumberRoundWhole(NumberAt(value));
-  if (ref.found() && kind == VarKind::kInteger && ref.number == kSysPrecis &&
+  if (kind == VarKind::kInteger) whole = NumberRoundWhole(scaled);
+  if (*number != kNothing && kind == VarKind::kInteger && *number == kSysPrecis &&
       (whole < 0 || whole > kMaxPrecis)) {
     return kDataOutBound;
   }
-  if (!ref.found()) ref.number = VarAdd(name, kind);
-  if (!ref.found()) return kVarNameError;
+  if (*number == kNothing) *number = VarAdd(name, kind);
+  if (*number == kNothing) return kVarNameError;
   switch (kind) {
     case VarKind::kInteger: {
       const auto n = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(whole)));
-      return TableSet(kTableIntegers, ref.number, &n, sizeof n) ? kOk : kOutOfMemory;
+      return TableSet(kTableIntegers, *number, &n, sizeof n) ? kOk : kOutOfMemory;
     }
-    case VarKind::kNumber: {
-      const int64_t a = NumberAt(value);
-      return TableSet(kTableNumbers, ref.number, &a, sizeof a) ? kOk : kOutOfMemory;
-    }
+    case VarKind::kNumber:
+      return TableSet(kTableNumbers, *number, &scaled, sizeof scaled) ? kOk : kOutOfMemory;
     default:
-      return SlotSet(kGroupVarStrings, ref.number, value);
+      return SlotSet(kGroupVarStrings, *number, text);
   }
+}
+
+// Stores a value whose kind has been checked; creates the variable when missing.
+Status StoreValue(StrRef name, VarKind kind, StrRef value) {
+  VarRef ref = VarFind(name);
+  return StoreAt(&ref.number, name, kind, kind == VarKind::kString ? 0 : NumberAt(value), value);
+}
+
+// The number of a resolved variable, looked up again when the names changed since.
+uint16_t Resolve(VarSlot* slot) {
+  if (slot->generation != g_generation) {
+    slot->number = VarFind(slot->name).number;
+    slot->generation = g_generation;
+  }
+  return slot->number;
 }
 
 }  // namespace
@@ -366,6 +381,36 @@ bool VarNumber(StrRef name, int64_t* value) {
   return element != nullptr;
 }
 
+// ---- Resolved variables ----------------------------------------------------------------
+
+int64_t VarSlotNumber(VarSlot* slot) {
+  const uint16_t number = Resolve(slot);
+  if (number == kNothing) return 0;
+  if (slot->kind == VarKind::kInteger) {
+    int16_t n = 0;
+    if (const void* element = TableGet(kTableIntegers, number)) std::memcpy(&n, element, sizeof n);
+    return IntegerToNumber(n);
+  }
+  int64_t a = 0;
+  if (const void* element = TableGet(kTableNumbers, number)) std::memcpy(&a, element, sizeof a);
+  return a;
+}
+
+StrRef VarSlotString(VarSlot* slot) {
+  const uint16_t number = Resolve(slot);
+  return number == kNothing ? StrLit("") : SlotGet(kGroupVarStrings, number);
+}
+
+Status VarSlotAssignNumber(VarSlot* slot, int64_t value) {
+  uint16_t number = Resolve(slot);
+  return StoreAt(&number, slot->name, slot->kind, value, StrLit(""));
+}
+
+Status VarSlotAssignString(VarSlot* slot, StrRef value) {
+  uint16_t number = Resolve(slot);
+  return StoreAt(&number, slot->name, slot->kind, 0, value);
+}
+
 // ---- Snapshots -------------------------------------------------------------------------
 
 VarSnapshot VarMark() {
@@ -508,24 +553,52 @@ uint32_t ArrayElementCount(StrRef name) {
 
 // ---- Lifetime --------------------------------------------------------------------------
 
+namespace {
+
+// Writes a kind's name list as `names` when it is empty; true when it is (or already begins with
+// them), false when other names came first.
+bool PutSystemNames(VarKind kind, const std::string& names, Status* status) {
+  const StrRef list = SlotGet(kGroupVarNames, ListItem(kind));
+  if (list.empty()) {
+    *status = SlotSet(kGroupVarNames, ListItem(kind), StrView(names));
+    return true;
+  }
+  const std::string_view have = list.view();
+  return have.substr(0, names.size()) == names &&
+         (have.size() == names.size() || have[names.size()] == ',');
+}
+
+}  // namespace
+
 Status SystemVariablesInit() {
-  NamesChanged();
-  StrAreaScope scope;
+  // The system variables are the first of their kinds, so their numbers are their positions in
+  // the tables: the name lists are written whole and the values by number, no name looked up.
+  std::string integers;
   for (const SystemWordDef& word : kSystemWords) {
-    Status status = PushNumber(IntegerToNumber(word.initial));
-    if (status.ok()) status = StoreValue(StrView(word.name), VarKind::kInteger, StrAreaTop());
-    if (!status.ok()) return status;
+    if (!integers.empty()) integers += ',';
+    integers += word.name;
   }
+  std::string strings;
   for (std::string_view name : kSystemStrings) {
-    const Status status = StoreValue(StrView(name), VarKind::kString, StrLit(""));
-    if (!status.ok()) return status;
+    if (!strings.empty()) strings += ',';
+    strings += name;
   }
-  const VarRef last_integer = VarFind(StrView(kSystemWords[kSysIntegerCount - 1].name));
-  const VarRef last_string = VarFind(StrView(kSystemStrings[kSysStringCount - 1]));
-  if (last_integer.number != kSysIntegerCount - 1 || last_string.number != kSysStringCount - 1) {
+  NamesChanged();
+  Status status = kOk;
+  if (!PutSystemNames(VarKind::kInteger, integers, &status) ||
+      !PutSystemNames(VarKind::kString, strings, &status)) {
     return kInternalError;
   }
-  return kOk;
+  if (!status.ok()) return status;
+  for (uint16_t n = 0; n < kSysIntegerCount; ++n) {
+    if (!TableSet(kTableIntegers, n, &kSystemWords[n].initial, sizeof(int16_t))) {
+      return kOutOfMemory;
+    }
+  }
+  for (uint16_t n = 0; n < kSysStringCount && status.ok(); ++n) {
+    status = SlotSet(kGroupVarStrings, n, StrLit(""));
+  }
+  return status;
 }
 
 void VariablesStop() {

@@ -100,6 +100,27 @@ using NameResolver = StrRef (*)(StrRef name, int mode);
 void SetNameResolver(NameResolver resolver);
 NameResolver CurrentNameResolver();
 
+// ---- Resolved variables ----------------------------------------------------------------
+
+// A plain variable (an integer, number or string name that is no array, no constant and does not
+// begin with '_') as a compiled expression holds it: resolved to its number once, and again when
+// names were created or released since.
+struct VarSlot {
+  StrRef name;
+  VarKind kind = VarKind::kInvalid;
+  uint16_t number = kNothing;
+  uint32_t generation = 0;
+};
+// The value as VarPush reads it: an integer as a number, a number as it is; 0 when the variable
+// does not exist. A string is a view of the stored value (the empty text when none), valid until
+// the variables change.
+int64_t VarSlotNumber(VarSlot* slot);
+StrRef VarSlotString(VarSlot* slot);
+// Assigns as VarAssign does, the kinds being known to agree: the variable is created when
+// missing (157 when it cannot be).
+[[nodiscard]] Status VarSlotAssignNumber(VarSlot* slot, int64_t value);
+[[nodiscard]] Status VarSlotAssignString(VarSlot* slot, StrRef value);
+
 // ---- Snapshots -------------------------------------------------------------------------
 
 struct VarSnapshot {
@@ -157,8 +178,8 @@ uint32_t ArrayElementCount(StrRef name);
 // ---- Lifetime --------------------------------------------------------------------------
 
 // Creates the 44 integer and 3 string system variables with their defaults, in order, so that
-// their numbers are fixed. The first failing assignment is the result; 141 when other variables
-// were created before.
+// their numbers are fixed (when they exist already, their defaults are given back). 141 when other
+// variables were created before them.
 [[nodiscard]] Status SystemVariablesInit();
 // Frees every array, empties the store and forgets the look-up cache. The engine's stop calls it
 // before the memory stop; whoever stops the memory after using variables must do the same.

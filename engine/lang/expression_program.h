@@ -1,0 +1,37 @@
+// Compiled expressions. The texts the evaluator meets again and again (conditions, assignments,
+// the statements of procedures) are turned once into a program for a small stack of values, with
+// their variables resolved to their numbers and their numbers kept on that stack rather than on
+// the string area.
+//
+// A text compiles only when its walk would meet nothing but what a program knows: literals and
+// named constants, plain variables, parentheses holding one item, signs, operators whose operands
+// have kinds that agree, assignments to plain variables of their kind, and items one after the
+// other. Anything else (function calls, fields, arrays, names beginning with '_', kinds that do
+// not agree, a text the walk would refuse) is walked as before, so a program gives the results,
+// statuses, reports and effects of the walk of its text.
+//
+// Programs are kept in a bounded cache keyed by their text. A program whose literals were read
+// with another _PRECIS is compiled again; registering a function or changing the function table
+// empties the cache; variables created or released are resolved again when next used.
+#pragma once
+
+#include "engine/core/status.h"
+#include "engine/core/str_ref.h"
+#include "engine/lang/variables.h"
+
+namespace engine {
+
+struct ExprProgram;
+
+// The program of a text, compiled and cached on its first use; null when the text is walked.
+const ExprProgram* ExprProgramFor(StrRef text);
+// Runs a program as Evaluate evaluates its text: the result as the newest temporary and its kind,
+// or the failure, reported and latched.
+[[nodiscard]] Status ExprProgramRun(const ExprProgram& program, ValueKind* kind);
+// Forgets every program.
+void ExprProgramsClear();
+// Whether texts are compiled (by default); off, every text is walked, as a reference to compare a
+// program with.
+void SetExprProgramsEnabled(bool enabled);
+
+}  // namespace engine

@@ -1,0 +1,184 @@
+// Compiled expressions against the walk of their texts: thousands of random texts over variables,
+// literals, operators, signs, parentheses, assignments and items (valid and not) give the same
+// status, result, report and variables either way; and a cached program follows variables that
+// are created and released, _PRECIS that changes and functions that are registered.
+#include "engine/lang/expression_program.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/core/error_latch.h"
+#include "engine/core/string_area.h"
+#include "engine/core/system_words.h"
+#include "engine/lang/expression.h"
+#include "engine/lang/function_table.h"
+#include "engine/lang/number.h"
+#include "lang_fixture.h"
+
+namespace engine {
+namespace {
+
+// What an evaluation leaves behind, as text.
+struct Outcome {
+  uint16_t status = 0;
+  std::string result;
+  std::string detail;
+  uint16_t latched = 0;
+  std::string variables;
+  bool area_kept = true;
+
+  bool operator==(const Outcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Outcome& o) {
+  return out << "status " << o.status << " result [" << o.result << "] detail [" << o.detail
+             << "] latched " << o.latched << " variables [" << o.variables << "]"
+             << (o.area_kept ? "" : " area left dirty");
+}
+
+const char* const kVariables[] = {"I",  "J",  "K",   "A#",   "B#",  "C#",
+                                  "S$", "T$", "NEW", "NEW#", "NEW$"};
+
+class ExpressionProgramTest : public testing::LangFixture {
+ protected:
+  void TearDown() override {
+    SetExprProgramsEnabled(true);
+    ExprProgramsClear();
+    LangFixture::TearDown();
+  }
+
+  // The same starting values before every evaluation; the variables a text created go.
+  void Reset(const VarSnapshot& snapshot) {
+    ASSERT_EQ(VarRelease(snapshot), kOk);
+    Run("I=7;J=-3;K=0;A#=12.5;B#=-0.07;C#=1000000;S$='Madrid';T$='ab'");
+    SysWordSet(kSysPrecis, 2);
+    SysWordSet(kSysAuxStat, 0);
+    LatchClear();
+    DetailClear();
+  }
+
+  Outcome Evaluated(const std::string& text) {
+    Outcome o;
+    const uint16_t mark = StrAreaMark();
+    ValueKind kind;
+    o.status = Evaluate(StrView(text), &kind);
+    if (!IsEvalFailure(o.status)) {
+      o.result = (kind == ValueKind::kString ? "$" : "#") +
+                 (kind == ValueKind::kString ? testing::Show(StrAreaTop())
+                                             : testing::Show(NumberToText(NumberAt(StrAreaTop()))));
+      StrAreaRelease(mark);
+    }
+    o.area_kept = StrAreaMark() == mark;
+    o.detail = testing::Show(DetailText());
+    o.latched = LatchedCode();
+    for (const char* name : kVariables) {
+      o.variables += std::string(name) + "=" + Eval(name) + ";";
+    }
+    return o;
+  }
+
+  // A random text from pieces the compiler knows and some it does not.
+  std::string RandomText(std::mt19937& random) {
+    static const char* const kOperands[] = {"I",      "J",
+                                            "K",      "A#",
+                                            "B#",     "C#",
+                                            "S$",     "T$",
+                                            "NEW",    "NEW#",
+                                            "NEW$",   "3",
+                                            "0",      "1.005",
+                                            "0.07",   "15D2",
+                                            ".5",     "2.5",
+                                            "'ab'",   "'x*'",
+                                            "'MAD*'", "\"Q\"",
+                                            "'ab",    ".top",
+                                            ".lf$",   "",
+                                            "(I+1)",  "(S$)",
+                                            "(A#*2)", "(J=J+1)",
+                                            "_LB",    "X@Y",
+                                            "F(1)",   "99999999999999999"};
+    static const char* const kOperators[] = {"*", "/", "!", "%",  "\xF7", "+",  "-",
+                                             "=", ">", "<", "==", ">=",   "<=", "<>",
+                                             "&", "|", "@", "&&", "||",   "@@", "=<"};
+    static const char* const kSeparators[] = {";", ",", ":"};
+    std::string text;
+    const int items = 1 + static_cast<int>(random() % 3);
+    for (int item = 0; item < items; ++item) {
+      if (item > 0) text += kSeparators[random() % 3];
+      const int operands = 1 + static_cast<int>(random() % 4);
+      for (int n = 0; n < operands; ++n) {
+        if (n > 0) text += kOperators[random() % std::size(kOperators)];
+        if (random() % 6 == 0) text += random() % 2 ? "-" : "+";
+        text += kOperands[random() % std::size(kOperands)];
+        if (random() % 25 == 0) text += " ";
+      }
+    }
+    return text;
+  }
+};
+
+TEST_F(ExpressionProgramTest, AProgramGivesWhatTheWalkOfItsTextGives) {
+  std::mt19937 random(20261213);
+  const VarSnapshot snapshot = VarMark();
+  int compiled = 0;
+  constexpr int kTexts = 6000;
+  for (int n = 0; n < kTexts; ++n) {
+    const std::string text = RandomText(random);
+    SCOPED_TRACE(text);
+    SetExprProgramsEnabled(false);
+    Reset(snapshot);
+    const Outcome walked = Evaluated(text);
+    SetExprProgramsEnabled(true);
+    Reset(snapshot);
+    compiled += ExprProgramFor(StrView(text)) != nullptr ? 1 : 0;
+    const Outcome first = Evaluated(text);
+    Reset(snapshot);
+    const Outcome again = Evaluated(text);  // from the cache
+    ASSERT_EQ(first, walked);
+    ASSERT_EQ(again, walked);
+  }
+  // Many texts hold a piece the compiler leaves to the walk; enough of them still reach the
+  // programs for the comparison to mean something.
+  EXPECT_GT(compiled, kTexts / 10);
+}
+
+TEST_F(ExpressionProgramTest, ACachedProgramFollowsVariablesThatComeAndGo) {
+  const VarSnapshot outer = VarMark();
+  Run("L=5");
+  EXPECT_EQ(Eval("L=L+1"), "6");
+  ASSERT_NE(ExprProgramFor(StrLit("L=L+1")), nullptr);
+  // L goes; M takes its number; the cached program must not write M.
+  ASSERT_EQ(VarRelease(outer), kOk);
+  Run("M=100");
+  EXPECT_EQ(Eval("L=L+1"), "1");
+  EXPECT_EQ(Eval("M"), "100");
+  EXPECT_EQ(Eval("L=L+1"), "2");
+  ASSERT_EQ(VarRelease(outer), kOk);
+  EXPECT_EQ(Eval("L"), "");
+}
+
+TEST_F(ExpressionProgramTest, ACachedProgramReadsItsLiteralsWithTheCurrentPrecision) {
+  EXPECT_EQ(Eval("X#=1.2555"), "1.26");
+  SysWordSet(kSysPrecis, 3);
+  EXPECT_EQ(Eval("X#=1.2555"), "1.256");
+  SysWordSet(kSysPrecis, 2);
+  EXPECT_EQ(Eval("X#=1.2555"), "1.26");
+  // A text that sets _PRECIS itself reads its later literals with the new one.
+  EXPECT_EQ(Eval("_PRECIS=3;Y#=1.2555"), "1.256");
+  SysWordSet(kSysPrecis, 2);
+}
+
+Status FortyTwo(FunctionCall&) { return PushNumber(IntegerToNumber(42)); }
+
+TEST_F(ExpressionProgramTest, RegisteringAFunctionChangesWhatANameWithParenthesesIs) {
+  ASSERT_EQ(FunctionTableStart(), kOk);
+  EXPECT_EQ(Eval("ANSWER(3)+1"), "1");  // an array, created empty
+  ASSERT_EQ(FunctionRegister(StrLit("ANSWER"), &FortyTwo), kOk);
+  EXPECT_EQ(Eval("ANSWER(3)+1"), "43");  // now the function
+  FunctionTableStop();
+}
+
+}  // namespace
+}  // namespace engine
