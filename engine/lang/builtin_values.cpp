@@ -11,6 +11,7 @@
 #include "engine/core/string_slots.h"
 #include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
+#include "engine/core/user_cancel.h"
 #include "engine/lang/builtins.h"
 #include "engine/lang/dates.h"
 #include "engine/lang/expression.h"
@@ -30,6 +31,7 @@ constexpr StrRef kAccumulators = StrLit("_#(");
 constexpr int32_t kAccumulatorCount = 257;
 constexpr StrRef kClearWord = StrLit("CLS");
 constexpr StrRef kDimensionWord = StrLit("DIM");
+constexpr StrRef kAccumulateName = StrLit("FN#ACUM");
 
 constexpr int16_t kMaxSqlDepth = 7;
 constexpr int16_t kFirstStackGroup = 30;
@@ -38,6 +40,12 @@ constexpr int16_t kFirstStackGroup = 30;
 constexpr uint16_t kProtectedGroups[] = {kGroupVarNames, kGroupVarStrings, kGroupArguments};
 
 constexpr uint16_t kMaxAccumulateTexts = 4;
+// The most rounds of a loop inside one expression unless LOOP_LIMIT# says otherwise: a few seconds
+// of the simplest loop.
+constexpr int64_t kDefaultLoopLimit = 10'000'000;
+constexpr StrRef kLoopLimitName = StrLit("LOOP_LIMIT#");
+// Rounds between two polls for the user's request to stop.
+constexpr uint32_t kRoundsPerPoll = 1024;
 // A number of this value and above given as FN#VALN's third argument is a date.
 constexpr int64_t kFirstDateNumber = 10001;
 
@@ -92,6 +100,37 @@ Status AccumulatorsClear(FunctionCall& call) {
   return ReturnNumber(0);
 }
 
+// The rounds of a loop inside one expression: every kRoundsPerPoll rounds the user may stop it
+// (122), and a loop that goes past its limit ends with 129 naming the function. The limit is the
+// number variable LOOP_LIMIT# when it holds a whole number above 0 (a configuration file may set
+// it), else kDefaultLoopLimit.
+class LoopGuard {
+ public:
+  explicit LoopGuard(StrRef function) : function_(function) {
+    int64_t limit = 0;
+    if (VarNumber(kLoopLimitName, &limit) && NumberTruncate(limit) > 0) {
+      limit_ = NumberTruncate(limit);
+    }
+  }
+
+  Status Round() {
+    ++rounds_;
+    if (rounds_ % kRoundsPerPoll == 0) {
+      const Status status = PollCancel();
+      if (!status.ok()) return status;
+    }
+    if (rounds_ <= limit_) return kOk;
+    StrAreaScope scope;
+    return ReportStatus(kLoopFailure, StrFormat(kMaxStrLen, StrLit("%s: more than %i rounds (%s)"),
+                                                {function_, limit_, kLoopLimitName}));
+  }
+
+ private:
+  StrRef function_;
+  int64_t limit_ = kDefaultLoopLimit;
+  int64_t rounds_ = 0;
+};
+
 // Adds the value of `expression` (a string read as a number) to *sum.
 Status AddValue(StrRef expression, int64_t* sum) {
   StrAreaScope scope;
@@ -129,8 +168,10 @@ Status AccumulateCounted(StrRef expression, StrRef variable, StrRef first, StrRe
   const int16_t end = EvalInteger(last, &status);
   if (IsEvalFailure(status)) return status;
   int16_t v = 0;
+  LoopGuard guard(kAccumulateName);
   while (VarInteger(variable, &v) && v <= end) {
-    status = AddValue(expression, sum);
+    status = guard.Round();
+    if (status.ok()) status = AddValue(expression, sum);
     if (!status.ok()) return status;
     // The loop variable cannot pass the last integer without turning round.
     if (v == INT16_MAX) break;
@@ -143,8 +184,10 @@ Status AccumulateCounted(StrRef expression, StrRef variable, StrRef first, StrRe
 Status AccumulateWhile(StrRef expression, StrRef condition, StrRef repeat, int64_t* sum) {
   bool truth = false;
   Status status = EvalCondition(condition, &truth);
+  LoopGuard guard(kAccumulateName);
   while (status.ok() && truth) {
-    status = AddValue(expression, sum);
+    status = guard.Round();
+    if (status.ok()) status = AddValue(expression, sum);
     if (status.ok()) status = EvalCondition(repeat, &truth);
   }
   return status;

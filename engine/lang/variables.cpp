@@ -150,12 +150,21 @@ Status ElementNumber(const ArrayDescriptor& desc, const ArrayIndices& indices, u
   return kOk;
 }
 
+// Whether a whole number fits an integer variable or element.
+bool FitsInteger(int64_t whole) { return whole >= INT16_MIN && whole <= INT16_MAX; }
+
+// Checks what an element of this array can hold: 155 for a value an integer element cannot.
+Status CheckElement(const ArrayDescriptor& desc, StrRef value) {
+  if (desc.element != VarKind::kInteger) return kOk;
+  return FitsInteger(NumberTruncate(NumberAt(value))) ? Status(kOk) : Status(kExpCalcError);
+}
+
+// Writes a value CheckElement accepted.
 void WriteElement(const ArrayDescriptor& desc, uint32_t number, StrRef value) {
   unsigned char* element = desc.block + size_t{number} * desc.element_size;
   switch (desc.element) {
     case VarKind::kInteger: {
-      const auto whole = static_cast<uint64_t>(NumberTruncate(NumberAt(value)));
-      const auto n = static_cast<int16_t>(static_cast<uint16_t>(whole & 0xFFFF));
+      const auto n = static_cast<int16_t>(NumberTruncate(NumberAt(value)));
       std::memcpy(element, &n, sizeof n);
       break;
     }
@@ -181,8 +190,8 @@ void FreeArrays(uint32_t keep) {
 }
 
 // Stores a value whose kind has been checked at a resolved number (kNothing: the variable is
-// created first): an integer rounded to a whole and kept in its low 16 bits, a number as it is, a
-// string copied.
+// created first): an integer rounded to a whole (155 when that leaves the 16-bit range), a number
+// as it is, a string copied.
 Status StoreAt(uint16_t* number, StrRef name, VarKind kind, int64_t scaled, StrRef text) {
   int64_t whole = 0;
   if (kind == VarKind::kInteger) whole = NumberRoundWhole(scaled);
@@ -190,11 +199,12 @@ Status StoreAt(uint16_t* number, StrRef name, VarKind kind, int64_t scaled, StrR
       (whole < 0 || whole > kMaxPrecis)) {
     return kDataOutBound;
   }
+  if (kind == VarKind::kInteger && !FitsInteger(whole)) return kExpCalcError;
   if (*number == kNothing) *number = VarAdd(name, kind);
   if (*number == kNothing) return kVarNameError;
   switch (kind) {
     case VarKind::kInteger: {
-      const auto n = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(whole)));
+      const auto n = static_cast<int16_t>(whole);
       return TableSet(kTableIntegers, *number, &n, sizeof n) ? kOk : kOutOfMemory;
     }
     case VarKind::kNumber:
@@ -530,6 +540,7 @@ Status ArrayAssign(StrRef name, const ArrayIndices& indices, StrRef value, Value
   if (ValueKindOf(desc.element) != kind) return kTypeMismatch;
   uint32_t number = 0;
   Status status = ElementNumber(desc, indices, &number);
+  if (status.ok()) status = CheckElement(desc, value);
   if (status.ok()) WriteElement(desc, number, value);
   return status;
 }
@@ -542,6 +553,8 @@ Status ArrayFill(StrRef name, StrRef value, ValueKind kind, uint32_t first, uint
   if (first > desc.count) return kDataOutBound;
   if (count == kArrayToEnd) count = desc.count - first;
   if (uint64_t{first} + count > desc.count) return kDataOutBound;
+  const Status status = CheckElement(desc, value);
+  if (!status.ok()) return status;
   for (uint32_t n = first; n < first + count; ++n) WriteElement(desc, n, value);
   return kOk;
 }

@@ -81,7 +81,8 @@ bool VarConstant(StrRef name, int16_t* value);
 [[nodiscard]] Status VarPushText(VarKind kind, StrRef text);
 // Assigns `value` (a string, or an 8-byte number, as `kind` says) to the variable, creating it
 // when missing. The kind must be the variable's (128 otherwise); a dotted name, an invalid or an
-// array name is 147; 157 when the variable cannot be created; _PRECIS refuses a value outside
+// array name is 147; 157 when the variable cannot be created; an integer takes the value rounded
+// to a whole, 155 when that is outside -32768..32767; _PRECIS refuses a value outside
 // 0..kMaxPrecis (number.h) with 168. The StringArea is left as it was found; a failed assignment
 // leaves the former value.
 [[nodiscard]] Status VarAssign(StrRef name, StrRef value, ValueKind kind);
@@ -162,13 +163,14 @@ StrRef ArrayElement(StrRef name, const ArrayIndices& indices);
 // Pushes one element as a value of its kind, creating the array on its first reference.
 [[nodiscard]] Status ArrayPush(StrRef name, const ArrayIndices& indices);
 // Assigns a value to one element: 149 when the array does not exist, 128 when the kinds differ,
-// 168 for a bad index. An integer element receives the value truncated toward zero; a string
+// 168 for a bad index. An integer element receives the value truncated toward zero (155 outside
+// -32768..32767); a string
 // element the value's bytes from its first byte, cut to the element width.
 [[nodiscard]] Status ArrayAssign(StrRef name, const ArrayIndices& indices, StrRef value,
                                  ValueKind kind);
 // Writes `value` into `count` elements from element number `first` (kArrayToEnd: to the end).
 // 168 when the range passes the end; 149 when the array does not exist; 128 when the kinds
-// differ.
+// differ; 155 for a value an integer element cannot hold.
 inline constexpr uint32_t kArrayToEnd = 0xFFFFFFFF;
 [[nodiscard]] Status ArrayFill(StrRef name, StrRef value, ValueKind kind, uint32_t first,
                                uint32_t count);

@@ -1,6 +1,7 @@
-// The links from the data layer to the window layer and the task dispatcher.
+// The links from the lower layers to the window layer and the task dispatcher.
 #include "engine/shell/layer_links.h"
 
+#include "engine/core/user_cancel.h"
 #include "engine/data/data_tasks.h"
 #include "engine/data/pass_progress.h"
 #include "engine/lang/definitions.h"
@@ -32,6 +33,13 @@ class Dispatcher final : public DataTasks {
   StrRef TaskParam(uint16_t n) override { return engine::TaskParam(n, 0); }
 };
 
+// The user's request to stop a loop inside an expression: the progress window's Cancel, its input
+// taken while it is open.
+Status UserCancel() {
+  if (ProgressIsOpen()) return ProgressCheck();
+  return ProgressCancelled() ? Status(kUserCanceled) : Status(kOk);
+}
+
 WindowProgress g_window_progress;
 Dispatcher g_dispatcher;
 
@@ -40,11 +48,13 @@ Dispatcher g_dispatcher;
 void InstallLayerLinks() {
   SetPassProgress(&g_window_progress);
   SetDataTasks(&g_dispatcher);
+  SetCancelPoll(&UserCancel);
 }
 
 void RemoveLayerLinks() {
   SetPassProgress(nullptr);
   SetDataTasks(nullptr);
+  SetCancelPoll(nullptr);
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 // The services lower layers ask of the ones above them, installed when the engine starts: the
 // data-file passes show the window layer's progress window and hand their task lines to the task
-// dispatcher. Lower layers only declare what they need; this is where it is connected.
+// dispatcher; a loop inside one expression asks the progress window whether the user wants to
+// stop. Lower layers only declare what they need; this is where it is connected.
 #pragma once
 
 namespace engine {

@@ -1,7 +1,8 @@
 // Procedures run through the real program, by a PrcExec task line or by EXEC$ in an expression,
 // and checked by the files they write: blocks and loops, subroutines, calls with local arguments,
-// nested functions, the trace log, failures reported with their line, child processes, and the
-// cancel of a long loop from its progress window.
+// nested functions, the trace log, failures reported with their line, child processes, the
+// cancel of a long loop from its progress window, and a loop inside one expression stopped by its
+// limit.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -122,6 +123,25 @@ TEST(ProceduresTest, TheProgressWindowCancelsALongLoop) {
   EXPECT_EQ(app.Read("count.txt"), "1");
   EXPECT_FALSE(app.Has("done.txt"));
   EXPECT_EQ(app.Read("COFSTAT.DAT"), "0");
+}
+
+TEST(ProceduresTest, ALoopInsideOneExpressionStopsAtItsLimit) {
+  ProcedureApp app;
+  // No end of its own: the limit ends it within seconds, naming the function.
+  ProgramResult r = app.RunTask("ExpEval FN#ACUM(1;1)");
+  EXPECT_EQ(r.exit_code, 129) << r.err;
+  EXPECT_NE(r.err.find("Loop Failure"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("FN#ACUM: more than 10000000 rounds"), std::string::npos) << r.err;
+  EXPECT_EQ(app.Read("COFSTAT.DAT"), "0");
+  // A configuration statement sets the limit.
+  const std::string loop = "ExpEval N=0;X=WRITE(\"n.txt\";-3;FN$TRIM(FN#ACUM(1;(N=N+1)<=1500)))";
+  r = app.RunTask(loop);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(app.Read("n.txt"), "1500");
+  app.WriteApp("COCLCFIX.DAT", "LOOP_LIMIT#=1000\r\n");
+  r = app.RunTask(loop);
+  EXPECT_EQ(r.exit_code, 129) << r.err;
+  EXPECT_NE(r.err.find("FN#ACUM: more than 1000 rounds"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // Both programs on a real terminal (a tmux pane), at 80 x 24 and larger: the menu opened and an
 // option run, a message box answered, a progress window cancelled, the program closed with its
 // confirmation; each screen the terminal showed is one the headless host dumps for the same
-// keys. Also: a terminal too small and then resized, mouse clicks, and the terminal given back
-// when the program is ended by a signal or by a failed run.
+// keys. Also: a terminal too small and then resized, mouse clicks, the terminal given back when
+// the program is ended by a signal or by a failed run, and a loop inside one expression cancelled
+// from the progress window while it runs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -335,6 +336,38 @@ TEST_F(TerminalTest, AFailedRunEndsWithItsMessageAndTheTerminalGivenBack) {
   const std::string settings = app.folder().Read("settings.txt");
   EXPECT_NE(settings.find(" icanon "), std::string::npos) << settings;
   EXPECT_NE(settings.find(" echo "), std::string::npos) << settings;
+}
+
+TEST_F(TerminalTest, TheProgressWindowCancelsALoopInsideOneExpressionWhileItRuns) {
+  BundledApp app("ledger", "CODICC.DAT");
+  // Without the cancel the loop would run for hours: its limit is raised far out of reach.
+  app.folder().WriteApp("ACUMLOOP.PRC",
+                        "LOOP_LIMIT#=2000000000\r\n"
+                        "WINPROG '',1\r\n"
+                        "X=WRITE('looping.txt';-3;'x')\r\n"
+                        "X=FN#ACUM(1;1)\r\n"
+                        "X=WRITE('after.txt';-3;'x')\r\n");
+  Terminal terminal(80, 24);
+  TmuxSession& tmux = terminal.tmux();
+  const std::string command =
+      kLedger +
+      " \"/RUN:'PrcExec ACUMLOOP.PRC'\"; echo \"ended $?\" > status.tmp; mv status.tmp status";
+  ASSERT_TRUE(terminal.Start(app.folder(), command)) << tmux.error();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!app.folder().Has("looping.txt") && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(app.folder().Has("looping.txt")) << terminal.Screen();
+  // The statement after the write is the loop; it is running when the key comes.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  terminal.Do({{"Escape"}, "User Canceled", ""});
+  tmux.Keys({"Enter"});
+  const auto ended = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!app.folder().Has("status") && std::chrono::steady_clock::now() < ended) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(app.folder().Read("status"), "ended 0\n");
+  EXPECT_FALSE(app.folder().Has("after.txt"));
 }
 
 }  // namespace

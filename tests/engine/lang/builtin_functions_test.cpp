@@ -1,8 +1,8 @@
 // The engine's functions on texts and values, called through the evaluator: lists and ranges,
 // replacement and filtering (an empty find and bad filter groups pinned), substrings with
 // negative starts, trimming, numbers and dates read from texts, masks, conditionals, the summing
-// loop, accumulators kept within their 257, string registers, nesting depth, bracket expansion
-// (rescanning bounded) and templates.
+// loop (with its limit and the user's stop), accumulators kept within their 257, string registers,
+// nesting depth, bracket expansion (rescanning bounded) and templates.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +10,7 @@
 #include "engine/core/error_latch.h"
 #include "engine/core/string_slots.h"
 #include "engine/core/system_words.h"
+#include "engine/core/user_cancel.h"
 #include "engine/lang/bracket_expansion.h"
 #include "engine/lang/variables.h"
 #include "function_fixture.h"
@@ -203,6 +204,34 @@ TEST_F(BuiltinFunctionsTest, SummingLoops) {
       {"FN#ACUM('a'-1;I;1;2)", "<status 128>"},
   };
   CheckAll(cases);
+}
+
+// A loop that never ends on its own stops at its limit with an error naming the function; a
+// configuration statement may raise the limit; the user's request to stop ends it too.
+TEST_F(BuiltinFunctionsTest, SummingLoopsStopAtTheirLimitOrWhenTheUserAsks) {
+  ASSERT_EQ(EvalStatus(StrLit("LOOP_LIMIT#=3000")), kOk);
+  const ExprCase cases[] = {
+      {"FN#ACUM(1;1)", "<status 129>"},
+      {"N=0;FN#ACUM(1;(N=N+1)<=3000)", "3000"},
+      {"N=0;FN#ACUM(1;(N=N+1)<=3001)", "<status 129>"},
+      {"LOOP_LIMIT#=5000;N=0;FN#ACUM(1;(N=N+1)<=3001)", "3001"},
+  };
+  CheckAll(cases);
+  ASSERT_EQ(EvalStatus(StrLit("LOOP_LIMIT#=3000")), kOk);
+  EXPECT_EQ(EvalStatus(StrLit("FN#ACUM(1;1)")), kLoopFailure);
+  EXPECT_NE(Show(DetailText()).find("FN#ACUM"), std::string::npos) << Show(DetailText());
+
+  // Stopped by the user after a few polls, in either form of the loop.
+  static int polls;
+  SetCancelPoll([]() -> Status { return ++polls < 3 ? Status(kOk) : Status(kUserCanceled); });
+  ASSERT_EQ(EvalStatus(StrLit("LOOP_LIMIT#=0")), kOk);
+  for (const char* text : {"FN#ACUM(1;1)", "FN#ACUM(1;I;-32768;32767)"}) {
+    SCOPED_TRACE(text);
+    polls = 0;
+    EXPECT_EQ(Eval(text), "<status 122>");
+    EXPECT_EQ(polls, 3);
+  }
+  SetCancelPoll(nullptr);
 }
 
 TEST_F(BuiltinFunctionsTest, AccumulatorsStayWithinTheir257) {

@@ -135,10 +135,10 @@ TEST_F(VariablesTest, AssignmentRules) {
   ASSERT_TRUE(VarInteger(StrLit("N"), &n));
   EXPECT_EQ(n, -7);
   const uint16_t mark = StrAreaMark();
-  ASSERT_EQ(PushNumber(4000000), kOk);  // 40000.00
-  EXPECT_EQ(VarAssign(StrLit("N"), StrAreaTop(), ValueKind::kNumber), kOk);
+  ASSERT_EQ(PushNumber(4000000), kOk);  // 40000.00: beyond an integer's 16 bits
+  EXPECT_EQ(VarAssign(StrLit("N"), StrAreaTop(), ValueKind::kNumber), kExpCalcError);
   ASSERT_TRUE(VarInteger(StrLit("N"), &n));
-  EXPECT_EQ(n, -25536);
+  EXPECT_EQ(n, -7);
   EXPECT_EQ(VarAssign(StrLit("N$"), StrAreaTop(), ValueKind::kNumber), kTypeMismatch);
   EXPECT_EQ(VarAssign(StrLit("N#"), StrLit("12"), ValueKind::kString), kTypeMismatch);
   EXPECT_EQ(VarAssign(StrLit("N#"), StrLit("12"), ValueKind::kNumber), kTypeMismatch);
