@@ -63,6 +63,8 @@ class File {
     return kOk;
   }
   virtual void Unlock() {}
+  // Whether the file is a device (a terminal, a disk, /dev/zero) rather than a file or a pipe.
+  virtual bool IsDevice() { return false; }
   // A read-only view of the file's first `length` bytes through the platform's shared mapping,
   // which follows the file's writes; null when the file cannot be mapped (the caller reads
   // instead). The view is valid until the next Map or until the file closes. Bytes at or past the

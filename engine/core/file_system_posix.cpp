@@ -165,7 +165,7 @@ Status WriteLoop(int fd, bool positioned, uint64_t offset, std::span<const char>
 
 class PosixFile : public File {
  public:
-  PosixFile(int fd, bool append) : fd_(fd), append_(append) {}
+  PosixFile(int fd, bool append, bool device) : fd_(fd), append_(append), device_(device) {}
   ~PosixFile() override {
     Unmap();
     ::close(fd_);
@@ -197,6 +197,7 @@ class PosixFile : public File {
     return errno == EWOULDBLOCK ? kFileOpening : kFileIO;
   }
   void Unlock() override { (void)::flock(fd_, LOCK_UN); }
+  bool IsDevice() override { return device_; }
   const char* Map(uint64_t length) override {
     Unmap();
     if (length == 0 || length > SIZE_MAX) return nullptr;
@@ -216,6 +217,7 @@ class PosixFile : public File {
 
   int fd_;
   bool append_;
+  bool device_;
   void* map_ = nullptr;
   size_t map_length_ = 0;
 };
@@ -270,7 +272,8 @@ class PosixFileSystem : public FileSystem {
       ::close(fd);
       return kFileOpening;
     }
-    *file = std::make_unique<PosixFile>(fd, (flags & kOpenAppend) != 0);
+    const bool device = S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISSOCK(st.st_mode);
+    *file = std::make_unique<PosixFile>(fd, (flags & kOpenAppend) != 0, device);
     return kOk;
   }
 

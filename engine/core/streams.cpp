@@ -73,6 +73,7 @@ Status OpenEntry(StrRef name, uint16_t flags, uint16_t* handle) {
   std::unique_ptr<File> file;
   const Status status = CurrentFileSystem().Open(name.view(), FileFlags(flags), &file);
   if (!status.ok()) return status;
+  if ((flags & kStreamNoDevice) && file->IsDevice()) return kFileOpening;
   g_streams[free] =
       Stream{std::move(file), 0, (flags & kStreamWrite) == 0 && (flags & kStreamAppend) != 0};
   *handle = free;

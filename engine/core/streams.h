@@ -30,10 +30,11 @@ inline constexpr uint16_t kStdErr = 2;
 inline constexpr uint16_t kNoHandle = 0xFFFF;
 
 // Open flags. With neither kStreamWrite nor kStreamAppend an existing file is read.
-inline constexpr uint16_t kStreamWrite = 2;      // create or empty the file
-inline constexpr uint16_t kStreamAppend = 4;     // every write at the end; created when missing
-inline constexpr uint16_t kStreamReadOnly = 8;   // without it: read and write, created if missing
-inline constexpr uint16_t kStreamSilent = 0x80;  // a failure is neither latched nor reported
+inline constexpr uint16_t kStreamWrite = 2;        // create or empty the file
+inline constexpr uint16_t kStreamAppend = 4;       // every write at the end; created when missing
+inline constexpr uint16_t kStreamReadOnly = 8;     // without it: read and write, created if missing
+inline constexpr uint16_t kStreamNoDevice = 0x40;  // a device is refused (166): a file or a pipe
+inline constexpr uint16_t kStreamSilent = 0x80;    // a failure is neither latched nor reported
 // Names of this length or longer are refused (163).
 inline constexpr size_t kStreamNameLimit = 384;
 

@@ -24,6 +24,8 @@ inline constexpr uint16_t kOptHelp = NameNumber(kOptionNames, "?;HELP");
 inline constexpr uint16_t kOptApName = NameNumber(kOptionNames, "APNAME");
 inline constexpr uint16_t kOptApStart = NameNumber(kOptionNames, "APSTART");
 inline constexpr uint16_t kOptDPath = NameNumber(kOptionNames, "DPATH");
+inline constexpr uint16_t kOptScrWid = NameNumber(kOptionNames, "SCRWID");
+inline constexpr uint16_t kOptScrHig = NameNumber(kOptionNames, "SCRHIG");
 inline constexpr uint16_t kOptInput = NameNumber(kOptionNames, "INPUT");
 inline constexpr uint16_t kOptOutput = NameNumber(kOptionNames, "OUTPUT");
 inline constexpr uint16_t kOptRun = NameNumber(kOptionNames, "RUN");
@@ -44,6 +46,12 @@ StrRef NormalizeCommandLine(StrRef line);
 // trimmed and unquoted (an unquoted value in upper case), looked up as written, then once more
 // with the name in lower case; the empty string for an option that is absent.
 [[nodiscard]] Status SetCommandLine(StrRef normalized);
+// Checks that every word after the program's name is an option the engine reads, written
+// /NAME:value (or /NAME=value, NAME=value), with the name as the list has it or in small letters;
+// that each has a value (the help option, "?" or HELP, has none), quoted when it holds ':' '/' or
+// '&', and a whole number for TRACE, SCRWID and SCRHIG. 158 (BADCOMMANDLINE) with the word and
+// what is wrong with it as detail text for the first word that is not.
+[[nodiscard]] Status CheckCommandLine(StrRef normalized);
 // Forgets the option values (engine end).
 void ClearCommandLine();
 

@@ -157,7 +157,9 @@ Status StartSteps(StrRef command_line, StrRef identifier, StrRef title, uint16_t
   SetEnvironmentReader(&EnvironmentVariable);
   {
     StrAreaScope scope;
-    const Status status = SetCommandLine(NormalizeCommandLine(command_line));
+    const StrRef normalized = NormalizeCommandLine(command_line);
+    Status status = CheckCommandLine(normalized);
+    if (status.ok()) status = SetCommandLine(normalized);
     if (!status.ok()) return status;
   }
   Status status = callback ? callback(kModuleInit | module_flags) : Status(kOk);
@@ -274,7 +276,8 @@ Status RunInputScript(StrRef input) {
   StrAreaScope scope;
   if (input.IsStatus() || input.empty()) return kOk;
   uint16_t handle = kNoHandle;
-  Status status = StreamOpen(input, kStreamReadOnly, &handle);
+  // Task lines come from a file or a pipe; a device (a terminal, /dev/zero) is refused.
+  Status status = StreamOpen(input, kStreamReadOnly | kStreamNoDevice, &handle);
   if (!status.ok()) return status;
   SysWordSet(kSysInHnd, static_cast<int16_t>(handle));
   int64_t number = 0;

@@ -4,8 +4,10 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "engine/core/file_system.h"
+#include "engine/core/messages.h"
 #include "engine/core/process_env.h"
 #include "engine/core/streams.h"
 #include "engine/shell/command_line.h"
@@ -90,11 +92,23 @@ void PrintUsage(const ProgramIdentity& id) {
           "  current folder.\n");
 }
 
+// --help, and the help option as the other options are written: -help, /HELP, /?, -?.
+bool IsHelpOption(std::string_view arg) {
+  if (arg.starts_with("--")) {
+    arg.remove_prefix(2);
+  } else if (arg.starts_with("-") || arg.starts_with("/")) {
+    arg.remove_prefix(1);
+  } else {
+    return false;
+  }
+  return arg == "?" || arg == "help" || arg == "HELP";
+}
+
 }  // namespace
 
 int ProgramMain(const ProgramIdentity& identity, int argc, char** argv, ApplicationMain run) {
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
+    if (IsHelpOption(argv[i])) {
       PrintUsage(identity);
       return 0;
     }
@@ -125,11 +139,12 @@ int ProgramMain(const ProgramIdentity& identity, int argc, char** argv, Applicat
     headless.EchoTo(CurrentFileSystem().StandardStream(kStdErr));
     std::string keys;
     if (CurrentProcessEnv().Variable("ORVENDAL_KEYS", &keys) && !keys.empty()) {
-      size_t bad_line = 0;
-      const Status loaded = headless.LoadScriptFile(keys, &bad_line);
+      ScriptError error;
+      const Status loaded = headless.LoadScriptFile(keys, &error);
       if (loaded == kBadInputData) {
         Say(kStdErr, std::string(identity.name) + ": ORVENDAL_KEYS: line " +
-                         std::to_string(bad_line) + " of " + keys + " names no key\n");
+                         std::to_string(error.line) + " of " + keys + " " +
+                         std::string(error.reason) + "\n");
         return loaded.code();
       }
       if (!loaded.ok()) {
@@ -138,7 +153,14 @@ int ProgramMain(const ProgramIdentity& identity, int argc, char** argv, Applicat
       }
     }
     std::string screens;
-    if (CurrentProcessEnv().Variable("ORVENDAL_SCREENS", &screens)) headless.SetScreenLog(screens);
+    if (CurrentProcessEnv().Variable("ORVENDAL_SCREENS", &screens)) {
+      const Status opened = headless.SetScreenLog(screens);
+      if (!opened.ok()) {
+        Say(kStdErr, std::string(identity.name) + ": ORVENDAL_SCREENS: " + screens +
+                         " cannot be written (" + std::string(ErrorName(opened).view()) + ")\n");
+        return opened.code();
+      }
+    }
   }
   WindowModel model(*driver);
   SetWindowHost(&model);

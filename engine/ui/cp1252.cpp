@@ -86,6 +86,14 @@ void AppendUtf8(std::string* out, std::string_view text) {
   }
 }
 
+bool IsUtf8(std::string_view text) {
+  for (size_t at = 0; at < text.size();) {
+    char32_t code = 0;
+    if (!DecodeUtf8(text, &at, &code)) return false;
+  }
+  return true;
+}
+
 bool Cp1252FromUtf8(std::string_view text, std::string* out) {
   std::string converted;
   converted.reserve(text.size());

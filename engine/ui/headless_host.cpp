@@ -13,6 +13,13 @@ namespace engine {
 
 namespace {
 
+// Why a script line is refused (the empty text: it is not).
+constexpr std::string_view kGoodLine;
+constexpr std::string_view kNoKey = "names no key";
+constexpr std::string_view kNotUtf8 = "is not UTF-8 text";
+constexpr std::string_view kNoCp1252Form = "types a character that Windows-1252 cannot hold";
+constexpr std::string_view kNoControl = "names no control number (click:1 to click:65535)";
+
 struct KeyName {
   std::string_view name;
   uint16_t vk;
@@ -99,65 +106,66 @@ void HeadlessHost::QueueClick(uint16_t id) {
   script_.push_back(e);
 }
 
-bool HeadlessHost::ParseLine(std::string_view raw, Entry* entry, bool* skip) {
+std::string_view HeadlessHost::ParseLine(std::string_view raw, Entry* entry, bool* skip) {
   *skip = false;
   if (StartsNoCase(raw, "text:")) {
     std::string_view text = raw.substr(5);
     while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.remove_suffix(1);
     entry->kind = Entry::Kind::kText;
-    return Cp1252FromUtf8(text, &entry->text);
+    return Cp1252FromUtf8(text, &entry->text) ? kGoodLine : kNoCp1252Form;
   }
   const std::string_view line = TrimLine(raw);
   if (line.empty() || line.front() == '#') {
     *skip = true;
-    return true;
+    return kGoodLine;
   }
+  if (!IsUtf8(line)) return kNotUtf8;
   if (StartsNoCase(line, "click:")) {
     const std::string_view digits = line.substr(6);
-    if (digits.empty() || digits.size() > 5) return false;
+    if (digits.empty() || digits.size() > 5) return kNoControl;
     uint32_t id = 0;
     for (char c : digits) {
-      if (c < '0' || c > '9') return false;
+      if (c < '0' || c > '9') return kNoControl;
       id = id * 10 + static_cast<uint32_t>(c - '0');
     }
-    if (id > 0xFFFF) return false;
+    if (id > 0xFFFF) return kNoControl;
     entry->kind = Entry::Kind::kClick;
     entry->id = static_cast<uint16_t>(id);
-    return true;
+    return kGoodLine;
   }
   entry->kind = Entry::Kind::kKey;
   for (const KeyName& k : kKeyNames) {
     if (EqualNoCase(line, k.name)) {
       entry->key = KeyInput{k.vk, k.mods, k.ch};
-      return true;
+      return kGoodLine;
     }
   }
   if (line.size() >= 2 && AsciiUpper(line[0]) == 'F' && line.size() <= 3) {
     uint16_t n = 0;
     for (char c : line.substr(1)) {
-      if (c < '0' || c > '9') return false;
+      if (c < '0' || c > '9') return kNoKey;
       n = static_cast<uint16_t>(n * 10 + (c - '0'));
     }
-    if (n < 1 || n > kFunctionKeys) return false;
+    if (n < 1 || n > kFunctionKeys) return kNoKey;
     entry->key = KeyInput{static_cast<uint16_t>(kVkF1 + n - 1), 0, 0};
-    return true;
+    return kGoodLine;
   }
   if (line.size() == 5 && StartsNoCase(line, "Alt+") && IsAlnumByte(line[4])) {
     entry->key = KeyInput{static_cast<uint16_t>(AsciiUpper(line[4])), kModAlt, 0};
-    return true;
+    return kGoodLine;
   }
-  return false;
+  return kNoKey;
 }
 
 bool HeadlessHost::QueueLine(std::string_view line) {
   Entry entry;
   bool skip = false;
-  if (!ParseLine(line, &entry, &skip)) return false;
+  if (!ParseLine(line, &entry, &skip).empty()) return false;
   if (!skip) script_.push_back(entry);
   return true;
 }
 
-Status HeadlessHost::QueueScript(std::string_view script, size_t* bad_line) {
+Status HeadlessHost::QueueScript(std::string_view script, ScriptError* error) {
   std::vector<Entry> entries;
   size_t number = 0;
   size_t start = 0;
@@ -167,8 +175,9 @@ Status HeadlessHost::QueueScript(std::string_view script, size_t* bad_line) {
     ++number;
     Entry entry;
     bool skip = false;
-    if (!ParseLine(script.substr(start, end - start), &entry, &skip)) {
-      if (bad_line) *bad_line = number;
+    const std::string_view reason = ParseLine(script.substr(start, end - start), &entry, &skip);
+    if (!reason.empty()) {
+      if (error) *error = ScriptError{number, reason};
       return kBadInputData;
     }
     if (!skip) entries.push_back(entry);
@@ -178,7 +187,7 @@ Status HeadlessHost::QueueScript(std::string_view script, size_t* bad_line) {
   return kOk;
 }
 
-Status HeadlessHost::LoadScriptFile(std::string_view path, size_t* bad_line) {
+Status HeadlessHost::LoadScriptFile(std::string_view path, ScriptError* error) {
   std::unique_ptr<File> file;
   if (CurrentFileSystem().Open(path, kOpenRead, &file) != kOk) return kFileNotFound;
   std::string text;
@@ -191,7 +200,7 @@ Status HeadlessHost::LoadScriptFile(std::string_view path, size_t* bad_line) {
     text.append(buffer, got);
     offset += got;
   }
-  return QueueScript(text, bad_line);
+  return QueueScript(text, error);
 }
 
 void HeadlessHost::Feed(WindowModel& model, const Entry& entry) {
@@ -299,6 +308,16 @@ void HeadlessHost::Echo(const MessageBoxRecord& box, const BoxStyle& style) {
 // ---- Time, screen and reset ------------------------------------------------------------
 
 uint32_t HeadlessHost::TickCount() { return manual_ticks_ ? ticks_ : HostDriver::TickCount(); }
+
+Status HeadlessHost::SetScreenLog(std::string_view path) {
+  screen_log_.clear();
+  if (path.empty()) return kOk;
+  std::unique_ptr<File> file;
+  const Status status =
+      CurrentFileSystem().Open(path, kOpenWrite | kOpenCreate | kOpenAppend, &file);
+  if (status.ok()) screen_log_ = path;
+  return status;
+}
 
 void HeadlessHost::LogScreen(const WindowModel& model) {
   if (screen_log_.empty()) return;

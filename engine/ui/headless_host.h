@@ -38,6 +38,12 @@ namespace engine {
 
 class File;
 
+// A script line that was refused: its number (from 1) and why ("names no key" ...).
+struct ScriptError {
+  size_t line = 0;
+  std::string_view reason;
+};
+
 struct MessageBoxRecord {
   std::string title;
   std::string text;
@@ -64,20 +70,21 @@ class HeadlessHost : public HostDriver {
   // Queues one entry written as in a script file. False (nothing queued) for a line that
   // names no key.
   bool QueueLine(std::string_view line);
-  // Queues every line of a script text; on a bad line nothing is queued and *bad_line (when
-  // given) receives its number (from 1). Answers 0 or kBadInputData.
-  [[nodiscard]] Status QueueScript(std::string_view script, size_t* bad_line = nullptr);
+  // Queues every line of a script text; on a bad line nothing is queued and *error (when given)
+  // says which line and why. Answers 0 or kBadInputData.
+  [[nodiscard]] Status QueueScript(std::string_view script, ScriptError* error = nullptr);
   // Reads a script file through the current FileSystem and queues it: 164 when it cannot be
   // read, kBadInputData for a bad line (nothing is queued then).
-  [[nodiscard]] Status LoadScriptFile(std::string_view path, size_t* bad_line = nullptr);
+  [[nodiscard]] Status LoadScriptFile(std::string_view path, ScriptError* error = nullptr);
   size_t queued() const { return script_.size(); }
   size_t queued_answers() const { return script_.size(); }
 
   // -- What was shown
   const std::vector<MessageBoxRecord>& boxes() const { return boxes_; }
   // Appends the screen, after a line "--- screen N", to this file each time the engine waits
-  // for input or a box is shown; the empty path stops it.
-  void SetScreenLog(std::string_view path) { screen_log_ = path; }
+  // for input or a box is shown; the empty path stops it. The file is created when missing; the
+  // status of that open when it cannot be (the log is then not set).
+  [[nodiscard]] Status SetScreenLog(std::string_view path);
   // Tick counting by hand: TickCount answers a counter moved by AdvanceTicks.
   void UseManualTicks(bool manual) { manual_ticks_ = manual; }
   void AdvanceTicks(uint32_t milliseconds) { ticks_ += milliseconds; }
@@ -95,7 +102,9 @@ class HeadlessHost : public HostDriver {
     uint16_t id = 0;
     BoxButton answer = BoxButton::kOk;
   };
-  static bool ParseLine(std::string_view line, Entry* entry, bool* skip);
+  // Reads one script line: the empty reason when it is good (*skip for a comment or an empty
+  // line), else why it is not.
+  static std::string_view ParseLine(std::string_view line, Entry* entry, bool* skip);
   void Feed(WindowModel& model, const Entry& entry);
   void LogScreen(const WindowModel& model);
   void Echo(const MessageBoxRecord& box, const BoxStyle& style);

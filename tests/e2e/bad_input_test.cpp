@@ -1,9 +1,12 @@
 // Bad input: a missing dictionary, a configuration file that cannot be read, a quote that is
-// never closed, expressions nested too deep, a script line too long. Each ends with a clear
+// never closed, options the programs do not read or whose values do not read whole, task scripts,
+// screen logs and key scripts that cannot serve, expressions nested too deep, a script line too
+// long. Each ends with a clear
 // message on standard error and a non-zero exit status.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -61,6 +64,69 @@ TEST(BadInputTest, AnOptionWithABrokenQuoteIsABadCommandLine) {
   EXPECT_EQ(r.exit_code, 158);
   EXPECT_NE(r.err.find("BADCOMMANDLINE"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("/APNAME:'xyz /RUN:'ExpEval A=1'"), std::string::npos) << r.err;
+}
+
+// Each bad word is refused with 158 naming it, before the program touches any file.
+TEST(BadInputTest, BadOptionsAndValuesAreRefusedBeforeAnyFileIsTouched) {
+  const struct {
+    std::vector<std::string> args;
+    const char* shown;
+  } cases[] = {
+      {{"/NOSUCH:1", "/RUN:'ExpEval A=1'"}, "/NOSUCH:1: there is no option NOSUCH"},
+      {{"/TRACE:abc", "/RUN:'ExpEval A=1'"}, "/TRACE:abc: TRACE takes a whole number"},
+      {{"--help=x"}, "/help=x: HELP takes no value"},
+      {{"/RUN"}, "/RUN: RUN needs a value"},
+      {{"-RUN:"}, "/RUN:: RUN needs a value"},
+      {{"/INPUT:/"}, "/INPUT:/: a value holding ':' '/' or '&' is quoted, as in /INPUT:'/'"},
+      {{"accounts.txt"}, "accounts.txt: is no option; options are written /NAME:value"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    AppFolder app("ledger");
+    const ProgramResult r = app.Run(kLedger, c.args);
+    EXPECT_EQ(r.exit_code, 158);
+    EXPECT_NE(r.err.find("Error BADCOMMANDLINE: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.shown), std::string::npos) << r.err;
+    EXPECT_TRUE(std::filesystem::is_empty(app.work()));
+  }
+}
+
+// A device or a folder given as the task script is refused with its name, and so is a screen log
+// that cannot be written; a key script line says what is wrong with it.
+TEST(BadInputTest, ScriptsAndLogsThatCannotServeAreRefusedWithTheirNames) {
+  const struct {
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env;
+    std::string keys;
+    int exit_code;
+    const char* shown;
+  } cases[] = {
+      {{"/INPUT:'/dev/zero'"}, {}, "", 166, "File Opening(Streams): /dev/zero"},
+      {{"/INPUT:'..'"}, {}, "", 166, "File Opening(Streams): .."},
+      {{"/RUN:'ExpEval A=1'"},
+       {{"ORVENDAL_SCREENS", "no/such/folder/screens.txt"}},
+       "",
+       164,
+       "ORVENDAL_SCREENS: no/such/folder/screens.txt cannot be written (File Not Found)"},
+      {{"/RUN:'ExpEval A=1'"},
+       {{"ORVENDAL_KEYS", "keys.txt"}},
+       "Enter\n\xFF\xFE\n",
+       163,
+       "ORVENDAL_KEYS: line 2 of keys.txt is not UTF-8 text"},
+      {{"/RUN:'ExpEval A=1'"},
+       {{"ORVENDAL_KEYS", "keys.txt"}},
+       "text:\xE4\xB8\xAD\n",
+       163,
+       "ORVENDAL_KEYS: line 1 of keys.txt types a character that Windows-1252 cannot hold"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    AppFolder app("ledger");
+    if (!c.keys.empty()) app.Write("keys.txt", c.keys);
+    const ProgramResult r = app.Run(kLedger, c.args, c.env);
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+    EXPECT_NE(r.err.find(c.shown), std::string::npos) << r.err;
+  }
 }
 
 TEST(BadInputTest, AnInputScriptThatDoesNotExistIsNamed) {

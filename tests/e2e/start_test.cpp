@@ -44,6 +44,8 @@ TEST(StartTest, HelpAndVersionAnswerWithoutStartingTheProgram) {
   } cases[] = {
       {&kLedger, "--help", "Usage: ledger [/NAME:value ...]\nAccounts:"},
       {&kBilling, "--help", "Usage: billing [/NAME:value ...]\n"},
+      {&kLedger, "/?", "Usage: ledger [/NAME:value ...]\n"},
+      {&kBilling, "-help", "Usage: billing [/NAME:value ...]\n"},
       {&kLedger, "--version", "ledger (Orvendal) "},
       {&kBilling, "--version", "billing (Orvendal) "},
   };
@@ -58,13 +60,14 @@ TEST(StartTest, HelpAndVersionAnswerWithoutStartingTheProgram) {
   }
 }
 
-TEST(StartTest, AnUnquotedDPathStopsAtTheColonAndAQuotedOneIsWhole) {
+TEST(StartTest, AnUnquotedDPathWithAColonIsRefusedAndAQuotedOneIsWhole) {
   AppFolder app("");
-  std::filesystem::create_directory(app.work() + "/C");
-  std::filesystem::copy(kFixtures / "ledger", app.work() + "/C");
-  // The value "C" names the folder C inside the current one.
+  // Read unquoted, the value would stop at the colon and name another folder.
   ProgramResult r = app.Run(kLedger, {"/DPATH:C:\\APPS", "/RUN:'ExpEval A=1'"});
-  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.exit_code, 158);
+  EXPECT_NE(r.err.find("/DPATH:C:\\APPS: a value holding ':' '/' or '&' is quoted"),
+            std::string::npos)
+      << r.err;
   // "C:\APPS" is the folder /APPS here, which holds no dictionary.
   r = app.Run(kLedger, {"/DPATH:'C:\\APPS'", "/RUN:'ExpEval A=1'"});
   EXPECT_EQ(r.exit_code, 164);

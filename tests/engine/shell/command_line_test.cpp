@@ -1,5 +1,6 @@
 // The command line: its normalized form, option look-up in its three spellings and cases, values
-// read once when the line is set, and a quote that is never closed.
+// read once when the line is set, a quote that is never closed, and the words that are no option
+// the engine reads or whose values do not read whole.
 #include "engine/shell/command_line.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,48 @@ TEST_F(CommandLineTest, AQuoteThatIsNeverClosedIsABadCommandLine) {
   EXPECT_EQ(Text(&NormalizeCommandLine, "prog /APNAME:'xyz /TRACE:1"), "<status 158>");
   EXPECT_EQ(Detail(), "prog /APNAME:'xyz /TRACE:1");
   EXPECT_EQ(Text(&NormalizeCommandLine, "prog \"/RUN:'a'"), "<status 158>");
+}
+
+TEST_F(CommandLineTest, EveryWordMustBeAnOptionTheEngineReadsWithAValueThatReadsWhole) {
+  const struct {
+    const char* line;
+    const char* problem;  // the detail text of 158; empty when the line is good
+  } cases[] = {
+      {"prog", ""},
+      {"\"/my apps/prog\" /APNAME:XYZ -apname:xyz --TRACE:272 APNAME=x", ""},
+      {"prog /RUN:'ExpEval WRITE('a.txt';-3;1)' /DPATH:'/srv/apps' /TRACE=-3", ""},
+      {"prog /SCRWID:' 80 ' /? -HELP", ""},
+      {"prog /NOSUCH:1", "/NOSUCH:1: there is no option NOSUCH"},
+      {"prog /ApName:x", "/ApName:x: there is no option ApName"},
+      {"prog stray", "stray: is no option; options are written /NAME:value"},
+      {"prog /TRACE:abc", "/TRACE:abc: TRACE takes a whole number"},
+      {"prog /SCRHIG:24x", "/SCRHIG:24x: SCRHIG takes a whole number"},
+      {"prog --help=x", "/help=x: HELP takes no value"},
+      {"prog /RUN", "/RUN: RUN needs a value"},
+      {"prog /RUN:", "/RUN:: RUN needs a value"},
+      {"prog /RUN:''", "/RUN:'': RUN needs a value"},
+      {"prog /INPUT:/", "/INPUT:/: a value holding ':' '/' or '&' is quoted, as in /INPUT:'/'"},
+      {"prog /DPATH:C:\\APPS",
+       "/DPATH:C:\\APPS: a value holding ':' '/' or '&' is quoted, as in /DPATH:'C:\\APPS'"},
+      {"prog /APNAME:a&/RUN:b",
+       "/APNAME:a&/RUN:b: a value holding ':' '/' or '&' is quoted, as in "
+       "/APNAME:'a&/RUN:b'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const uint16_t mark = StrAreaMark();
+    const StrRef normalized = NormalizeCommandLine(StrView(c.line));
+    ASSERT_FALSE(normalized.IsStatus());
+    DetailClear();
+    const Status status = CheckCommandLine(normalized);
+    StrAreaRelease(mark);
+    if (*c.problem == 0) {
+      EXPECT_EQ(status, kOk) << Detail();
+    } else {
+      EXPECT_EQ(status, kBadCommandLine);
+      EXPECT_EQ(Detail(), c.problem);
+    }
+  }
 }
 
 TEST(JoinCommandLineTest, ArgumentsAreJoinedAsTypedAndAProgramWithABlankIsQuoted) {

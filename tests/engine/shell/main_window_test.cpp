@@ -85,7 +85,7 @@ TEST_F(MainWindowTest, MenuOptionsChosenByKeysRunTheirTaskLines) {
                            "F10", "Esc", "Esc"}) {
     ASSERT_TRUE(host_.QueueLine(line)) << line;
   }
-  host_.SetScreenLog((dir_.path() / "screens.txt").string());
+  ASSERT_EQ(host_.SetScreenLog((dir_.path() / "screens.txt").string()), kOk);
   EXPECT_EQ(RunMainWindow(SlotGet(kGroupEnvironment, kEnvAppDescription), StrLit("C2MENU")), kOk);
   EXPECT_EQ(g_tasks, (std::vector<std::string>{"5:SUPP", "11:LIST01"}));
   ASSERT_EQ(host_.boxes().size(), 2u);

@@ -278,11 +278,27 @@ TEST_F(HeadlessModelTest, ScriptLinesNameKeysTextAndClicks) {
     EXPECT_FALSE(host_.QueueLine(line));
   }
   EXPECT_EQ(host_.queued(), queued);
-  size_t bad_line = 0;
-  EXPECT_EQ(host_.QueueScript("Enter\nF3\nwhat\nEsc\n", &bad_line), kBadInputData);
-  EXPECT_EQ(bad_line, 3u);
-  EXPECT_EQ(host_.queued(), queued);  // nothing of a bad script is queued
-  EXPECT_EQ(host_.QueueScript("Enter\r\n# c\r\ntext:x\r\n", &bad_line), kOk);
+  // A bad line is named with why it is bad.
+  const struct {
+    const char* script;
+    size_t line;
+    const char* reason;
+  } scripts[] = {
+      {"Enter\nF3\nwhat\nEsc\n", 3, "names no key"},
+      {"Enter\n\xFF\xFE\n", 2, "is not UTF-8 text"},
+      {"text:\u4E2D\n", 1, "types a character that Windows-1252 cannot hold"},
+      {"Esc\nclick:x\n", 2, "names no control number (click:1 to click:65535)"},
+  };
+  for (const auto& s : scripts) {
+    SCOPED_TRACE(s.script);
+    ScriptError error;
+    EXPECT_EQ(host_.QueueScript(s.script, &error), kBadInputData);
+    EXPECT_EQ(error.line, s.line);
+    EXPECT_EQ(error.reason, s.reason);
+    EXPECT_EQ(host_.queued(), queued);  // nothing of a bad script is queued
+  }
+  // Text that is no UTF-8 is typed as Windows-1252.
+  EXPECT_EQ(host_.QueueScript("Enter\r\n# c\r\ntext:\xE9t\xE9\r\n"), kOk);
   EXPECT_EQ(host_.queued(), queued + 2);
 }
 
@@ -293,9 +309,9 @@ TEST_F(HeadlessModelTest, AScriptFileFillsTheQueue) {
   EXPECT_EQ(host_.queued(), 3u);
   EXPECT_EQ(host_.LoadScriptFile(dir / "missing.txt"), kFileNotFound);
   dir.Write("bad.txt", "Enter\nNoSuchKey\n");
-  size_t bad_line = 0;
-  EXPECT_EQ(host_.LoadScriptFile(dir / "bad.txt", &bad_line), kBadInputData);
-  EXPECT_EQ(bad_line, 2u);
+  ScriptError error;
+  EXPECT_EQ(host_.LoadScriptFile(dir / "bad.txt", &error), kBadInputData);
+  EXPECT_EQ(error.line, 2u);
   EXPECT_EQ(host_.queued(), 3u);
 }
 
@@ -391,10 +407,10 @@ TEST_F(HeadlessModelTest, TheScreenDumpShowsWindowsControlsAndBoxes) {
 TEST_F(HeadlessModelTest, ABoxIsDrawnCentredWithItsButtons) {
   host_.QueueLine("Tab");
   std::string shown;
-  host_.SetScreenLog("");
+  ASSERT_EQ(host_.SetScreenLog(""), kOk);
   // The dump while the box waits: taken through the screen log.
   engine::testing::TempFolder dir;
-  host_.SetScreenLog(dir / "screens.txt");
+  ASSERT_EQ(host_.SetScreenLog(dir / "screens.txt"), kOk);
   (void)model_.MessageBox(StrLit("Close the program?"), StrLit("Question"), kBoxYesNo);
   const std::string log = dir.Read("screens.txt");
   EXPECT_NE(log.find("--- screen 1\r\n"), std::string::npos);

@@ -72,11 +72,11 @@ TEST_F(SelectTest, ButtonsAndListsPickByKeys) {
 
 TEST_F(SelectTest, TheListIsAsWideAsItsLongestEntryOrTitle) {
   Script({"Down"});
-  host_.SetScreenLog("");
+  ASSERT_EQ(host_.SetScreenLog(""), kOk);
   (void)WinPump();
   // Seen while it waits: taken with the screen log of the host.
   testing::TempFolder dir;
-  host_.SetScreenLog(dir / "screens.txt");
+  ASSERT_EQ(host_.SetScreenLog(dir / "screens.txt"), kOk);
   Script({"Enter"});
   EXPECT_EQ(WinSelect(StrLit("Font"), StrLit("24;12;;Lucida Console,16;8;BOLD;Courier"),
                       kSelectPopup | kSelectListBox),
