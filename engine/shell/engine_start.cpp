@@ -173,6 +173,8 @@ Status StartSteps(StrRef command_line, StrRef identifier, StrRef title, uint16_t
   status = SetLocaleText();
   if (status.ok()) status = SetIdentity(identifier, title);
   if (!status.ok()) return status;
+  // Copies starting together see each other from here on (the run state at the end of the start).
+  RunStateAnnounce();
   if ((flags & kStartLoadDictionary) &&
       (!(flags & kStartDictionaryOnApName) || ApNameRenames(identifier))) {
     status = LoadDictionary(flags);

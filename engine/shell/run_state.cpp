@@ -23,6 +23,8 @@ struct RunStateFile {
   std::unique_ptr<File> file;
   std::string name;
   int64_t written = 0;  // modification time after our own last write
+  // The start gate, held shared from RunStateAnnounce to the end of the start.
+  std::unique_ptr<File> gate;
 };
 
 RunStateFile& State() {
@@ -35,6 +37,41 @@ Status Fail(Status status, std::string name) {
   return ReportStatus(status, StrView(name));
 }
 
+// The name of a run-state file, its variables expanded.
+Status ExpandedName(StrRef name, std::string* out) {
+  StrAreaScope scope;
+  const StrRef expanded = ExpandPathVars(name);
+  if (expanded.IsStatus()) return StrCheck(expanded);
+  *out = ToString(expanded);
+  return kOk;
+}
+
+// Takes the start gate shared, unless this copy holds it already. Without the gate (a folder
+// where it cannot be made) the copy starts without waiting for others.
+void Announce() {
+  RunStateFile& rs = State();
+  if (rs.gate) return;
+  std::string name;
+  Status status = ExpandedName(kRunStartGate, &name);
+  if (status.ok()) {
+    status = CurrentFileSystem().Open(name, kOpenRead | kOpenWrite | kOpenCreate, &rs.gate);
+  }
+  if (status.ok()) status = rs.gate->Lock(false, true);
+  if (!status.ok()) rs.gate.reset();
+}
+
+// The end of this copy's start: waits until no other copy is in the middle of its own (the gate
+// taken exclusive), and takes what those starts wrote as written before this copy's run began.
+Status PassGate() {
+  RunStateFile& rs = State();
+  if (!rs.gate) return kOk;
+  rs.gate->Unlock();
+  Status status = rs.gate->Lock(true, true);
+  if (status.ok()) status = CurrentFileSystem().ModifiedTime(rs.name, &rs.written);
+  rs.gate.reset();
+  return status;
+}
+
 // Writes the state digit at offset 0 and remembers the new modification time.
 Status WriteDigit(char digit) {
   RunStateFile& rs = State();
@@ -45,15 +82,15 @@ Status WriteDigit(char digit) {
 }
 
 Status Start() {
-  RunStateRelease();
   RunStateFile& rs = State();
-  {
-    StrAreaScope scope;
-    const StrRef name = ExpandPathVars(kRunStateFile);
-    if (name.IsStatus()) return StrCheck(name);
-    rs.name = ToString(name);
+  rs.file.reset();
+  Announce();
+  Status status = ExpandedName(kRunStateFile, &rs.name);
+  if (!status.ok()) {
+    RunStateRelease();
+    return status;
   }
-  Status status = CurrentFileSystem().Open(rs.name, kOpenRead | kOpenWrite | kOpenCreate, &rs.file);
+  status = CurrentFileSystem().Open(rs.name, kOpenRead | kOpenWrite | kOpenCreate, &rs.file);
   if (!status.ok()) return Fail(status, rs.name);
   // Alone when the exclusive lock is free; otherwise another copy holds its lock for its run.
   const bool alone = rs.file->Lock(true, false).ok();
@@ -90,7 +127,8 @@ Status Start() {
     status = rs.file->Lock(false, true);
     if (!status.ok()) return Fail(status, rs.name);
   }
-  return kOk;
+  status = PassGate();
+  return status.ok() ? status : Fail(status, rs.name);
 }
 
 Status Check() {
@@ -105,10 +143,8 @@ Status Check() {
 Status End() {
   RunStateFile& rs = State();
   if (!rs.file) {
-    StrAreaScope scope;
-    const StrRef name = ExpandPathVars(kRunStateFile);
-    if (name.IsStatus()) return StrCheck(name);
-    rs.name = ToString(name);
+    const Status expanded = ExpandedName(kRunStateFile, &rs.name);
+    if (!expanded.ok()) return expanded;
     const Status status =
         CurrentFileSystem().Open(rs.name, kOpenRead | kOpenWrite | kOpenCreate, &rs.file);
     if (!status.ok()) return Fail(status, rs.name);
@@ -122,6 +158,8 @@ Status End() {
 }
 
 }  // namespace
+
+void RunStateAnnounce() { Announce(); }
 
 Status RunState(uint16_t state) {
   switch (state) {
@@ -139,6 +177,7 @@ Status RunState(uint16_t state) {
 void RunStateRelease() {
   RunStateFile& rs = State();
   rs.file.reset();
+  rs.gate.reset();
   rs.name.clear();
   rs.written = 0;
 }

@@ -5,6 +5,12 @@
 // start is through), so that a "1" can be told apart: when no copy holds a lock, the last run
 // ended abnormally and the data files are recovered; when another copy holds one, that copy is
 // still running and nothing is recovered under it.
+//
+// Copies that start at the same time are not taken for a copy started beside a running one: each
+// holds the start gate "%APNAME%FSTAT.LCK" shared from early in its start to its end, and at the
+// end waits until no other copy is in the middle of its start, taking the "1" those copies wrote
+// as written before its own run began. A copy started after another's start was through still
+// refuses the other's next task.
 #pragma once
 
 #include <cstdint>
@@ -15,15 +21,21 @@
 namespace engine {
 
 inline constexpr StrRef kRunStateFile = StrLit("%APNAME%FSTAT.DAT");
+inline constexpr StrRef kRunStartGate = StrLit("%APNAME%FSTAT.LCK");
 
 inline constexpr uint16_t kRunEnded = 0;
 inline constexpr uint16_t kRunStarting = 1;
 inline constexpr uint16_t kRunCheck = 2;
 
+// Takes the start gate early in a start (once the application's name is known); kRunStarting takes
+// it when this did not. A copy that cannot have the gate starts without waiting for others.
+void RunStateAnnounce();
+
 // kRunStarting: opens the file and takes the lock. When the file says "1" and no other copy
 // holds the lock, asks message 0115 and, on yes, recovers every data file (on no the result is
 // 122); when another copy holds it, goes on without asking. Then writes "1" and remembers the
-// file's modification time (nanoseconds).
+// file's modification time (nanoseconds), and then that time as it is once no other copy is
+// starting.
 // kRunCheck (before every task): 139 (NETACCESERROR) when the file's modification time differs
 // from the remembered one, that is when another program wrote the file; 0 before a start.
 // kRunEnded: writes "0" unless another copy still holds a lock, then closes the file.

@@ -1,13 +1,17 @@
 // The run state file between real processes: a copy killed while running leaves "1" and the next
 // start asks once to recover; a copy running beside another is recognised by its lock, is not
-// offered a recovery, and the first copy's next task is refused.
+// offered a recovery, and the first copy's next task is refused; copies started at the same
+// instant all start and run their tasks.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "e2e_support.h"
 
@@ -104,6 +108,60 @@ TEST(RunStateTest, ASecondCopyRunningAtTheSameTimeIsDetected) {
   EXPECT_NE(r.err.find("NETACCESERROR"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("COFSTAT.DAT"), std::string::npos) << r.err;
   EXPECT_EQ(app.Read("COFSTAT.DAT"), "0");
+}
+
+// A copy in the middle of its start holds the start gate; a copy that reaches the end of its own
+// start waits for it, and what the other start writes does not refuse its first task.
+TEST(RunStateTest, AStartWaitsForAnotherStartInProgressAndIsNotRefusedByIt) {
+  AppFolder app("ledger");
+  const std::string gate = app.work() + "/COFSTAT.LCK";
+  const int fd = ::open(gate.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_SH), 0);
+  ProgramRun run;
+  run.args = {"/RUN:'ExpEval WRITE('ran.txt';-3;'ran')'"};
+  run.env["ORVENDAL_HOST"] = "headless";
+  run.folder = app.work();
+  RunningProgram copy(kLedger, run);
+  const std::string state = app.work() + "/COFSTAT.DAT";
+  for (int i = 0; i < 1000 && !Locked(state); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  // Its start is through but for the other start, which it waits for.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(app.Has("ran.txt"));
+  EXPECT_EQ(app.Read("COFSTAT.DAT"), "1");
+  // The other copy writes its "1" and ends its start.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  app.Write("COFSTAT.DAT", "1");
+  ::close(fd);
+  const ProgramResult r = copy.Wait();
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(app.Read("ran.txt"), "ran");
+}
+
+TEST(RunStateTest, CopiesStartedAtTheSameInstantAllRunTheirTasks) {
+  AppFolder app("ledger");
+  constexpr int kRounds = 8;
+  constexpr int kCopies = 3;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::unique_ptr<RunningProgram>> copies;
+    for (int n = 0; n < kCopies; ++n) {
+      ProgramRun run;
+      run.args = {"/RUN:'ExpEval WRITE('copy" + std::to_string(n) + ".txt';-3;'ran')'"};
+      run.env["ORVENDAL_HOST"] = "headless";
+      run.folder = app.work();
+      copies.push_back(std::make_unique<RunningProgram>(kLedger, run));
+    }
+    for (int n = 0; n < kCopies; ++n) {
+      const ProgramResult r = copies[n]->Wait();
+      EXPECT_EQ(r.exit_code, 0) << r.err;
+      EXPECT_EQ(app.Read("copy" + std::to_string(n) + ".txt"), "ran");
+      std::filesystem::remove(app.work() + "/copy" + std::to_string(n) + ".txt");
+    }
+    EXPECT_EQ(app.Read("COFSTAT.DAT"), "0");
+  }
 }
 
 }  // namespace

@@ -120,11 +120,24 @@ TEST_F(RunStateTest, NoCheckBeforeAStartAndTheFileNameFollowsTheApplicationPrefi
 TEST_F(RunStateTest, AFileThatCannotBeOpenedIsReportedByName) {
   FaultFileSystem faults(PlatformFileSystem());
   SetFileSystem(&faults);
-  faults.FailOpen(1, kPermissionDenied);
+  // The start gate is opened first, the run state file second.
+  faults.FailOpen(2, kPermissionDenied);
   EXPECT_EQ(RunState(kRunStarting), kPermissionDenied);
   SetFileSystem(nullptr);
   EXPECT_EQ(Detail(), kFile);
   EXPECT_EQ(RunState(kRunCheck), kOk);
+}
+
+TEST_F(RunStateTest, WithoutTheStartGateTheCopyStartsAlone) {
+  FaultFileSystem faults(PlatformFileSystem());
+  SetFileSystem(&faults);
+  faults.FailOpen(1, kPermissionDenied);
+  EXPECT_EQ(RunState(kRunStarting), kOk);
+  SetFileSystem(nullptr);
+  EXPECT_EQ(dir_.Read(kFile), "1");
+  EXPECT_EQ(RunState(kRunCheck), kOk);
+  EXPECT_EQ(RunState(kRunEnded), kOk);
+  EXPECT_EQ(dir_.Read(kFile), "0");
 }
 
 }  // namespace
