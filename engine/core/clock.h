@@ -43,5 +43,7 @@ Clock& CurrentClock();
 void SetClock(Clock* clock);
 // The platform's local clock (clock_posix.cpp).
 Clock& PlatformClock();
+// Lets `milliseconds` pass (the program's only thread sleeps).
+void PauseMilliseconds(uint32_t milliseconds);
 
 }  // namespace engine

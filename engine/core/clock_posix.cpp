@@ -2,6 +2,7 @@
 #include <sys/time.h>
 #include <time.h>
 
+#include <cerrno>
 #include <ctime>
 
 #include "engine/core/clock.h"
@@ -41,6 +42,13 @@ uint64_t Clock::SteadyMilliseconds() {
 Clock& PlatformClock() {
   static PosixClock clock;
   return clock;
+}
+
+void PauseMilliseconds(uint32_t milliseconds) {
+  timespec wait{static_cast<time_t>(milliseconds / 1000),
+                static_cast<long>(milliseconds % 1000) * 1000000L};
+  while (::nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+  }
 }
 
 }  // namespace engine

@@ -54,6 +54,11 @@ class File {
   [[nodiscard]] virtual Status Size(uint64_t* size) = 0;
   // Makes what was written durable.
   [[nodiscard]] virtual Status Sync() = 0;
+  // Cuts the file (or extends it with zero bytes) to `size` bytes; 137 when it cannot be.
+  [[nodiscard]] virtual Status Truncate(uint64_t size) {
+    (void)size;
+    return kDiskWriteError;
+  }
   // Advisory lock of the whole file, shared with other processes and with other opens of the
   // same file: exclusive or shared. Without `wait`, 166 when someone else holds a conflicting
   // lock. Closing the file releases it. Files that cannot be locked (standard streams) answer 0.
@@ -86,6 +91,12 @@ class FileSystem {
   [[nodiscard]] virtual Status Remove(std::string_view name) = 0;
   // Renames `from` to `to`, replacing `to` when it exists.
   [[nodiscard]] virtual Status Rename(std::string_view from, std::string_view to) = 0;
+  // Makes the entries of the folder that holds the file `name` durable (a rename or a creation
+  // there survives a power cut). File systems without such a step answer 0.
+  [[nodiscard]] virtual Status SyncFolderOf(std::string_view name) {
+    (void)name;
+    return kOk;
+  }
   // Calls `each` with the name of every entry of the folder (not "." or ".."), in the
   // platform's order, until it answers false. 164 when the folder does not exist.
   [[nodiscard]] virtual Status ListFolder(

@@ -16,6 +16,13 @@ class FaultFile : public File {
   Status Write(uint64_t offset, std::span<const char> data) override {
     const Status fault = fs_.BeforeWrite();
     if (!fault.ok()) return fault;
+    if (fs_.disk_limited_ && data.size() > fs_.disk_room_) {
+      const size_t fits = static_cast<size_t>(fs_.disk_room_);
+      fs_.disk_room_ = 0;
+      if (fits > 0) (void)base_->Write(offset, data.first(fits));
+      return kDiskWriteError;
+    }
+    if (fs_.disk_limited_) fs_.disk_room_ -= data.size();
     return base_->Write(offset, data);
   }
   Status Size(uint64_t* size) override { return base_->Size(size); }
@@ -24,7 +31,13 @@ class FaultFile : public File {
     if (!fault.ok()) return fault;
     return base_->Sync();
   }
+  Status Truncate(uint64_t size) override {
+    const Status fault = fs_.BeforeChange();
+    if (!fault.ok()) return fault;
+    return base_->Truncate(size);
+  }
   Status Lock(bool exclusive, bool wait) override { return base_->Lock(exclusive, wait); }
+  bool IsDevice() override { return base_->IsDevice(); }
   void Unlock() override { base_->Unlock(); }
 
  private:
@@ -49,9 +62,15 @@ void FaultFileSystem::CrashAfterWrites(uint32_t n) {
   crash_armed_ = true;
 }
 
+void FaultFileSystem::DiskFullAfter(uint64_t bytes) {
+  disk_limited_ = true;
+  disk_room_ = bytes;
+}
+
 void FaultFileSystem::Reset() {
   open_fault_ = read_fault_ = write_fault_ = Fault{};
   crash_armed_ = false;
+  disk_limited_ = false;
 }
 
 Status FaultFileSystem::Take(uint32_t* counter, Fault* fault) {
@@ -96,6 +115,11 @@ Status FaultFileSystem::Remove(std::string_view name) {
 Status FaultFileSystem::Rename(std::string_view from, std::string_view to) {
   const Status crash = BeforeChange();
   return crash.ok() ? base_.Rename(from, to) : crash;
+}
+
+Status FaultFileSystem::SyncFolderOf(std::string_view name) {
+  const Status crash = BeforeChange();
+  return crash.ok() ? base_.SyncFolderOf(name) : crash;
 }
 
 }  // namespace engine

@@ -27,8 +27,11 @@ class FaultFileSystem : public FileSystem {
   // sync, rename, remove and every open that could create or truncate fails with 137 and
   // reaches nothing. Reads go on, so a test can look at what the crash left.
   void CrashAfterWrites(uint32_t n);
+  // Once `bytes` more bytes have been written, the disk is full: the write that passes the mark
+  // writes what fits and fails with 137, and so does every later write. Truncations free nothing.
+  void DiskFullAfter(uint64_t bytes);
   bool crashed() const { return crash_armed_ && writes_ >= crash_after_; }
-  // Switches every fault off and forgets the crash.
+  // Switches every fault off and forgets the crash and the full disk.
   void Reset();
 
   // Calls that reached this file system (failed ones included).
@@ -40,6 +43,7 @@ class FaultFileSystem : public FileSystem {
   bool Exists(std::string_view name) override { return base_.Exists(name); }
   Status Remove(std::string_view name) override;
   Status Rename(std::string_view from, std::string_view to) override;
+  Status SyncFolderOf(std::string_view name) override;
   Status ListFolder(std::string_view folder,
                     const std::function<bool(std::string_view name)>& each) override {
     return base_.ListFolder(folder, each);
@@ -71,6 +75,8 @@ class FaultFileSystem : public FileSystem {
   Fault write_fault_;
   uint32_t crash_after_ = 0;  // the write count at which the crash happens; 0 for none
   bool crash_armed_ = false;
+  bool disk_limited_ = false;
+  uint64_t disk_room_ = 0;  // bytes that still fit while the disk is limited
 };
 
 }  // namespace engine

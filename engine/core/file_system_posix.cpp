@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -187,6 +188,13 @@ class PosixFile : public File {
     return kOk;
   }
   Status Sync() override { return ::fsync(fd_) == 0 ? kOk : kDiskWriteError; }
+  Status Truncate(uint64_t size) override {
+    int rc;
+    do {
+      rc = ::ftruncate(fd_, static_cast<off_t>(size));
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0 ? kOk : kDiskWriteError;
+  }
   Status Lock(bool exclusive, bool wait) override {
     const int op = (exclusive ? LOCK_EX : LOCK_SH) | (wait ? 0 : LOCK_NB);
     int rc;
@@ -296,6 +304,20 @@ class PosixFileSystem : public FileSystem {
     return ::rename(source.c_str(), target.c_str()) == 0 ? Status(kOk) : FileErrorStatus(errno);
   }
 
+  Status SyncFolderOf(std::string_view name) override {
+    std::string path;
+    if (!Resolve(name, &path)) return kBadInputData;
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return FileErrorStatus(errno);
+    const int rc = ::fsync(fd);
+    ::close(fd);
+    return rc == 0 ? kOk : kDiskWriteError;
+  }
+
   Status ListFolder(std::string_view folder,
                     const std::function<bool(std::string_view name)>& each) override {
     std::string path;
@@ -333,7 +355,12 @@ class PosixFileSystem : public FileSystem {
 }  // namespace
 
 FileSystem& PlatformFileSystem() {
-  static PosixFileSystem fs;
+  static PosixFileSystem fs = [] {
+    // A write past the process's file size limit fails like one on a full disk instead of ending
+    // the program.
+    (void)::signal(SIGXFSZ, SIG_IGN);
+    return PosixFileSystem();
+  }();
   return fs;
 }
 

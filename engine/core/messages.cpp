@@ -219,7 +219,8 @@ constexpr char kEngineBlock3[] =
     "0119 'Reorganization,Reorg'\t"
     "0120 'Help','\tHelp,Help','\tAbout,Help About'\t"
     "0121 Only Server Side Copy was done\t"
-    "0130 Exit,Print,Save";
+    "0130 Exit,Print,Save\t"
+    "0131 changed by another user";
 
 struct CatalogueBlock {
   uint16_t first_code;

@@ -99,7 +99,9 @@ Status AccumulateRecord(const AccumulateParams& params) {
   StrAreaScope scope;
   const StrRef value = KeyValue(params.target, 1, BufferHalf(params.target, kHalfCurrent));
   if (value.IsStatus()) return StrCheck(value);
-  status = KeyFind(params.target, 1, value, 0);
+  // Read and written back under the target's lock: no other user's change falls between.
+  status = FileHoldForChanges(params.target);
+  if (status.ok()) status = KeyFind(params.target, 1, value, 0);
   if (IsEvalFailure(status)) return status;
   if (status != kFound) {
     status = RecordInsert(params.target);

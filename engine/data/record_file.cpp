@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 
+#include "engine/core/clock.h"
 #include "engine/core/diagnostics.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/string_area.h"
@@ -16,6 +17,7 @@
 #include "engine/data/record_buffer.h"
 #include "engine/data/record_keys.h"
 #include "engine/data/record_lists.h"
+#include "engine/data/rollback_log.h"
 
 namespace engine {
 
@@ -25,6 +27,9 @@ constexpr size_t kReadChunk = size_t{1} << 20;
 constexpr uint8_t kStepTop = 0x24;
 // The smallest mapped view of a data file.
 constexpr uint64_t kMinimumView = uint64_t{4} << 20;
+// How long a transaction waits for a data file another user is changing, and how often it looks.
+constexpr uint64_t kTransactionWaitMilliseconds = 20000;
+constexpr uint32_t kLockRetryMilliseconds = 20;
 // An index with this many changes not yet written is written when a run of changes ends.
 constexpr uint32_t kSaveAfterChanges = 4096;
 
@@ -49,6 +54,25 @@ Status ReadWhole(File* file, uint64_t size, std::vector<char>* bytes) {
 
 void WriteLogLine(const std::string& text) { (void)WriteReport(StrView(text), StrLit("")); }
 
+// Cuts an incomplete last record (a write that failed part-way, on a full disk or in a crash) off
+// the data file, whose size is *size: its bytes are set aside, and *size becomes the size of the
+// whole records. Called with the data file's exclusive lock held.
+Status CutTornTail(OpenRecordFile* of, uint64_t* size) {
+  const uint64_t whole = *size - *size % of->record_length;
+  if (whole == *size) return kOk;
+  std::string tail(static_cast<size_t>(*size - whole), '\0');
+  size_t got = 0;
+  (void)of->data->Read(whole, tail, &got);
+  tail.resize(got);
+  const std::string where = SetTornBytesAside(of->data_path, tail);
+  if (!of->data->Truncate(whole).ok() || !of->data->Sync().ok()) {
+    return DataReport(kFileIO, of->data_path + ": its incomplete last record cannot be cut off");
+  }
+  *size = whole;
+  WriteLogLine("Incomplete last record of " + of->data_path + " cut off: " + where);
+  return kOk;
+}
+
 // Loads the index of an open file and checks it against the data file; when they disagree the
 // index is rebuilt from the data (and saved unless the file is read-only).
 Status LoadCheckedIndex(OpenRecordFile* of) {
@@ -64,9 +88,16 @@ Status LoadCheckedIndex(OpenRecordFile* of) {
   uint64_t size = 0;
   if (!of->data->Size(&size).ok()) return DataReport(kFileIO, of->data_path);
   if (size % of->record_length != 0) {
-    return DataReport(kFileIO, of->data_path + ": " + std::to_string(size) +
-                                   " bytes are no whole number of " +
-                                   std::to_string(of->record_length) + "-byte records");
+    if (read_only) {
+      // The incomplete last record stays on disk, unread, for a writer to cut off.
+      size -= size % of->record_length;
+    } else {
+      of->data->Unlock();
+      (void)of->data->Lock(true, true);
+      const Status cut =
+          of->data->Size(&size).ok() ? CutTornTail(of, &size) : DataReport(kFileIO, of->data_path);
+      if (!cut.ok()) return cut;
+    }
   }
   const uint64_t count = size / of->record_length;
   if (count >= kNoRecord) return DataReport(kFileIO, of->data_path);
@@ -130,6 +161,16 @@ Status OpenDataFile(OpenRecordFile* of) {
   return fs.Open(of->data_path, kOpenRead | kOpenWrite | kOpenCreate, &of->data);
 }
 
+std::vector<KeySegment> FieldPlaces(uint8_t file) {
+  std::vector<KeySegment> fields;
+  for (uint16_t f = 1; f <= FieldCount(file); ++f) {
+    const FieldDef def = FieldDefOf(file, f);
+    fields.push_back(KeySegment{def.offset, def.length});
+  }
+  if (fields.empty()) fields.push_back(KeySegment{0, RecordLength(file)});
+  return fields;
+}
+
 std::vector<KeySegments> EffectiveKeys(uint8_t file) {
   std::vector<KeySegments> keys;
   for (uint16_t k = 1; k <= KeyCount(file); ++k) keys.push_back(KeySegmentsOf(file, k));
@@ -166,19 +207,17 @@ void EndChanges(OpenRecordFile* of) {
   of->change_lock = false;
 }
 
-// Ends the runs of changes of the open files on this data file.
-void EndRunsOn(const std::string& data_path) {
-  for (const auto& open : g_open) {
-    if (open && open->change_lock && open->data_path == data_path) EndChanges(open.get());
-  }
-}
-
-// Closes what an open made; the status of saving the changes.
+// Closes what an open made; the status of saving the changes. A data file a transaction changed
+// stays locked with the transaction until it ends.
 Status CloseOpen(uint8_t file) {
   OpenRecordFile* of = g_open[file].get();
   RecListReleaseFile(file);
   const Status status = SaveChanges(of);
-  EndChanges(of);
+  if (of->change_lock && TransactionHolds(of->data_path)) {
+    TransactionAdopt(of->data_path, std::move(of->data));
+  } else {
+    EndChanges(of);
+  }
   of->data.reset();
   if (!of->marker_path.empty()) (void)CurrentFileSystem().Remove(of->marker_path);
   BufferRelease(file);
@@ -201,6 +240,27 @@ Status AbandonOpen(uint8_t file, Status status) {
   return status;
 }
 
+// Takes the data file's exclusive lock for a run of changes. A copy that must wait for it holds
+// no other lock meanwhile (its other runs end first), so two copies never wait for each other;
+// only a transaction keeps the files it changed, and waits a bounded time: 139 when the file stays
+// in use by another user (the transaction is then rolled back and lets go of its files).
+Status TakeChangeLock(OpenRecordFile* of) {
+  if (of->data->Lock(true, false).ok()) return kOk;
+  if (!InTransaction()) {
+    for (const auto& open : g_open) {
+      if (open) EndChanges(open.get());
+    }
+    return of->data->Lock(true, true).ok() ? Status(kOk) : DataReport(kFileIO, of->data_path);
+  }
+  Clock& clock = CurrentClock();
+  const uint64_t deadline = clock.SteadyMilliseconds() + kTransactionWaitMilliseconds;
+  while (clock.SteadyMilliseconds() < deadline) {
+    PauseMilliseconds(kLockRetryMilliseconds);
+    if (of->data->Lock(true, false).ok()) return kOk;
+  }
+  return DataReport(kNetAccessError, of->data_path + ": in use by another user");
+}
+
 // Paths of kind 7 are new files each time they are asked for.
 Status TakePath(uint8_t file, uint16_t kind, std::string* path) {
   StrAreaScope scope;
@@ -213,6 +273,8 @@ Status TakePath(uint8_t file, uint16_t kind, std::string* path) {
 }  // namespace
 
 Status OpenRecordFile::WriteData(uint64_t offset, std::span<const char> bytes) {
+  const Status noted = TransactionBeforeWrite(this, offset, bytes.size());
+  if (!noted.ok()) return noted;
   written = true;
   return data->Write(offset, bytes);
 }
@@ -240,25 +302,87 @@ Status BeginChanges(OpenRecordFile* of) {
   // Another file number of this process on the same data file gives its run up first: the
   // platform's locks of two opens of one file exclude each other, also within one process.
   EndRunsOn(of->data_path);
-  (void)of->data->Lock(true, true);
-  uint64_t size = 0;
-  if (!of->data->Size(&size).ok() || size % of->record_length != 0) {
+  Status status = TakeChangeLock(of);
+  if (!status.ok()) return status;
+  if (!of->temporary && AbandonedChangesOn(of->data_path)) {
+    // A writer that is gone left the file half changed: undone before anything else is.
     of->data->Unlock();
-    return DataReport(kFileIO, of->data_path + ": no whole number of records");
+    status = RollBackAbandoned(FolderOf(of->data_path), of->data_path);
+    if (status.ok()) status = TakeChangeLock(of);
+    if (!status.ok()) return status;
   }
+  uint64_t size = 0;
+  status = of->data->Size(&size).ok() ? CutTornTail(of, &size) : DataReport(kFileIO, of->data_path);
+  if (!status.ok()) {
+    of->data->Unlock();
+    return status;
+  }
+  const uint64_t known = of->known_size;
   of->known_size = size;
   of->change_lock = true;
   AddWaitHandler(&DataEndChanges);
+  if (of->indexed && size > known) {
+    IndexAppendedRecords(of, static_cast<uint32_t>(known / of->record_length),
+                         static_cast<uint32_t>(size / of->record_length));
+  }
   return kOk;
 }
 
 void DataEndChanges() {
   for (uint8_t f = 1; f <= kMaxFiles; ++f) {
     OpenRecordFile* of = g_open[f].get();
-    if (!of) continue;
+    // A transaction keeps its files until it ends, across the waits in it.
+    if (!of || TransactionHolds(of->data_path)) continue;
     if (of->index.unsaved_changes >= kSaveAfterChanges) (void)SaveChanges(of);
     EndChanges(of);
   }
+}
+
+Status FileHoldForChanges(uint8_t file) {
+  OpenRecordFile* of = OpenRecord(ResolveFile(file));
+  if (!of || (of->mode & kModeReadOnly)) return kOk;
+  return BeginChanges(of);
+}
+
+void EndRunsOn(const std::string& data_path) {
+  for (const auto& open : g_open) {
+    if (open && open->change_lock && open->data_path == data_path) EndChanges(open.get());
+  }
+}
+
+File* LockedDataFile(const std::string& data_path) {
+  for (const auto& open : g_open) {
+    if (open && open->change_lock && open->data_path == data_path) return open->data.get();
+  }
+  return nullptr;
+}
+
+void ReloadOpenFilesOn(const std::string& data_path) {
+  for (uint8_t f = 1; f <= kMaxFiles; ++f) {
+    OpenRecordFile* of = g_open[f].get();
+    if (!of || of->data_path != data_path) continue;
+    EndChanges(of);
+    of->view = nullptr;
+    of->view_length = 0;
+    of->mappable = true;
+    if (!of->indexed) continue;
+    // An index that cannot be loaded now is checked again by the next open.
+    const uint32_t cursor = of->index.cursor;
+    if (LoadCheckedIndex(of).ok()) of->index.cursor = std::min(cursor, of->index.live_count());
+  }
+}
+
+std::string SetTornBytesAside(const std::string& path, std::string_view bytes) {
+  const std::string side = path + ".torn-" + UniqueToken();
+  std::unique_ptr<File> file;
+  Status status = CurrentFileSystem().Open(side, kOpenWrite | kOpenCreate | kOpenExclusive, &file);
+  if (status.ok()) status = file->Write(0, bytes);
+  if (status.ok()) status = file->Sync();
+  file.reset();
+  const std::string count = std::to_string(bytes.size()) + " bytes ";
+  if (status.ok()) return count + "moved to " + side;
+  (void)CurrentFileSystem().Remove(side);
+  return count + "dropped: no room to keep them";
 }
 
 DataFileCtrl& FileCtrl(uint8_t file) {
@@ -323,10 +447,12 @@ Status FileOpen(uint8_t file, uint8_t mode) {
 
   auto of = std::make_unique<OpenRecordFile>();
   of->record_length = record_length;
+  of->number = file;
   of->mode = mode;
   of->indexed = !(mode & kModeNoIndex);
   of->temporary = temporary;
   of->keys = EffectiveKeys(file);
+  of->fields = FieldPlaces(file);
   IndexReset(&of->index, of->keys, record_length);
   of->scratch.assign(record_length, ' ');
   OpenRecordFile* open = of.get();
@@ -344,6 +470,11 @@ Status FileOpen(uint8_t file, uint8_t mode) {
   }
 
   status = TakePath(file, temporary ? kPathTemporary : kPathData, &open->data_path);
+  if (status.ok() && !temporary) {
+    // A writer that is gone left the file half changed: undone before the file is used.
+    status = RollBackAbandoned(FolderOf(open->data_path), open->data_path);
+    if (!status.ok()) return AbandonOpen(file, status);
+  }
   if (status.ok()) {
     EndRunsOn(open->data_path);
     status = OpenDataFile(open);

@@ -21,6 +21,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/file_system.h"
@@ -119,8 +120,10 @@ bool DataFileLength(StrRef name, int64_t* count);
 struct OpenRecordFile {
   std::unique_ptr<File> data;
   IndexState index;
-  std::vector<KeySegments> keys;  // the dictionary's keys, or the default key for none
+  std::vector<KeySegments> keys;   // the dictionary's keys, or the default key for none
+  std::vector<KeySegment> fields;  // where each field lies in a record (the whole record for none)
   uint16_t record_length = 0;
+  uint8_t number = 0;  // the file number it is open under
   uint8_t mode = 0;
   bool indexed = false;
   bool temporary = false;
@@ -145,11 +148,30 @@ struct OpenRecordFile {
 };
 
 // Starts a run of changes on an open file: takes the data file's exclusive lock, when it is not
-// held yet, and reads the file's size. 131 when the size is no whole number of records.
+// held yet, and reads the file's size: an incomplete last record (a write that failed part-way) is
+// cut off into a side file named in the log, and the records other copies added at the end since
+// this copy last looked are entered in the index.
 [[nodiscard]] Status BeginChanges(OpenRecordFile* of);
 // Ends every run of changes: gives the data files' locks back, and writes an index that has
 // collected many changes since it was last written, so that a reopen after a crash finds it whole.
 void DataEndChanges();
+
+// Keeps bytes that are no whole record (the end of a write that failed part-way) in a side file
+// beside the file they came from, `path`.torn-<token>; they were never reported written, so
+// losing them loses nothing a user was told was saved, and when no side file can be written they
+// are dropped. Answers what became of them, for the log.
+std::string SetTornBytesAside(const std::string& path, std::string_view bytes);
+
+// Starts a run of changes on the open file `file` (for a read-modify-write: a record read under the
+// lock cannot change before it is written back). Nothing for a file open read-only or not open.
+[[nodiscard]] Status FileHoldForChanges(uint8_t file);
+
+// Gives back the run-of-changes locks of the open files on `data_path`.
+void EndRunsOn(const std::string& data_path);
+// The data file of an open file on `data_path` that holds its run-of-changes lock; null when none.
+File* LockedDataFile(const std::string& data_path);
+// Reloads the index of every open file on `data_path` from its data file (after a rollback).
+void ReloadOpenFilesOn(const std::string& data_path);
 
 // The open file, or null.
 OpenRecordFile* OpenRecord(uint8_t file);

@@ -162,7 +162,8 @@ Status IndexSave(StrRef path, const IndexState& state) {
     (void)fs.Remove(temporary);
     return kDiskIO;
   }
-  return kOk;
+  // The rename itself survives a power cut once the folder is durable.
+  return fs.SyncFolderOf(path.view()).ok() ? Status(kOk) : Status(kDiskIO);
 }
 
 void ExtractKey(const KeySegments& key, const char* record, uint16_t record_length,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/error_latch.h"
+#include "engine/core/messages.h"
 #include "engine/core/string_area.h"
 #include "engine/data/dictionary.h"
 #include "engine/data/record_buffer.h"
@@ -18,6 +19,9 @@ namespace engine {
 namespace {
 
 enum class End : uint8_t { kFirst, kLast };
+
+// "changed by another user"
+constexpr uint16_t kChangedMessage = 131;
 
 struct Found {
   uint16_t status = kEndOfFile;
@@ -108,31 +112,61 @@ std::string HalfCopy(uint8_t file, uint16_t half) {
   return view.IsStatus() ? std::string() : ToString(view);
 }
 
-// Whether slot r still holds the record this process read there (live, with the same first
-// key). Another process may have deleted it and given the slot to a new record meanwhile; an
-// update or a deletion must then not write over that record. Called in a run of changes.
-Status SlotStillHolds(OpenRecordFile* of, uint32_t r, const std::string& read_copy) {
-  const std::string where = of->data_path + " #" + std::to_string(r);
-  const char* disk = of->RecordBytes(r);
-  if (!disk) return DataReport(kDiskReadError, where);
-  std::string on_disk;
-  std::string expected;
-  ExtractKey(of->keys[0], disk, of->record_length, &on_disk);
-  ExtractKey(of->keys[0], read_copy.data(), of->record_length, &expected);
-  if (static_cast<uint8_t>(disk[0]) == kDeletedMark || on_disk != expected) {
-    return DataReport(kNetAccessError, where + ": deleted or replaced by another user");
+// "changed by another user", for the record at slot r.
+Status ChangedByAnother(const OpenRecordFile* of, uint32_t r) {
+  StrAreaScope scope;
+  return DataReport(kNetAccessError, of->data_path + " #" + std::to_string(r) + ": " +
+                                         ToString(Message(kChangedMessage)));
+}
+
+// The record at slot r as it is on disk; 136 when it cannot be read. In a run of changes.
+Status DiskRecord(OpenRecordFile* of, uint32_t r, std::string* disk) {
+  const char* bytes = of->RecordBytes(r);
+  if (!bytes) return DataReport(kDiskReadError, of->data_path + " #" + std::to_string(r));
+  disk->assign(bytes, of->record_length);
+  return kOk;
+}
+
+// What this copy writes over slot r, where it read `read_copy` and now holds `record`, given
+// what the disk holds there now (`disk`): `record` when the disk still holds the read copy. When
+// another user changed the record since, the disk's record with the fields this copy changed
+// written into it; refused ("changed by another user") when the other user deleted the record,
+// changed its first key, or changed a field this copy changed too, to another value.
+Status MergeWithDisk(const OpenRecordFile* of, uint32_t r, const std::string& read_copy,
+                     const std::string& record, const std::string& disk, std::string* merged) {
+  if (disk == read_copy) {
+    *merged = record;
+    return kOk;
+  }
+  if (static_cast<uint8_t>(disk[0]) == kDeletedMark) return ChangedByAnother(of, r);
+  // A record whose first key changed is another record (deleted, its slot taken by a new one)
+  // or one renamed: neither is merged into.
+  std::string disk_key;
+  std::string read_key;
+  ExtractKey(of->keys[0], disk.data(), of->record_length, &disk_key);
+  ExtractKey(of->keys[0], read_copy.data(), of->record_length, &read_key);
+  if (disk_key != read_key) return ChangedByAnother(of, r);
+  *merged = disk;
+  for (const KeySegment& field : of->fields) {
+    const auto part = [&](const std::string& s) {
+      return std::string_view(s).substr(field.start, field.length);
+    };
+    if (part(record) == part(read_copy)) continue;
+    if (part(disk) != part(read_copy) && part(disk) != part(record)) {
+      return ChangedByAnother(of, r);
+    }
+    merged->replace(field.start, field.length, part(record));
   }
   return kOk;
 }
 
-// Writes `bytes` over slot r in the run of changes, once the slot still holds the record read
-// there (`read_copy`).
-Status WriteOver(OpenRecordFile* of, uint32_t r, const std::string& read_copy,
+// Writes `bytes` over slot r in the run of changes; on a failure what the disk held there
+// (`disk`) is written back.
+Status WriteOver(OpenRecordFile* of, uint32_t r, const std::string& disk,
                  std::span<const char> bytes) {
-  Status status = BeginChanges(of);
-  if (status.ok()) status = SlotStillHolds(of, r, read_copy);
-  if (!status.ok()) return status;
-  if (of->WriteData(uint64_t{r} * of->record_length, bytes).ok()) return kOk;
+  const uint64_t offset = uint64_t{r} * of->record_length;
+  if (of->WriteData(offset, bytes).ok()) return kOk;
+  (void)of->WriteData(offset, disk);
   return DataReport(kDiskWriteError, of->data_path + " #" + std::to_string(r));
 }
 
@@ -166,7 +200,12 @@ Status WriteNewRecord(OpenRecordFile* of, const std::string& record, uint32_t* s
   if (count >= kNoRecord) return DataReport(kFileIO, of->data_path);
   const Status written = of->WriteData(of->known_size, record);
   if (!written.ok()) {
-    return DataReport(kDiskWriteError, of->data_path + " #" + std::to_string(count));
+    // A full disk may have taken part of the record: the file is cut back to its whole records.
+    const bool cut = of->data->Truncate(of->known_size).ok();
+    return DataReport(kDiskWriteError, of->data_path + " #" + std::to_string(count) + ": " +
+                                           (cut ? "the record was not written"
+                                                : "the record was not written; its part on disk "
+                                                  "is cut off when the file is next opened"));
   }
   of->known_size += of->record_length;
   *slot = static_cast<uint32_t>(count);
@@ -336,11 +375,19 @@ Status RecordUpdate(uint8_t file) {
   const uint16_t key_count = static_cast<uint16_t>(of->keys.size());
   const uint16_t current = std::min<uint16_t>(ctrl.key, key_count);
   const uint32_t r = index.Key(current).RecordAt(index.cursor);
+  std::string disk;
+  std::string written;
+  status = BeginChanges(of);
+  if (status.ok()) status = DiskRecord(of, r, &disk);
+  if (status.ok()) status = MergeWithDisk(of, r, old, record, disk, &written);
+  if (!status.ok()) return SetStatus(file, status);
+
+  // The index knows the record by the values it was read with.
   std::vector<std::string> values(key_count);
   std::vector<uint32_t> positions(key_count, kNoRecord);
   std::string previous;
   for (uint16_t k = 1; k <= key_count; ++k) {
-    ExtractKey(of->keys[k - 1u], record.data(), of->record_length, &values[k - 1u]);
+    ExtractKey(of->keys[k - 1u], written.data(), of->record_length, &values[k - 1u]);
     ExtractKey(of->keys[k - 1u], old.data(), of->record_length, &previous);
     if (previous == values[k - 1u]) continue;
     positions[k - 1u] = LocateEntry(of, k, previous, r, k == current ? index.cursor : kNoRecord);
@@ -348,7 +395,7 @@ Status RecordUpdate(uint8_t file) {
       return SetStatus(file, DataReport(kInternalError, of->index_path));
     }
   }
-  status = WriteOver(of, r, old, record);
+  status = WriteOver(of, r, disk, written);
   if (!status.ok()) return SetStatus(file, status);
   for (uint16_t k = 1; k <= key_count; ++k) {
     if (positions[k - 1u] == kNoRecord) continue;
@@ -359,6 +406,13 @@ Status RecordUpdate(uint8_t file) {
     index.changed = true;
   }
   ++index.unsaved_changes;
+  if (disk != old) {
+    // Merged with another user's change: the buffer shows what was written, and its read copy
+    // what the disk held before, so that what follows (a relational update's withdrawal) sees the
+    // record as it really was.
+    (void)BufferPut(file, kHalfCurrent, StrView(written));
+    (void)BufferPut(file, kHalfRead, StrView(disk));
+  }
   return SetStatus(file, kFound);
 }
 
@@ -375,6 +429,12 @@ Status RecordDelete(uint8_t file, uint8_t flags) {
   const uint16_t current = std::min<uint16_t>(ctrl.key, key_count);
   const uint32_t r = index.Key(current).RecordAt(index.cursor);
   const std::string old = HalfCopy(file, kHalfRead);
+  // Only the record as this copy read it is deleted: another user's change since refuses it.
+  std::string disk;
+  status = BeginChanges(of);
+  if (status.ok()) status = DiskRecord(of, r, &disk);
+  if (status.ok() && disk != old) status = ChangedByAnother(of, r);
+  if (!status.ok()) return SetStatus(file, status);
   std::vector<uint32_t> positions(key_count);
   std::string value;
   std::string current_value;
@@ -390,7 +450,7 @@ Status RecordDelete(uint8_t file, uint8_t flags) {
   if (half.IsStatus()) return DataReport(kFileNotInit, of->data_path);
   std::string deleted(half.ptr, half.len);
   deleted[0] = static_cast<char>(kDeletedMark);
-  status = WriteOver(of, r, old, deleted);
+  status = WriteOver(of, r, disk, deleted);
   if (!status.ok()) return SetStatus(file, status);
   StrWritable(half)[0] = static_cast<char>(kDeletedMark);
   for (uint16_t k = 1; k <= key_count; ++k) RemoveEntry(of, k, positions[k - 1u]);
@@ -462,5 +522,32 @@ Status KeyLocateRecord(uint8_t file, uint32_t record) {
 }
 
 Status DataFileDeleteAll() { return DataReport(kFeatureRemoved, StrLit("DataFileDeleteAll")); }
+
+void IndexAppendedRecords(OpenRecordFile* of, uint32_t from, uint32_t to) {
+  // The cursor stays on the record it stands on in the current key.
+  IndexState& index = of->index;
+  const uint16_t current = std::min<uint16_t>(FileCtrl(of->number).key, of->keys.size());
+  const bool on_record = index.cursor < index.live_count();
+  const uint32_t at = on_record ? index.Key(current).RecordAt(index.cursor) : kNoRecord;
+  std::string value;
+  for (uint32_t r = from; r < to; ++r) {
+    const char* bytes = of->RecordBytes(r);
+    if (!bytes || static_cast<uint8_t>(bytes[0]) == kDeletedMark) continue;
+    const std::string record(bytes, of->record_length);
+    for (uint16_t k = 1; k <= of->keys.size(); ++k) {
+      ExtractKey(of->keys[k - 1u], record.data(), of->record_length, &value);
+      InsertEntry(of, k, InsertPlace(of, k, value), r, value);
+    }
+    Changed(&index);
+  }
+  if (!on_record) {
+    index.cursor = index.live_count();
+    return;
+  }
+  RecordKeys source(of, current);
+  const std::string current_value(source.KeyOf(at));
+  const uint32_t pos = LocateEntry(of, current, current_value, at, kNoRecord);
+  if (pos != kNoRecord) index.cursor = pos;
+}
 
 }  // namespace engine

@@ -77,4 +77,9 @@ uint32_t IndexEntryCount(uint8_t file);
 // Whole-file deletion is done with record lists: always 148, reported with its name.
 [[nodiscard]] Status DataFileDeleteAll();
 
+struct OpenRecordFile;
+// Enters the live records from..to - 1 of an open file in its index: records another copy added
+// at the end of the data file while this copy had it open.
+void IndexAppendedRecords(OpenRecordFile* of, uint32_t from, uint32_t to);
+
 }  // namespace engine

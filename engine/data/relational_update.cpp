@@ -19,6 +19,7 @@
 #include "engine/data/record_file.h"
 #include "engine/data/record_keys.h"
 #include "engine/data/relations.h"
+#include "engine/data/rollback_log.h"
 #include "engine/lang/expression.h"
 #include "engine/lang/number.h"
 #include "engine/lang/variables.h"
@@ -282,13 +283,21 @@ Status RelupApply(uint8_t file, int sign, StrRef text) {
   return status;
 }
 
-Status SaveWithRelations(uint16_t word, uint8_t file, StrRef list, StrRef key_expression) {
+namespace {
+
+// The steps of a save; SaveWithRelations makes them one change.
+Status SaveSteps(uint16_t word, uint8_t file, StrRef list, StrRef key_expression) {
   if (list.IsStatus()) return StrCheck(list);
   if (key_expression.IsStatus()) return StrCheck(key_expression);
   Status status = ResolveOpenFile(&file);
   if (!status.ok()) return status;
   StrAreaScope scope;
   const uint16_t action = word & kSaveAction;
+  // The key check and the write under one lock: no other user inserts the same key between them.
+  if (action == kSaveInsert) {
+    status = FileHoldForChanges(file);
+    if (!status.ok()) return status;
+  }
   if (word & kSaveKeyCheck) {
     bool passed = false;
     status = KeyCheck(file, key_expression, &passed);
@@ -327,9 +336,21 @@ Status SaveWithRelations(uint16_t word, uint8_t file, StrRef list, StrRef key_ex
   if (status.ok() && (word & (kSaveApplyNew | kSaveNoRelup)) == kSaveApplyNew) {
     status = RelupApply(file, 1, text);
   }
-  if (action == kSaveInsert || action == kSaveUpdate) BufferCopy(file, 1);
   if (!status.ok()) return status;
+  if (action == kSaveInsert || action == kSaveUpdate) BufferCopy(file, 1);
   return repeated ? Status(kRepeatedKey) : Status(kOk);
+}
+
+}  // namespace
+
+Status SaveWithRelations(uint16_t word, uint8_t file, StrRef list, StrRef key_expression) {
+  // The record and the totals its relational updates keep in other files change together or not
+  // at all.
+  TransactionBegin();
+  const Status status = SaveSteps(word, file, list, key_expression);
+  if (status.IsError() || status == kUserCanceled) return TransactionRollBack(status);
+  const Status committed = TransactionCommit();
+  return committed.ok() ? status : committed;
 }
 
 Status InsertWhile(uint8_t file, StrRef start, StrRef step, StrRef record, StrRef list,

@@ -73,7 +73,10 @@ StrRef RelupText(uint8_t file, StrRef list);
 // 5. with kSaveApplyNew and without kSaveNoRelup, the record as saved is applied (sign +1).
 // Each step runs while the status is 0; an insertion that reports a repeated key (6) is written,
 // so its update is applied too and 6 is the result. After a save the read copy is the record as
-// written, so that the next save withdraws what this one applied.
+// written, so that the next save withdraws what this one applied. The steps are one transaction
+// (rollback_log.h): a failure (128 or more, or 122) in any of them undoes what the earlier ones
+// wrote, in this file and in the files the relational updates changed, and leaves the buffers as
+// they were. An insertion's key check and write are made under the file's lock.
 [[nodiscard]] Status SaveWithRelations(uint16_t word, uint8_t file, StrRef list,
                                        StrRef key_expression);
 

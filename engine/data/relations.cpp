@@ -166,6 +166,12 @@ Status FileRel(uint8_t a, uint8_t b, uint16_t c, uint16_t mode, StrRef expressio
   if (AllBlank(rule.value) && !SysWordTest(kSysScrStat, kScrStatNeighbour)) {
     flags &= static_cast<uint8_t>(~kRelModeGreater);
   }
+  // A related record that will be changed is read under its file's lock, so that a total added
+  // to is the one on disk when it is written back, whatever other users post meanwhile.
+  if (deleting || (!(mode & kRelModeNoChange) && (given || (mode & kRelModeCreate)))) {
+    status = FileHoldForChanges(b);
+    if (!status.ok()) return status;
+  }
   status = KeyFind(b, rule.key, rule.value, flags);
   if (IsEvalFailure(status)) return status;
   const bool found = status == kFound;
@@ -214,7 +220,8 @@ Status EngineRelationHook(uint16_t a16, uint16_t b16, uint16_t c, uint16_t mode,
   Rule rule;
   Status status = BeginRelation(&a, &b, c, &expression, &rule);
   if (!status.ok()) return status;
-  status = KeyFind(b, rule.key, rule.value, kFindPrefill);
+  status = FileHoldForChanges(b);
+  if (status.ok()) status = KeyFind(b, rule.key, rule.value, kFindPrefill);
   if (IsEvalFailure(status)) return status;
   if (status != kFound) {
     if (!(mode & kRelModeCreate)) return status;

@@ -1,17 +1,23 @@
 // Rebuilding a data file and its index from its reorganisation copy, and the start-up recovery.
 #include "engine/data/reorganize.h"
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
+#include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/diagnostics.h"
 #include "engine/core/file_system.h"
 #include "engine/core/string_area.h"
 #include "engine/data/dictionary.h"
 #include "engine/data/file_paths.h"
 #include "engine/data/record_file.h"
 #include "engine/data/record_index.h"
+#include "engine/data/rollback_log.h"
 
 namespace engine {
 
@@ -73,8 +79,10 @@ void PutBack(uint8_t file, const ReorgPaths& paths) {
 }
 
 // Reads the copy, hands each record to the progress callback and writes the live ones to the
-// open (new, empty) data file; then builds the index from them.
-Status Rebuild(uint8_t file, const ReorgPaths& paths, const ReorgProgress& progress, bool* torn) {
+// open (new, empty) data file; then builds the index from them. An incomplete last record is set
+// aside (*torn_note says where).
+Status Rebuild(uint8_t file, const ReorgPaths& paths, const ReorgProgress& progress,
+               std::string* torn_note) {
   OpenRecordFile* of = OpenRecord(file);
   std::unique_ptr<File> copy;
   uint64_t size = 0;
@@ -83,7 +91,14 @@ Status Rebuild(uint8_t file, const ReorgPaths& paths, const ReorgProgress& progr
   }
   const uint16_t length = of->record_length;
   const uint64_t total = size / length;
-  *torn = size % length != 0;
+  if (size % length != 0) {
+    // The end of a write that failed part-way: set aside, the whole records rebuilt.
+    std::string tail(static_cast<size_t>(size % length), '\0');
+    size_t got = 0;
+    (void)copy->Read(total * length, tail, &got);
+    tail.resize(got);
+    *torn_note = SetTornBytesAside(paths.copy, tail);
+  }
   std::vector<char> live;
   std::vector<char> chunk(kChunkRecords * length);
   std::string key;
@@ -140,12 +155,19 @@ Status FileReorganize(uint8_t file, const ReorgProgress& progress) {
     status = fs.Open(paths.data, kOpenRead, &probe);
     if (!status.ok()) return DataReport(status, paths.data);
   }
-  if (has_copy && has_data) {
-    if (!DataWithinCopy(paths, RecordLength(file))) {
-      return DataReport(kFileExist, paths.copy +
-                                        ": a reorganisation copy lies beside a data file that "
-                                        "holds other records; both are kept");
-    }
+  bool use_copy = has_copy;
+  if (has_copy && has_data && !DataWithinCopy(paths, RecordLength(file))) {
+    // A copy from an older run beside a data file that has moved on: kept aside, the data file
+    // reorganised.
+    const std::string aside = paths.copy + ".old-" + UniqueToken();
+    if (!fs.Rename(paths.copy, aside).ok()) return DataReport(kFileIO, paths.copy);
+    (void)WriteReport(StrView("A reorganisation copy beside a data file with other records was "
+                              "set aside: " +
+                              aside),
+                      StrLit(""));
+    use_copy = false;
+  }
+  if (use_copy && has_data) {
     if (!fs.Remove(paths.data).ok()) return DataReport(kFileIO, paths.data);
   } else if (has_data) {
     if (!fs.Rename(paths.data, paths.copy).ok()) return DataReport(kFileIO, paths.data);
@@ -160,16 +182,17 @@ Status FileReorganize(uint8_t file, const ReorgProgress& progress) {
     PutBack(file, paths);
     return status;
   }
-  bool torn = false;
-  status = Rebuild(file, paths, progress, &torn);
+  std::string torn_note;
+  status = Rebuild(file, paths, progress, &torn_note);
   if (!status.ok()) {
     PutBack(file, paths);
     return status;
   }
   status = FileClose(file);
   if (!status.ok()) return status;
-  if (torn) {
-    return DataReport(kFileIO, paths.copy + ": its last record is incomplete; the copy is kept");
+  if (!torn_note.empty()) {
+    (void)WriteReport(StrView("Incomplete last record of " + paths.copy + ": " + torn_note),
+                      StrLit(""));
   }
   (void)fs.Remove(paths.copy);
   return kOk;
@@ -182,6 +205,56 @@ Status RecoverDataFiles(const ReorgProgress& progress) {
     if (!fs.Exists(PathOf(f, kPathData)) && !fs.Exists(PathOf(f, kPathReorgCopy))) continue;
     const Status status = FileReorganize(f, progress);
     if (first.ok() && !status.ok()) first = status;
+  }
+  return first;
+}
+
+namespace {
+
+// Whether `name` is a temporary of an index save of the index file named `index`: the index
+// name, '~' and a token of ten hexadecimal digits (names compared without regard to case).
+bool IsIndexTemporary(std::string_view name, std::string_view index) {
+  constexpr size_t kToken = 10;
+  if (name.size() != index.size() + 1 + kToken || name[index.size()] != '~') return false;
+  for (size_t i = 0; i < index.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(name[i])) !=
+        std::toupper(static_cast<unsigned char>(index[i]))) {
+      return false;
+    }
+  }
+  return std::all_of(name.end() - kToken, name.end(),
+                     [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+}  // namespace
+
+Status RecoverUnfinishedChanges() {
+  FileSystem& fs = CurrentFileSystem();
+  Status first = kOk;
+  std::set<std::string> folders;
+  for (uint8_t f = 1; f <= FileCount(); ++f) {
+    const std::string data = PathOf(f, kPathData);
+    if (folders.insert(FolderOf(data)).second) {
+      const Status status = RollBackAbandoned(FolderOf(data), "");
+      if (first.ok()) first = status;
+    }
+  }
+  for (uint8_t f = 1; f <= FileCount(); ++f) {
+    const std::string index = PathOf(f, kPathIndex);
+    const std::string folder = FolderOf(index);
+    const std::string name = index.substr(folder.size());
+    std::vector<std::string> stale;
+    (void)fs.ListFolder(folder, [&](std::string_view entry) {
+      if (IsIndexTemporary(entry, name)) stale.emplace_back(entry);
+      return true;
+    });
+    for (const std::string& entry : stale) {
+      if (fs.Remove(folder + entry).ok()) {
+        (void)WriteReport(
+            StrView("Removed the temporary of an index save cut short: " + folder + entry),
+            StrLit(""));
+      }
+    }
   }
   return first;
 }

@@ -256,7 +256,9 @@ Status KeyedUpdatePass(uint8_t file, uint16_t key, StrRef prefix, StrRef express
   const StrRef snapshot = FileSnapshot(file);
   if (snapshot.IsStatus()) return StrCheck(snapshot);
   if (key == kCurrentKey) key = FileCtrl(file).key;
-  status = KeyFind(file, key, prefix, 0);
+  // The records are read and written back under the file's lock.
+  status = FileHoldForChanges(file);
+  if (status.ok()) status = KeyFind(file, key, prefix, 0);
   if (status != kFound && !IsEvalFailure(status)) {
     if (!insert) status = kEndOfFile;
     if (insert) {

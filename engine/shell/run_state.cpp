@@ -10,6 +10,7 @@
 #include "engine/core/message_box.h"
 #include "engine/core/messages.h"
 #include "engine/core/string_area.h"
+#include "engine/data/reorganize.h"
 #include "engine/shell/paths.h"
 #include "engine/shell/start_dictionary.h"
 
@@ -94,6 +95,12 @@ Status Start() {
   if (!status.ok()) return Fail(status, rs.name);
   // Alone when the exclusive lock is free; otherwise another copy holds its lock for its run.
   const bool alone = rs.file->Lock(true, false).ok();
+  if (alone) {
+    // No other copy runs: what copies that ended abnormally left unfinished is cleared, whatever
+    // the file says (a copy that ended while another ran leaves no "1" behind).
+    const Status cleared = RecoverUnfinishedChanges();
+    if (!cleared.ok()) (void)ShowStatus(cleared);
+  }
   char digit = '0';
   size_t got = 0;
   status = rs.file->Read(0, std::span<char>(&digit, 1), &got);
@@ -104,11 +111,10 @@ Status Start() {
       RunStateRelease();
       return kUserCanceled;
     }
+    // A file that cannot be recovered is shown, and fails again when it is opened; the others are
+    // recovered and the program starts.
     status = RecoverAfterAbnormalEnd();
-    if (!status.ok()) {
-      RunStateRelease();
-      return status;
-    }
+    if (!status.ok()) (void)ShowStatus(status);
   }
   // Shared from here on: later copies see a running copy, and ours sees them at its end. A
   // copy that found another running waits here while that one finishes its own start, and

@@ -33,7 +33,8 @@ void RunStateAnnounce();
 
 // kRunStarting: opens the file and takes the lock. When the file says "1" and no other copy
 // holds the lock, asks message 0115 and, on yes, recovers every data file (on no the result is
-// 122); when another copy holds it, goes on without asking. Then writes "1" and remembers the
+// 122; a file that cannot be recovered is shown and the start goes on); when another copy holds
+// it, goes on without asking. Then writes "1" and remembers the
 // file's modification time (nanoseconds), and then that time as it is once no other copy is
 // starting.
 // kRunCheck (before every task): 139 (NETACCESERROR) when the file's modification time differs

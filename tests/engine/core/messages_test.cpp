@@ -114,6 +114,7 @@ TEST_F(MessagesTest, TheBuiltInCatalogueHoldsTheEngineTextsAsWritten) {
       {120, "'Help','\tHelp,Help','\tAbout,Help About'"},
       {121, "Only Server Side Copy was done"},
       {130, "Exit,Print,Save"},
+      {131, "changed by another user"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
@@ -126,7 +127,8 @@ TEST_F(MessagesTest, TheBuiltInCatalogueHoldsTheEngineTextsAsWritten) {
   // Exactly the codes of the catalogue have texts.
   auto listed = [](uint16_t code) {
     return (code >= 1 && code <= 68) || (code >= 70 && code <= 75) || code == 77 ||
-           (code >= 80 && code <= 101) || (code >= 110 && code <= 121) || code == 130;
+           (code >= 80 && code <= 101) || (code >= 110 && code <= 121) || code == 130 ||
+           code == 131;
   };
   for (uint16_t code = 1; code <= 1100; ++code) {
     SCOPED_TRACE(code);

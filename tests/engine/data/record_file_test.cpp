@@ -281,48 +281,64 @@ TEST_F(RecordFileTest, DeletedSlotsAreReusedOnlyWhileTheyHoldADeletedRecord) {
   EXPECT_EQ(FileRecordCount(1), 4u);
 }
 
-TEST_F(RecordFileTest, ARecordAnotherUserReplacedIsNeitherUpdatedNorDeleted) {
-  Fill({Rec("A", "a"), Rec("B", "b")});
-  const std::string original = Data();
-  // Meanwhile another user deleted A and a new record took its slot; or deleted B only.
+// What another user did to a record since this copy read it: a change to other fields is merged
+// with this copy's; a change to the same field (to another value), to the first key, or a deletion
+// refuses the update ("changed by another user"); any change refuses a deletion. A refused change
+// writes nothing and keeps this copy's edits in its buffer.
+TEST_F(RecordFileTest, AnotherUsersChangeIsMergedOrRefusedNeverOverwritten) {
+  const std::string a = Rec("A", "a", 1);
+  const std::string b = Rec("B", "b", 2);
+  const std::string deleted_a = "\x1b" + a.substr(1);
   const struct {
     const char* name;
-    const char* code;
-    std::string slot;
+    std::string disk;     // record A as the other user left it
+    bool deleting;        // this copy deletes A; otherwise it sets QTY to 9 and saves
+    std::string written;  // record A afterwards; empty when refused
   } cases[] = {
-      {"slot reused", "A", Rec("Q", "other", 7)},
-      {"deleted", "B", "\x1b" + Rec("B", "b").substr(1)},
+      {"untouched", a, false, Rec("A", "a", 9)},
+      {"other field", Rec("A", "renamed", 1), false, Rec("A", "renamed", 9)},
+      {"same field, same value", Rec("A", "renamed", 9), false, Rec("A", "renamed", 9)},
+      {"same field, other value", Rec("A", "a", 7), false, ""},
+      {"first key", Rec("Z", "a", 1), false, ""},
+      {"slot taken by a new record", Rec("Q", "other", 1), false, ""},
+      {"deleted", deleted_a, false, ""},
+      {"delete untouched", a, true, deleted_a},
+      {"delete changed", Rec("A", "a", 3), true, ""},
+      {"delete deleted", deleted_a, true, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const uint32_t slot = c.code[0] == 'A' ? 0 : 1;
-    for (const bool deleting : {false, true}) {
-      folder().Write("items.FD", original);
-      ASSERT_EQ(Find(1, 1, c.code), kFound);
-      std::string data = original;
-      data.replace(slot * 16, 16, c.slot);
-      folder().Write("items.FD", data);
-      Status status = kOk;
-      if (deleting) {
-        status = RecordDelete(1, 0);
-      } else {
-        ASSERT_EQ(FieldSet(1, 3, StrLit("5")), kOk);
-        status = RecordUpdate(1);
-      }
-      EXPECT_EQ(status, kNetAccessError) << deleting;
-      EXPECT_NE(testing::Show(DetailText()).find("replaced by another user"), std::string::npos);
-      EXPECT_EQ(Data(), data) << deleting;
+    folder().Write("items.FD", a + b);
+    folder().Write("items.DIR", "");
+    ASSERT_EQ(FileOpen(1, 0), kOk);
+    ASSERT_EQ(Find(1, 1, "A"), kFound);
+    folder().Write("items.FD", c.disk + b);
+    Status status = kOk;
+    if (c.deleting) {
+      status = RecordDelete(1, 0);
+    } else {
+      ASSERT_EQ(FieldSet(1, 3, StrLit("9")), kOk);
+      status = RecordUpdate(1);
     }
+    if (c.written.empty()) {
+      EXPECT_EQ(status, kNetAccessError);
+      EXPECT_EQ(testing::Show(DetailText()), "items.FD #0: changed by another user");
+      EXPECT_EQ(Data(), c.disk + b);
+      if (!c.deleting) {
+        EXPECT_EQ(Current(1), Rec("A", "a", 9));
+      }
+    } else {
+      EXPECT_EQ(status, c.deleting ? kOk : kFound) << testing::Show(DetailText());
+      EXPECT_EQ(Data(), c.written + b);
+      if (!c.deleting) {
+        // The buffer shows what was written; its read copy, what the disk held before.
+        EXPECT_EQ(Current(1), c.written);
+        StrAreaScope scope;
+        EXPECT_EQ(testing::Show(BufferGet(1, kHalfRead)), c.disk);
+      }
+    }
+    ASSERT_EQ(FileClose(1), kOk);
   }
-  // A record another user only changed is still written over, as before.
-  folder().Write("items.FD", original);
-  ASSERT_EQ(Find(1, 1, "A"), kFound);
-  std::string data = original;
-  data.replace(0, 16, Rec("A", "renamed", 7));
-  folder().Write("items.FD", data);
-  ASSERT_EQ(FieldSet(1, 3, StrLit("9")), kOk);
-  EXPECT_EQ(RecordUpdate(1), kFound);
-  EXPECT_EQ(Data().substr(0, 16), Rec("A", "a", 9));
 }
 
 TEST_F(RecordFileTest, TheIndexGrowsInMemoryAndIsWrittenWholeByTheClose) {
@@ -527,13 +543,28 @@ TEST_F(RecordFileTest, AnotherProcessesRecordsAppearAfterAReopen) {
   EXPECT_EQ(FileReopenData(2, kOk), kDataOutBound);
 }
 
-TEST_F(RecordFileTest, ADataFileOfPartRecordsIsRefused) {
+// An incomplete last record (a write that failed part-way) is cut off into a side file named in
+// the log; the whole records are kept and the file is used. A read-only open leaves the file as it
+// is and reads the whole records.
+TEST_F(RecordFileTest, AnIncompleteLastRecordIsSetAsideAndTheWholeRecordsKept) {
   folder().Write("items.FD", Rec("A", "a") + "xyz");
-  EXPECT_EQ(FileOpen(1, 0), kFileIO);
-  EXPECT_EQ(testing::Show(DetailText()),
-            "items.FD: 19 bytes are no whole number of 16-byte records");
-  EXPECT_FALSE(FileIsOpen(1));
+  ASSERT_EQ(FileOpen(1, kModeReadOnly), kOk);
+  EXPECT_EQ(IndexEntryCount(1), 1u);
+  ASSERT_EQ(FileClose(1), kOk);
   EXPECT_EQ(Data(), Rec("A", "a") + "xyz");
+
+  ASSERT_EQ(FileOpen(1, 0), kOk);
+  EXPECT_EQ(Data(), Rec("A", "a"));
+  EXPECT_EQ(Insert(1, Rec("B", "b")), kFound);
+  ASSERT_EQ(FileClose(1), kOk);
+  EXPECT_EQ(Data(), Rec("A", "a") + Rec("B", "b"));
+  const std::string log = LogText();
+  const size_t at = log.find("items.FD.torn-");
+  ASSERT_NE(at, std::string::npos) << log;
+  EXPECT_NE(log.find("Incomplete last record of "), std::string::npos) << log;
+  EXPECT_NE(log.find("3 bytes moved to "), std::string::npos) << log;
+  const std::string side = log.substr(at, std::string("items.FD.torn-").size() + 10);
+  EXPECT_EQ(folder().Read(side), "xyz");
 }
 
 TEST_F(RecordFileTest, AFailedWriteLeavesTheIndexAsItWas) {

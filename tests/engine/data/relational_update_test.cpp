@@ -6,15 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "data_fixture.h"
 #include "engine/core/string_slots.h"
 #include "engine/core/system_words.h"
+#include "engine/data/data_functions.h"
 #include "engine/data/field_ref.h"
 #include "engine/data/navigation.h"
 #include "engine/data/relations.h"
+#include "engine/data/rollback_log.h"
 #include "engine/lang/expression.h"
 #include "engine/lang/variables.h"
 
@@ -35,9 +38,10 @@ class RelupTest : public DataFixture {
     DefineTable("items", {{"CODE", 4, 'A'}, {"QTY", 4, 'N'}}, {{0, 4}});
     DefineTable("docs", {{"DOC", 4, 'A'}, {"N_LINE", 2, 'N'}, {"VAL", 4, 'N'}}, {{0, 6}});
     DefineTable("plain", {{"X", 4, 'A'}, {"Y", 4, 'N'}}, {{0, 4}});
-    WriteLines("TSRELUP.DAT", {"0100T=T+_SGN*QTY{1}", "0101one", "0101one-b", "0200zero2",
-                               "0201first2", "0202second2", "0203 \tthird2", "comment line", "0300",
-                               "0301a3", "0302b3", "0303c3", "0304T=T+)"});
+    WriteLines("TSRELUP.DAT",
+               {"0100T=T+_SGN*QTY{1}", "0101one", "0101one-b", "0200zero2", "0201first2",
+                "0202second2", "0203 \tthird2", "comment line", "0300", "0301a3", "0302b3",
+                "0303c3", "0304T=T+)", "0305FILEREL(3;1;1;0;QTY{1}=QTY{1}+Y{3}*_SGN),Z$=1"});
     WriteLines("TSRELUPSQL.DAT", {"0100sql1"});
     ASSERT_EQ(SlotSet(kGroupEnvironment, kEnvAppName, StrLit("TSAPP")), kOk);
     ASSERT_EQ(SlotSet(kGroupEnvironment, kEnvSearchPath, StrView(folder().path().string())), kOk);
@@ -278,11 +282,37 @@ TEST_F(RelupTest, TheSaveRoutineWritesAndAppliesByItsWord) {
   EXPECT_EQ(SaveWithRelations(kSaveInsert | kSaveNoRelup, 1, StrLit(""), StrLit("")), kOk);
   EXPECT_EQ(IndexEntryCount(1), 5u);
   EXPECT_EQ(Total(), 24);
-  // A failing text leaves the record written.
+  // A failing text undoes the save: nothing is written and the buffer keeps the record.
   ASSERT_EQ(RelupLoad(3, StrLit("")), kOk);
   Put(3, "X      1");
   EXPECT_TRUE(SaveWithRelations(kSaveInsert, 3, StrLit("4"), StrLit("")).IsError());
-  EXPECT_EQ(IndexEntryCount(3), 1u);
+  EXPECT_EQ(IndexEntryCount(3), 0u);
+  EXPECT_EQ(folder().Read("plain.FD"), "");
+  EXPECT_EQ(Current(3), "X      1");
+}
+
+// A save whose relational update changes a record of another file and then fails is undone in
+// both files, on disk and in the indexes; the next save that succeeds writes both.
+TEST_F(RelupTest, AFailingRelationalUpdateUndoesTheWholeSaveInEveryFile) {
+  InstallDataFunctions();
+  ASSERT_EQ(AddFileOptions(3, StrLit("1R1K1=\"'A'\"")), kOk);
+  Put(1, Item("A", 10));
+  ASSERT_EQ(SaveWithRelations(kSaveInsert | kSaveNoRelup, 1, StrLit(""), StrLit("")), kOk);
+  const std::string items = folder().Read("items.FD");
+  ASSERT_EQ(RelupLoad(3, StrLit("")), kOk);
+  Put(3, "P      5");
+  EXPECT_EQ(SaveWithRelations(kSaveInsert, 3, StrLit("5"), StrLit("")), kTypeMismatch);
+  EXPECT_EQ(folder().Read("items.FD"), items);
+  EXPECT_EQ(folder().Read("plain.FD"), "");
+  EXPECT_EQ(IndexEntryCount(3), 0u);
+  ASSERT_EQ(Find(1, 1, "A"), kFound);
+  EXPECT_EQ(Current(1), Item("A", 10));
+  EXPECT_FALSE(InTransaction());
+  // No rollback file is left behind.
+  for (const auto& entry : std::filesystem::directory_iterator(folder().path())) {
+    EXPECT_NE(entry.path().extension(), ".rbk") << entry.path();
+  }
+  RemoveDataFunctions();
 }
 
 TEST_F(RelupTest, InsertWhileInsertsAndCountsUntilTheRecordConditionFails) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -89,21 +90,24 @@ TEST_F(ReorganizeTest, ACopyLeftByAnInterruptedRunIsRebuiltFrom) {
   EXPECT_FALSE(folder().Has("items.TMP"));
 }
 
-TEST_F(ReorganizeTest, ACopyBesideADataFileWithOtherRecordsIsNeverTouched) {
+// A copy from an older run beside a data file that has moved on is set aside, named in the log,
+// and the data file is reorganised: the copy never stops the program.
+TEST_F(ReorganizeTest, ACopyBesideADataFileWithOtherRecordsIsSetAside) {
   folder().Write("items.TMP",
                  "Aaaaa"
                  "Bbbbb");
   folder().Write("items.FD",
-                 "Bbbbb"
-                 "Nnnnn");
-  EXPECT_EQ(FileReorganize(1, nullptr), kFileExist);
-  EXPECT_NE(testing::Show(DetailText()).find("items.TMP"), std::string::npos);
-  EXPECT_EQ(Copy(),
+                 "Nnnnn"
+                 "Bbbbb");
+  EXPECT_EQ(FileReorganize(1, nullptr), kOk);
+  EXPECT_FALSE(folder().Has("items.TMP"));
+  EXPECT_EQ(Records(), (std::vector<std::string>{"Bbbbb", "Nnnnn"}));
+  const std::string log = folder().Read("log.txt");
+  const size_t at = log.find("items.TMP.old-");
+  ASSERT_NE(at, std::string::npos) << log;
+  EXPECT_EQ(folder().Read(log.substr(at, std::string("items.TMP.old-").size() + 10)),
             "Aaaaa"
             "Bbbbb");
-  EXPECT_EQ(Data(),
-            "Bbbbb"
-            "Nnnnn");
 }
 
 TEST_F(ReorganizeTest, AFailureBeforeOrDuringTheRebuildKeepsTheData) {
@@ -161,30 +165,23 @@ TEST_F(ReorganizeTest, AFailureBeforeOrDuringTheRebuildKeepsTheData) {
   EXPECT_EQ(Records(), (std::vector<std::string>{"Aaaaa", "Bbbbb", "Ccccc"}));
 }
 
-TEST_F(ReorganizeTest, ACopyEndingInAPartRecordIsKept) {
+// A data file or copy ending in part of a record (a write that failed part-way): the whole
+// records are rebuilt and the part is set aside, named in the log.
+TEST_F(ReorganizeTest, APartRecordAtTheEndIsSetAsideAndTheWholeRecordsRebuilt) {
   folder().Write("items.FD",
                  "Aaaaa"
                  "Bbbbb"
                  "Cc");
-  EXPECT_EQ(FileOpen(1, 0), kFileIO);  // the data file itself cannot be used
-  EXPECT_EQ(FileReorganize(1, nullptr), kFileIO);
-  EXPECT_EQ(Copy(),
-            "Aaaaa"
-            "Bbbbb"
-            "Cc");
+  EXPECT_EQ(FileReorganize(1, nullptr), kOk);
+  EXPECT_FALSE(folder().Has("items.TMP"));
   EXPECT_EQ(Data(),
             "Aaaaa"
             "Bbbbb");
   EXPECT_EQ(Records(), (std::vector<std::string>{"Aaaaa", "Bbbbb"}));
-  // Running it again changes nothing and loses nothing.
-  EXPECT_EQ(FileReorganize(1, nullptr), kFileIO);
-  EXPECT_EQ(Copy(),
-            "Aaaaa"
-            "Bbbbb"
-            "Cc");
-  EXPECT_EQ(Data(),
-            "Aaaaa"
-            "Bbbbb");
+  const std::string log = folder().Read("log.txt");
+  const size_t at = log.find("items.TMP.torn-");
+  ASSERT_NE(at, std::string::npos) << log;
+  EXPECT_EQ(folder().Read(log.substr(at, std::string("items.TMP.torn-").size() + 10)), "Cc");
 }
 
 TEST_F(ReorganizeTest, RecoveryRebuildsEveryFileThatExists) {
@@ -199,11 +196,10 @@ TEST_F(ReorganizeTest, RecoveryRebuildsEveryFileThatExists) {
   EXPECT_FALSE(folder().Has("absent.FD"));
   EXPECT_EQ(folder().Read("third.FD"), "xyz");
   // A failing file does not stop the others; the first failure is the result.
-  folder().Write("items.FD",
-                 "Bbbbb"
-                 "A");
+  std::filesystem::remove(folder() / "items.FD");
+  std::filesystem::create_directory(folder() / "items.FD");
   folder().Write("third.FD", "zy");
-  EXPECT_EQ(RecoverDataFiles(nullptr), kFileIO);
+  EXPECT_EQ(RecoverDataFiles(nullptr), kFileOpening);
   EXPECT_EQ(folder().Read("third.FD"), "zy");
   EXPECT_FALSE(folder().Has("third.TMP"));
 }
