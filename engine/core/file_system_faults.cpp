@@ -1,6 +1,8 @@
 // The fault-injecting FileSystem and the files it hands out.
 #include "engine/core/file_system_faults.h"
 
+#include <algorithm>
+
 namespace engine {
 
 class FaultFile : public File {
@@ -16,13 +18,20 @@ class FaultFile : public File {
   Status Write(uint64_t offset, std::span<const char> data) override {
     const Status fault = fs_.BeforeWrite();
     if (!fault.ok()) return fault;
-    if (fs_.disk_limited_ && data.size() > fs_.disk_room_) {
-      const size_t fits = static_cast<size_t>(fs_.disk_room_);
-      fs_.disk_room_ = 0;
-      if (fits > 0) (void)base_->Write(offset, data.first(fits));
-      return kDiskWriteError;
+    if (fs_.disk_limited_) {
+      // Only what grows a file needs room; a write over its bytes always fits.
+      uint64_t size = 0;
+      (void)base_->Size(&size);
+      const uint64_t end = offset + data.size();
+      const uint64_t growth = end > size ? end - std::max(size, offset) : 0;
+      if (growth > fs_.disk_room_) {
+        const uint64_t fits = std::max(size, offset) + fs_.disk_room_ - offset;
+        fs_.disk_room_ = 0;
+        if (fits > 0) (void)base_->Write(offset, data.first(static_cast<size_t>(fits)));
+        return kDiskWriteError;
+      }
+      fs_.disk_room_ -= growth;
     }
-    if (fs_.disk_limited_) fs_.disk_room_ -= data.size();
     return base_->Write(offset, data);
   }
   Status Size(uint64_t* size) override { return base_->Size(size); }

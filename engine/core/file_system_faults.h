@@ -27,9 +27,12 @@ class FaultFileSystem : public FileSystem {
   // sync, rename, remove and every open that could create or truncate fails with 137 and
   // reaches nothing. Reads go on, so a test can look at what the crash left.
   void CrashAfterWrites(uint32_t n);
-  // Once `bytes` more bytes have been written, the disk is full: the write that passes the mark
-  // writes what fits and fails with 137, and so does every later write. Truncations free nothing.
+  // Once files have grown by `bytes` more bytes, the disk is full: the write that passes the mark
+  // writes what fits and fails with 137, and so does every later write that would grow a file.
+  // Writes over a file's existing bytes always fit; truncations free nothing.
   void DiskFullAfter(uint64_t bytes);
+  // The bytes files may still grow by before the disk is full.
+  uint64_t disk_room() const { return disk_room_; }
   bool crashed() const { return crash_armed_ && writes_ >= crash_after_; }
   // Switches every fault off and forgets the crash and the full disk.
   void Reset();

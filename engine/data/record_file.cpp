@@ -360,7 +360,8 @@ File* LockedDataFile(const std::string& data_path) {
 void ReloadOpenFilesOn(const std::string& data_path) {
   for (uint8_t f = 1; f <= kMaxFiles; ++f) {
     OpenRecordFile* of = g_open[f].get();
-    if (!of || of->data_path != data_path) continue;
+    // A file still being opened has no data file yet and loads its index itself.
+    if (!of || !of->data || of->data_path != data_path) continue;
     EndChanges(of);
     of->view = nullptr;
     of->view_length = 0;

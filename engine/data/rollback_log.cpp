@@ -433,8 +433,10 @@ Status RollBackAbandoned(const std::string& folder, const std::string& only) {
     std::unique_ptr<File> file;
     ParsedLog log;
     if (!OpenAbandoned(path, &file, &log)) continue;
-    if (!only.empty() && std::none_of(log.files.begin(), log.files.end(),
-                                      [&](const ParsedLog::File& f) { return f.path == only; })) {
+    // One that names no file was cut short before its writer changed anything: it just goes.
+    if (!only.empty() && !log.files.empty() &&
+        std::none_of(log.files.begin(), log.files.end(),
+                     [&](const ParsedLog::File& f) { return f.path == only; })) {
       continue;
     }
     // Held while it is applied, so that no other copy applies it too.

@@ -1,0 +1,381 @@
+// Transactions over several records and files: a commit keeps everything and leaves no rollback
+// file; a rollback puts every data file back byte for byte, with indexes that follow; levels nest;
+// and a crash or a full disk at any write leaves the books whole or not changed at all, once the
+// rollback file the writer left is applied, also when the writer is a process killed at random
+// points. The books are read back straight from the data files.
+#include "engine/data/rollback_log.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "data_fixture.h"
+#include "engine/core/file_system_faults.h"
+
+namespace engine {
+namespace {
+
+using testing::DataFixture;
+using testing::DefineTable;
+
+// stock (1): CODE A4 (key 1), QTY N6; moves (2): NUM A6 (key 1), CODE A4 (key 2), AMT N6.
+class RollbackLogTest : public DataFixture {
+ protected:
+  static constexpr size_t kMove = 16;
+  void SetUp() override {
+    DataFixture::SetUp();
+    DefineTable("stock", {{"CODE", 4, 'A'}, {"QTY", 6, 'N'}}, {{0, 4}});
+    DefineTable("moves", {{"NUM", 6, 'A'}, {"CODE", 4, 'A'}, {"AMT", 6, 'N'}}, {{0, 6}, {6, 4}});
+    ASSERT_EQ(FileOpen(1, 0), kOk);
+    ASSERT_EQ(FileOpen(2, 0), kOk);
+    for (const char* code : {"A", "B", "C"}) ASSERT_EQ(Insert(1, Stock(code, 0)), kFound);
+    ASSERT_EQ(Post("0001", "A", 100), kOk);
+    ASSERT_EQ(Post("0002", "B", 200), kOk);
+    ASSERT_EQ(Post("0003", "B", 30), kOk);
+    // A deleted move leaves a free slot for the next insertion.
+    ASSERT_EQ(Find(2, 1, "0003"), kFound);
+    ASSERT_EQ(RecordDelete(2, 0), kOk);
+    ASSERT_EQ(AddStock("B", -30), kOk);
+    ASSERT_EQ(FileClose(1), kOk);
+    ASSERT_EQ(FileClose(2), kOk);
+  }
+  void TearDown() override {
+    SetFileSystem(nullptr);
+    DataFixture::TearDown();
+  }
+
+  static std::string Stock(const std::string& code, int qty) {
+    char r[16];
+    std::snprintf(r, sizeof r, "%-4s%6d", code.c_str(), qty);
+    return r;
+  }
+  static std::string Move(const std::string& num, const std::string& code, int amount) {
+    char r[24];
+    std::snprintf(r, sizeof r, "%-6s%-4s%6d", num.c_str(), code.c_str(), amount);
+    return r;
+  }
+  // Adds to the stock of a code.
+  static Status AddStock(const std::string& code, int amount) {
+    const Status found = Find(1, 1, code);
+    if (found != kFound) return found.IsError() ? found : Status(kBadInputData);
+    Put(1, Stock(code, std::stoi(Current(1).substr(4)) + amount));
+    return RecordUpdate(1);
+  }
+  // One posting: the move inserted and its amount added to the stock of its code.
+  static Status Post(const std::string& num, const std::string& code, int amount) {
+    Put(2, Move(num, code, amount));
+    const Status inserted = RecordInsert(2);
+    if (inserted != kFound) return inserted.IsError() ? inserted : Status(kBadInputData);
+    return AddStock(code, amount);
+  }
+  // Moves a posting to another code (its key 2 moves) and deletes another: the day's work.
+  static Status DaysWork() {
+    Status status = Post("0004", "A", 5);  // takes the free slot
+    if (status.ok()) status = Post("0005", "C", 7);
+    if (status.ok()) status = Find(2, 1, "0001");
+    if (status.ok()) {
+      Put(2, Move("0001", "C", 100));
+      status = RecordUpdate(2);
+    }
+    if (status.ok()) status = AddStock("A", -100);
+    if (status.ok()) status = AddStock("C", 100);
+    if (status.ok()) status = Find(2, 1, "0002");
+    if (status.ok()) status = RecordDelete(2, 0);
+    if (status.ok()) status = AddStock("B", -200);
+    return status;
+  }
+  // The day's work as one transaction.
+  static Status DaysWorkTogether() {
+    TransactionBegin();
+    const Status status = DaysWork();
+    return status.ok() ? TransactionCommit() : TransactionRollBack(status);
+  }
+
+  struct Books {
+    std::string stock;
+    std::string moves;
+    bool operator==(const Books&) const = default;
+  };
+  Books Disk() { return Books{folder().Read("stock.FD"), folder().Read("moves.FD")}; }
+
+  // The stock of each code equals the sum of its live moves, read from the data files.
+  void ExpectBalanced() {
+    const Books books = Disk();
+    std::map<std::string, int> stock;
+    std::map<std::string, int> moved;
+    for (size_t at = 0; at + 10 <= books.stock.size(); at += 10) {
+      if (books.stock[at] != '\x1b')
+        stock[books.stock.substr(at, 4)] = std::stoi(books.stock.substr(at + 4, 6));
+    }
+    for (size_t at = 0; at + kMove <= books.moves.size(); at += kMove) {
+      if (books.moves[at] != '\x1b')
+        moved[books.moves.substr(at + 6, 4)] += std::stoi(books.moves.substr(at + 10, 6));
+    }
+    for (const auto& [code, qty] : stock) EXPECT_EQ(qty, moved[code]) << code;
+  }
+  // The moves in key 2 order (code), walked through the index after a fresh open.
+  std::vector<std::string> ByCode() {
+    EXPECT_EQ(FileOpen(2, kModeReadOnly), kOk);
+    std::vector<std::string> out = Walk(2, 2, kMove);
+    EXPECT_EQ(FileClose(2), kOk);
+    return out;
+  }
+  bool RollbackFileLeft() {
+    for (const auto& entry : std::filesystem::directory_iterator(folder().path())) {
+      if (entry.path().extension() == ".rbk") return true;
+    }
+    return false;
+  }
+};
+
+TEST_F(RollbackLogTest, ACommitKeepsEveryChangeAndLeavesNoRollbackFile) {
+  ASSERT_EQ(FileOpen(1, 0), kOk);
+  ASSERT_EQ(FileOpen(2, 0), kOk);
+  ASSERT_EQ(DaysWorkTogether(), kOk);
+  EXPECT_FALSE(InTransaction());
+  EXPECT_FALSE(RollbackFileLeft());
+  ASSERT_EQ(FileClose(1), kOk);
+  ASSERT_EQ(FileClose(2), kOk);
+  ExpectBalanced();
+  // 0001 moved to C after 0005 was posted there: it follows the equal entries.
+  EXPECT_EQ(ByCode(), (std::vector<std::string>{Move("0004", "A", 5), Move("0005", "C", 7),
+                                                Move("0001", "C", 100)}));
+}
+
+TEST_F(RollbackLogTest, ARollBackPutsEveryFileBackByteForByteAndTheIndexesFollow) {
+  const Books before = Disk();
+  const std::vector<std::string> order = ByCode();
+  ASSERT_EQ(FileOpen(1, 0), kOk);
+  ASSERT_EQ(FileOpen(2, 0), kOk);
+  TransactionBegin();
+  ASSERT_EQ(DaysWork(), kOk);
+  EXPECT_EQ(TransactionRollBack(kBadUserData), kBadUserData);
+  EXPECT_FALSE(InTransaction());
+  EXPECT_FALSE(RollbackFileLeft());
+  EXPECT_EQ(Disk(), before);
+  // The open files' indexes were reloaded: what they find is what the disk holds.
+  EXPECT_EQ(Walk(2, 2, kMove), order);
+  EXPECT_EQ(Find(1, 1, "A"), kFound);
+  EXPECT_EQ(Current(1), Stock("A", 100));
+  // And work goes on from there.
+  ASSERT_EQ(Post("0006", "C", 1), kOk);
+  ASSERT_EQ(FileClose(1), kOk);
+  ASSERT_EQ(FileClose(2), kOk);
+  ExpectBalanced();
+}
+
+TEST_F(RollbackLogTest, LevelsNestAndARollBackEndsThemAll) {
+  const Books before = Disk();
+  ASSERT_EQ(FileOpen(1, 0), kOk);
+  ASSERT_EQ(FileOpen(2, 0), kOk);
+  TransactionBegin();
+  ASSERT_EQ(Post("0004", "A", 5), kOk);
+  TransactionBegin();
+  ASSERT_EQ(Post("0005", "C", 7), kOk);
+  EXPECT_EQ(TransactionCommit(), kOk);  // an inner commit commits nothing yet
+  TransactionBegin();
+  ASSERT_EQ(Post("0006", "C", 8), kOk);
+  EXPECT_EQ(TransactionRollBack(kDiskWriteError), kDiskWriteError);
+  EXPECT_EQ(Disk(), before);
+  // Until the outermost level ends nothing more is written, and its commit answers the failure.
+  EXPECT_TRUE(InTransaction());
+  EXPECT_EQ(Post("0007", "A", 1), kDiskWriteError);
+  EXPECT_EQ(TransactionCommit(), kDiskWriteError);
+  EXPECT_FALSE(InTransaction());
+  EXPECT_EQ(Disk(), before);
+  EXPECT_FALSE(RollbackFileLeft());
+}
+
+// A crash after any number of writes: the changes the transaction made reach nothing beyond, its
+// own rollback fails, and the rollback file it leaves is applied when the next copy looks.
+TEST_F(RollbackLogTest, ACrashAtAnyWriteLeavesTheBooksWholeOrUnchanged) {
+  const Books before = Disk();
+  FaultFileSystem faults(PlatformFileSystem());
+  SetFileSystem(&faults);
+  ASSERT_EQ(FileOpen(1, 0), kOk);
+  ASSERT_EQ(FileOpen(2, 0), kOk);
+  const uint32_t start = faults.writes();
+  ASSERT_EQ(DaysWorkTogether(), kOk);
+  const uint32_t writes = faults.writes() - start;
+  ASSERT_EQ(FileClose(1), kOk);
+  ASSERT_EQ(FileClose(2), kOk);
+  const Books after = Disk();
+  ASSERT_GT(writes, 10u);
+  // One crash more than the writes comes after the commit: the books are then the day's.
+  int whole = 0;
+  for (uint32_t n = 0; n <= writes + 1; ++n) {
+    SCOPED_TRACE(n);
+    faults.Reset();
+    folder().Write("stock.FD", before.stock);
+    folder().Write("moves.FD", before.moves);
+    std::filesystem::remove(folder() / "stock.DIR");
+    std::filesystem::remove(folder() / "moves.DIR");
+    ASSERT_EQ(FileOpen(1, 0), kOk);
+    ASSERT_EQ(FileOpen(2, 0), kOk);
+    faults.CrashAfterWrites(n);
+    (void)DaysWorkTogether();
+    (void)FileCloseAll();
+    EXPECT_FALSE(InTransaction());
+    // The next copy, after the crash.
+    faults.Reset();
+    EXPECT_EQ(RollBackAbandoned("", ""), kOk);
+    EXPECT_FALSE(RollbackFileLeft());
+    const Books books = Disk();
+    EXPECT_TRUE(books == before || books == after);
+    ExpectBalanced();
+    EXPECT_EQ(ByCode().size(), books == before ? 2u : 3u);
+    whole += books == after ? 1 : 0;
+  }
+  EXPECT_EQ(whole, 1);
+}
+
+// A full disk in the middle: the transaction's own rollback needs no room (it writes over records
+// that exist and cuts files back), so the books are as before and no rollback file stays.
+TEST_F(RollbackLogTest, AFullDiskInTheMiddleRollsTheTransactionBack) {
+  const Books before = Disk();
+  FaultFileSystem faults(PlatformFileSystem());
+  SetFileSystem(&faults);
+  // The room the day's work takes, its rollback file included.
+  constexpr uint64_t kPlenty = 1 << 20;
+  faults.DiskFullAfter(kPlenty);
+  ASSERT_EQ(FileOpen(1, 0), kOk);
+  ASSERT_EQ(FileOpen(2, 0), kOk);
+  ASSERT_EQ(DaysWorkTogether(), kOk);
+  const uint64_t needed = kPlenty - faults.disk_room();
+  faults.Reset();
+  ASSERT_EQ(FileClose(1), kOk);
+  ASSERT_EQ(FileClose(2), kOk);
+  folder().Write("stock.FD", before.stock);
+  folder().Write("moves.FD", before.moves);
+  for (uint64_t room = 0; room < needed; room += 9) {
+    SCOPED_TRACE(room);
+    faults.Reset();
+    ASSERT_EQ(FileOpen(1, 0), kOk);
+    ASSERT_EQ(FileOpen(2, 0), kOk);
+    faults.DiskFullAfter(room);
+    EXPECT_EQ(DaysWorkTogether(), kDiskWriteError) << testing::Show(DetailText());
+    faults.Reset();
+    ASSERT_EQ(FileClose(1), kOk);
+    ASSERT_EQ(FileClose(2), kOk);
+    EXPECT_EQ(Disk(), before);
+    EXPECT_FALSE(RollbackFileLeft());
+  }
+}
+
+// A rollback file whose writer still runs is never applied by another copy.
+TEST_F(RollbackLogTest, TheChangesOfAWriterThatStillRunsAreLeftAlone) {
+  ASSERT_EQ(FileOpen(1, 0), kOk);
+  ASSERT_EQ(FileOpen(2, 0), kOk);
+  TransactionBegin();
+  ASSERT_EQ(Post("0004", "A", 5), kOk);
+  EXPECT_TRUE(RollbackFileLeft());
+  EXPECT_FALSE(AbandonedChangesOn("stock.FD"));
+  EXPECT_EQ(RollBackAbandoned("", ""), kOk);
+  EXPECT_TRUE(RollbackFileLeft());
+  ASSERT_EQ(TransactionCommit(), kOk);
+  ASSERT_EQ(FileClose(1), kOk);
+  ASSERT_EQ(FileClose(2), kOk);
+  const std::vector<std::string> moves = ByCode();
+  EXPECT_NE(std::find(moves.begin(), moves.end(), Move("0004", "A", 5)), moves.end());
+  ExpectBalanced();
+}
+
+// A writer killed at random points: each of its transactions (two postings) is on disk whole or
+// not at all once the next copy opens the books or starts, and every one it reported committed is
+// there.
+TEST_F(RollbackLogTest, AWriterKilledAtRandomPointsLeavesEachTransactionWholeOrAbsent) {
+  std::mt19937 random(20261213);
+  std::set<int> committed;
+  int next = 100;
+  const auto start = std::chrono::steady_clock::now();
+  int rounds = 0;
+  for (; rounds < 40; ++rounds) {
+    if (rounds >= 10 && std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) break;
+    SCOPED_TRACE("round " + std::to_string(rounds));
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    const uint32_t seed = static_cast<uint32_t>(random());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(pipe_fds[0]);
+      std::mt19937 work(seed);
+      if (FileOpen(1, 0) != kOk || FileOpen(2, 0) != kOk) _exit(2);
+      for (int num = next;; num += 2) {
+        const std::string line = "b " + std::to_string(num) + "\n";
+        if (::write(pipe_fds[1], line.data(), line.size()) < 0) _exit(3);
+        const char* codes[] = {"A", "B", "C"};
+        TransactionBegin();
+        Status status = Post(std::to_string(num), codes[work() % 3], static_cast<int>(work() % 50));
+        if (status.ok()) {
+          status = Post(std::to_string(num + 1), codes[work() % 3], static_cast<int>(work() % 50));
+        }
+        status = status.ok() ? TransactionCommit() : TransactionRollBack(status);
+        if (!status.ok()) _exit(4);
+        const std::string done = "c " + std::to_string(num) + "\n";
+        if (::write(pipe_fds[1], done.data(), done.size()) < 0) _exit(5);
+      }
+    }
+    ::close(pipe_fds[1]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 + random() % 40));
+    ::kill(child, SIGKILL);
+    int wait_status = 0;
+    ASSERT_EQ(::waitpid(child, &wait_status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(wait_status)) << "the child ended by itself: " << wait_status;
+    std::string log;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) log.append(buffer, n);
+    ::close(pipe_fds[0]);
+    int pending = 0;
+    std::istringstream lines(log);
+    for (std::string kind, number; lines >> kind >> number;) {
+      if (kind == "b") pending = std::stoi(number);
+      if (kind == "c") {
+        committed.insert(std::stoi(number));
+        pending = 0;
+      }
+    }
+
+    // The next copy: its start on every other round, an open of the books on the others.
+    if (rounds % 2 == 1) {
+      ASSERT_EQ(RollBackAbandoned("", ""), kOk);
+    }
+    ASSERT_EQ(FileOpen(1, 0), kOk) << testing::Show(DetailText());
+    ASSERT_EQ(FileOpen(2, 0), kOk) << testing::Show(DetailText());
+    EXPECT_FALSE(RollbackFileLeft());
+    ExpectBalanced();
+    for (const int num : committed) {
+      EXPECT_EQ(Find(2, 1, std::to_string(num)), kFound) << num;
+      EXPECT_EQ(Find(2, 1, std::to_string(num + 1)), kFound) << num + 1;
+    }
+    if (pending != 0) {
+      const bool first = Find(2, 1, std::to_string(pending)) == kFound;
+      const bool second = Find(2, 1, std::to_string(pending + 1)) == kFound;
+      EXPECT_EQ(first, second) << "transaction " << pending << " is on disk in part";
+      if (first) committed.insert(pending);
+    }
+    next = (pending != 0 ? pending : next) + 2;
+    while (committed.count(next)) next += 2;
+    ASSERT_EQ(FileClose(1), kOk);
+    ASSERT_EQ(FileClose(2), kOk);
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GE(rounds, 10);
+  EXPECT_GT(committed.size(), 20u);
+}
+
+}  // namespace
+}  // namespace engine
