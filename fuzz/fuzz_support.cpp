@@ -1,0 +1,166 @@
+// The scratch folder, the confined file system, the quiet system services and the language
+// session of the fuzz targets.
+#include "fuzz/fuzz_support.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "engine/core/block_pool.h"
+#include "engine/core/error_latch.h"
+#include "engine/core/file_system.h"
+#include "engine/core/file_system_posix.h"
+#include "engine/core/memory.h"
+#include "engine/core/messages.h"
+#include "engine/lang/lang_start.h"
+#include "engine/proc/system_services.h"
+
+namespace engine::fuzz {
+namespace {
+
+std::string g_scratch;
+
+// The platform's file system for names inside the scratch folder only: a name is made native,
+// taken from the scratch folder when relative and normalised; one that then lies outside the
+// folder is refused with 175 (or does not exist). Names inside are handed on whole.
+class ConfinedFileSystem : public FileSystem {
+ public:
+  Status Open(std::string_view name, uint32_t flags, std::unique_ptr<File>* file) override {
+    std::string path;
+    if (!Inside(name, &path)) return kPermissionDenied;
+    return PlatformFileSystem().Open(path, flags, file);
+  }
+  bool Exists(std::string_view name) override {
+    std::string path;
+    return Inside(name, &path) && PlatformFileSystem().Exists(path);
+  }
+  Status Remove(std::string_view name) override {
+    std::string path;
+    if (!Inside(name, &path)) return kPermissionDenied;
+    return PlatformFileSystem().Remove(path);
+  }
+  Status Rename(std::string_view from, std::string_view to) override {
+    std::string from_path;
+    std::string to_path;
+    if (!Inside(from, &from_path) || !Inside(to, &to_path)) return kPermissionDenied;
+    return PlatformFileSystem().Rename(from_path, to_path);
+  }
+  Status ListFolder(std::string_view folder,
+                    const std::function<bool(std::string_view name)>& each) override {
+    std::string path;
+    if (!Inside(folder, &path)) return kPermissionDenied;
+    return PlatformFileSystem().ListFolder(path, each);
+  }
+  File* StandardStream(int n) override { return PlatformFileSystem().StandardStream(n); }
+  Status ModifiedTime(std::string_view name, int64_t* nanoseconds) override {
+    std::string path;
+    if (!Inside(name, &path)) return kPermissionDenied;
+    return PlatformFileSystem().ModifiedTime(path, nanoseconds);
+  }
+
+ private:
+  static bool Inside(std::string_view name, std::string* path) {
+    std::filesystem::path p(PathNative(name));
+    if (p.is_relative()) p = std::filesystem::path(g_scratch) / p;
+    *path = p.lexically_normal().string();
+    return *path == g_scratch || path->starts_with(g_scratch + "/");
+  }
+};
+
+// Runs no command (every command ends at once with exit status 0 and no output) and never waits.
+class QuietSystemServices : public SystemServices {
+ public:
+  Status RunCommand(std::string_view, const OutputSink&, int* exit_status) override {
+    *exit_status = 0;
+    return kOk;
+  }
+  std::string CommandWord(std::string_view value) override {
+    return PlatformSystemServices().CommandWord(value);
+  }
+  void Pause(uint32_t) override {}
+};
+
+ConfinedFileSystem g_file_system;
+QuietSystemServices g_services;
+
+void RemoveScratch() {
+  std::error_code ec;
+  std::filesystem::current_path("/", ec);
+  std::filesystem::remove_all(g_scratch, ec);
+}
+
+// Where the scratch folder is made: ORVENDAL_FUZZ_TMP when set, else /dev/shm when the platform
+// has it (the engine makes its writes durable, and a flush to a disk costs more than most inputs),
+// else /tmp.
+std::string ScratchParent() {
+  if (const char* chosen = std::getenv("ORVENDAL_FUZZ_TMP")) return chosen;
+  std::error_code ec;
+  if (std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0) {
+    return "/dev/shm";
+  }
+  return "/tmp";
+}
+
+}  // namespace
+
+void FuzzProcessStart() {
+  if (!g_scratch.empty()) return;
+  std::string pattern = ScratchParent() + "/orvendal-fuzz-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) FuzzFail("mkdtemp failed");
+  g_scratch = std::filesystem::canonical(pattern).string();
+  std::filesystem::current_path(g_scratch);
+  std::atexit(RemoveScratch);
+  ::setenv("TEMP", g_scratch.c_str(), 1);
+  SetFileSystem(&g_file_system);
+  SetSystemServices(&g_services);
+}
+
+const std::string& ScratchFolder() { return g_scratch; }
+
+void ScratchClear() {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(g_scratch, ec)) {
+    std::filesystem::remove_all(entry.path(), ec);
+  }
+}
+
+void ScratchWrite(std::string_view name, std::string_view bytes) {
+  std::ofstream out(std::filesystem::path(g_scratch) / name, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ScratchRead(std::string_view name) {
+  std::ifstream in(std::filesystem::path(g_scratch) / name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void FuzzFail(const char* what) {
+  std::fprintf(stderr, "fuzz: %s\n", what);
+  std::abort();
+}
+
+StrRef InputText(const uint8_t* data, size_t size) {
+  return StrMake(reinterpret_cast<const char*>(data), size < kMaxStrLen ? size : kMaxStrLen);
+}
+
+LangSession::LangSession() {
+  BlockPoolConfig() = BlockPoolSettings{64, 512};
+  LatchClear();
+  if (MemoryStart() != kOk) FuzzFail("the memory did not start");
+  if (LangStart() != kOk) FuzzFail("the language did not start");
+  LanguageReset();
+}
+
+LangSession::~LangSession() {
+  LanguageReset();
+  LangStop();
+  LatchClear();
+  if (MemoryStop() != 0) FuzzFail("a tracked block was not freed (MemoryStop)");
+}
+
+}  // namespace engine::fuzz

@@ -1,0 +1,47 @@
+// What every fuzz target shares: one scratch folder per process (made current, emptied before
+// each input and removed at exit), the platform's file system confined to that folder so that no
+// input can reach a file outside it, system services that run no command and never pause, and the
+// start and stop of the engine's memory and language around each input, which fails loudly when
+// an input leaves a tracked block behind.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/core/str_ref.h"
+
+namespace engine::fuzz {
+
+// Makes the scratch folder and the current folder, installs the confined file system and the
+// quiet system services and points TEMP at the folder. Called once, from LLVMFuzzerInitialize.
+void FuzzProcessStart();
+// The scratch folder's path, without a trailing separator.
+const std::string& ScratchFolder();
+// Removes everything inside the scratch folder.
+void ScratchClear();
+// Writes a file of the scratch folder whole.
+void ScratchWrite(std::string_view name, std::string_view bytes);
+// A file of the scratch folder whole; empty when it does not exist.
+std::string ScratchRead(std::string_view name);
+
+// Reports a broken promise of the engine on standard error and aborts, so that libFuzzer keeps
+// the input.
+[[noreturn]] void FuzzFail(const char* what);
+
+// An input as a StrRef; inputs longer than a string are cut to kMaxStrLen bytes.
+StrRef InputText(const uint8_t* data, size_t size);
+
+// The engine's memory with the programs' settings, the latch cleared, and the language (system
+// variables, functions) started, for the lifetime of the object. The destructor stops them in
+// reverse order and fails when a tracked block is still alive.
+class LangSession {
+ public:
+  LangSession();
+  ~LangSession();
+  LangSession(const LangSession&) = delete;
+  LangSession& operator=(const LangSession&) = delete;
+};
+
+}  // namespace engine::fuzz
