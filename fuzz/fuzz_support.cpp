@@ -2,8 +2,10 @@
 // session of the fuzz targets.
 #include "fuzz/fuzz_support.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -106,11 +108,30 @@ std::string ScratchParent() {
   return "/tmp";
 }
 
+constexpr std::string_view kScratchPrefix = "orvendal-fuzz-";
+
+// Removes the scratch folders of processes that are gone: one that libFuzzer ended on a crash or
+// a timeout does not run its exit handlers. The folders are named prefix + pid + "-" + suffix.
+void RemoveAbandoned(const std::string& parent) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(parent, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(kScratchPrefix)) continue;
+    const long pid = std::strtol(name.c_str() + kScratchPrefix.size(), nullptr, 10);
+    if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+      std::filesystem::remove_all(entry.path(), ec);
+    }
+  }
+}
+
 }  // namespace
 
 void FuzzProcessStart() {
   if (!g_scratch.empty()) return;
-  std::string pattern = ScratchParent() + "/orvendal-fuzz-XXXXXX";
+  const std::string parent = ScratchParent();
+  RemoveAbandoned(parent);
+  std::string pattern =
+      parent + "/" + std::string(kScratchPrefix) + std::to_string(::getpid()) + "-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) FuzzFail("mkdtemp failed");
   g_scratch = std::filesystem::canonical(pattern).string();
   std::filesystem::current_path(g_scratch);

@@ -1,8 +1,8 @@
 // What every fuzz target shares: one scratch folder per process (made current, emptied before
-// each input and removed at exit), the platform's file system confined to that folder so that no
-// input can reach a file outside it, system services that run no command and never pause, and the
-// start and stop of the engine's memory and language around each input, which fails loudly when
-// an input leaves a tracked block behind.
+// each input, removed at exit or, after a crash, by the next target that starts), the platform's
+// file system confined to that folder so that no input can reach a file outside it, system services
+// that run no command and never pause, and the start and stop of the engine's memory and language
+// around each input, which fails loudly when an input leaves a tracked block behind.
 #pragma once
 
 #include <cstddef>
