@@ -71,6 +71,8 @@ printf '0001 Uno\r\n0003 Tres\\nlineas\r\n0031 Proceso no definido\r\n0033\r\n' 
   > "$corpus/language/gaps"
 printf '0005 cinq\n0003 trois\n 006 six\n12.5 x\n0000 zero\n\n0007 sept\n' \
   > "$corpus/language/order"
+for code in $(seq 1000 1299); do printf '%d text %d\r\n' "$code" "$code"; done \
+  > "$corpus/language/beyond-256"
 printf '0004 Not found: %%s (%%i)\r\n0009 Error %%s%%s\r\n1000 App %%%%\r\n1255 Last\r\n' \
   > "$corpus/language/formats"
 
