@@ -19,6 +19,7 @@
 #include "engine/core/file_system_posix.h"
 #include "engine/core/memory.h"
 #include "engine/core/messages.h"
+#include "engine/lang/expression.h"
 #include "engine/lang/lang_start.h"
 #include "engine/proc/system_services.h"
 
@@ -26,6 +27,10 @@ namespace engine::fuzz {
 namespace {
 
 std::string g_scratch;
+
+// A loop inside one expression (FN#ACUM) stops after this many rounds rather than the default's
+// millions, which take longer than libFuzzer's timeout in an instrumented build.
+constexpr StrRef kLoopLimit = StrLit("LOOP_LIMIT#=10000");
 
 // The platform's file system for names inside the scratch folder only: a name is made native,
 // taken from the scratch folder when relative and normalised; one that then lies outside the
@@ -175,6 +180,7 @@ LangSession::LangSession() {
   if (MemoryStart() != kOk) FuzzFail("the memory did not start");
   if (LangStart() != kOk) FuzzFail("the language did not start");
   LanguageReset();
+  if (EvalStatus(kLoopLimit) != kOk) FuzzFail("the loop limit could not be set");
 }
 
 LangSession::~LangSession() {

@@ -34,8 +34,8 @@ std::string ScratchRead(std::string_view name);
 StrRef InputText(const uint8_t* data, size_t size);
 
 // The engine's memory with the programs' settings, the latch cleared, and the language (system
-// variables, functions) started, for the lifetime of the object. The destructor stops them in
-// reverse order and fails when a tracked block is still alive.
+// variables, functions) started with LOOP_LIMIT# at 10,000 rounds, for the lifetime of the object.
+// The destructor stops them in reverse order and fails when a tracked block is still alive.
 class LangSession {
  public:
   LangSession();
