@@ -72,15 +72,20 @@ class AppFolder {
     return {};
   }
 
-  // Runs `program` in work/ with the arguments.
-  ProgramResult Run(const std::string& program, std::vector<std::string> args,
-                    std::map<std::string, std::string> env = {}) const {
+  // A run of a program in work/ with the arguments, on the headless host.
+  ProgramRun Prepared(std::vector<std::string> args,
+                      std::map<std::string, std::string> env = {}) const {
     ProgramRun run;
     run.args = std::move(args);
     run.env = std::move(env);
     run.env["ORVENDAL_HOST"] = "headless";
     run.folder = work();
-    return RunProgram(program, run);
+    return run;
+  }
+  // Runs `program` in work/ with the arguments.
+  ProgramResult Run(const std::string& program, std::vector<std::string> args,
+                    std::map<std::string, std::string> env = {}) const {
+    return RunProgram(program, Prepared(std::move(args), std::move(env)));
   }
 
  private:

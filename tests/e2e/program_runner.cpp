@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,6 +58,10 @@ RunningProgram::RunningProgram(const std::string& program, const ProgramRun& run
       ::_exit(126);
     }
     if (!run.folder.empty() && ::chdir(run.folder.c_str()) != 0) ::_exit(126);
+    if (run.file_size_limit != 0) {
+      const rlimit limit{run.file_size_limit, run.file_size_limit};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+    }
     ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }

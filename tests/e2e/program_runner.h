@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@ struct ProgramRun {
   std::map<std::string, std::string> env;  // added to (or replacing in) the test's environment
   std::string folder;                      // the working folder; empty keeps the test's
   std::chrono::milliseconds timeout{30000};
+  // The largest file the program may write (RLIMIT_FSIZE): a write past it fails as on a full
+  // disk. 0 leaves the limit as it is.
+  uint64_t file_size_limit = 0;
 };
 
 struct ProgramResult {
