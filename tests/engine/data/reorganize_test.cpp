@@ -204,5 +204,22 @@ TEST_F(ReorganizeTest, RecoveryRebuildsEveryFileThatExists) {
   EXPECT_FALSE(folder().Has("third.TMP"));
 }
 
+// Recovery, which runs when no other copy is working, removes the temporaries of index saves cut
+// short, and only those.
+TEST_F(ReorganizeTest, RecoveryRemovesTheTemporariesOfIndexSavesCutShort) {
+  folder().Write("items.FD", "Aaaaa");
+  const std::vector<std::string> stale = {"items.DIR~0123456789", "ITEMS.DIR~abcdef0123"};
+  const std::vector<std::string> kept = {"items.DIR~012345678", "items.DIR~012345678g",
+                                         "items.FD~0123456789", "items.DIR.0123456789"};
+  for (const std::string& name : stale) folder().Write(name, "part of an index");
+  for (const std::string& name : kept) folder().Write(name, "someone's file");
+  EXPECT_EQ(RecoverUnfinishedChanges(), kOk);
+  for (const std::string& name : stale) EXPECT_FALSE(folder().Has(name)) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(folder().Has(name)) << name;
+  EXPECT_EQ(Data(), "Aaaaa");
+  EXPECT_NE(folder().Read("log.txt").find("Removed the temporary of an index save cut short"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace engine
