@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -87,6 +88,40 @@ TEST(RunStateTest, AKilledRunLeavesOneAndTheNextStartAsksOnceToRecover) {
   const ProgramResult again = app.Run(kLedger, {"/RUN:'ExpEval A=1'"});
   EXPECT_EQ(again.exit_code, 0);
   EXPECT_EQ(Occurrences(again.err, kRecovery), 0u) << again.err;
+}
+
+// A full disk then a crash: the data file ends in part of a record, and a reorganisation copy
+// from another time lies beside it. The next start recovers, sets both aside with log lines,
+// keeps every whole record and runs its task.
+TEST(RunStateTest, AStartAfterAFullDiskAndACrashSetsTheLeftoversAsideAndRuns) {
+  AppFolder app("ledger");
+  {
+    HeldRun held(app, {});
+    held.program().Kill();
+    EXPECT_EQ(held.program().Wait().signal, SIGKILL);
+  }
+  const std::string records =
+      std::string("0000000001") + std::string(30, 'a') + "0000000002" + std::string(30, 'b');
+  app.Write("ACCOUNTS.FD", records + "00000");
+  app.Write("ACCOUNTS.TMP", std::string("0000000009") + std::string(30, 'z'));
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    const ProgramResult r =
+        app.Run(kLedger, {"/RUN:'ExpEval WRITE('n.txt';-3;FN$TRIM(FN#FLEN('accounts')))'"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(app.Read("n.txt"), "2");
+    EXPECT_EQ(app.Read(app.Find("ACCOUNTS.FD")), records);
+    EXPECT_EQ(app.Find("ACCOUNTS.TMP"), "");
+  }
+  std::vector<std::string> aside;
+  for (const auto& entry : std::filesystem::directory_iterator(app.work())) {
+    const std::string name = entry.path().filename().string();
+    if (name.find(".torn-") != std::string::npos || name.find(".old-") != std::string::npos) {
+      aside.push_back(app.Read(name));
+    }
+  }
+  std::sort(aside.begin(), aside.end());
+  EXPECT_EQ(aside, (std::vector<std::string>{"00000", "0000000009" + std::string(30, 'z')}));
 }
 
 TEST(RunStateTest, ASecondCopyRunningAtTheSameTimeIsDetected) {
