@@ -69,6 +69,13 @@ class RecordFileFunctions final : public DataFileFunctions {
     if (!status.ok()) return StrError(status);
     return FieldGetRaw(ref.file, ref.field, half);
   }
+  Status FieldInfo(StrRef reference, char* type, uint16_t* length) override {
+    FieldRef ref;
+    if (!ParseFieldRef(reference, &ref).ok()) return kNothing;
+    *type = ref.def.type;
+    *length = ref.def.length;
+    return kOk;
+  }
 };
 
 RecordFileFunctions g_functions;

@@ -47,6 +47,12 @@ class DataFileFunctions {
   // The bytes of the field named by `reference` (FIELD{FILE}) as stored, from record half
   // `half` (1 the current record, 2 the read copy); pushed, or a status value.
   virtual StrRef FieldRaw(StrRef reference, uint16_t half) = 0;
+  // The type letter and length of the field named by `reference`; kNothing when the reference
+  // names no field (and without data files).
+  [[nodiscard]] virtual Status FieldInfo(StrRef reference, char* type, uint16_t* length) {
+    (void)reference, (void)type, (void)length;
+    return kNothing;
+  }
 };
 
 // The current implementation; null restores the default.

@@ -5,7 +5,10 @@
 #include "engine/data/data_tasks.h"
 #include "engine/data/pass_progress.h"
 #include "engine/lang/definitions.h"
+#include "engine/shell/accept_tasks.h"
 #include "engine/shell/task_line.h"
+#include "engine/ui/accept_form.h"
+#include "engine/ui/forms.h"
 #include "engine/ui/progress_window.h"
 
 namespace engine {
@@ -49,12 +52,16 @@ void InstallLayerLinks() {
   SetPassProgress(&g_window_progress);
   SetDataTasks(&g_dispatcher);
   SetCancelPoll(&UserCancel);
+  FormsInstall();
+  SetOutputLineWriter(&WriteOutputLine);
 }
 
 void RemoveLayerLinks() {
   SetPassProgress(nullptr);
   SetDataTasks(nullptr);
   SetCancelPoll(nullptr);
+  SetOutputLineWriter(nullptr);
+  FormsReset();
 }
 
 }  // namespace engine

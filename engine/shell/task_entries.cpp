@@ -12,7 +12,6 @@ Status Unavailable(uint16_t task) { return ReportStatus(kFeatureRemoved, TaskNam
 
 }  // namespace
 
-Status AcceptTask(StrRef, uint16_t) { return Unavailable(kTaskAcceptRun); }
 Status MaintenanceTask(StrRef, uint16_t) { return Unavailable(kTaskMantMain); }
 Status DocumentTask(StrRef, DocumentMode mode) {
   return Unavailable(mode == DocumentMode::kNavigation ? kTaskLnNavMain : kTaskLnManMain);
@@ -23,10 +22,5 @@ Status FileTransTask(StrRef) { return Unavailable(kTaskFileTrans); }
 Status HelpTask(StrRef) { return Unavailable(kTaskHelp); }
 Status ShowAbout(StrRef) { return ReportStatus(kFeatureRemoved, StrLit("About")); }
 Status ParamFileCopy(StrRef, StrRef) { return Unavailable(kTaskMantAux); }
-
-StrRef ScreenFieldValue(StrRef, int) {
-  // No form is open: every name is left to the variables.
-  return StrError(kBadInputData);
-}
 
 }  // namespace engine

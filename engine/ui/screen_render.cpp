@@ -216,6 +216,16 @@ void Painter::Window(const ModelWindow& w) {
   Box(row, column, columns, rows, w.text);
   Hotspot(ScreenHotspot{HotspotKind::kWindow, row, column, columns, rows, w.handle});
   Contents(w, row + 1, column + 1, rows - 2, columns - 2);
+  // A form names its keys in its bottom border.
+  constexpr std::string_view kFormKeys = " Enter: next/Ok  Esc: Cancel ";
+  const std::vector<WinHandle> controls = model_.ControlsOf(w.handle);
+  const bool form = std::any_of(controls.begin(), controls.end(), [&](WinHandle handle) {
+    const ModelWindow* c = model_.Find(handle);
+    return c && c->id == kIdOk && c->kind == ControlKind::kButton;
+  });
+  if (form && static_cast<int32_t>(kFormKeys.size()) + 4 <= columns) {
+    Text(row + rows - 1, column + 2, kFormKeys, kCellTitle);
+  }
 }
 
 void Painter::Contents(const ModelWindow& w, int32_t row, int32_t column, int32_t rows,
@@ -226,7 +236,9 @@ void Painter::Contents(const ModelWindow& w, int32_t row, int32_t column, int32_
   for (WinHandle handle : model_.ControlsOf(w.handle)) {
     const ModelWindow* c = model_.Find(handle);
     if (!c->visible) continue;
-    Control(*c, row + CellsY(c->rect.y), column + CellsX(c->rect.x));
+    // To the nearest cell: an edit box starts a quarter cell left of its column, which on a
+    // character screen would cover the last character of its label.
+    Control(*c, row + CellsY(c->rect.y), column + CellsX(c->rect.x + model_.cell_width() / 2));
   }
   Painted(w.painted, row, column, rows, columns);
   clip_ = outer;

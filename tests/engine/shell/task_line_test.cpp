@@ -121,7 +121,7 @@ TEST_F(TaskLineTest, TheDefaultDispatcherEvaluatesExpEvalAndRefusesWhatItDoesNot
 TEST_F(TaskLineTest, TasksOfSubsystemsNotInTheEngineFailVisibly) {
   EXPECT_EQ(RunTaskLine(StrLit("Report LIST01")), kFeatureRemoved);
   EXPECT_EQ(Detail(), "Report");
-  EXPECT_EQ(RunTaskLine(StrLit("AcceptRun X")), kFeatureRemoved);
+  EXPECT_EQ(RunTaskLine(StrLit("AcceptRun X,1,1,1")), kFeatureRemoved);  // a data-capture dialog
   // Help and FontSet answer 0 whatever became of them, but their failures are shown.
   const size_t shown = host_.boxes().size();
   EXPECT_EQ(RunTaskLine(StrLit("Help About")), kOk);
@@ -217,8 +217,9 @@ TEST_F(TaskLineTest, InsideAWindowAcceptIsAFormAndExpEvalTakesItsFirstField) {
   EXPECT_EQ(WindowTaskLine(StrLit("A=5,B=6"), kTaskExpEval), kOk);
   EXPECT_EQ(Integer("A"), 5);
   EXPECT_EQ(Integer("B"), -1);
-  // Accept reaches the accept form (not part of the engine yet) instead of being undefined.
-  EXPECT_EQ(WindowTaskLine(StrLit("Accept X"), kTaskExpEval), kFeatureRemoved);
+  // Accept reaches the accept form (here: the definition file X.PPN, which is missing) instead of
+  // being undefined.
+  EXPECT_EQ(WindowTaskLine(StrLit("Accept X"), kTaskExpEval), kFileNotFound);
   EXPECT_EQ(RunTaskLine(StrLit("Accept X")), kBadInputData);
   EXPECT_EQ(WindowTaskLine(StrLit("Report X"), kTaskExpEval), kSyntaxError);
   EXPECT_EQ(WindowTaskLine(StrLit("X"), kTaskReport), kSyntaxError);

@@ -396,7 +396,7 @@ TEST_F(HeadlessModelTest, TheScreenDumpShowsWindowsControlsAndBoxes) {
       "          |      [X]Y                            |\n"
       "          |                      <  Ok  >        |\n"
       "          |#####.....                            |\n"
-      "          +--------------------------------------+\n";
+      "          +- Enter: next/Ok  Esc: Cancel --------+\n";  // a form names its keys
   EXPECT_EQ(ScreenDump(model_).substr(0, expected.size()), expected);
   ScreenGrid grid;
   RenderScreen(model_, &grid);

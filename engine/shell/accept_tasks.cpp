@@ -1,0 +1,95 @@
+// The Accept and AcceptRun tasks, the screen-field variables of hook slot 0 and the OUTPUT file
+// that confirmed forms append their values to.
+#include "engine/shell/accept_tasks.h"
+
+#include <string>
+
+#include "engine/core/error_latch.h"
+#include "engine/core/hooks.h"
+#include "engine/core/list_string.h"
+#include "engine/core/streams.h"
+#include "engine/core/string_area.h"
+#include "engine/core/string_slots.h"
+#include "engine/core/text_ops.h"
+#include "engine/lang/definitions.h"
+#include "engine/lang/function_seams.h"
+#include "engine/shell/command_line.h"
+#include "engine/shell/task_entries.h"
+#include "engine/ui/accept_form.h"
+
+namespace engine {
+
+namespace {
+
+constexpr uint16_t kDataCaptureFields = 4;
+constexpr StrRef kSpecParam = StrLit("ACBOUND$");
+constexpr StrRef kTitleParam = StrLit("WINNAME$");
+constexpr StrRef kHookParam = StrLit("ACCEPT_PRC%");
+
+// The hook slot the confirmed form hands its values to (0: none).
+uint16_t g_completion_slot = 0;
+
+uint16_t CompleteThroughHook(uint16_t action_class) {
+  const auto hook = HookAs<TaskWindowHook>(g_completion_slot);
+  return hook ? hook(action_class) : kNothing;
+}
+
+// A value of the definition on top of the stack as written, quotes removed; empty when missing.
+StrRef DefinitionText(StrRef key) {
+  const StrRef value = ParamCopy(SlotLast(kGroupDefinitionStack), key);
+  return value.IsStatus() ? StrLit("") : value;
+}
+
+}  // namespace
+
+Status AcceptTask(StrRef argument, uint16_t option_bits) {
+  (void)option_bits;
+  StrAreaScope scope;
+  if (ListCount(argument, ',') >= kDataCaptureFields) return MaintenanceTask(argument, option_bits);
+  const StrRef file = StrTrim(ListField(argument, ',', 1), kTrimBoth);
+  const StrRef record_text = StrTrim(ListField(argument, ',', 2), kTrimBoth);
+  const uint16_t record =
+      record_text.empty() ? kAllRecords : static_cast<uint16_t>(StrToInt(record_text));
+  const StrRef name =
+      StrFindChar(file, 0, '.', true) == kNothing ? DefFileName(file, kDefPpn) : file;
+  Status status = ReadDefinition(name, record, kDefPpn, ':');
+  if (!status.ok()) return status;
+  const StrRef spec = DefinitionText(kSpecParam);
+  const StrRef title = DefinitionText(kTitleParam);
+  const StrRef slot_text = DefinitionText(kHookParam);
+  const std::string spec_text(spec.view());
+  const std::string title_text(title.view());
+  const int32_t slot = StrToInt(slot_text);
+  (void)DropDefinition();
+  if (spec_text.empty()) return ReportStatus(kBadInputData, kSpecParam);
+  CompletionHandler completion = nullptr;
+  if (slot > 0) {
+    if (slot >= kHookSlots || !HookAt(static_cast<uint16_t>(slot))) {
+      return ReportStatus(kBadInputData, kHookParam);
+    }
+    completion = &CompleteThroughHook;
+  }
+  const uint16_t saved_slot = g_completion_slot;
+  g_completion_slot = static_cast<uint16_t>(slot);
+  const AcceptResult result =
+      AcceptForm(StrView(title_text), StrView(spec_text), nullptr, completion);
+  g_completion_slot = saved_slot;
+  return result.status;
+}
+
+StrRef ScreenFieldValue(StrRef name, int mode) { return FormFieldVariable(name, mode); }
+
+Status WriteOutputLine(StrRef line) {
+  StrAreaScope scope;
+  const StrRef name = ExpandPath(OptionView(kOptOutput));
+  if (name.IsStatus() || name.empty()) return kOk;
+  uint16_t handle = 0;
+  Status status = StreamOpen(name, kStreamAppend, &handle);
+  if (!status.ok()) return status;
+  const std::string text = std::string(line.view()) + "\r\n";
+  status = StreamWriteText(handle, StreamSize(handle), StrView(text));
+  StreamClose(handle);
+  return status;
+}
+
+}  // namespace engine

@@ -1,0 +1,368 @@
+// Running accept forms: opening the dialog, defaults, the default accept handler and the results.
+#include "engine/ui/accept_form.h"
+
+#include <algorithm>
+
+#include "engine/core/error_latch.h"
+#include "engine/core/hooks.h"
+#include "engine/core/list_string.h"
+#include "engine/core/message_box.h"
+#include "engine/core/string_area.h"
+#include "engine/core/string_slots.h"
+#include "engine/core/system_words.h"
+#include "engine/core/text_ops.h"
+#include "engine/lang/expression.h"
+#include "engine/lang/number.h"
+#include "engine/lang/variables.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/screen_geometry.h"
+#include "engine/ui/window_layer.h"
+
+namespace engine {
+
+namespace {
+
+constexpr uint16_t kDiagKeptValues = 7;
+constexpr uint16_t kAnswerClose = 24;  // 16 + 8: handled, close the window
+constexpr uint16_t kAnswerClosed = 4;  // a close request went through
+constexpr uint16_t kFocusKept = 16;    // bit of an answer: leave the focus where it is
+constexpr uint16_t kMinColumns = 25;
+constexpr std::string_view kScreenBack = "SCRBACK=";
+
+OutputLineWriter g_output_writer = nullptr;
+
+// The windows whose form was confirmed: their close request is no cancel.
+std::vector<WinHandle> g_confirmed;
+
+bool Confirmed(WinHandle window) {
+  return std::find(g_confirmed.begin(), g_confirmed.end(), window) != g_confirmed.end();
+}
+
+void ForgetConfirmed(WinHandle window) {
+  g_confirmed.erase(std::remove(g_confirmed.begin(), g_confirmed.end(), window), g_confirmed.end());
+}
+
+bool IsAcceptingKey(uint16_t key) {
+  return key == kKeyEnter || key == kKeyTab || key == kKeyDown || key == kKeyPgDn ||
+         key == kKeyCtrlEnd;
+}
+
+void SetLastKey(uint16_t key) { SysWordSet(kSysLastKey, static_cast<int16_t>(key)); }
+
+// Evaluates a form's ON_CONFIRM$ or ON_CANCEL$; "SCRBACK=NAME$" stores the value buffer there.
+Status EvalFormExpression(const std::string& expression, const FormWindow& w) {
+  if (expression.empty()) return kOk;
+  StrAreaScope scope;
+  const StrRef value = EvalText(StrView(expression));
+  if (value.IsStatus()) return StrCheck(value);
+  if (value.view().starts_with(kScreenBack)) {
+    const StrRef name = StrView(value.view().substr(kScreenBack.size()));
+    return VarAssign(name, StrView(w.values), ValueKind::kString);
+  }
+  return kOk;
+}
+
+Status Confirm(FormWindow& w) {
+  SetLastKey(kKeyEnter);
+  const Status status = EvalFormExpression(ScreenOption("ON_CONFIRM$"), w);
+  if (!status.ok()) return status;
+  uint16_t answer = kNothing;
+  if (w.completion) answer = w.completion(kFormConfirmed);
+  const Status result = answer == kNothing ? Status(kAnswerClose) : Status(answer);
+  if (result & 8) g_confirmed.push_back(w.native);
+  return result;
+}
+
+Status Cancel(FormWindow& w, uint8_t action_class) {
+  const bool confirmed = Confirmed(w.native);
+  if (action_class == kActCloseForm && confirmed) return kAnswerClosed;
+  // A close request cancels whatever key came last (an Enter or a Tab included).
+  if (action_class == kActCloseForm) SetLastKey(kKeyEsc);
+  const Status status = EvalFormExpression(ScreenOption("ON_CANCEL$"), w);
+  if (!status.ok()) return status;
+  if (w.completion) {
+    const uint16_t answer = w.completion(action_class);
+    if (answer != kNothing) return answer;
+  }
+  return action_class == kActCancel ? kAnswerClose : kAnswerClosed;
+}
+
+// Moves from the current field to the next (or previous) one in edit sequence; past the last the
+// form is confirmed once the current field's check passes.
+Status Move(FormWindow& w, bool forward) {
+  const std::vector<uint16_t> order = FormNavigationList();
+  if (order.empty()) return forward ? Confirm(w) : Status(kOk);
+  auto at = std::find(order.begin(), order.end(), w.current);
+  if (!forward) {
+    if (at == order.begin() || at == order.end()) return kOk;
+    FormSetCurrentField(*(at - 1));
+    return kOk;
+  }
+  const Status check = FormFieldCheck(w.current);
+  if (!check.ok()) {
+    // The refused text is selected: what the user types next replaces it.
+    const WinHandle control =
+        CurrentWindowHost().FindControl(w.native, static_cast<uint16_t>(kIdFieldBase + w.current));
+    if (control != kNoWindow) CurrentWindowHost().SelectAllText(control);
+    return check;
+  }
+  if (at == order.end() || at + 1 == order.end()) return Confirm(w);
+  FormSetCurrentField(*(at + 1));
+  return kOk;
+}
+
+Status Help(const FormWindow& w) {
+  StrAreaScope scope;
+  const std::string help = ScreenOption("HELP$");
+  if (help.empty()) return kOk;
+  const std::string text = help + "," + std::to_string(w.current);
+  (void)ShowMessage(StrView(text), StrLit("Help"), kBoxInformation);
+  return kOk;
+}
+
+// Applies the open-time text once: its first part stored into the current field, its second a
+// ';'-list of fields to recompute.
+void OpenText(FormWindow& w) {
+  if (w.open_text.empty() || w.open_text_done) return;
+  w.open_text_done = true;
+  StrAreaScope scope;
+  const StrRef text = StrView(w.open_text);
+  const StrRef value = EvalText(ListField(text, ',', 1));
+  if (!value.IsStatus()) (void)FormFieldStore(w.current, value, kStoreTyped);
+  const StrRef names = ListField(text, ',', 2);
+  for (uint16_t i = 1; i <= ListCount(names, ';'); ++i) {
+    const uint16_t field =
+        FormFieldByName(ScreenOf(w), StrTrim(ListField(names, ';', i), kTrimBoth).view());
+    if (field != 0) (void)FormFieldRecompute(field);
+  }
+}
+
+// The value of a field as it goes into a values list or a condition: a text quoted, a number as
+// stored, trimmed; 163 for a text holding both quote characters.
+Status ListValue(const FormField& f, const std::string& value, std::string* out) {
+  if (f.type == 'A' || f.type == 'B' || f.type == 'C' || f.type == 'D' || f.type == 'F') {
+    StrAreaScope scope;
+    const StrRef quoted = StrQuote(StrView(value), '\'');
+    if (quoted.IsStatus()) return ReportStatus(kBadInputData, StrView(value));
+    *out = std::string(quoted.view());
+    return kOk;
+  }
+  *out = value.empty() ? "0" : value;
+  return kOk;
+}
+
+Status AssignTarget(const std::string& name, const FormField& f, const std::string& value) {
+  StrAreaScope scope;
+  const VarKind kind = VarKindOf(StrView(name));
+  if (kind == VarKind::kString) {
+    return VarAssign(StrView(name), StrTrim(StrView(value), kTrimBoth), ValueKind::kString);
+  }
+  Status status = VarPushText(VarKind::kNumber, StrView(value.empty() ? "0" : value));
+  if (!status.ok()) return status;
+  (void)f;
+  return VarAssign(StrView(name), StrAreaTop(), ValueKind::kNumber);
+}
+
+bool IsPlainVariable(const std::string& name) {
+  if (name.empty() || name.find_first_of("{}'\"() ") != std::string::npos) return false;
+  const VarKind kind = VarKindOf(StrView(name));
+  return kind != VarKind::kInvalid && kind != VarKind::kArray;
+}
+
+std::string Trim(const std::string& text) {
+  StrAreaScope scope;
+  return std::string(StrTrim(StrView(text), kTrimBoth).view());
+}
+
+}  // namespace
+
+void SetOutputLineWriter(OutputLineWriter writer) { g_output_writer = writer; }
+
+Status AcceptDefaultAction(WinHandle window, ActionCode action) {
+  FormWindow* w = FormWindowOf(window);
+  if (!w) return kOk;
+  const Status handled = ScreenActionWinDefault(action);
+  if (handled != kBadInputData) return handled;
+  Status status = kOk;
+  switch (ActionClass(action)) {
+    case kActHelp:
+      status = Help(*w);
+      break;
+    case kActCancel:
+    case kActCloseForm:
+      return Cancel(*w, ActionClass(action));
+    case kActNavigate:
+      if (ActionArgument(action) != kNavConfirm) break;
+      status = FormFieldCheck(w->current);
+      if (status.ok()) status = Confirm(*w);
+      break;
+    case kActCheckRejected:
+      return kBadUserData;
+    case kActFocusIn:
+      OpenText(*w);
+      break;
+    case kActNextField:
+    case kActRowDown:
+      status = Move(*w, true);
+      break;
+    case kActPreviousField:
+    case kActRowUp:
+      status = Move(*w, false);
+      break;
+    case kActRestoreField: {
+      StrAreaScope scope;
+      status = FormFieldStore(w->current, FormFieldText(w->current, true), kStoreTyped);
+      break;
+    }
+    case kActEndForm:
+      status = FormFieldCheck(w->current);
+      if (status.ok()) status = Confirm(*w);
+      break;
+    case kActFieldEntered:
+      w->current = ActionArgument(action);
+      SysWordSet(kSysCurEdFld, static_cast<int16_t>(w->current));
+      break;
+    default:
+      break;
+  }
+  if (!(status & kFocusKept) && status.ok()) FormSetCurrentField(w->current);
+  return status;
+}
+
+AcceptResult CollectFormResults(uint16_t key) {
+  AcceptResult result;
+  result.key = key == kKeyCtrlEnd ? kKeyEnter : key;
+  FormWindow* w = CurrentFormWindow();
+  if (!w) {
+    result.status = kUserCanceled;
+    return result;
+  }
+  if (!IsAcceptingKey(key)) {
+    result.status = kUserCanceled;
+    return result;
+  }
+  const FormScreen& s = ScreenOf(*w);
+  std::string kept;
+  for (uint16_t n = 1; n <= s.fields.size(); ++n) {
+    const FormField& f = s.fields[n - 1];
+    const std::string target = Trim(f.spec.target.empty() ? f.spec.label : f.spec.target);
+    if (target.empty()) {
+      result.status = ReportStatus(kBadInputData, StrView(f.spec.text));
+      return result;
+    }
+    StrAreaScope scope;
+    const StrRef raw = FormFieldText(n);
+    std::string value = raw.IsStatus() ? std::string() : Trim(std::string(raw.view()));
+    const TargetParts parts = SplitTarget(target);
+    const std::string assign_to = Trim(f.spec.assign_to);
+    Status status = kOk;
+    if (!assign_to.empty()) {
+      status = AssignTarget(assign_to, f, value);
+    } else if (parts.op.empty() && IsPlainVariable(target)) {
+      status = AssignTarget(target, f, value);
+    }
+    if (!status.ok()) {
+      result.status = status;
+      return result;
+    }
+    std::string listed;
+    status = ListValue(f, f.password ? std::string() : value, &listed);
+    if (!status.ok()) {
+      result.status = status;
+      return result;
+    }
+    result.values += (n > 1 ? "," : "") + listed;
+    if (!parts.op.empty() && !value.empty()) {
+      std::string item;
+      status = ListValue(f, value, &item);
+      if (!status.ok()) {
+        result.status = status;
+        return result;
+      }
+      result.condition += (result.condition.empty() ? "" : "&&") + target + item;
+    }
+  }
+  (void)SlotSet(kGroupDiagnostics, kDiagKeptValues, StrView(result.values));
+  (void)SlotSet(kGroupDiagnostics, kDiagCondition, StrView(result.condition));
+  if (SysWord(kSysOutHnd) != 0 && g_output_writer) {
+    const Status written = g_output_writer(StrView(result.values));
+    if (!written.ok()) result.status = written;
+  }
+  return result;
+}
+
+AcceptResult AcceptForm(StrRef title, StrRef spec, Status (*handler)(WinHandle, ActionCode),
+                        CompletionHandler completion) {
+  AcceptResult result;
+  const int16_t saved_field = SysWord(kSysCurEdFld);
+  const ScreenExtent screen = DefaultScreen();
+  // Built on the whole screen's width; the window is fitted to its fields afterwards.
+  SetExtentOverride(ScreenExtent{screen.columns, 1, 2, 1, 2, 0});
+  Status status = kOk;
+  const WinHandle window = WinOpen({.kind = kKindDialog, .title = title}, &status);
+  if (window == kNoWindow) {
+    ResetExtentOverride();
+    result.status = status.ok() ? Status(kWindowsControlError) : status;
+    return result;
+  }
+  status = AcceptWinSelect(spec, kLayoutFitExtent);
+  if (!status.ok()) {
+    WinDestroy(window);
+    ResetExtentOverride();
+    result.status = status;
+    return result;
+  }
+  FormWindow& w = *CurrentFormWindow();
+  FormScreen& s = ScreenOf(w);
+  int32_t columns = kMinColumns;
+  int32_t rows = 1;
+  for (const FormField& f : s.fields) {
+    columns = std::max(columns, f.column + f.width + 1);
+    rows = std::max(rows, f.row + 1);  // the origin row above the first
+  }
+  columns = std::min<int32_t>(columns, screen.columns);
+  SetExtentOverride(
+      ScreenExtent{static_cast<uint16_t>(columns), static_cast<uint16_t>(rows), 2, 1, 2, 0});
+  const std::string size = ScreenOption("SCREENSIZE$");
+  if (!size.empty()) ApplyScreenSize(StrView(size));
+  status = ScreenSetWin(2);
+  // Defaults: part 4, else the kept value of the same form.
+  const StrRef kept = SlotGet(kGroupDiagnostics, kDiagKeptValues);
+  const std::string kept_values(kept.IsStatus() ? "" : kept.view());
+  for (uint16_t n = 1; status.ok() && n <= s.fields.size(); ++n) {
+    StrAreaScope scope;
+    const std::string initial = Trim(s.fields[n - 1].spec.initial);
+    StrRef value = initial.empty()
+                       ? StrUnquote(StrTrim(ListField(StrView(kept_values), ',', n), kTrimBoth))
+                       : EvalText(StrView(initial));
+    if (initial.empty() && kept_values.empty()) continue;
+    if (!value.IsStatus()) (void)FormFieldStore(n, value, kStoreTyped);
+  }
+  for (uint16_t n = 1; status.ok() && n <= s.fields.size(); ++n) {
+    if (s.fields[n - 1].flags & kFieldAssigned) (void)FormFieldRecompute(n);
+  }
+  w.previous = w.values;
+  if (status.ok()) {
+    status = ScreenActionSet(handler ? handler : &AcceptDefaultAction, completion);
+  }
+  if (status.ok()) status = WinFitForm(window);
+  ResetExtentOverride();
+  if (!status.ok()) {
+    WinDestroy(window);
+    FormWindowClose(window);
+    SysWordSet(kSysCurEdFld, saved_field);
+    result.status = status;
+    return result;
+  }
+  SetLastKey(kKeyOther);
+  (void)WinRunModal(window);
+  if (CurrentWindowHost().IsWindow(window)) WinDestroy(window);
+  const uint16_t key = static_cast<uint16_t>(SysWord(kSysLastKey));
+  result = CollectFormResults(Confirmed(window) ? key : kKeyEsc);
+  ForgetConfirmed(window);
+  FormWindowClose(window);
+  SysWordSet(kSysCurEdFld, saved_field);
+  return result;
+}
+
+}  // namespace engine

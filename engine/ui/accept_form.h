@@ -1,0 +1,45 @@
+// Accept forms: a modal dialog built from a field specification that asks the user for values,
+// and the default handling of its actions (moving between fields, checks, Ok, Esc, F1, F2).
+//
+// When a form is confirmed its values are assigned to the fields' target variables and returned
+// as a values list (text values quoted), with the condition its condition targets build
+// (CODE{}== with the value typed: CODE{}=='ABC'); the list is kept for the next form with the
+// same labels, which takes it as its defaults, and appended as one line to the OUTPUT file of
+// the command line when there is one. Password fields give their value to their variable only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/status.h"
+#include "engine/core/str_ref.h"
+#include "engine/ui/forms.h"
+
+namespace engine {
+
+struct AcceptResult {
+  uint16_t key = 0;       // the key code that ended the form
+  std::string values;     // comma list, text values quoted
+  std::string condition;  // items joined with "&&"
+  Status status = kOk;    // 0 confirmed, 122 cancelled, or the failure
+};
+
+// Runs a form from a title and a field specification. `handler` replaces the default accept
+// handler when given (it may call AcceptDefaultAction for what it leaves).
+AcceptResult AcceptForm(StrRef title, StrRef spec,
+                        Status (*handler)(WinHandle, ActionCode) = nullptr,
+                        CompletionHandler completion = nullptr);
+
+// The default accept handler of a form window.
+Status AcceptDefaultAction(WinHandle window, ActionCode action);
+
+// Collects the results of the current form window as it closed (`key`: the last key); used by
+// AcceptForm and by the dialogs that keep their own window.
+AcceptResult CollectFormResults(uint16_t key);
+
+// Appends one line to the OUTPUT file of the command line; installed by the shell (without
+// one, nothing is written).
+using OutputLineWriter = Status (*)(StrRef line);
+void SetOutputLineWriter(OutputLineWriter writer);
+
+}  // namespace engine
