@@ -29,9 +29,12 @@ constexpr StrRef kHookParam = StrLit("ACCEPT_PRC%");
 // The hook slot the confirmed form hands its values to (0: none).
 uint16_t g_completion_slot = 0;
 
+// A form of a PPN record ends when its hook has done its work: an answer of 0 closes it as
+// confirmed; a failure is shown and leaves it open for another try.
 uint16_t CompleteThroughHook(uint16_t action_class) {
   const auto hook = HookAs<TaskWindowHook>(g_completion_slot);
-  return hook ? hook(action_class) : kNothing;
+  const uint16_t answer = hook ? hook(action_class) : kNothing;
+  return answer == kOk ? kNothing : answer;
 }
 
 // A value of the definition on top of the stack as written, quotes removed; empty when missing.
@@ -57,7 +60,13 @@ Status AcceptTask(StrRef argument, uint16_t option_bits) {
   const StrRef spec = DefinitionText(kSpecParam);
   const StrRef title = DefinitionText(kTitleParam);
   const StrRef slot_text = DefinitionText(kHookParam);
-  const std::string spec_text(spec.view());
+  // The record's other values (STEPS$, COND$ ...) are the task parameters of the form: they follow
+  // the options the specification gives itself.
+  std::string spec_text(spec.view());
+  const std::string params(SlotLast(kGroupDefinitionStack).view());
+  if (!spec_text.empty()) {
+    spec_text += std::string(spec_text.find(" /") == std::string::npos ? " /" : ":") + params;
+  }
   const std::string title_text(title.view());
   const int32_t slot = StrToInt(slot_text);
   (void)DropDefinition();

@@ -17,6 +17,7 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/screen_geometry.h"
 #include "engine/ui/window_layer.h"
+#include "engine/ui/window_stack.h"
 
 namespace engine {
 
@@ -295,6 +296,8 @@ AcceptResult AcceptForm(StrRef title, StrRef spec, Status (*handler)(WinHandle, 
                         CompletionHandler completion) {
   AcceptResult result;
   const int16_t saved_field = SysWord(kSysCurEdFld);
+  // Alone on the screen (a task of a script), the dialog's close is no request to quit.
+  const bool alone = StackCount() == 0 && !WinQuitRequested();
   const ScreenExtent screen = DefaultScreen();
   // Built on the whole screen's width; the window is fitted to its fields afterwards.
   SetExtentOverride(ScreenExtent{screen.columns, 1, 2, 1, 2, 0});
@@ -357,6 +360,7 @@ AcceptResult AcceptForm(StrRef title, StrRef spec, Status (*handler)(WinHandle, 
   SetLastKey(kKeyOther);
   (void)WinRunModal(window);
   if (CurrentWindowHost().IsWindow(window)) WinDestroy(window);
+  if (alone) WinCancelQuit();
   const uint16_t key = static_cast<uint16_t>(SysWord(kSysLastKey));
   result = CollectFormResults(Confirmed(window) ? key : kKeyEsc);
   ForgetConfirmed(window);

@@ -12,6 +12,7 @@
 #include "engine/core/string_slots.h"
 #include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
+#include "engine/lang/definitions.h"
 #include "engine/lang/expression.h"
 #include "engine/lang/field_types.h"
 #include "engine/lang/function_seams.h"
@@ -277,10 +278,10 @@ void Editing(FormScreen& s) {
   uint16_t offset = 0;
   for (uint16_t n = 1; n <= s.fields.size(); ++n) {
     FormField& f = s.fields[n - 1];
-    if (listed(hidden, f.name)) f.type = 'Q';
+    if (listed(hidden, f.name) || f.type == 'Q') f.hidden = true;
     const bool other_file = (f.flags & kFieldBound) && s.main_file != 0 && f.data_file != 0 &&
                             f.data_file != s.main_file;
-    if (f.type == 'Q' || listed(noedit, f.name) || (other_file && n - 1 != s.begin_field)) {
+    if (f.hidden || listed(noedit, f.name) || (other_file && n - 1 != s.begin_field)) {
       f.sequence = 0;
     } else {
       const auto it = std::find(edit.begin(), edit.end(), f.name);
@@ -384,7 +385,7 @@ Status StoreInto(FormWindow& w, uint16_t n, StrRef value, uint16_t flags, bool* 
   text.resize(f->length, ' ');
   *changed = w.values.compare(f->offset, f->length, text) != 0;
   w.values.replace(f->offset, f->length, text);
-  if ((flags & kStoreShow) && f->type != 'Q') ShowValue(w, *f, n);
+  if ((flags & kStoreShow) && !f->hidden) ShowValue(w, *f, n);
   Status status = kOk;
   if ((flags & kStoreRecord) && (f->flags & kFieldMainFile) && !f->data_reference.empty()) {
     const StrRef quoted = StrQuote(StrView(ValueIn(w.values, *f)), '\'');
@@ -515,7 +516,7 @@ Status AcceptWinSelect(StrRef spec_text, uint16_t layout_flags) {
 
   if (!(layout_flags & kLayoutOneLine)) {
     for (const FormField& f : s.fields) {
-      if (f.type == 'Q' || f.label.empty()) continue;
+      if (f.hidden || f.label.empty()) continue;
       const int32_t column = std::max<int32_t>(f.column - static_cast<int32_t>(f.label.size()), 0);
       (void)WinLabel(f.row, column, StrView(f.label));
     }
@@ -543,7 +544,7 @@ Status ScreenSetWin(uint16_t flags) {
     desc.column = f.column;
     desc.width = f.width;
     desc.length = f.length;
-    desc.type = f.password ? 'P' : f.type;
+    desc.type = f.hidden ? 'Q' : f.password ? 'P' : f.type;
     desc.editable = f.sequence != 0;
     Status status = kOk;
     (void)WinFieldControl(desc, nullptr, &status);
@@ -672,7 +673,7 @@ std::vector<uint16_t> FormNavigationList() {
   std::vector<std::pair<uint16_t, uint16_t>> order;  // sequence, field
   for (uint16_t n = first; n <= last && n <= s.fields.size(); ++n) {
     const FormField& f = s.fields[n - 1];
-    if (f.sequence == 0 || f.type == 'Q') continue;
+    if (f.sequence == 0 || f.hidden) continue;
     auto same = std::find_if(order.begin(), order.end(),
                              [&](const auto& entry) { return entry.first == f.sequence; });
     if (same != order.end()) {
@@ -747,14 +748,24 @@ void Counts(uint16_t* screens, uint16_t* windows) {
 
 const FormFieldOps kFieldOps{&CheckCurrent, &CurrentField, &Editable, &StoreText};
 
+// The task parameters of the current form are its option text.
+StrRef CurrentParams() {
+  const FormScreen* s = CurrentFormScreen();
+  return s ? StrView(s->options) : StrLit("");
+}
+
+const TaskWindowTexts kWindowTexts{&CurrentParams, nullptr};
+
 }  // namespace
 
 void FormsInstall() {
   SetFormFieldOps(&kFieldOps);
   SetFormCounter(&Counts);
+  SetTaskWindowTexts(&kWindowTexts);
 }
 
 void FormsReset() {
+  SetTaskWindowTexts(nullptr);
   g_forms.windows.clear();
   g_forms.screens.clear();
 }

@@ -40,8 +40,9 @@ struct FormField {
   int32_t column = 1;
   uint16_t length = 1;  // characters stored
   uint16_t width = 1;   // characters shown
-  char type = 'A';      // as handled: "P" fields are "A" with hidden input, "Q" hidden
+  char type = 'A';      // as handled: "P" fields are "A" with hidden input
   bool password = false;
+  bool hidden = false;    // no control (HIDDEN$, or the type marker "Q")
   uint16_t sequence = 0;  // edit sequence number; 0 not editable
   uint8_t data_file = 0;
   uint16_t data_field = 0;

@@ -218,13 +218,18 @@ void Painter::Window(const ModelWindow& w) {
   Contents(w, row + 1, column + 1, rows - 2, columns - 2);
   // A form names its keys in its bottom border.
   constexpr std::string_view kFormKeys = " Enter: next/Ok  Esc: Cancel ";
+  constexpr std::string_view kFormKeysShort = " Enter:Ok Esc:Cancel ";
   const std::vector<WinHandle> controls = model_.ControlsOf(w.handle);
   const bool form = std::any_of(controls.begin(), controls.end(), [&](WinHandle handle) {
     const ModelWindow* c = model_.Find(handle);
     return c && c->id == kIdOk && c->kind == ControlKind::kButton;
   });
-  if (form && static_cast<int32_t>(kFormKeys.size()) + 4 <= columns) {
-    Text(row + rows - 1, column + 2, kFormKeys, kCellTitle);
+  if (form) {
+    const std::string_view keys =
+        static_cast<int32_t>(kFormKeys.size()) + 4 <= columns ? kFormKeys : kFormKeysShort;
+    if (static_cast<int32_t>(keys.size()) + 4 <= columns) {
+      Text(row + rows - 1, column + 2, keys, kCellTitle);
+    }
   }
 }
 

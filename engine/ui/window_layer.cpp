@@ -559,6 +559,11 @@ void WinCloseAll() {
 
 bool WinQuitRequested() { return g_layer.quit; }
 
+void WinCancelQuit() {
+  WinDeliverQueued();
+  g_layer.quit = false;
+}
+
 void WinPostClose(WinHandle window) {
   Host().PostEvent(HostEvent{EventKind::kClose, window, 0, 0, 0, 0});
 }

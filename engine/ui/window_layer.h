@@ -107,6 +107,9 @@ void WinDestroy(WinHandle window);
 // Destroys every window of the stack, from the top.
 void WinCloseAll();
 bool WinQuitRequested();
+// Delivers what is queued and forgets the quit request among it: for a dialog that was the only
+// window (a task run from a script), whose close is not the end of the program.
+void WinCancelQuit();
 // Posts a close request / the engine event n (action (n x 256) + 23) to a window.
 void WinPostClose(WinHandle window);
 void WinPostEngineEvent(WinHandle window, uint8_t n);

@@ -370,5 +370,60 @@ TEST_F(TerminalTest, TheProgressWindowCancelsALoopInsideOneExpressionWhileItRuns
   EXPECT_FALSE(app.folder().Has("after.txt"));
 }
 
+// The company settings of each bundled program: a form opened from the Tools menu, framed, with
+// its labels, the fields' widths, its keys named and the cursor in the field being edited; a value
+// its check refuses is said so and kept out; the confirmed values reach the per-user configuration.
+TEST_F(TerminalTest, TheCompanySettingsFormIsFilledFromTheKeyboard) {
+  const struct {
+    const std::string* program;
+    const char* sources;
+    const char* dictionary;
+    const char* third_label;
+    const char* refused;
+    const char* accepted;
+    const char* configuration;
+    const char* saved;
+  } cases[] = {
+      {&kLedger, "ledger", "CODICC.DAT", "First month of the year:", "13", "4", "COCLCUSR.DAT",
+       "COMPANY$='Nordvik Tools S.L.';CURRENCY$='NOK';FIRSTMONTH=4"},
+      {&kBilling, "billing", "GADICC.DAT", "Standard VAT rate %:", "120", "10", "GACLCUSR.DAT",
+       "COMPANY$='Nordvik Tools S.L.';CURRENCY$='NOK';VATRATE#=10"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sources);
+    BundledApp app(c.sources, c.dictionary);
+    app.folder().Write(c.configuration, "USER$='demo'\r\n");
+    Terminal terminal(80, 24);
+    TmuxSession& tmux = terminal.tmux();
+    ASSERT_TRUE(terminal.Start(app.folder(), *c.program)) << tmux.error();
+    terminal.Do({{"F10", "T", "Enter"}, "Company settings", ""});
+    const std::string form =
+        terminal.Do({{"Down", "Down", "Down", "Enter"}, "+- Company settings -", ""});
+    EXPECT_NE(form.find("Company:Almendra Supplies S.L.____"), std::string::npos) << form;
+    EXPECT_NE(form.find(std::string(c.third_label)), std::string::npos) << form;
+    EXPECT_NE(form.find("Enter: next/Ok  Esc: Cancel"), std::string::npos) << form;
+    EXPECT_EQ(tmux.Format("#{cursor_flag}"), "1");
+    // The cursor stands in the first field, right of its label.
+    const std::vector<std::string> pane = tmux.Capture();
+    const int cursor_row = std::stoi(tmux.Format("#{cursor_y}"));
+    ASSERT_LT(cursor_row, static_cast<int>(pane.size()));
+    EXPECT_NE(pane[cursor_row].find("Company:"), std::string::npos) << pane[cursor_row];
+    tmux.Literal("Nordvik Tools S.L.");
+    terminal.Do({{"Enter"}, "Company:Nordvik Tools S.L.", ""});
+    tmux.Literal("NOK");
+    tmux.Keys({"Enter"});
+    tmux.Literal(c.refused);
+    terminal.Do({{"Enter"}, "Information Message", ""});
+    terminal.Do({{"Enter"}, "", "Information Message"});
+    tmux.Literal(c.accepted);
+    terminal.Do({{"Enter"}, "", "Company settings"});
+    EXPECT_EQ(app.folder().Read(c.configuration), std::string("USER$='demo';") + c.saved)
+        << terminal.Screen();
+    terminal.Do({{"Escape"}, "Do you want to Close Program?", ""});
+    tmux.Keys({"y"});
+    EXPECT_EQ(tmux.WaitForExit(), 0) << terminal.Screen();
+  }
+}
+
 }  // namespace
 }  // namespace orvendal::e2e

@@ -1,0 +1,165 @@
+// Accept forms in the real ledger program: AcceptRun lines of an INPUT script open the forms of
+// a PPN file (fixtures/forms/FORMS.PPN), keys typed from a key script fill them; what the forms
+// leave is read back from the variables, the OUTPUT file and the screens the program showed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+
+namespace orvendal::e2e {
+namespace {
+
+class FormsApp : public AppFolder {
+ public:
+  FormsApp() : AppFolder("ledger") {
+    std::filesystem::copy(kFixtures / "forms", apps(), std::filesystem::copy_options::recursive);
+  }
+  // Runs the task lines with the keys; the OUTPUT file is out.txt.
+  ProgramResult Ask(const std::vector<std::string>& tasks,
+                    const std::vector<std::string>& keys) const {
+    std::string script;
+    for (const std::string& task : tasks) script += task + "\r\n";
+    Write("input.txt", script);
+    std::string typed;
+    for (const std::string& key : keys) typed += key + "\n";
+    Write("keys.txt", typed);
+    return Run(kLedger, {"/INPUT:input.txt", "/OUTPUT:out.txt"},
+               {{"ORVENDAL_KEYS", "keys.txt"}, {"ORVENDAL_SCREENS", "screens.txt"}});
+  }
+  // The OUTPUT file (its name is taken as the command line stores it).
+  std::string Output() const {
+    const std::string name = Find("out.txt");
+    return name.empty() ? "<none>" : Read(name);
+  }
+};
+
+TEST(FormsTest, AConfirmedFormAssignsItsTargetsAndWritesItsValuesOnce) {
+  FormsApp app;
+  const ProgramResult r =
+      app.Ask({"AcceptRun FORMS,1", "ExpEval X=WRITE('v.txt';-3;NAME$+'/'+FN$TRIM(QTY))"},
+              {"text:Ann Lee", "Enter", "text:12", "Enter", "text:K1", "Enter"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(app.Read("v.txt"), "Ann Lee/12");
+  EXPECT_EQ(app.Output(), "'Ann Lee',12,'K1'\r\n");
+  // The form as it was filled: titled, labels ending where the inputs start, widths shown.
+  const std::string screens = app.Read("screens.txt");
+  EXPECT_NE(screens.find("+- Customer -"), std::string::npos) << screens;
+  EXPECT_NE(screens.find("Name:Ann Lee____________"), std::string::npos) << screens;
+  EXPECT_NE(screens.find(" Qty:"), std::string::npos) << screens;
+  EXPECT_NE(screens.find("Enter:Ok Esc:Cancel"), std::string::npos) << screens;
+}
+
+// Esc, and a close request right after Enter: the targets keep their values (as ON_CANCEL$ sees
+// them), nothing is written, and the cancelled task ends the script.
+TEST(FormsTest, EscAndCloseCancelWithoutChangingAnything) {
+  for (const std::vector<std::string>& keys :
+       {std::vector<std::string>{"text:after", "Enter", "text:3", "Esc"},
+        std::vector<std::string>{"text:after", "Enter"}}) {
+    SCOPED_TRACE(keys.back());
+    FormsApp app;
+    const ProgramResult r = app.Ask({"ExpEval NAME$='before',QTY=5,F$='v.txt'",
+                                     "AcceptRun FORMS,13", "ExpEval X=WRITE('ran.txt';-3;'ran')"},
+                                    keys);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find("User Canceled"), std::string::npos) << r.err;
+    EXPECT_EQ(app.Read("v.txt"), "before5");
+    EXPECT_EQ(app.Output(), "<none>");
+    EXPECT_FALSE(app.Has("ran.txt"));
+  }
+}
+
+TEST(FormsTest, FormsOfTheDefinitionFileGiveTheirValuesAndConditions) {
+  struct Case {
+    const char* record;
+    std::vector<std::string> keys;
+    const char* output;
+    const char* after;  // an expression written out after the form
+    const char* written;
+  };
+  const Case cases[] = {
+      // A hidden field computed from the first; Enter on the last editable field confirms.
+      {"2", {"text:21", "Enter"}, "21.00,42.00\r\n", "FN$TRIM(_ACCEPT#(2))", "42"},
+      // Named fields; the second is computed but can be typed over.
+      {"3", {"text:5", "Enter", "Enter"}, "5.00,6.00\r\n", "_ACCEPT$(2)", "6.00"},
+      // ';' separates the parts of a specification without ':'.
+      {"4", {"text:ABC", "Enter"}, "'ABC'\r\n", "CODE$", "ABC"},
+      // A condition target quotes what was typed.
+      {"5", {"text:O'Brien", "Enter"}, "\"O'Brien\"\r\n", "_$(9;1)", "CODE{}==\"O'Brien\""},
+      // The edit order: field 3, then field 2; field 1 is not visited.
+      {"6", {"text:ccc", "Enter", "text:bbb", "Enter"}, "'','bbb','ccc'\r\n", "_ACCEPT$(3)", "ccc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    FormsApp app;
+    const ProgramResult r =
+        app.Ask({std::string("AcceptRun FORMS,") + c.record,
+                 std::string("ExpEval X=WRITE('after.txt';-3;") + c.after + ")"},
+                c.keys);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(app.Output(), c.output);
+    EXPECT_EQ(app.Read("after.txt"), c.written);
+  }
+}
+
+TEST(FormsTest, TheSameFormTwiceTakesTheKeptValuesAndAnotherFormDoesNot) {
+  FormsApp app;
+  const ProgramResult r = app.Ask({"AcceptRun FORMS,1", "AcceptRun FORMS,1", "AcceptRun FORMS,4"},
+                                  {"text:Bob", "Enter", "text:7", "Enter", "text:X9", "Enter",
+                                   "Enter", "Enter", "Enter", "Enter"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(app.Output(), "'Bob',7,'X9'\r\n'Bob',7,'X9'\r\n''\r\n");
+}
+
+TEST(FormsTest, FieldsArePlacedWhereTheSpecificationSays) {
+  FormsApp app;
+  const ProgramResult r = app.Ask({"AcceptRun FORMS,7"}, {"Esc"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string screens = app.Read("screens.txt");
+  const size_t code = screens.find("Code:____");
+  const size_t name = screens.find("Name:____________________");
+  ASSERT_NE(code, std::string::npos) << screens;
+  ASSERT_NE(name, std::string::npos) << screens;
+  // Row 3 then row 5, the name input 20 columns right of the code input.
+  const size_t code_line = screens.rfind('\n', code);
+  const size_t name_line = screens.rfind('\n', name);
+  EXPECT_EQ(std::count(screens.begin() + code_line, screens.begin() + name_line, '\n'), 2);
+  EXPECT_EQ((name - name_line) - (code - code_line), 20u);
+}
+
+TEST(FormsTest, AConfirmedFormRunsItsStepsWhileItIsOpen) {
+  FormsApp app;
+  const ProgramResult r = app.Ask({"AcceptRun FORMS,8"}, {"text:Zoe", "Enter"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(app.Read("step.txt"), "step:Zoe");
+}
+
+TEST(FormsTest, BadSpecificationsAreNamedAndNothingRuns) {
+  struct Case {
+    const char* record;
+    int exit_code;
+    const char* named;
+  };
+  const Case cases[] = {
+      {"9", 163, "'Bad':'A10':X:Y:Z:W"},
+      {"10", 163, "'Kgs:':'Z9'"},
+      {"11", 163, "ACBOUND$"},
+      {"12", 164, "FORMS.PPN"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    FormsApp app;
+    const ProgramResult r =
+        app.Ask({std::string("AcceptRun FORMS,") + c.record, "ExpEval X=WRITE('ran.txt';-3;'ran')"},
+                {"Enter"});
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+    EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+    EXPECT_FALSE(app.Has("ran.txt"));
+  }
+}
+
+}  // namespace
+}  // namespace orvendal::e2e
