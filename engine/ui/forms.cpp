@@ -1,5 +1,5 @@
-// Building screens from field specifications, the value buffers, storing and recomputing field
-// values, field checks, navigation order and the screen-field variables.
+// The value buffers of forms, storing and recomputing field values, field checks, the navigation
+// order, controls and handlers of the current window, and the screen-field variables.
 #include "engine/ui/forms.h"
 
 #include <algorithm>
@@ -19,294 +19,18 @@
 #include "engine/lang/number.h"
 #include "engine/lang/variables.h"
 #include "engine/ui/controls.h"
+#include "engine/ui/form_tables.h"
 #include "engine/ui/screen_geometry.h"
 #include "engine/ui/window_layer.h"
 #include "engine/ui/window_stack.h"
 
 namespace engine {
 
+using namespace forms_internal;
+
 namespace {
 
-constexpr uint16_t kCompatNoVariableTypes = 1024;  // _COMPAT: "V" fields keep their letter
-constexpr uint16_t kDiagKeptValues = 7;
-constexpr uint16_t kDiagKeptName = 6;
-constexpr size_t kShortNameLength = 8;
-
-struct Forms {
-  std::vector<std::unique_ptr<FormScreen>> screens;
-  std::vector<FormWindow> windows;
-};
-Forms g_forms;
-
 WindowHost& Host() { return CurrentWindowHost(); }
-
-std::string Trimmed(std::string_view text) {
-  const size_t start = text.find_first_not_of(" \t");
-  if (start == std::string_view::npos) return {};
-  const size_t end = text.find_last_not_of(" \t");
-  return std::string(text.substr(start, end - start + 1));
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = AsciiUpper(c);
-  return text;
-}
-
-// Entry n (from 1) of a comma list, trimmed.
-std::string Entry(const std::string& list, uint16_t n) {
-  StrAreaScope scope;
-  return Trimmed(ListField(StrView(list), ',', n).view());
-}
-
-// The names of a list of field variables (',' or ';' separated), upper case.
-std::vector<std::string> NameList(const std::string& list) {
-  std::vector<std::string> names;
-  std::string name;
-  for (const char c : list + ",") {
-    if (c == ',' || c == ';') {
-      name = Trimmed(StrUnquote(StrView(name)).view());
-      if (!name.empty()) names.push_back(Upper(name));
-      name.clear();
-    } else {
-      name += c;
-    }
-  }
-  return names;
-}
-
-bool IsTextType(char type) { return std::string_view("ABCDF").find(type) != std::string::npos; }
-
-// The text of an expression, or the text as written (unquoted) when it cannot be evaluated.
-std::string TextOf(const std::string& expression) {
-  StrAreaScope scope;
-  const StrRef value = EvalText(StrView(expression));
-  if (!value.IsStatus()) return std::string(value.view());
-  return Trimmed(StrUnquote(StrView(Trimmed(expression))).view());
-}
-
-bool IsDataReference(const std::string& text) {
-  const size_t open = text.find('{');
-  return open != std::string::npos && open > 0 && text.find('}', open) != std::string::npos;
-}
-
-// ---- Building --------------------------------------------------------------------------
-
-// Type, length and label of a one-part field: a data field of the dictionary, or a variable.
-void BareReference(FormField& f, uint16_t index, uint16_t count) {
-  TargetParts target = SplitTarget(f.spec.label);
-  std::string reference = target.name;
-  if (!IsDataReference(reference) && VarKindOf(StrView(reference)) == VarKind::kInteger &&
-      reference.find('{') == std::string::npos) {
-    // A plain word that names a field of the current file.
-    char type = 0;
-    uint16_t length = 0;
-    if (CurrentDataFileFunctions().FieldInfo(StrView(reference + "{}"), &type, &length).ok()) {
-      reference += "{}";
-    }
-  }
-  char type = 0;
-  uint16_t length = 0;
-  if (IsDataReference(reference) &&
-      CurrentDataFileFunctions().FieldInfo(StrView(reference), &type, &length).ok()) {
-    if (target.op.empty() && count == 2) target.op = index == 0 ? ">=" : "<=";
-    f.type = type;
-    f.length = length;
-    f.label = reference.substr(0, reference.find('{')) + OperatorLabel(target.op) + ":";
-    f.spec.target = reference + target.op;
-    f.data_reference = reference;
-    return;
-  }
-  f.spec.target = f.spec.label;
-  f.label = target.name + ":";
-  switch (VarKindOf(StrView(target.name))) {
-    case VarKind::kString:
-      f.type = 'A';
-      f.length = 30;
-      break;
-    case VarKind::kNumber:
-      f.type = '2';
-      f.length = 12;
-      break;
-    default:
-      f.type = 'N';
-      f.length = 6;
-      break;
-  }
-}
-
-// The type code of part 2; 163 reported with the field's text when it is none.
-Status ReadType(FormField& f) {
-  const std::string code = TextOf(f.spec.type);
-  if (code.empty()) return ReportStatus(kBadInputData, StrView(f.spec.text));
-  f.type = AsciiUpper(code[0]);
-  const int32_t length = StrToInt(StrView(code.substr(1)));
-  f.length = static_cast<uint16_t>(std::clamp(length, 1, 250));
-  if (f.type == 'V' && !SysWordTest(kSysCompat, kCompatNoVariableTypes)) {
-    StrAreaScope scope;
-    const std::string variable = "_V" + std::to_string(f.length) + "$";
-    if (!VarFind(StrView(variable)).found()) {
-      f.status = kVariableScreenField;
-      f.type = 'A';
-    } else {
-      const std::string given = TextOf(variable);
-      f.type = given.empty() ? 'A' : AsciiUpper(given[0]);
-      f.length = static_cast<uint16_t>(std::clamp(StrToInt(StrView(given.substr(1))), 1, 250));
-    }
-  }
-  if (f.type != 'Q' && f.type != 'V' && !TypeCodeValid(f.type)) {
-    return ReportStatus(kBadInputData, StrView(f.spec.text));
-  }
-  return kOk;
-}
-
-// A label's leading {row,column}: places the field; the label shown is the text after the last '}'.
-void ReadBraces(FormField& f, bool* placed) {
-  if (f.label.empty() || f.label[0] != '{') return;
-  const size_t close = f.label.find('}');
-  if (close == std::string::npos) return;
-  const std::string inside = f.label.substr(1, close - 1);
-  const size_t comma = inside.find(',');
-  if (comma != std::string::npos) {
-    f.row = StrToInt(StrView(inside.substr(0, comma)));
-    f.column = StrToInt(StrView(inside.substr(comma + 1)));
-    *placed = true;
-  }
-  f.label = f.label.substr(f.label.rfind('}') + 1);
-}
-
-void ReadFieldOptions(FormScreen& s) {
-  const std::string fd = FormOption(s.options, "FD$");
-  const std::string assign = FormOption(s.options, "ASSIGN$");
-  const std::string alarm = FormOption(s.options, "ALARM$");
-  const std::string perform = FormOption(s.options, "PERFORM$");
-  const std::string updates = FormOption(s.options, "UPDFIELDS$");
-  const std::string windows = FormOption(s.options, "WINDOWS$");
-  const std::string widths = FormOption(s.options, "WIDTHS$");
-  const std::string types = FormOption(s.options, "TYPES$");
-  const std::string clear = FormOption(s.options, "CLEAR$");
-  const std::string filedef = FormOption(s.options, "FILEDEF$");
-  StrAreaScope scope;
-  const StrRef window_list = StrView(windows);
-  for (uint16_t n = 1; n <= s.fields.size(); ++n) {
-    FormField& f = s.fields[n - 1];
-    f.assign = Entry(assign, n);
-    f.alarm = Entry(alarm, n);
-    f.perform = Entry(perform, n);
-    f.updates = Entry(updates, n);
-    f.windows = Trimmed(ListField(window_list, ';', n).view());
-    if (f.updates.empty() && f.perform.empty()) f.updates = FormOption(s.options, f.name + "$");
-    const int32_t width = StrToInt(StrView(Entry(widths, n)));
-    if (width > 0) f.width = static_cast<uint16_t>(width);
-    const std::string type = Entry(types, n);
-    if (!type.empty() && type != "0") f.type = AsciiUpper(type[0]);
-    const std::string bound = Entry(filedef, n);
-    if (!bound.empty()) {
-      f.data_reference = bound;
-      f.flags |= kFieldBound;
-    }
-    f.flags |= StrToInt(StrView(Entry(clear, n))) != 0 ? 0 : kFieldShown;
-    if (!f.assign.empty()) f.flags |= kFieldAssigned;
-    if (!f.perform.empty()) f.flags |= kFieldPerform;
-    if (!f.updates.empty()) f.flags |= kFieldUpdates;
-    if (!f.windows.empty()) f.flags |= kFieldWindows;
-    if (!f.alarm.empty()) f.flags |= kFieldAlarm;
-  }
-  (void)fd;
-}
-
-// Names the fields from FD$ and generates the missing names; the option text then starts with
-// the whole FD$ list.
-void NameFields(FormScreen& s, const std::string& given_options) {
-  const std::string fd = FormOption(given_options, "FD$");
-  bool generated = false;
-  std::string list;
-  for (uint16_t n = 1; n <= s.fields.size(); ++n) {
-    FormField& f = s.fields[n - 1];
-    f.name = Upper(Entry(fd, n));
-    if (f.name.empty()) {
-      f.name = "_SCRF" + std::to_string(n) + (IsTextType(f.type) ? "$" : "#");
-      generated = true;
-    }
-    list += (n > 1 ? "," : "") + f.name;
-  }
-  s.options = given_options;
-  if (generated) {
-    s.options = "FD$=\"" + list + "\"" + (given_options.empty() ? "" : ":" + given_options);
-  }
-}
-
-void Layout(FormScreen& s, uint16_t layout_flags, const std::vector<bool>& placed) {
-  if (layout_flags & kLayoutOneLine) {
-    int32_t column = 1;
-    for (FormField& f : s.fields) {
-      f.row = 1;
-      f.column = column;
-      column += f.width + 1;
-    }
-    return;
-  }
-  int32_t longest = 1;
-  for (const FormField& f : s.fields) {
-    longest = std::max(longest, static_cast<int32_t>(f.label.size()));
-  }
-  for (size_t i = 0; i < s.fields.size(); ++i) {
-    FormField& f = s.fields[i];
-    if (f.spec.row >= 0) f.row = f.spec.row;
-    if (f.spec.column >= 0) f.column = f.spec.column;
-    if (placed[i] || f.spec.row >= 0 || f.spec.column >= 0) {
-      if (f.spec.row < 0 && !placed[i]) f.row = static_cast<int32_t>(i + 1);
-      if (f.spec.column < 0 && !placed[i]) f.column = longest + 1;
-      continue;
-    }
-    f.row = static_cast<int32_t>(i + 1);
-    f.column = longest + 1;
-  }
-}
-
-void Editing(FormScreen& s) {
-  const std::vector<std::string> hidden = NameList(FormOption(s.options, "HIDDEN$"));
-  const std::vector<std::string> noedit = NameList(TextOf(FormOption(s.options, "NOEDIT$")));
-  const std::vector<std::string> edit = NameList(FormOption(s.options, "EDIT$"));
-  const auto listed = [](const std::vector<std::string>& names, const std::string& name) {
-    return std::find(names.begin(), names.end(), name) != names.end();
-  };
-  const int32_t begin = FormOption(s.options, "BEGINFLD%").empty()
-                            ? 0
-                            : StrToInt(StrView(FormOption(s.options, "BEGINFLD%"))) - 1;
-  s.begin_field = static_cast<uint16_t>(std::max(begin, 0));
-  const uint16_t columns = CurrentExtent().columns;
-  uint16_t offset = 0;
-  for (uint16_t n = 1; n <= s.fields.size(); ++n) {
-    FormField& f = s.fields[n - 1];
-    if (listed(hidden, f.name) || f.type == 'Q') f.hidden = true;
-    const bool other_file = (f.flags & kFieldBound) && s.main_file != 0 && f.data_file != 0 &&
-                            f.data_file != s.main_file;
-    if (f.hidden || listed(noedit, f.name) || (other_file && n - 1 != s.begin_field)) {
-      f.sequence = 0;
-    } else {
-      const auto it = std::find(edit.begin(), edit.end(), f.name);
-      f.sequence = it != edit.end() ? static_cast<uint16_t>(it - edit.begin() + 1) : n;
-      f.flags |= kFieldEditable;
-    }
-    if (f.type == 'D') f.width = std::min<uint16_t>(f.width, 8);
-    if (f.column + f.width > columns && columns > f.column) {
-      f.width = static_cast<uint16_t>(columns - f.column);
-    }
-    f.offset = offset;
-    offset = static_cast<uint16_t>(offset + f.length);
-  }
-  s.buffer_length = offset;
-}
-
-std::string ShortName(const FormScreen& s) {
-  const size_t each = std::max<size_t>(kShortNameLength / std::max<size_t>(s.fields.size(), 1), 1);
-  std::string name;
-  for (const FormField& f : s.fields) {
-    name += f.label.substr(0, each);
-    if (name.size() >= kShortNameLength) break;
-  }
-  return name.substr(0, kShortNameLength);
-}
 
 // ---- Values ----------------------------------------------------------------------------
 
@@ -419,17 +143,17 @@ FormScreen* CurrentFormScreen() {
 }
 
 FormWindow* CurrentFormWindow() {
-  return g_forms.windows.empty() ? nullptr : &g_forms.windows.back();
+  return Tables().windows.empty() ? nullptr : &Tables().windows.back();
 }
 
 FormWindow* FormWindowOf(WinHandle native) {
-  for (auto it = g_forms.windows.rbegin(); it != g_forms.windows.rend(); ++it) {
+  for (auto it = Tables().windows.rbegin(); it != Tables().windows.rend(); ++it) {
     if (it->native == native) return &*it;
   }
   return nullptr;
 }
 
-FormScreen& ScreenOf(const FormWindow& window) { return *g_forms.screens[window.screen]; }
+FormScreen& ScreenOf(const FormWindow& window) { return *Tables().screens[window.screen]; }
 
 uint16_t FormFieldByName(const FormScreen& screen, std::string_view name) {
   const std::string wanted = Upper(std::string(name));
@@ -442,92 +166,6 @@ uint16_t FormFieldByName(const FormScreen& screen, std::string_view name) {
 std::string ScreenOption(std::string_view name) {
   const FormScreen* s = CurrentFormScreen();
   return s ? FormOption(s->options, name) : std::string();
-}
-
-Status AcceptWinSelect(StrRef spec_text, uint16_t layout_flags) {
-  FormSpec spec;
-  Status status = ParseFormSpec(spec_text, &spec);
-  if (!status.ok()) return status;
-  auto screen = std::make_unique<FormScreen>();
-  FormScreen& s = *screen;
-  // The options are read from the text as given while the screen is built.
-  const std::string given = spec.options;
-  std::vector<bool> placed(spec.fields.size(), false);
-  const uint16_t count = static_cast<uint16_t>(spec.fields.size());
-  for (uint16_t i = 0; i < count; ++i) {
-    FormField f;
-    f.spec = spec.fields[i];
-    if (f.spec.parts == 1) {
-      BareReference(f, i, count);
-    } else {
-      f.label = TextOf(f.spec.label);
-      bool braces = false;
-      ReadBraces(f, &braces);
-      placed[i] = braces;
-      status = ReadType(f);
-      if (!status.ok()) return status;
-    }
-    if (f.type == 'P') {
-      f.type = 'A';
-      f.password = true;
-    }
-    f.width = f.length;
-    s.fields.push_back(std::move(f));
-  }
-  NameFields(s, given);
-  ReadFieldOptions(s);
-  Layout(s, layout_flags, placed);
-  Editing(s);
-  const std::vector<std::string> bounds = NameList(FormOption(s.options, "BOUNDS$"));
-  if (bounds.size() >= 2) {
-    s.first = FormFieldByName(s, bounds[0]);
-    s.last = FormFieldByName(s, bounds[1]);
-  }
-  const std::string keymap = FormOption(s.options, "KEYMAP%");
-  s.keymap = static_cast<int16_t>(StrToInt(StrView(keymap)));
-  if (!keymap.empty()) SysWordSet(kSysKeyMap, s.keymap);
-  s.short_name = ShortName(s);
-  s.uses = 1;
-
-  FormWindow w;
-  w.screen = g_forms.screens.size();
-  w.first = s.first;
-  w.last = s.last;
-  w.native = WinTop();
-  w.values.assign(s.buffer_length, ' ');
-  w.previous = w.values;
-  const std::vector<uint16_t> order = [&] {
-    std::vector<uint16_t> list;
-    for (uint16_t n = 1; n <= s.fields.size(); ++n) {
-      if (s.fields[n - 1].sequence != 0) list.push_back(n);
-    }
-    return list;
-  }();
-  w.current = s.begin_field < s.fields.size() ? static_cast<uint16_t>(s.begin_field + 1) : 1;
-  g_forms.screens.push_back(std::move(screen));
-  g_forms.windows.push_back(std::move(w));
-  if (!order.empty()) {
-    const std::vector<uint16_t> navigation = FormNavigationList();
-    if (!navigation.empty() && FormOption(s.options, "BEGINFLD%").empty()) {
-      CurrentFormWindow()->current = navigation.front();
-    }
-  }
-  SysWordSet(kSysCurEdFld, static_cast<int16_t>(CurrentFormWindow()->current));
-
-  if (!(layout_flags & kLayoutOneLine)) {
-    for (const FormField& f : s.fields) {
-      if (f.hidden || f.label.empty()) continue;
-      const int32_t column = std::max<int32_t>(f.column - static_cast<int32_t>(f.label.size()), 0);
-      (void)WinLabel(f.row, column, StrView(f.label));
-    }
-  }
-  // Kept values belong to the form whose short name they carry.
-  StrAreaScope scope;
-  if (SlotGet(kGroupDiagnostics, kDiagKeptName).view() != s.short_name) {
-    (void)SlotSet(kGroupDiagnostics, kDiagKeptValues, StrLit(""));
-    (void)SlotSet(kGroupDiagnostics, kDiagKeptName, StrView(s.short_name));
-  }
-  return kOk;
 }
 
 Status ScreenSetWin(uint16_t flags) {
@@ -578,15 +216,15 @@ Status ScreenActionWinDefault(ActionCode action) {
 }
 
 void FormWindowClose(WinHandle native) {
-  for (size_t i = g_forms.windows.size(); i-- > 0;) {
-    if (g_forms.windows[i].native != native) continue;
-    const size_t screen = g_forms.windows[i].screen;
-    g_forms.windows.erase(g_forms.windows.begin() + static_cast<ptrdiff_t>(i));
-    FormScreen& s = *g_forms.screens[screen];
+  for (size_t i = Tables().windows.size(); i-- > 0;) {
+    if (Tables().windows[i].native != native) continue;
+    const size_t screen = Tables().windows[i].screen;
+    Tables().windows.erase(Tables().windows.begin() + static_cast<ptrdiff_t>(i));
+    FormScreen& s = *Tables().screens[screen];
     if (s.uses > 0) --s.uses;
     // Screens go from the end: the newest is the one whose last window closed.
-    while (!g_forms.screens.empty() && g_forms.screens.back()->uses == 0) {
-      g_forms.screens.pop_back();
+    while (!Tables().screens.empty() && Tables().screens.back()->uses == 0) {
+      Tables().screens.pop_back();
     }
     break;
   }
@@ -688,7 +326,7 @@ std::vector<uint16_t> FormNavigationList() {
 }
 
 StrRef FormFieldVariable(StrRef name, int mode) {
-  for (auto it = g_forms.windows.rbegin(); it != g_forms.windows.rend(); ++it) {
+  for (auto it = Tables().windows.rbegin(); it != Tables().windows.rend(); ++it) {
     FormScreen& s = ScreenOf(*it);
     const uint16_t n = FormFieldByName(s, name.view());
     if (n == 0) continue;
@@ -742,7 +380,7 @@ Status StoreText(WinHandle native, uint16_t field, StrRef text) {
 
 // Screens are the forms'; windows are every window of the stack (the main window with them).
 void Counts(uint16_t* screens, uint16_t* windows) {
-  *screens = static_cast<uint16_t>(g_forms.screens.size());
+  *screens = static_cast<uint16_t>(Tables().screens.size());
   *windows = static_cast<uint16_t>(StackCount());
 }
 
@@ -766,8 +404,8 @@ void FormsInstall() {
 
 void FormsReset() {
   SetTaskWindowTexts(nullptr);
-  g_forms.windows.clear();
-  g_forms.screens.clear();
+  Tables().windows.clear();
+  Tables().screens.clear();
 }
 
 }  // namespace engine
