@@ -22,20 +22,10 @@ namespace engine {
 namespace {
 
 constexpr uint16_t kDataCaptureFields = 4;
+constexpr int32_t kMaintenanceMode = 8;
 constexpr StrRef kSpecParam = StrLit("ACBOUND$");
 constexpr StrRef kTitleParam = StrLit("WINNAME$");
 constexpr StrRef kHookParam = StrLit("ACCEPT_PRC%");
-
-// The hook slot the confirmed form hands its values to (0: none).
-uint16_t g_completion_slot = 0;
-
-// A form of a PPN record ends when its hook has done its work: an answer of 0 closes it as
-// confirmed; a failure is shown and leaves it open for another try.
-uint16_t CompleteThroughHook(uint16_t action_class) {
-  const auto hook = HookAs<TaskWindowHook>(g_completion_slot);
-  const uint16_t answer = hook ? hook(action_class) : kNothing;
-  return answer == kOk ? kNothing : answer;
-}
 
 // A value of the definition on top of the stack as written, quotes removed; empty when missing.
 StrRef DefinitionText(StrRef key) {
@@ -48,7 +38,13 @@ StrRef DefinitionText(StrRef key) {
 Status AcceptTask(StrRef argument, uint16_t option_bits) {
   (void)option_bits;
   StrAreaScope scope;
-  if (ListCount(argument, ',') >= kDataCaptureFields) return MaintenanceTask(argument, option_bits);
+  if (ListCount(argument, ',') >= kDataCaptureFields) {
+    // Field 7 of 8 asks for the maintenance window itself.
+    if (ListFieldInt(argument, ',', 7) == kMaintenanceMode) {
+      return MaintenanceTask(argument, option_bits);
+    }
+    return DataCaptureDialog(argument).status;
+  }
   const StrRef file = StrTrim(ListField(argument, ',', 1), kTrimBoth);
   const StrRef record_text = StrTrim(ListField(argument, ',', 2), kTrimBoth);
   const uint16_t record =
@@ -78,11 +74,10 @@ Status AcceptTask(StrRef argument, uint16_t option_bits) {
     }
     completion = &CompleteThroughHook;
   }
-  const uint16_t saved_slot = g_completion_slot;
-  g_completion_slot = static_cast<uint16_t>(slot);
+  const uint16_t saved_slot = SetCompletionHookSlot(static_cast<uint16_t>(slot));
   const AcceptResult result =
       AcceptForm(StrView(title_text), StrView(spec_text), nullptr, completion);
-  g_completion_slot = saved_slot;
+  (void)SetCompletionHookSlot(saved_slot);
   return result.status;
 }
 

@@ -32,6 +32,9 @@ constexpr std::string_view kScreenBack = "SCRBACK=";
 
 OutputLineWriter g_output_writer = nullptr;
 
+// The hook slot CompleteThroughHook calls.
+uint16_t g_hook_slot = 0;
+
 // The windows whose form was confirmed: their close request is no cancel.
 std::vector<WinHandle> g_confirmed;
 
@@ -259,7 +262,7 @@ AcceptResult CollectFormResults(uint16_t key) {
     Status status = kOk;
     if (!assign_to.empty()) {
       status = AssignTarget(assign_to, f, value);
-    } else if (parts.op.empty() && IsPlainVariable(target)) {
+    } else if (parts.op.empty() && IsPlainVariable(target) && target != f.name) {
       status = AssignTarget(target, f, value);
     }
     if (!status.ok()) {
@@ -357,16 +360,36 @@ AcceptResult AcceptForm(StrRef title, StrRef spec, Status (*handler)(WinHandle, 
     result.status = status;
     return result;
   }
+  return RunFormWindow(window, alone, saved_field);
+}
+
+AcceptResult RunFormWindow(WinHandle window, bool alone, int16_t saved_field) {
   SetLastKey(kKeyOther);
-  (void)WinRunModal(window);
+  if (CurrentWindowHost().IsWindow(window)) (void)WinRunModal(window);
   if (CurrentWindowHost().IsWindow(window)) WinDestroy(window);
   if (alone) WinCancelQuit();
   const uint16_t key = static_cast<uint16_t>(SysWord(kSysLastKey));
-  result = CollectFormResults(Confirmed(window) ? key : kKeyEsc);
+  // A confirmed form ended with an accepting key, whatever came after (a scripted confirm).
+  const bool confirmed = Confirmed(window);
+  AcceptResult result = CollectFormResults(!confirmed            ? kKeyEsc
+                                           : IsAcceptingKey(key) ? key
+                                                                 : kKeyEnter);
   ForgetConfirmed(window);
   FormWindowClose(window);
   SysWordSet(kSysCurEdFld, saved_field);
   return result;
+}
+
+uint16_t SetCompletionHookSlot(uint16_t slot) {
+  const uint16_t old = g_hook_slot;
+  g_hook_slot = slot;
+  return old;
+}
+
+uint16_t CompleteThroughHook(uint16_t action_class) {
+  const auto hook = HookAs<TaskWindowHook>(g_hook_slot);
+  const uint16_t answer = hook ? hook(action_class) : kNothing;
+  return answer == kOk ? kNothing : answer;
 }
 
 }  // namespace engine

@@ -30,6 +30,25 @@ AcceptResult AcceptForm(StrRef title, StrRef spec,
                         Status (*handler)(WinHandle, ActionCode) = nullptr,
                         CompletionHandler completion = nullptr);
 
+// Runs a form window its caller built, filled and fitted until it closes; collects its results
+// and closes its engine window. `alone`: the window was opened with no other window open (a task
+// of a script), so that its close is no request to quit; `saved_field` goes back to _CUREDFLD.
+AcceptResult RunFormWindow(WinHandle window, bool alone, int16_t saved_field);
+
+// A completion handler that hands the form's action class to the hook slot set last (a slot
+// without handler leaves the form's own answer). An answer of 0 ends the form as confirmed; a
+// failure is shown and leaves it open. Answers the slot set before.
+uint16_t SetCompletionHookSlot(uint16_t slot);
+uint16_t CompleteThroughHook(uint16_t action_class);
+
+// The data-capture dialog of an AcceptRun line of four or more comma fields: the screen file
+// <file>.PAN (section: field 2) with the task parameters of record <screen> of <file>.PPN (field
+// 1 is "file;screen"), placed at field 3 (column) and field 4 (row), with the open-time text of
+// field 8. Its hook is ACCEPT_PRC%, else slot 7, 6, 5 or 4 for the first of STEPS$, PRCNAME$,
+// DOCNAME$ and PARM_FILE$ given (163 "ACCEPT_PRC%" without one). A line of the INPUT script fills
+// it and confirms it when the script runs.
+AcceptResult DataCaptureDialog(StrRef task_line);
+
 // The default accept handler of a form window.
 Status AcceptDefaultAction(WinHandle window, ActionCode action);
 

@@ -261,7 +261,10 @@ void Layout(FormScreen& s, uint16_t layout_flags, const std::vector<bool>& place
 
 void Editing(FormScreen& s) {
   const std::vector<std::string> hidden = NameList(FormOption(s.options, "HIDDEN$"));
-  const std::vector<std::string> noedit = NameList(TextOf(FormOption(s.options, "NOEDIT$")));
+  // NOEDIT$ is an expression giving the list; a list written as it stands is taken too.
+  const std::string noedit_text = FormOption(s.options, "NOEDIT$");
+  std::vector<std::string> noedit = NameList(TextOf(noedit_text));
+  for (const std::string& name : NameList(noedit_text)) noedit.push_back(name);
   const std::vector<std::string> edit = NameList(FormOption(s.options, "EDIT$"));
   const auto listed = [](const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
@@ -306,14 +309,87 @@ std::string ShortName(const FormScreen& s) {
 
 }  // namespace
 
+namespace {
+
+// Names, options, layout and editing of the fields of a new screen; then the screen and its
+// window become current. `placed`: the fields the specification placed itself.
+void FinishScreen(std::unique_ptr<FormScreen> screen, const std::string& given,
+                  uint16_t layout_flags, const std::vector<bool>& placed) {
+  FormScreen& s = *screen;
+  NameFields(s, given);
+  // A field of a screen file has no specification: its value goes to its own variable.
+  for (FormField& f : s.fields) {
+    if (f.spec.label.empty() && f.spec.target.empty()) f.spec.target = f.name;
+  }
+  ReadFieldOptions(s);
+  Layout(s, layout_flags, placed);
+  Editing(s);
+  const std::vector<std::string> bounds = NameList(FormOption(s.options, "BOUNDS$"));
+  if (bounds.size() >= 2) {
+    s.first = FormFieldByName(s, bounds[0]);
+    s.last = FormFieldByName(s, bounds[1]);
+  }
+  const std::string keymap = FormOption(s.options, "KEYMAP%");
+  s.keymap = static_cast<int16_t>(StrToInt(StrView(keymap)));
+  if (!keymap.empty()) SysWordSet(kSysKeyMap, s.keymap);
+  if (s.short_name.empty()) s.short_name = ShortName(s);
+  s.uses = 1;
+
+  FormWindow w;
+  w.screen = Tables().screens.size();
+  w.first = s.first;
+  w.last = s.last;
+  w.native = WinTop();
+  w.values.assign(s.buffer_length, ' ');
+  w.previous = w.values;
+  w.current = s.begin_field < s.fields.size() ? static_cast<uint16_t>(s.begin_field + 1) : 1;
+  Tables().screens.push_back(std::move(screen));
+  Tables().windows.push_back(std::move(w));
+  const std::vector<uint16_t> navigation = FormNavigationList();
+  if (!navigation.empty() && FormOption(s.options, "BEGINFLD%").empty()) {
+    CurrentFormWindow()->current = navigation.front();
+  }
+  SysWordSet(kSysCurEdFld, static_cast<int16_t>(CurrentFormWindow()->current));
+
+  if (!(layout_flags & (kLayoutOneLine | kLayoutLabelsGiven))) {
+    for (const FormField& f : s.fields) {
+      if (f.hidden || f.label.empty()) continue;
+      const int32_t column = std::max<int32_t>(f.column - static_cast<int32_t>(f.label.size()), 0);
+      (void)WinLabel(f.row, column, StrView(f.label));
+    }
+  }
+  // Kept values belong to the form whose short name they carry.
+  StrAreaScope scope;
+  if (SlotGet(kGroupDiagnostics, kDiagKeptName).view() != s.short_name) {
+    (void)SlotSet(kGroupDiagnostics, kDiagKeptValues, StrLit(""));
+    (void)SlotSet(kGroupDiagnostics, kDiagKeptName, StrView(s.short_name));
+  }
+}
+
+// A decimal number in columns [at, at + n) of a screen-file line; false when they hold anything
+// but digits and blanks, or lie beyond the line.
+bool LineNumber(const std::string& line, size_t at, size_t n, int32_t* value) {
+  if (line.size() < at + n) return false;
+  int32_t number = 0;
+  bool digit = false;
+  for (size_t i = at; i < at + n; ++i) {
+    const char c = line[i];
+    if (c == ' ') continue;
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    number = number * 10 + (c - '0');
+    digit = true;
+  }
+  *value = digit ? number : 0;
+  return true;
+}
+
+}  // namespace
+
 Status AcceptWinSelect(StrRef spec_text, uint16_t layout_flags) {
   FormSpec spec;
   Status status = ParseFormSpec(spec_text, &spec);
   if (!status.ok()) return status;
   auto screen = std::make_unique<FormScreen>();
-  FormScreen& s = *screen;
-  // The options are read from the text as given while the screen is built.
-  const std::string given = spec.options;
   std::vector<bool> placed(spec.fields.size(), false);
   const uint16_t count = static_cast<uint16_t>(spec.fields.size());
   for (uint16_t i = 0; i < count; ++i) {
@@ -334,61 +410,63 @@ Status AcceptWinSelect(StrRef spec_text, uint16_t layout_flags) {
       f.password = true;
     }
     f.width = f.length;
-    s.fields.push_back(std::move(f));
+    screen->fields.push_back(std::move(f));
   }
-  NameFields(s, given);
-  ReadFieldOptions(s);
-  Layout(s, layout_flags, placed);
-  Editing(s);
-  const std::vector<std::string> bounds = NameList(FormOption(s.options, "BOUNDS$"));
-  if (bounds.size() >= 2) {
-    s.first = FormFieldByName(s, bounds[0]);
-    s.last = FormFieldByName(s, bounds[1]);
-  }
-  const std::string keymap = FormOption(s.options, "KEYMAP%");
-  s.keymap = static_cast<int16_t>(StrToInt(StrView(keymap)));
-  if (!keymap.empty()) SysWordSet(kSysKeyMap, s.keymap);
-  s.short_name = ShortName(s);
-  s.uses = 1;
+  // The options are read from the text as given while the screen is built.
+  FinishScreen(std::move(screen), spec.options, layout_flags, placed);
+  return kOk;
+}
 
-  FormWindow w;
-  w.screen = Tables().screens.size();
-  w.first = s.first;
-  w.last = s.last;
-  w.native = WinTop();
-  w.values.assign(s.buffer_length, ' ');
-  w.previous = w.values;
-  const std::vector<uint16_t> order = [&] {
-    std::vector<uint16_t> list;
-    for (uint16_t n = 1; n <= s.fields.size(); ++n) {
-      if (s.fields[n - 1].sequence != 0) list.push_back(n);
+Status ScreenFromLines(const std::vector<std::string>& lines, const std::string& options,
+                       const std::string& short_name) {
+  auto screen = std::make_unique<FormScreen>();
+  screen->short_name = short_name;
+  std::vector<std::pair<FormField, std::string>> labels;
+  for (const std::string& line : lines) {
+    if (line.empty()) continue;
+    int32_t row = 0;
+    int32_t column = 0;
+    if (!LineNumber(line, 1, 2, &row) || !LineNumber(line, 3, 2, &column)) {
+      return ReportStatus(kBadInputData, StrView(line));
     }
-    return list;
-  }();
-  w.current = s.begin_field < s.fields.size() ? static_cast<uint16_t>(s.begin_field + 1) : 1;
-  Tables().screens.push_back(std::move(screen));
-  Tables().windows.push_back(std::move(w));
-  if (!order.empty()) {
-    const std::vector<uint16_t> navigation = FormNavigationList();
-    if (!navigation.empty() && FormOption(s.options, "BEGINFLD%").empty()) {
-      CurrentFormWindow()->current = navigation.front();
+    if (line[0] == '0') {
+      FormField label;
+      label.row = row;
+      label.column = column;
+      labels.emplace_back(label, line.substr(5));
+      continue;
     }
-  }
-  SysWordSet(kSysCurEdFld, static_cast<int16_t>(CurrentFormWindow()->current));
-
-  if (!(layout_flags & kLayoutOneLine)) {
-    for (const FormField& f : s.fields) {
-      if (f.hidden || f.label.empty()) continue;
-      const int32_t column = std::max<int32_t>(f.column - static_cast<int32_t>(f.label.size()), 0);
-      (void)WinLabel(f.row, column, StrView(f.label));
+    if (line[0] != '1') continue;  // other line types belong to the caller
+    int32_t file = 0;
+    int32_t number = 0;
+    int32_t length = 0;
+    if (!LineNumber(line, 5, 2, &file) || !LineNumber(line, 7, 2, &number) ||
+        !LineNumber(line, 9, 2, &length) || line.size() < 12 || length == 0) {
+      return ReportStatus(kBadInputData, StrView(line));
     }
+    FormField f;
+    f.spec.text = line;
+    f.spec.type = "'" + std::string(1, line[11]) + std::to_string(length) + "'";
+    f.row = row;
+    f.column = column;
+    const Status status = ReadType(f);
+    if (!status.ok()) return ReportStatus(kBadInputData, StrView(line));
+    if (f.type == 'P') {
+      f.type = 'A';
+      f.password = true;
+    }
+    f.width = f.length;
+    if (file != 0) {
+      f.data_file = static_cast<uint8_t>(file);
+      f.data_field = static_cast<uint16_t>(number);
+      f.data_reference = std::to_string(number) + "{" + std::to_string(file) + "}";
+      f.flags |= kFieldBound;
+    }
+    screen->fields.push_back(std::move(f));
   }
-  // Kept values belong to the form whose short name they carry.
-  StrAreaScope scope;
-  if (SlotGet(kGroupDiagnostics, kDiagKeptName).view() != s.short_name) {
-    (void)SlotSet(kGroupDiagnostics, kDiagKeptValues, StrLit(""));
-    (void)SlotSet(kGroupDiagnostics, kDiagKeptName, StrView(s.short_name));
-  }
+  std::vector<bool> placed(screen->fields.size(), true);
+  FinishScreen(std::move(screen), options, kLayoutLabelsGiven, placed);
+  for (const auto& [label, text] : labels) (void)WinLabel(label.row, label.column, StrView(text));
   return kOk;
 }
 

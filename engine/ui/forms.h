@@ -99,6 +99,7 @@ struct FormWindow {
 // Layout flags of AcceptWinSelect.
 inline constexpr uint16_t kLayoutOneLine = 0x80;
 inline constexpr uint16_t kLayoutFitExtent = 0x40;
+inline constexpr uint16_t kLayoutLabelsGiven = 0x100;  // the caller places the labels
 
 // Flags of storing a value into a field (118: all of them, as typing does).
 inline constexpr uint16_t kStoreParse = 2;
@@ -112,6 +113,12 @@ inline constexpr uint16_t kStoreTyped = 118;
 // window, without controls; both become current. 163 reported with the offending text for a
 // malformed specification (nothing is added).
 [[nodiscard]] Status AcceptWinSelect(StrRef spec, uint16_t layout_flags);
+// Builds a screen from the lines of a screen file (a label or a field a line, in fixed columns:
+// line type, row, column, then the label's text or the field's data file, field number, length
+// and type letter) with an option text, and opens its window on the current top window; the
+// labels are placed. 163 reported with a line that cannot be read.
+[[nodiscard]] Status ScreenFromLines(const std::vector<std::string>& lines,
+                                     const std::string& options, const std::string& short_name);
 // Creates the input controls of the current screen's fields in the current window.
 [[nodiscard]] Status ScreenSetWin(uint16_t flags);
 // Installs the current window's action handler (on the native window) and completion handler.

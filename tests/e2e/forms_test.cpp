@@ -161,5 +161,50 @@ TEST(FormsTest, BadSpecificationsAreNamedAndNothingRuns) {
   }
 }
 
+// Data-capture dialogs: the screen file CAPTURE.PAN with the parameters of CAPTURE.PPN; each
+// confirmed capture runs CAPTURE.PRC, which reads the dialog's fields by name.
+TEST(FormsTest, LinesOfTheInputScriptFillDataCaptureDialogs) {
+  FormsApp app;
+  ProgramResult r = app.Ask({"AcceptRun CAPTURE;1,1,-1,-1", "Ann,12", "AcceptRun CAPTURE;1,1,-1,-1",
+                             "Bob,3", "ExpEval X=WRITE('after.txt';-3;_ACCEPT$(1))"},
+                            {});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(app.Read("captured.txt"), "Ann/12/24;Bob/3/6;");  // the third field computed
+  EXPECT_EQ(app.Output(), "'Ann',12,24\r\n'Bob',3,6\r\n");
+  EXPECT_EQ(app.Read("after.txt"), "Bob");
+
+  // Typed instead: the computed field is passed over.
+  FormsApp typed;
+  typed.Write("keys.txt", "text:Dee\nEnter\ntext:2\nEnter\n");
+  r = typed.Run(kLedger, {"/RUN:'AcceptRun CAPTURE;1,1,-1,-1'"}, {{"ORVENDAL_KEYS", "keys.txt"}});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(typed.Read("captured.txt"), "Dee/2/4;");
+}
+
+TEST(FormsTest, ADataCaptureThatCannotServeStopsTheScriptWithItsReason) {
+  struct Case {
+    std::vector<std::string> lines;
+    int exit_code;
+    const char* named;
+  };
+  const Case cases[] = {
+      {{"AcceptRun CAPTURE;1,1,-1,-1", "Carl,123456"}, 168, "123456"},  // does not fit N4
+      {{"AcceptRun CAPTURE;2,1,-1,-1", "Dora,1"}, 163, "ACCEPT_PRC%"},  // no hook
+      {{"AcceptRun CAPTURE;1,3,-1,-1", "Eve,1"}, 163, "1xx08000006A"},  // a line not read
+      {{"AcceptRun CAPTURE;1,9,-1,-1", "Fay,1"}, 164, "CAPTURE.PAN"},   // no such section
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named);
+    FormsApp app;
+    std::vector<std::string> lines = c.lines;
+    lines.push_back("ExpEval X=WRITE('ran.txt';-3;'ran')");
+    const ProgramResult r = app.Ask(lines, {});
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+    EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+    EXPECT_FALSE(app.Has("captured.txt"));
+    EXPECT_FALSE(app.Has("ran.txt"));
+  }
+}
+
 }  // namespace
 }  // namespace orvendal::e2e
