@@ -121,7 +121,8 @@ TEST_F(TaskLineTest, TheDefaultDispatcherEvaluatesExpEvalAndRefusesWhatItDoesNot
 TEST_F(TaskLineTest, TasksOfSubsystemsNotInTheEngineFailVisibly) {
   EXPECT_EQ(RunTaskLine(StrLit("Report LIST01")), kFeatureRemoved);
   EXPECT_EQ(Detail(), "Report");
-  EXPECT_EQ(RunTaskLine(StrLit("AcceptRun X,1,1,1")), kFeatureRemoved);  // a data-capture dialog
+  // Field 7 of 8: the maintenance window.
+  EXPECT_EQ(RunTaskLine(StrLit("AcceptRun X,1,1,1,,,8")), kFeatureRemoved);
   // Help and FontSet answer 0 whatever became of them, but their failures are shown.
   const size_t shown = host_.boxes().size();
   EXPECT_EQ(RunTaskLine(StrLit("Help About")), kOk);
