@@ -2,6 +2,7 @@
 // that confirmed forms append their values to.
 #include "engine/shell/accept_tasks.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/error_latch.h"
@@ -10,7 +11,9 @@
 #include "engine/core/streams.h"
 #include "engine/core/string_area.h"
 #include "engine/core/string_slots.h"
+#include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
+#include "engine/data/relation_recalc.h"
 #include "engine/lang/definitions.h"
 #include "engine/lang/function_seams.h"
 #include "engine/shell/command_line.h"
@@ -79,6 +82,22 @@ Status AcceptTask(StrRef argument, uint16_t option_bits) {
       AcceptForm(StrView(title_text), StrView(spec_text), nullptr, completion);
   (void)SetCompletionHookSlot(saved_slot);
   return result.status;
+}
+
+Status StatStepsCommand(const CommandArgs& args) {
+  StrAreaScope scope;
+  const bool was_set = SysWordTest(kSysScrStat, kScrStatRecalc);
+  SysWordSetBits(kSysScrStat, kScrStatRecalc, true);
+  WinHandle window = kNoWindow;
+  Status status = ScreenDefinitionOpen(args.Text(1), &window);
+  if (status.ok()) {
+    const int32_t target = StrToInt(TaskParam(kParamReset, 1));
+    status =
+        RelationRecalc(static_cast<uint8_t>(std::clamp(target, 0, 255)), TaskParam(kParamSteps, 0));
+    ScreenDefinitionClose(window);
+  }
+  if (!was_set) SysWordSetBits(kSysScrStat, kScrStatRecalc, false);
+  return status;
 }
 
 StrRef ScreenFieldValue(StrRef name, int mode) { return FormFieldVariable(name, mode); }

@@ -5,6 +5,8 @@
 #include "engine/data/data_tasks.h"
 #include "engine/data/pass_progress.h"
 #include "engine/lang/definitions.h"
+#include "engine/proc/engine_commands.h"
+#include "engine/proc/procedure_compiler.h"
 #include "engine/shell/accept_tasks.h"
 #include "engine/shell/task_line.h"
 #include "engine/ui/accept_form.h"
@@ -54,6 +56,7 @@ void InstallLayerLinks() {
   SetCancelPoll(&UserCancel);
   FormsInstall();
   SetOutputLineWriter(&WriteOutputLine);
+  CommandOperationSet(kKwStatSteps, &StatStepsCommand);
 }
 
 void RemoveLayerLinks() {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/status.h"
 #include "engine/core/str_ref.h"
@@ -48,6 +49,20 @@ uint16_t CompleteThroughHook(uint16_t action_class);
 // DOCNAME$ and PARM_FILE$ given (163 "ACCEPT_PRC%" without one). A line of the INPUT script fills
 // it and confirms it when the script runs.
 AcceptResult DataCaptureDialog(StrRef task_line);
+
+// A screen of a definition file named as a task line does it: "file;screen,section". The task
+// parameters are record <screen> of <file>.PPN (none without a screen number); with `with_lines`
+// the screen lines are record <section> of <file>.PAN.
+struct ScreenDefinition {
+  std::string name;  // file and screen: the screen's short name
+  std::string params;
+  std::vector<std::string> lines;
+};
+[[nodiscard]] Status ReadScreenDefinition(StrRef line, bool with_lines, ScreenDefinition* out);
+// Opens the screen of a definition in a hidden window, so that its task parameters apply while
+// something runs; the screen lines are read when the line names a section.
+[[nodiscard]] Status ScreenDefinitionOpen(StrRef line, WinHandle* window);
+void ScreenDefinitionClose(WinHandle window);
 
 // The default accept handler of a form window.
 Status AcceptDefaultAction(WinHandle window, ActionCode action);

@@ -38,8 +38,7 @@ constexpr DefaultHook kDefaultHooks[] = {{kHookStatSteps, "STEPS$"},
                                          {kHookPrintDocument, "DOCNAME$"},
                                          {kHookParamFile, "PARM_FILE$"}};
 
-// The lines of record `record` of a definition file, or the failure; `missing_ok`: a file that
-// does not exist gives no lines.
+// The text of record `record` of a definition file, its lines joined with `separator`.
 Status DefinitionLines(const std::string& name, uint16_t record, uint16_t type, char separator,
                        std::string* text) {
   Status status = ReadDefinition(StrView(name), record, type, separator);
@@ -80,44 +79,70 @@ Status ScriptedInput(WinHandle window) {
 
 }  // namespace
 
+Status ReadScreenDefinition(StrRef line, bool with_lines, ScreenDefinition* out) {
+  StrAreaScope scope;
+  const std::string file(StrTrim(ListField(ListField(line, ',', 1), ';', 1), kTrimBoth).view());
+  const std::string screen(StrTrim(ListField(ListField(line, ',', 1), ';', 2), kTrimBoth).view());
+  out->name = file + screen;
+  if (!screen.empty()) {
+    const Status status =
+        DefinitionLines(file + ".PPN", static_cast<uint16_t>(StrToInt(StrView(screen))), kDefPpn,
+                        ':', &out->params);
+    if (!status.ok()) return status;
+  }
+  if (!with_lines) return kOk;
+  std::string text;
+  const Status status = DefinitionLines(
+      file + ".PAN", static_cast<uint16_t>(ListFieldInt(line, ',', 2)), kDefPan, '\n', &text);
+  if (!status.ok()) return status;
+  for (size_t start = 0; start <= text.size();) {
+    const size_t end = text.find('\n', start);
+    out->lines.push_back(
+        text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return kOk;
+}
+
+Status ScreenDefinitionOpen(StrRef line, WinHandle* window) {
+  *window = kNoWindow;
+  ScreenDefinition definition;
+  const bool with_lines = !StrTrim(ListField(line, ',', 2), kTrimBoth).empty();
+  Status status = ReadScreenDefinition(line, with_lines, &definition);
+  if (!status.ok()) return status;
+  *window = WinOpen({.kind = kKindMantDlg, .title = StrView(definition.name)}, &status);
+  if (*window == kNoWindow) return status.ok() ? Status(kWindowsControlError) : status;
+  status = ScreenFromLines(definition.lines, definition.params, definition.name);
+  if (!status.ok()) {
+    WinDestroy(*window);
+    *window = kNoWindow;
+  }
+  return status;
+}
+
+void ScreenDefinitionClose(WinHandle window) {
+  if (window == kNoWindow) return;
+  const bool last = StackCount() == 1 && !WinQuitRequested();
+  WinDestroy(window);
+  FormWindowClose(window);
+  if (last) WinCancelQuit();
+}
+
 AcceptResult DataCaptureDialog(StrRef task_line) {
   AcceptResult result;
   StrAreaScope scope;
-  const std::string file(
-      StrTrim(ListField(ListField(task_line, ',', 1), ';', 1), kTrimBoth).view());
-  const std::string screen_text(
-      StrTrim(ListField(ListField(task_line, ',', 1), ';', 2), kTrimBoth).view());
-  const int32_t section = ListFieldInt(task_line, ',', 2);
   const StrRef column_text = StrTrim(ListField(task_line, ',', 3), kTrimBoth);
   const StrRef row_text = StrTrim(ListField(task_line, ',', 4), kTrimBoth);
   const std::string open_text(ListField(task_line, ',', 8).view());
-
-  std::string params;
-  if (!screen_text.empty()) {
-    const Status status =
-        DefinitionLines(file + ".PPN", static_cast<uint16_t>(StrToInt(StrView(screen_text))),
-                        kDefPpn, ':', &params);
-    if (!status.ok()) {
-      result.status = status;
-      return result;
-    }
-  }
-  std::string lines_text;
-  Status status =
-      DefinitionLines(file + ".PAN", static_cast<uint16_t>(section), kDefPan, '\n', &lines_text);
+  ScreenDefinition definition;
+  Status status = ReadScreenDefinition(task_line, true, &definition);
   if (!status.ok()) {
     result.status = status;
     return result;
   }
-  std::vector<std::string> lines;
-  for (size_t start = 0; start <= lines_text.size();) {
-    const size_t end = lines_text.find('\n', start);
-    lines.push_back(
-        lines_text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-
+  const std::string& params = definition.params;
+  const std::vector<std::string>& lines = definition.lines;
   const uint16_t slot = HookSlot(params);
   if (slot == 0 || slot >= kHookSlots || !HookAt(slot)) {
     result.status = ReportStatus(kBadInputData, kHookParam);
@@ -140,7 +165,7 @@ AcceptResult DataCaptureDialog(StrRef task_line) {
     result.status = status.ok() ? Status(kWindowsControlError) : status;
     return result;
   }
-  status = ScreenFromLines(lines, params, file + screen_text);
+  status = ScreenFromLines(lines, params, definition.name);
   if (status.ok()) {
     FormWindow& w = *CurrentFormWindow();
     int32_t columns = 25;

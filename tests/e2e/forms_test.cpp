@@ -206,5 +206,16 @@ TEST(FormsTest, ADataCaptureThatCannotServeStopsTheScriptWithItsReason) {
   }
 }
 
+// STATSTEPS opens the screen RECALC;1 so that its RESET$ and STEPS$ apply, runs the steps (into
+// a fresh virtual file 1) with bit 2 of _SCRSTAT set, and closes the screen again.
+TEST(FormsTest, StatStepsRunsUnderTheTaskParametersOfItsScreen) {
+  FormsApp app;
+  const ProgramResult r = app.Run(kLedger, {"/RUN:'PrcExec STATRUN.PRC'"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const int before = std::stoi(app.Read("before.txt"));
+  EXPECT_EQ(std::stoi(app.Read("recalc.txt")), before + 2);
+  EXPECT_EQ(std::stoi(app.Read("after.txt")), before);
+}
+
 }  // namespace
 }  // namespace orvendal::e2e
