@@ -69,11 +69,10 @@ class RecordFileFunctions final : public DataFileFunctions {
     if (!status.ok()) return StrError(status);
     return FieldGetRaw(ref.file, ref.field, half);
   }
-  Status FieldInfo(StrRef reference, char* type, uint16_t* length) override {
+  Status FieldInfo(StrRef reference, FieldFacts* facts) override {
     FieldRef ref;
     if (!ParseFieldRef(reference, &ref).ok()) return kNothing;
-    *type = ref.def.type;
-    *length = ref.def.length;
+    *facts = FieldFacts{ref.file, ref.field, ref.def.type, ref.def.length};
     return kOk;
   }
 };

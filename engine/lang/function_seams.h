@@ -47,10 +47,16 @@ class DataFileFunctions {
   // The bytes of the field named by `reference` (FIELD{FILE}) as stored, from record half
   // `half` (1 the current record, 2 the read copy); pushed, or a status value.
   virtual StrRef FieldRaw(StrRef reference, uint16_t half) = 0;
-  // The type letter and length of the field named by `reference`; kNothing when the reference
-  // names no field (and without data files).
-  [[nodiscard]] virtual Status FieldInfo(StrRef reference, char* type, uint16_t* length) {
-    (void)reference, (void)type, (void)length;
+  // What the reference NAME{FILE} designates: its file and field numbers, type letter and length;
+  // kNothing when it names no field (and without data files).
+  struct FieldFacts {
+    uint8_t file = 0;
+    uint16_t field = 0;
+    char type = 0;
+    uint16_t length = 0;
+  };
+  [[nodiscard]] virtual Status FieldInfo(StrRef reference, FieldFacts* facts) {
+    (void)reference, (void)facts;
     return kNothing;
   }
 };

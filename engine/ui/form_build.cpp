@@ -94,19 +94,17 @@ void BareReference(FormField& f, uint16_t index, uint16_t count) {
   if (!IsDataReference(reference) && VarKindOf(StrView(reference)) == VarKind::kInteger &&
       reference.find('{') == std::string::npos) {
     // A plain word that names a field of the current file.
-    char type = 0;
-    uint16_t length = 0;
-    if (CurrentDataFileFunctions().FieldInfo(StrView(reference + "{}"), &type, &length).ok()) {
+    DataFileFunctions::FieldFacts facts;
+    if (CurrentDataFileFunctions().FieldInfo(StrView(reference + "{}"), &facts).ok()) {
       reference += "{}";
     }
   }
-  char type = 0;
-  uint16_t length = 0;
+  DataFileFunctions::FieldFacts facts;
   if (IsDataReference(reference) &&
-      CurrentDataFileFunctions().FieldInfo(StrView(reference), &type, &length).ok()) {
+      CurrentDataFileFunctions().FieldInfo(StrView(reference), &facts).ok()) {
     if (target.op.empty() && count == 2) target.op = index == 0 ? ">=" : "<=";
-    f.type = type;
-    f.length = length;
+    f.type = facts.type;
+    f.length = facts.length;
     f.label = reference.substr(0, reference.find('{')) + OperatorLabel(target.op) + ":";
     f.spec.target = reference + target.op;
     f.data_reference = reference;
@@ -170,8 +168,64 @@ void ReadBraces(FormField& f, bool* placed) {
   f.label = f.label.substr(f.label.rfind('}') + 1);
 }
 
+// Binds a field to the data field an entry of FILEDEF$ names: NAME{FILE}, or "file;field".
+// False when the entry names no field.
+bool BindField(FormField& f, const std::string& entry) {
+  std::string reference = entry;
+  const size_t semicolon = entry.find(';');
+  if (semicolon != std::string::npos) {
+    reference =
+        Trimmed(entry.substr(semicolon + 1)) + "{" + Trimmed(entry.substr(0, semicolon)) + "}";
+  }
+  DataFileFunctions::FieldFacts facts;
+  if (!CurrentDataFileFunctions().FieldInfo(StrView(reference), &facts).ok()) return false;
+  f.data_reference = reference;
+  f.data_file = facts.file;
+  f.data_field = facts.field;
+  f.flags |= kFieldBound;
+  return true;
+}
+
+// The data bindings of FILEDEF$: entry n binds field n, entry n + 1 after the last field names the
+// main data file of a screen that has none. With bit 4 of _SCRSTAT a field without entry is bound
+// to the main file's field of its own name, as a text of that field's length. 163 reported with
+// an entry that names no field.
+Status ReadBindings(FormScreen& s) {
+  const std::string filedef = FormOption(s.options, "FILEDEF$");
+  const uint16_t count = static_cast<uint16_t>(s.fields.size());
+  const std::string main = Entry(filedef, static_cast<uint16_t>(count + 1));
+  if (s.main_file == 0 && !main.empty()) {
+    DataFileFunctions::FieldFacts facts;
+    if (!CurrentDataFileFunctions().FieldInfo(StrView("1{" + main + "}"), &facts).ok()) {
+      return ReportStatus(kBadInputData, StrView(main));
+    }
+    s.main_file = facts.file;
+  }
+  for (uint16_t n = 1; n <= count; ++n) {
+    FormField& f = s.fields[n - 1];
+    const std::string entry = Entry(filedef, n);
+    if (!entry.empty()) {
+      if (!BindField(f, entry)) return ReportStatus(kBadInputData, StrView(entry));
+    } else if (s.main_file != 0 && SysWordTest(kSysScrStat, kScrStatBindByName) &&
+               f.data_reference.empty()) {
+      std::string name = f.name;
+      while (!name.empty() && (name.back() == '$' || name.back() == '#')) name.pop_back();
+      if (BindField(f, name + "{" + std::to_string(s.main_file) + "}")) {
+        DataFileFunctions::FieldFacts facts;
+        (void)CurrentDataFileFunctions().FieldInfo(StrView(f.data_reference), &facts);
+        f.type = 'A';
+        f.length = facts.length;
+        f.width = facts.length;
+      }
+    }
+    if ((f.flags & kFieldBound) && f.data_file == s.main_file && s.main_file != 0) {
+      f.flags |= kFieldMainFile;
+    }
+  }
+  return kOk;
+}
+
 void ReadFieldOptions(FormScreen& s) {
-  const std::string fd = FormOption(s.options, "FD$");
   const std::string assign = FormOption(s.options, "ASSIGN$");
   const std::string alarm = FormOption(s.options, "ALARM$");
   const std::string perform = FormOption(s.options, "PERFORM$");
@@ -180,7 +234,6 @@ void ReadFieldOptions(FormScreen& s) {
   const std::string widths = FormOption(s.options, "WIDTHS$");
   const std::string types = FormOption(s.options, "TYPES$");
   const std::string clear = FormOption(s.options, "CLEAR$");
-  const std::string filedef = FormOption(s.options, "FILEDEF$");
   StrAreaScope scope;
   const StrRef window_list = StrView(windows);
   for (uint16_t n = 1; n <= s.fields.size(); ++n) {
@@ -195,11 +248,6 @@ void ReadFieldOptions(FormScreen& s) {
     if (width > 0) f.width = static_cast<uint16_t>(width);
     const std::string type = Entry(types, n);
     if (!type.empty() && type != "0") f.type = AsciiUpper(type[0]);
-    const std::string bound = Entry(filedef, n);
-    if (!bound.empty()) {
-      f.data_reference = bound;
-      f.flags |= kFieldBound;
-    }
     f.flags |= StrToInt(StrView(Entry(clear, n))) != 0 ? 0 : kFieldShown;
     if (!f.assign.empty()) f.flags |= kFieldAssigned;
     if (!f.perform.empty()) f.flags |= kFieldPerform;
@@ -207,7 +255,6 @@ void ReadFieldOptions(FormScreen& s) {
     if (!f.windows.empty()) f.flags |= kFieldWindows;
     if (!f.alarm.empty()) f.flags |= kFieldAlarm;
   }
-  (void)fd;
 }
 
 // Names the fields from FD$ and generates the missing names; the option text then starts with
@@ -313,10 +360,12 @@ namespace {
 
 // Names, options, layout and editing of the fields of a new screen; then the screen and its
 // window become current. `placed`: the fields the specification placed itself.
-void FinishScreen(std::unique_ptr<FormScreen> screen, const std::string& given,
-                  uint16_t layout_flags, const std::vector<bool>& placed) {
+Status FinishScreen(std::unique_ptr<FormScreen> screen, const std::string& given,
+                    uint16_t layout_flags, const std::vector<bool>& placed) {
   FormScreen& s = *screen;
   NameFields(s, given);
+  const Status bound = ReadBindings(s);
+  if (!bound.ok()) return bound;
   // A field of a screen file has no specification: its value goes to its own variable.
   for (FormField& f : s.fields) {
     if (f.spec.label.empty() && f.spec.target.empty()) f.spec.target = f.name;
@@ -364,6 +413,7 @@ void FinishScreen(std::unique_ptr<FormScreen> screen, const std::string& given,
     (void)SlotSet(kGroupDiagnostics, kDiagKeptValues, StrLit(""));
     (void)SlotSet(kGroupDiagnostics, kDiagKeptName, StrView(s.short_name));
   }
+  return kOk;
 }
 
 // A decimal number in columns [at, at + n) of a screen-file line; false when they hold anything
@@ -413,8 +463,7 @@ Status AcceptWinSelect(StrRef spec_text, uint16_t layout_flags) {
     screen->fields.push_back(std::move(f));
   }
   // The options are read from the text as given while the screen is built.
-  FinishScreen(std::move(screen), spec.options, layout_flags, placed);
-  return kOk;
+  return FinishScreen(std::move(screen), spec.options, layout_flags, placed);
 }
 
 Status ScreenFromLines(const std::vector<std::string>& lines, const std::string& options,
@@ -465,7 +514,8 @@ Status ScreenFromLines(const std::vector<std::string>& lines, const std::string&
     screen->fields.push_back(std::move(f));
   }
   std::vector<bool> placed(screen->fields.size(), true);
-  FinishScreen(std::move(screen), options, kLayoutLabelsGiven, placed);
+  const Status status = FinishScreen(std::move(screen), options, kLayoutLabelsGiven, placed);
+  if (!status.ok()) return status;
   for (const auto& [label, text] : labels) (void)WinLabel(label.row, label.column, StrView(text));
   return kOk;
 }

@@ -12,6 +12,7 @@
 #include "engine/core/string_slots.h"
 #include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
+#include "engine/lang/dates.h"
 #include "engine/lang/definitions.h"
 #include "engine/lang/expression.h"
 #include "engine/lang/field_types.h"
@@ -100,6 +101,12 @@ Status StoreInto(FormWindow& w, uint16_t n, StrRef value, uint16_t flags, bool* 
   if ((flags & kStoreParse) && f->type != 'Q') {
     stored = ParseInput(f->type, value, f->length);
     if (stored.IsStatus()) return ReportStatus(StrCheck(stored), value);
+    // A typed date must be one of the calendar (the parse would take another day for it).
+    Date date;
+    if (f->type == 'D' && !StrTrim(value, kTrimBoth).empty() &&
+        (!DateFromText(StrTrim(stored, kTrimBoth), &date) || !DateValid(date))) {
+      return ReportStatus(kBadUserData, value);
+    }
   }
   std::string text(stored.view());
   if ((flags & kStoreTrim) && f->type != 'F') {

@@ -96,6 +96,9 @@ struct FormWindow {
   uint16_t line_count = 1;
 };
 
+// _SCRSTAT bit: fields without FILEDEF$ entry are bound to the main file's field of their name.
+inline constexpr uint16_t kScrStatBindByName = 4;
+
 // Layout flags of AcceptWinSelect.
 inline constexpr uint16_t kLayoutOneLine = 0x80;
 inline constexpr uint16_t kLayoutFitExtent = 0x40;

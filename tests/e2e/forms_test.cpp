@@ -217,5 +217,20 @@ TEST(FormsTest, StatStepsRunsUnderTheTaskParametersOfItsScreen) {
   EXPECT_EQ(std::stoi(app.Read("after.txt")), before);
 }
 
+// FILEDEF$ binds fields to the fields of a data file: what is typed goes into the record, which
+// the form's steps save; an entry that names no field is refused with its text.
+TEST(FormsTest, FieldsBoundToADataFileFillItsRecord) {
+  FormsApp app;
+  const ProgramResult r =
+      app.Ask({"ExpEval FILESEL('ACCOUNTS;4')", "AcceptRun FORMS,14",
+               "ExpEval FILEFIND('4300';1;1),X=WRITE('acc.txt';-3;FN$TRIM(NAME{1}))",
+               "AcceptRun FORMS,15", "ExpEval X=WRITE('ran.txt';-3;'ran')"},
+              {"text:4300", "Enter", "text:Suppliers", "Enter"});
+  EXPECT_EQ(r.exit_code, 163) << r.err;
+  EXPECT_EQ(app.Read("acc.txt"), "Suppliers");
+  EXPECT_NE(r.err.find("NOSUCH{ACCOUNTS}"), std::string::npos) << r.err;
+  EXPECT_FALSE(app.Has("ran.txt"));
+}
+
 }  // namespace
 }  // namespace orvendal::e2e

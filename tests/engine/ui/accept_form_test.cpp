@@ -158,6 +158,17 @@ TEST_F(AcceptFormTest, TypedValuesConfirmedWithEnterReachTheTargets) {
   EXPECT_EQ(CurrentFormWindow(), nullptr);
 }
 
+TEST_F(AcceptFormTest, ADateIsTypedInTheLanguagesOrderAndStoredAsYearMonthDay) {
+  const AcceptResult r = Run("'Due:':'D8':DUE$", {"text:12-31-26", "Enter"});
+  EXPECT_EQ(r.status, kOk);
+  EXPECT_EQ(Text("DUE$"), "20261231");
+  EXPECT_EQ(r.values, "'20261231'");
+  // A date that does not exist is refused and the field keeps what it had.
+  const AcceptResult bad = Run("'Due:':'D8':DUE$", {"text:02-30-26", "Enter", "Esc"});
+  EXPECT_EQ(bad.status, kUserCanceled);
+  EXPECT_EQ(Text("DUE$"), "20261231");
+}
+
 TEST_F(AcceptFormTest, EscAndCloseRequestsCancelAndChangeNothing) {
   ASSERT_EQ(EvalStatus(StrLit("NAME$='before'")), kOk);
   const std::vector<std::vector<std::string>> scripts = {
