@@ -14,6 +14,7 @@
 #include "engine/proc/command_chain.h"
 #include "engine/proc/engine_commands.h"
 #include "engine/proc/procedure_compiler.h"
+#include "engine/proc/procedure_windows.h"
 #include "engine/proc/run_resources.h"
 
 namespace engine {
@@ -142,6 +143,7 @@ void ProceduresStart() {
 
 void ProceduresStop() {
   ProceduresFreeAll();
+  ProcWindowsReset();
   CommandHandlersClear();
   if (HookAs<ProcedureRunner>(kHookProcedure) == ProcedureRun) {
     RegisterHook(nullptr, kHookProcedure);

@@ -6,6 +6,7 @@
 #include "engine/core/string_slots.h"
 #include "engine/data/dictionary.h"
 #include "engine/lang/function_seams.h"
+#include "engine/proc/procedure_windows.h"
 #include "engine/ui/progress_window.h"
 #include "engine/ui/window_layer.h"
 #include "engine/ui/window_stack.h"
@@ -26,6 +27,8 @@ Status CloseNewestWindow() {
   const WinHandle top = StackTop();
   if (top == ProgressWindowHandle()) {
     ProgressClose();
+  } else if (ProcWindowCount() > 0 && top == ProcWindowNewest()) {
+    return ProcWindowClose();
   } else if (top != kNoWindow) {
     WinDestroy(top);
   }

@@ -1,4 +1,4 @@
-// MESSAGE, WAIT, WINMENU and the progress window of procedures.
+// MESSAGE, WAIT, WINMENU, the progress window and the procedure windows of procedures.
 #include "engine/proc/window_commands.h"
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include "engine/core/text_ops.h"
 #include "engine/proc/engine_commands.h"
 #include "engine/proc/procedure_compiler.h"
+#include "engine/proc/procedure_windows.h"
 #include "engine/proc/system_services.h"
 #include "engine/ui/progress_window.h"
 #include "engine/ui/select_window.h"
@@ -54,16 +55,17 @@ Status WinMenu(const CommandArgs& args) {
   return kOk;
 }
 
-// WINOPEN width,total,'PROGRESS' prepares the progress window, which opens at the first WINPROG.
-Status WinOpenProgress(const CommandArgs& args) {
-  if (!IsWord(args.Text(3), kProgress)) return kCommandNotHandled;
+// WINOPEN width,total,'PROGRESS' prepares the progress window, which opens at the first WINPROG;
+// any other WINOPEN opens a procedure window.
+Status WinOpenCommand(const CommandArgs& args) {
+  if (!IsWord(args.Text(3), kProgress)) return ProcWindowOpen(args);
   const int64_t total = std::clamp<int64_t>(StrToInt64(args.Text(2)), 0, UINT32_MAX);
   ProgressPrepare(args.Integer(1), static_cast<uint32_t>(total), false);
   return kOk;
 }
 
-Status WinCloseProgress(const CommandArgs& args) {
-  if (!IsWord(args.Text(1), kProgress)) return kCommandNotHandled;
+Status WinCloseCommand(const CommandArgs& args) {
+  if (!IsWord(args.Text(1), kProgress)) return ProcWindowClose();
   ProgressClose();
   return kOk;
 }
@@ -85,9 +87,16 @@ void WindowCommandsInstall() {
   CommandOperationSet(kKwMessage, Message);
   CommandOperationSet(kKwWait, Wait);
   CommandOperationSet(kKwWinMenu, WinMenu);
-  CommandOperationSet(kKwWinOpen, WinOpenProgress);
-  CommandOperationSet(kKwWinClose, WinCloseProgress);
+  CommandOperationSet(kKwWinOpen, WinOpenCommand);
+  CommandOperationSet(kKwWinClose, WinCloseCommand);
   CommandOperationSet(kKwWinProg, WinProg);
+  CommandOperationSet(kKwWinSelect, ProcWindowSelect);
+  CommandOperationSet(kKwLocate, ProcWindowLocate);
+  CommandOperationSet(kKwPrint, ProcWindowPrint);
+  CommandOperationSet(kKwColor, ProcWindowColor);
+  CommandOperationSet(kKwAccept, ProcWindowAccept);
+  CommandOperationSet(kKwBounds, ProcWindowBounds);
+  CommandOperationSet(kKwRead, ProcWindowRead);
 }
 
 }  // namespace engine

@@ -1,8 +1,7 @@
 // The procedure commands carried out through the window layer: message boxes (MESSAGE), waiting
-// (WAIT), the selection window (WINMENU) and the progress window (WINOPEN, WINPROG and WINCLOSE
-// given "PROGRESS"). The procedure windows themselves (WINOPEN with a size, WINCLOSE of such a
-// window, PRINT, ACCEPT, READ ...) belong to the forms: those forms of the commands are declined
-// here and go on along the command-handler chain.
+// (WAIT), the selection window (WINMENU), the progress window (WINOPEN, WINPROG and WINCLOSE
+// given "PROGRESS") and the procedure windows (procedure_windows.h: WINOPEN with a size, WINCLOSE,
+// WINSELECT, LOCATE, PRINT, COLOR, ACCEPT, BOUNDS, READ).
 #pragma once
 
 namespace engine {

@@ -295,6 +295,29 @@ AcceptResult CollectFormResults(uint16_t key) {
   return result;
 }
 
+void FormFillDefaults() {
+  FormWindow* w = CurrentFormWindow();
+  if (!w) return;
+  const FormScreen& s = ScreenOf(*w);
+  const StrRef kept = SlotGet(kGroupDiagnostics, kDiagKeptValues);
+  const std::string kept_values(kept.IsStatus() ? "" : kept.view());
+  for (uint16_t n = 1; n <= s.fields.size(); ++n) {
+    StrAreaScope scope;
+    const std::string initial = Trim(s.fields[n - 1].spec.initial);
+    if (initial.empty() && kept_values.empty()) continue;
+    const StrRef value =
+        initial.empty() ? StrUnquote(StrTrim(ListField(StrView(kept_values), ',', n), kTrimBoth))
+                        : EvalText(StrView(initial));
+    if (!value.IsStatus()) (void)FormFieldStore(n, value, kStoreTyped);
+  }
+  for (uint16_t n = 1; n <= s.fields.size(); ++n) {
+    if (s.fields[n - 1].flags & kFieldAssigned) (void)FormFieldRecompute(n);
+  }
+  w->previous = w->values;
+}
+
+void FormConfirmedForget(WinHandle window) { ForgetConfirmed(window); }
+
 AcceptResult AcceptForm(StrRef title, StrRef spec, Status (*handler)(WinHandle, ActionCode),
                         CompletionHandler completion) {
   AcceptResult result;
@@ -332,22 +355,7 @@ AcceptResult AcceptForm(StrRef title, StrRef spec, Status (*handler)(WinHandle, 
   const std::string size = ScreenOption("SCREENSIZE$");
   if (!size.empty()) ApplyScreenSize(StrView(size));
   status = ScreenSetWin(2);
-  // Defaults: part 4, else the kept value of the same form.
-  const StrRef kept = SlotGet(kGroupDiagnostics, kDiagKeptValues);
-  const std::string kept_values(kept.IsStatus() ? "" : kept.view());
-  for (uint16_t n = 1; status.ok() && n <= s.fields.size(); ++n) {
-    StrAreaScope scope;
-    const std::string initial = Trim(s.fields[n - 1].spec.initial);
-    StrRef value = initial.empty()
-                       ? StrUnquote(StrTrim(ListField(StrView(kept_values), ',', n), kTrimBoth))
-                       : EvalText(StrView(initial));
-    if (initial.empty() && kept_values.empty()) continue;
-    if (!value.IsStatus()) (void)FormFieldStore(n, value, kStoreTyped);
-  }
-  for (uint16_t n = 1; status.ok() && n <= s.fields.size(); ++n) {
-    if (s.fields[n - 1].flags & kFieldAssigned) (void)FormFieldRecompute(n);
-  }
-  w.previous = w.values;
+  if (status.ok()) FormFillDefaults();
   if (status.ok()) {
     status = ScreenActionSet(handler ? handler : &AcceptDefaultAction, completion);
   }

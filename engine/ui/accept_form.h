@@ -64,6 +64,13 @@ struct ScreenDefinition {
 [[nodiscard]] Status ScreenDefinitionOpen(StrRef line, WinHandle* window);
 void ScreenDefinitionClose(WinHandle window);
 
+// The defaults of the current form's fields: part 4 of each, else its entry of the kept values
+// when the form is the one they belong to; then the computed fields; the values become the
+// previous values.
+void FormFillDefaults();
+// Forgets that the form of a window was confirmed (for a caller that keeps the window open).
+void FormConfirmedForget(WinHandle window);
+
 // The default accept handler of a form window.
 Status AcceptDefaultAction(WinHandle window, ActionCode action);
 

@@ -232,5 +232,26 @@ TEST(FormsTest, FieldsBoundToADataFileFillItsRecord) {
   EXPECT_FALSE(app.Has("ran.txt"));
 }
 
+// A procedure window (PROCWIN.PRC): labels printed at the cursor, two fields queued there and
+// read as one form; a WINCLOSE with no window left is 168.
+TEST(FormsTest, AProcedureWindowReadsTheFieldsQueuedAtItsCursor) {
+  FormsApp app;
+  app.Write("keys.txt", "text:Ann\nEnter\ntext:5\nEnter\n");
+  const ProgramResult r =
+      app.Run(kLedger, {"/RUN:'PrcExec PROCWIN.PRC'"},
+              {{"ORVENDAL_KEYS", "keys.txt"}, {"ORVENDAL_SCREENS", "screens.txt"}});
+  EXPECT_EQ(r.exit_code, 168) << r.err;
+  EXPECT_NE(r.err.find("WINCLOSE"), std::string::npos) << r.err;
+  EXPECT_EQ(app.Read("read.txt"), "Ann/5/");  // _LASTKEY 0: the form was confirmed
+  EXPECT_EQ(app.Read("closed.txt"), "closed");
+  EXPECT_FALSE(app.Has("twice.txt"));
+  // LOCATE 3,2 then PRINT 'Name:' leaves the cursor at column 7, where the field was queued.
+  const std::string screens = app.Read("screens.txt");
+  EXPECT_NE(screens.find("+- Customer -"), std::string::npos) << screens;
+  EXPECT_NE(screens.find("|Enter the customer"), std::string::npos) << screens;
+  EXPECT_NE(screens.find("| Name:Ann_________"), std::string::npos) << screens;
+  EXPECT_NE(screens.find("| Qty:  _____"), std::string::npos) << screens;
+}
+
 }  // namespace
 }  // namespace orvendal::e2e

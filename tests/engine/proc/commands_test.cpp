@@ -124,7 +124,6 @@ TEST_F(CommandsTest, TheEngineSlotsAnswerForCommandsTheEngineDoesNotHold) {
       {"REPORT 'R'", "REPORT"},
       {"DEVICE 'LPT1'", "DEVICE"},
       {"DOCPRINT 'D'", "DOCPRINT"},
-      {"WINOPEN 10,5,'T'", "WINOPEN"},
       {"EXPORT 'P'", "EXPORT"},
       {"STATSTEPS 'S'", "STATSTEPS"},
       {"CONNECT 'X'", "CONNECT"},

@@ -1,12 +1,14 @@
 // The procedure commands served by the window layer: the progress window with its cancel, the
-// key wait, the selection window, the window clean-up of a whole run, and the forms of the
-// commands that belong to the procedure windows.
+// key wait, the selection window, the window clean-up of a whole run, and the procedure windows
+// with their cursors, labels and the fields READ takes.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "engine/proc/command_chain.h"
 #include "engine/proc/engine_commands.h"
+#include "engine/proc/procedure_windows.h"
+#include "engine/ui/forms.h"
 #include "engine/ui/keys.h"
 #include "engine/ui/screen_render.h"
 #include "engine/ui/window_stack.h"
@@ -106,21 +108,65 @@ TEST_F(WindowCommandsTest, WinMenuPutsThePickInStat) {
   }
 }
 
-TEST_F(WindowCommandsTest, ProcedureWindowsBelongToTheForms) {
-  const struct {
-    const char* statement;
-    const char* detail;
-  } cases[] = {
-      {"WINOPEN 20,5,'Title'", "WINOPEN"},
-      {"WINCLOSE", "WINCLOSE"},
-      {"PRINT 'x'", "PRINT"},
-      {"READ ''", "READ"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.statement);
-    EXPECT_EQ(RunText(c.statement), kFeatureRemoved);
-    EXPECT_NE(Detail().find(c.detail), std::string::npos) << Detail();
-  }
+TEST_F(WindowCommandsTest, ProcedureWindowsKeepACursorPerWindow) {
+  OpenMain();
+  // Fewer than three arguments; nothing to close or select.
+  EXPECT_EQ(RunText("WINOPEN 20,5"), kSyntaxError);
+  EXPECT_EQ(RunText("WINCLOSE ''"), kDataOutBound);
+  EXPECT_EQ(RunText("WINSELECT 1"), kBadInputData);
+  // The screen is logged while WAIT waits for its key.
+  testing::TempFolder dir;
+  ASSERT_EQ(host_.SetScreenLog(dir / "screens.txt"), kOk);
+  ASSERT_EQ(host_.QueueScript("F3\n"), kOk);
+  const std::string text =
+      "WINOPEN 30,6,'Totals,Second row'\r\nLOCATE 3,5\r\nPRINT 'abcd'\r\nACCEPT 'A'\r\n"
+      "WINOPEN 20,4,'Inner'\r\nLOCATE 2,2\r\nACCEPT 'B'\r\nWINSELECT 1\r\nACCEPT 'C'\r\n"
+      "WAIT 'KEY'\r\nWINCLOSE ''\r\nWINCLOSE ''";
+  EXPECT_EQ(RunText(text), kOk) << Detail();
+  (void)host_.SetScreenLog("");
+  // Each window keeps its own cursor: PRINT moved the first one's on by the text's length.
+  ASSERT_EQ(SlotCount(kGroupReadQueue), 3);
+  EXPECT_EQ(SlotGet(kGroupReadQueue, 0).view(), "A/ROW=3/COL=9");
+  EXPECT_EQ(SlotGet(kGroupReadQueue, 1).view(), "B/ROW=2/COL=2");
+  EXPECT_EQ(SlotGet(kGroupReadQueue, 2).view(), "C/ROW=3/COL=9");
+  const std::string screen = dir.Read("screens.txt");
+  EXPECT_NE(screen.find("+- Totals -"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("|Second row"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("|    abcd"), std::string::npos) << screen;
+  EXPECT_EQ(ProcWindowCount(), 0);
+  EXPECT_EQ(ProcWindowCurrent(), 0);
+  EXPECT_EQ(StackCount(), 1);
+  // A window the run left open is closed with its record when the run ends.
+  EXPECT_EQ(RunText("WINOPEN 20,4,'Left open'"), kOk);
+  EXPECT_EQ(ProcWindowCount(), 0);
+  EXPECT_EQ(StackCount(), 1);
+}
+
+TEST_F(WindowCommandsTest, FieldsQueuedAtTheCursorAreReadAsOneForm) {
+  OpenMain();
+  FormsInstall();
+  // The first READ is confirmed; the second cancelled with Esc, answered yes.
+  ASSERT_EQ(host_.QueueScript("text:Ann\nEnter\ntext:7\nEnter\ntext:Bob\nEsc\ntext:Y\n"), kOk);
+  const std::string text =
+      "WINOPEN 30,6,'Order'\r\nLOCATE 2,2\r\nACCEPT \"'Name:':'A10':NAME$\"\r\n"
+      "LOCATE 3,2\r\nACCEPT \"'Qty:':'N3':QTY\"\r\nREAD ''\r\nKEY=_LASTKEY\r\n"
+      "WINOPEN 30,4,'Again'\r\nACCEPT \"'Name:':'A10':NAME$\"\r\nREAD ''\r\n"
+      "AGAIN=_LASTKEY";
+  EXPECT_EQ(RunText(text), kOk) << Detail();
+  EXPECT_EQ(Eval("NAME$"), "Ann");
+  EXPECT_EQ(Eval("QTY"), "7");
+  EXPECT_EQ(Eval("KEY"), "");  // 0: confirmed
+  EXPECT_EQ(Eval("AGAIN"), "15");
+  ASSERT_FALSE(host_.boxes().empty());
+  EXPECT_EQ(host_.boxes().back().text, "Cancel");
+  FormsReset();
+}
+
+TEST_F(WindowCommandsTest, WaitForAKeyKeepsItsCode) {
+  OpenMain();
+  ASSERT_EQ(host_.QueueScript("F3\n"), kOk);
+  EXPECT_EQ(RunText("WAIT 'KEY'\r\nK=_LASTKEY"), kOk);
+  EXPECT_EQ(Eval("K"), "13");
 }
 
 }  // namespace
