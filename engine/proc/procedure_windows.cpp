@@ -15,6 +15,7 @@
 #include "engine/core/text_ops.h"
 #include "engine/ui/accept_form.h"
 #include "engine/ui/controls.h"
+#include "engine/ui/forms.h"
 #include "engine/ui/screen_geometry.h"
 #include "engine/ui/window_layer.h"
 #include "engine/ui/window_stack.h"
@@ -252,7 +253,7 @@ Status ProcWindowRead(const CommandArgs& args) {
   SetExtentOverride(
       ScreenExtent{std::max<uint16_t>(r.columns, 1), std::max<uint16_t>(r.rows, 1), 0, 0, 0, 0});
   Status status = AcceptWinSelect(StrView(spec), 0);
-  if (status.ok()) status = ScreenSetWin(2);
+  if (status.ok()) status = ScreenSetWin(2 | kScreenAllFields);
   if (status.ok()) {
     FormFillDefaults();
     status = ScreenActionSet(&ReadAction, nullptr);

@@ -28,6 +28,7 @@ constexpr uint16_t kAnswerClose = 24;  // 16 + 8: handled, close the window
 constexpr uint16_t kAnswerClosed = 4;  // a close request went through
 constexpr uint16_t kFocusKept = 16;    // bit of an answer: leave the focus where it is
 constexpr uint16_t kMinColumns = 25;
+constexpr uint16_t kScrStatWrapped = 16;  // _SCRSTAT: the navigation wrapped round a range
 constexpr std::string_view kScreenBack = "SCRBACK=";
 
 OutputLineWriter g_output_writer = nullptr;
@@ -93,11 +94,19 @@ Status Cancel(FormWindow& w, uint8_t action_class) {
 
 // Moves from the current field to the next (or previous) one in edit sequence; past the last the
 // form is confirmed once the current field's check passes.
+// In a window with a range (BOUNDS$) moving past either end wraps round to the other end and
+// sets bit 16 of _SCRSTAT; the form is then confirmed with Ctrl+End or Ok.
 Status Move(FormWindow& w, bool forward) {
   const std::vector<uint16_t> order = FormNavigationList();
   if (order.empty()) return forward ? Confirm(w) : Status(kOk);
   auto at = std::find(order.begin(), order.end(), w.current);
+  const bool ranged = w.first != 0;
   if (!forward) {
+    if (ranged && at == order.begin()) {
+      SysWordSetBits(kSysScrStat, kScrStatWrapped, true);
+      FormSetCurrentField(order.back());
+      return kOk;
+    }
     if (at == order.begin() || at == order.end()) return kOk;
     FormSetCurrentField(*(at - 1));
     return kOk;
@@ -109,6 +118,11 @@ Status Move(FormWindow& w, bool forward) {
         CurrentWindowHost().FindControl(w.native, static_cast<uint16_t>(kIdFieldBase + w.current));
     if (control != kNoWindow) CurrentWindowHost().SelectAllText(control);
     return check;
+  }
+  if (ranged && (at == order.end() || at + 1 == order.end())) {
+    SysWordSetBits(kSysScrStat, kScrStatWrapped, true);
+    FormSetCurrentField(order.front());
+    return kOk;
   }
   if (at == order.end() || at + 1 == order.end()) return Confirm(w);
   FormSetCurrentField(*(at + 1));

@@ -182,7 +182,8 @@ Status ScreenSetWin(uint16_t flags) {
   FormScreen& s = ScreenOf(*w);
   for (uint16_t n = 1; n <= s.fields.size(); ++n) {
     FormField& f = s.fields[n - 1];
-    if (w->first != 0 && n >= w->first && n <= w->last) continue;
+    const bool lines_area = !(flags & kScreenAllFields) && w->first != 0;
+    if (lines_area && n >= w->first && n <= w->last) continue;
     FieldControlDesc desc;
     desc.field = n;
     desc.row = f.row;

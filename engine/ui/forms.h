@@ -122,7 +122,12 @@ inline constexpr uint16_t kStoreTyped = 118;
 // labels are placed. 163 reported with a line that cannot be read.
 [[nodiscard]] Status ScreenFromLines(const std::vector<std::string>& lines,
                                      const std::string& options, const std::string& short_name);
-// Creates the input controls of the current screen's fields in the current window.
+// Flag of ScreenSetWin: controls for the fields of the range too (a range that is navigated, not
+// a lines area).
+inline constexpr uint16_t kScreenAllFields = 4;
+// Creates the input controls of the current screen's fields in the current window; with a window
+// range only those before and after it (the fields inside belong to the lines area), unless
+// kScreenAllFields is given.
 [[nodiscard]] Status ScreenSetWin(uint16_t flags);
 // Installs the current window's action handler (on the native window) and completion handler.
 [[nodiscard]] Status ScreenActionSet(Status (*action)(WinHandle, ActionCode),

@@ -162,6 +162,25 @@ TEST_F(WindowCommandsTest, FieldsQueuedAtTheCursorAreReadAsOneForm) {
   FormsReset();
 }
 
+// BOUNDS names the first and the last field READ moves between: Enter on the last comes round to
+// the first instead of confirming, Ctrl+End confirms.
+TEST_F(WindowCommandsTest, BoundsKeepReadWithinItsRange) {
+  OpenMain();
+  FormsInstall();
+  ASSERT_EQ(host_.QueueScript("text:a\nEnter\ntext:b\nEnter\ntext:c\nCtrl+End\n"), kOk);
+  const std::string text =
+      "WINOPEN 30,6,'Range'\r\nBOUNDS '_SCRF1$,_SCRF2$'\r\nLOCATE 1,2\r\n"
+      "ACCEPT \"'A:':'A3':A$\"\r\nLOCATE 2,2\r\nACCEPT \"'B:':'A3':B$\"\r\nLOCATE 3,2\r\n"
+      "ACCEPT \"'C:':'A3':C$\"\r\nREAD ''\r\nKEY=_LASTKEY";
+  EXPECT_EQ(RunText(text), kOk) << Detail();
+  EXPECT_EQ(Eval("A$"), "c");  // typed over after coming round
+  EXPECT_EQ(Eval("B$"), "b");
+  EXPECT_EQ(Eval("C$"), "");
+  EXPECT_EQ(Eval("KEY"), "");
+  EXPECT_TRUE(SysWordTest(kSysScrStat, 16));
+  FormsReset();
+}
+
 TEST_F(WindowCommandsTest, WaitForAKeyKeepsItsCode) {
   OpenMain();
   ASSERT_EQ(host_.QueueScript("F3\n"), kOk);
