@@ -117,6 +117,9 @@ WinHandle ProcWindowNewest() {
 
 Status ProcWindowOpen(const CommandArgs& args) {
   if (args.count < 3) return ReportStatus(kSyntaxError, StrLit("WINOPEN"));
+  // An eighth window would have no record of its own: commands would reach another window's.
+  if (g_windows.records.size() >= kMaxRecords)
+    return ReportStatus(kDataOutBound, StrLit("WINOPEN"));
   StrAreaScope scope;
   const uint16_t columns = static_cast<uint16_t>(std::max<int16_t>(args.Integer(1), 1));
   const uint16_t rows = static_cast<uint16_t>(std::max<int16_t>(args.Integer(2), 1));
@@ -169,7 +172,22 @@ Status ProcWindowOpen(const CommandArgs& args) {
   return kOk;
 }
 
+namespace {
+
+// Forgets the windows that are gone without WINCLOSE (closed with the run that opened them, or by
+// the program), newest first, with their records.
+void ForgetClosedWindows() {
+  while (!g_windows.natives.empty() && !CurrentWindowHost().IsWindow(g_windows.natives.back())) {
+    g_windows.natives.pop_back();
+    if (g_windows.records.size() > g_windows.natives.size() + 1) g_windows.records.pop_back();
+  }
+  g_windows.current = std::min<uint16_t>(g_windows.current, ProcWindowCount());
+}
+
+}  // namespace
+
 Status ProcWindowClose() {
+  ForgetClosedWindows();
   if (g_windows.natives.empty()) return ReportStatus(kDataOutBound, StrLit("WINCLOSE"));
   const WinHandle window = g_windows.natives.back();
   g_windows.natives.pop_back();
@@ -180,6 +198,7 @@ Status ProcWindowClose() {
 }
 
 Status ProcWindowSelect(const CommandArgs& args) {
+  ForgetClosedWindows();
   const int16_t n = args.Integer(1);
   if (n <= 0 || n > ProcWindowCount()) return ReportStatus(kBadInputData, StrLit("WINSELECT"));
   g_windows.current = static_cast<uint16_t>(n);

@@ -1,8 +1,8 @@
 // The windows of procedures: WINOPEN opens a text window of a given size, LOCATE and PRINT place
 // text at its cursor, ACCEPT queues a field at the cursor and READ runs the fields queued since
 // the window opened as an accept form inside it; WINSELECT, WINCLOSE, COLOR and BOUNDS act on the
-// current window. Record 0 stands for the screen itself; up to 7 windows have records of their
-// own (an eighth opens without one).
+// current window. Record 0 stands for the screen itself; up to 7 windows are open at once, each
+// with its record (an eighth is refused with 168).
 #pragma once
 
 #include <cstdint>

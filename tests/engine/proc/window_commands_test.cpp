@@ -136,6 +136,14 @@ TEST_F(WindowCommandsTest, ProcedureWindowsKeepACursorPerWindow) {
   EXPECT_EQ(ProcWindowCount(), 0);
   EXPECT_EQ(ProcWindowCurrent(), 0);
   EXPECT_EQ(StackCount(), 1);
+  // Seven windows at most: an eighth is refused, and nothing of the seven is lost.
+  std::string eight;
+  for (int i = 1; i <= 8; ++i) eight += "WINOPEN 10,2,'W" + std::to_string(i) + "'\r\n";
+  EXPECT_EQ(RunText(eight + "N=9"), kDataOutBound);
+  EXPECT_EQ(Eval("N"), "");
+  EXPECT_EQ(ProcWindowCount(), 0);  // the run's windows closed with it
+  // WINSELECT of a window that is not open.
+  EXPECT_EQ(RunText("WINOPEN 10,2,'W'\r\nWINSELECT 2"), kBadInputData);
   // A window the run left open is closed with its record when the run ends.
   EXPECT_EQ(RunText("WINOPEN 20,4,'Left open'"), kOk);
   EXPECT_EQ(ProcWindowCount(), 0);
