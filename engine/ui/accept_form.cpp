@@ -111,6 +111,14 @@ Status Move(FormWindow& w, bool forward) {
     FormSetCurrentField(*(at - 1));
     return kOk;
   }
+  if (w.refilled == w.current) {
+    // The field took what was typed and reset itself: the user goes on typing into it.
+    w.refilled = 0;
+    const WinHandle control =
+        CurrentWindowHost().FindControl(w.native, static_cast<uint16_t>(kIdFieldBase + w.current));
+    if (control != kNoWindow) CurrentWindowHost().SelectAllText(control);
+    return kOk;
+  }
   const Status check = FormFieldCheck(w.current);
   if (!check.ok()) {
     // The refused text is selected: what the user types next replaces it.
@@ -331,6 +339,24 @@ void FormFillDefaults() {
 }
 
 void FormConfirmedForget(WinHandle window) { ForgetConfirmed(window); }
+
+std::string CalculatorSpec(StrRef title) {
+  if (title.view() == "Calculator") {
+    return "'Kgs:':'26','Tot:':'26' /FD$=\"_SUM#,_TOT#\":ASSIGN$=\",_SUM#+_TOT#\":"
+           "_SUM#$=\"_TOT#\":NO_EDIT$=\"_TOT#\"";
+  }
+  if (title.view() == "Add_Applet") {
+    return "'Kgs:':'26':,'Tot:':'26' /ASSIGN$=\"0,_SCRF1#+_SCRF2#\":_SCRF1#$=\"_SCRF2#,_SCRF1#\":"
+           "NOEDIT$=\"_SCRF2#\":WRITE$=\"_clc#=_SCRF2#\"";
+  }
+  return {};
+}
+
+std::string LastListValue(const std::string& values) {
+  StrAreaScope scope;
+  const StrRef list = StrView(values);
+  return std::string(StrUnquote(ListField(list, ',', ListCount(list, ','))).view());
+}
 
 AcceptResult AcceptForm(StrRef title, StrRef spec, Status (*handler)(WinHandle, ActionCode),
                         CompletionHandler completion) {

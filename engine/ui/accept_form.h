@@ -71,6 +71,12 @@ void FormFillDefaults();
 // Forgets that the form of a window was confirmed (for a caller that keeps the window open).
 void FormConfirmedForget(WinHandle window);
 
+// The field specification of a built-in calculator form ("Calculator" or "Add_Applet": an amount
+// added to a running total); empty for any other title.
+std::string CalculatorSpec(StrRef title);
+// The last value of a values list, unquoted (a calculator's total).
+std::string LastListValue(const std::string& values);
+
 // The default accept handler of a form window.
 Status AcceptDefaultAction(WinHandle window, ActionCode action);
 

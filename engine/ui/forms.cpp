@@ -68,8 +68,9 @@ Status StoreInto(FormWindow& w, uint16_t n, StrRef value, uint16_t flags, bool* 
 Status RecomputeFrom(FormWindow& w, uint16_t n) {
   FormScreen& s = ScreenOf(w);
   std::vector<bool> done(s.fields.size() + 1, false);
+  // The field that changed may list itself (an amount reset once it was added to a total): it is
+  // recomputed once like any other.
   std::vector<uint16_t> pending = {n};
-  done[n] = true;
   Status first = kOk;
   while (!pending.empty()) {
     const uint16_t from = pending.front();
@@ -83,8 +84,14 @@ Status RecomputeFrom(FormWindow& w, uint16_t n) {
       const uint16_t next = FormFieldByName(s, name);
       if (next == 0 || done[next]) continue;
       done[next] = true;
+      const std::string before =
+          w.values.substr(s.fields[next - 1].offset, s.fields[next - 1].length);
       const Status status = FormFieldRecompute(next);
       if (first.ok() && !status.ok()) first = status;
+      if (next == n &&
+          w.values.compare(s.fields[n - 1].offset, s.fields[n - 1].length, before) != 0) {
+        w.refilled = n;
+      }
       pending.push_back(next);
     }
   }

@@ -94,6 +94,9 @@ struct FormWindow {
   std::string open_text;  // applied at the first focus
   bool open_text_done = false;
   uint16_t line_count = 1;
+  // A field whose own recompute gave it a new value as it was left (an amount added to a total
+  // and reset): the next move stays on it.
+  uint16_t refilled = 0;
 };
 
 // _SCRSTAT bit: fields without FILEDEF$ entry are bound to the main file's field of their name.

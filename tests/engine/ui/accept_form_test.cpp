@@ -255,6 +255,33 @@ TEST_F(AcceptFormTest, HiddenAndDependentFieldsAreRecomputedOncePerChange) {
   EXPECT_EQ(r.values, "21,42,5,6");
 }
 
+// The two calculator forms a field window offers: amounts typed one after another add up in the
+// total, which is the last value of the confirmed form.
+TEST_F(AcceptFormTest, TheCalculatorFormsAddUpTheAmountsTyped) {
+  struct Case {
+    const char* title;
+    std::vector<std::string> keys;
+    const char* total;
+  };
+  const Case cases[] = {
+      // Add_Applet: each amount goes into the total and the amount field returns to 0.
+      {"Add_Applet", {"text:5", "Enter", "text:7", "Enter", "Ctrl+End"}, "12.00"},
+      // Calculator: the total is computed from the amount and stays editable.
+      {"Calculator", {"text:5", "Enter", "Enter"}, "5.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    // Both forms have the same labels: each starts without the other's kept values.
+    ASSERT_EQ(SlotSet(kGroupDiagnostics, 6, StrLit("")), kOk);
+    Script(c.keys);
+    const std::string spec = CalculatorSpec(StrView(c.title));
+    const AcceptResult r = AcceptForm(StrLit(""), StrView(spec));
+    EXPECT_EQ(r.status, kOk);
+    EXPECT_EQ(LastListValue(r.values), c.total) << r.values;
+  }
+  EXPECT_TRUE(CalculatorSpec(StrLit("Other")).empty());
+}
+
 TEST_F(AcceptFormTest, APasswordReachesItsVariableOnly) {
   OutputLines().clear();
   SetOutputLineWriter(&KeepLine);
