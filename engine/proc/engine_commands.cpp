@@ -21,6 +21,7 @@
 #include "engine/proc/procedure_compiler.h"
 #include "engine/proc/system_services.h"
 #include "engine/proc/window_commands.h"
+#include "engine/ui/file_dialog.h"
 
 namespace engine {
 
@@ -192,11 +193,19 @@ Status FileStruct(const CommandArgs& args) {
   return DefineStructure(args.Text(1), args.Text(2), args.Text(3));
 }
 
+// FILESELECT 'set' applies a file set; FILESELECT kind,flags asks for a file with the open
+// dialog and leaves the chosen name (empty when cancelled) as the newest return value.
 Status FileSelect(const CommandArgs& args) {
   const StrRef set = args.Text(1);
-  // Anything else asks for the file dialog, which belongs to the forms.
   if (args.IsString(1) && set.len > 1) return CurrentDataFileFunctions().OpenFileSet(set);
-  return kCommandNotHandled;
+  const uint16_t flags = static_cast<uint16_t>((args.Integer(1) & kChooseKindMask) |
+                                               (args.Integer(2) & ~kChooseKindMask));
+  const std::string chosen = ChooseFile(false, flags);
+  if (SlotCount(kGroupReturnValues) > 0) {
+    const Status popped = SlotPop(kGroupReturnValues);
+    if (!popped.ok()) return popped;
+  }
+  return SlotPush(kGroupReturnValues, StrView(chosen));
 }
 
 }  // namespace

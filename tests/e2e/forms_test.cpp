@@ -253,5 +253,20 @@ TEST(FormsTest, AProcedureWindowReadsTheFieldsQueuedAtItsCursor) {
   EXPECT_NE(screens.find("| Qty:  _____"), std::string::npos) << screens;
 }
 
+// FILESELECT kind,flags: the open dialog of screen files (PICK.PRC), a file chosen from its list
+// by keys; Esc leaves an empty name.
+TEST(FormsTest, FileSelectAsksForAFileWithTheOpenDialog) {
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel);
+    FormsApp app;
+    app.Write("X.PAN", "");
+    app.Write("keys.txt", cancel ? "Esc\n" : "Down\nDown\nEnter\n");
+    const ProgramResult r =
+        app.Run(kLedger, {"/RUN:'PrcExec PICK.PRC'"}, {{"ORVENDAL_KEYS", "keys.txt"}});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(app.Read("picked.txt"), cancel ? "" : "X.PAN");
+  }
+}
+
 }  // namespace
 }  // namespace orvendal::e2e

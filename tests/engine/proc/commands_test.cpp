@@ -286,9 +286,13 @@ TEST_F(CommandsTest, FileSelectAppliesAFileSet) {
   EXPECT_EQ(RunText("FILESELECT 'CUSTOMERS,INVOICES;2'\r\nFILESELECT 'RESTORE'"), kOk);
   EXPECT_EQ(sets.applied, "[CUSTOMERS,INVOICES;2][RESTORE]");
   EXPECT_EQ(RunText("FILESELECT 'BAD'\r\nA=1"), kFileOpening);
-  // A short text or a number asks for the file dialog, which the engine does not hold yet.
-  EXPECT_EQ(RunText("FILESELECT 1,0"), kFeatureRemoved);
-  EXPECT_EQ(RunText("FILESELECT 'X'"), kFeatureRemoved);
+  // A short text or a number asks for a file with the open dialog: cancelled here (no keys), it
+  // leaves an empty name as the newest return value.
+  ASSERT_EQ(SlotPush(kGroupReturnValues, StrLit("before")), kOk);
+  EXPECT_EQ(RunText("FILESELECT 1,0"), kOk);
+  EXPECT_EQ(SlotLast(kGroupReturnValues).view(), "");
+  EXPECT_EQ(RunText("FILESELECT 'X'"), kOk);
+  EXPECT_EQ(SlotLast(kGroupReturnValues).view(), "");
 }
 
 }  // namespace
