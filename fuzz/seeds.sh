@@ -3,7 +3,7 @@
 #   fuzz/seeds.sh <build-dir> [corpus-dir]
 # <build-dir> is the fuzz build (build/fuzz); the corpora go to <corpus-dir> (default
 # <build-dir>/corpus), one folder per target: expression, procedure, dictionary, menu, language,
-# record_file. Existing folders are added to, so a corpus that grew while fuzzing is kept.
+# record_file, form. Existing folders are added to, so a corpus that grew while fuzzing is kept.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -11,7 +11,7 @@ build="${1:?usage: fuzz/seeds.sh <build-dir> [corpus-dir]}"
 corpus="$(realpath -m "${2:-$build/corpus}")"
 fixtures=("$root/tests/e2e/fixtures" "$root/ledger/app" "$root/billing/app")
 
-for target in expression procedure dictionary menu language record_file; do
+for target in expression procedure dictionary menu language record_file form; do
   mkdir -p "$corpus/$target"
 done
 
@@ -76,9 +76,30 @@ for code in $(seq 1000 1299); do printf '%d text %d\r\n' "$code" "$code"; done \
 printf '0004 Not found: %%s (%%i)\r\n0009 Error %%s%%s\r\n1000 App %%%%\r\n1255 Last\r\n' \
   > "$corpus/language/formats"
 
+# Forms: each field specification of the definition files (ACBOUND$), followed by the screen
+# lines of a screen file of the same folder, and the specifications of the forms' documentation.
+python3 - "$corpus/form" "${fixtures[@]}" <<'PY'
+import hashlib, pathlib, re, sys
+into, folders = pathlib.Path(sys.argv[1]), [pathlib.Path(f) for f in sys.argv[2:]]
+def seed(text):
+    (into / hashlib.sha1(text.encode("latin-1")).hexdigest()[:16]).write_bytes(text.encode("latin-1"))
+for folder in folders:
+    screens = []
+    for pan in sorted(folder.rglob("*.PAN")):
+        screens += [line[3:-1] for line in pan.read_text("latin-1").splitlines() if len(line) > 4]
+    for ppn in sorted(folder.rglob("*.PPN")):
+        for spec in re.findall(r'ACBOUND\$="(.*)"', ppn.read_text("latin-1")):
+            seed(spec + "\n" + "\n".join(screens))
+for spec in ["'Kgs:':'26','Tot:':'26' /FD$=\"_SUM#,_TOT#\"", "'Code';'A10'",
+             "'Name:':'A20'/ROW=5;/COL=30,'{3,10}Code:':'A4'",
+             "'A:':'A3','B:':'A3','C:':'A3' /EDIT$='_SCRF3$,_SCRF1$'",
+             "'Code:':'A10':CODE{}==", "'P:':'P8':P$,'D:':'D8':D$,'L:':'L1':L,'V:':'V3'"]:
+    seed(spec + "\n00202Name:\n10208000020A")
+PY
+
 # Record files: the inputs the record-file target writes from a file it makes itself.
 ORVENDAL_FUZZ_SEEDS="$corpus/record_file" "$build/fuzz/fuzz_record_file"
 
-for target in expression procedure dictionary menu language record_file; do
+for target in expression procedure dictionary menu language record_file form; do
   echo "$target: $(find "$corpus/$target" -type f | wc -l) seeds"
 done
