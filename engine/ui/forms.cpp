@@ -126,10 +126,14 @@ Status StoreInto(FormWindow& w, uint16_t n, StrRef value, uint16_t flags, bool* 
   if ((flags & kStoreShow) && !f->hidden) ShowValue(w, *f, n);
   Status status = kOk;
   if ((flags & kStoreRecord) && (f->flags & kFieldMainFile) && !f->data_reference.empty()) {
-    const StrRef quoted = StrQuote(StrView(ValueIn(w.values, *f)), '\'');
-    status = quoted.IsStatus()
-                 ? StrCheck(quoted)
-                 : EvalStatus(StrView(f->data_reference + "=" + std::string(quoted.view())));
+    // A number goes in as a number, a text quoted.
+    const std::string value = ValueIn(w.values, *f);
+    const std::string number = Trimmed(value).empty() ? std::string("0") : Trimmed(value);
+    const StrRef assigned =
+        TypeIsNumber(f->type) ? StrView(number) : StrQuote(StrView(value), '\'');
+    status = assigned.IsStatus()
+                 ? StrCheck(assigned)
+                 : EvalStatus(StrView(f->data_reference + "=" + std::string(assigned.view())));
   }
   if (status.ok() && (flags & kStoreRecompute)) {
     if (*changed && !f->perform.empty()) status = EvalStatus(StrView(f->perform));

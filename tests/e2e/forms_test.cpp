@@ -230,6 +230,18 @@ TEST(FormsTest, FieldsBoundToADataFileFillItsRecord) {
   EXPECT_EQ(app.Read("acc.txt"), "Suppliers");
   EXPECT_NE(r.err.find("NOSUCH{ACCOUNTS}"), std::string::npos) << r.err;
   EXPECT_FALSE(app.Has("ran.txt"));
+
+  // A numeric field of the file takes the number typed.
+  FormsApp numbers;
+  numbers.WriteApp("CODICC.DAT",
+                   "01*  *00ACCOUNTS\r\n01       010 ACODE\r\n01       030 ANAME\r\n"
+                   "01       012 2BALANCE\r\n31<0001010>\r\n");
+  const ProgramResult n =
+      numbers.Ask({"ExpEval FILESEL('ACCOUNTS;4')", "AcceptRun FORMS,16",
+                   "ExpEval FILEFIND('5720';1;1),X=WRITE('bal.txt';-3;FN$TRIM(BALANCE{1}))"},
+                  {"text:5720", "Enter", "text:1234.5", "Enter"});
+  EXPECT_EQ(n.exit_code, 0) << n.err;
+  EXPECT_EQ(numbers.Read("bal.txt"), "1234.5");
 }
 
 // A procedure window (PROCWIN.PRC): labels printed at the cursor, two fields queued there and
