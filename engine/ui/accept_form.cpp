@@ -15,18 +15,20 @@
 #include "engine/lang/number.h"
 #include "engine/lang/variables.h"
 #include "engine/ui/controls.h"
+#include "engine/ui/form_tables.h"
 #include "engine/ui/screen_geometry.h"
 #include "engine/ui/window_layer.h"
 #include "engine/ui/window_stack.h"
 
 namespace engine {
 
+using namespace forms_internal;
+
 namespace {
 
 constexpr uint16_t kDiagKeptValues = 7;
 constexpr uint16_t kAnswerClose = 24;  // 16 + 8: handled, close the window
 constexpr uint16_t kAnswerClosed = 4;  // a close request went through
-constexpr uint16_t kFocusKept = 16;    // bit of an answer: leave the focus where it is
 constexpr uint16_t kMinColumns = 25;
 constexpr uint16_t kScrStatWrapped = 16;  // _SCRSTAT: the navigation wrapped round a range
 constexpr std::string_view kScreenBack = "SCRBACK=";
@@ -74,7 +76,8 @@ Status Confirm(FormWindow& w) {
   uint16_t answer = kNothing;
   if (w.completion) answer = w.completion(kFormConfirmed);
   const Status result = answer == kNothing ? Status(kAnswerClose) : Status(answer);
-  if (result & 8) g_confirmed.push_back(w.native);
+  // Only an answer that closes the form confirms it (an error of 128 and more has bit 8 too).
+  if ((result & 8) && result < kDetailOnly) g_confirmed.push_back(w.native);
   return result;
 }
 
@@ -92,10 +95,17 @@ Status Cancel(FormWindow& w, uint8_t action_class) {
   return action_class == kActCancel ? kAnswerClose : kAnswerClosed;
 }
 
+// Selects the text of the current field's control: what the user types next replaces it.
+void SelectCurrentText(const FormWindow& w) {
+  const WinHandle control =
+      CurrentWindowHost().FindControl(w.native, static_cast<uint16_t>(kIdFieldBase + w.current));
+  if (control != kNoWindow) CurrentWindowHost().SelectAllText(control);
+}
+
 // Moves from the current field to the next (or previous) one in edit sequence; past the last the
-// form is confirmed once the current field's check passes.
-// In a window with a range (BOUNDS$) moving past either end wraps round to the other end and
-// sets bit 16 of _SCRSTAT; the form is then confirmed with Ctrl+End or Ok.
+// form is confirmed once the current field's check passes. In a window with a range (BOUNDS$)
+// moving past either end wraps round to the other end and sets bit 16 of _SCRSTAT; the form is
+// then confirmed with Ctrl+End or Ok.
 Status Move(FormWindow& w, bool forward) {
   const std::vector<uint16_t> order = FormNavigationList();
   if (order.empty()) return forward ? Confirm(w) : Status(kOk);
@@ -114,17 +124,12 @@ Status Move(FormWindow& w, bool forward) {
   if (w.refilled == w.current) {
     // The field took what was typed and reset itself: the user goes on typing into it.
     w.refilled = 0;
-    const WinHandle control =
-        CurrentWindowHost().FindControl(w.native, static_cast<uint16_t>(kIdFieldBase + w.current));
-    if (control != kNoWindow) CurrentWindowHost().SelectAllText(control);
+    SelectCurrentText(w);
     return kOk;
   }
   const Status check = FormFieldCheck(w.current);
   if (!check.ok()) {
-    // The refused text is selected: what the user types next replaces it.
-    const WinHandle control =
-        CurrentWindowHost().FindControl(w.native, static_cast<uint16_t>(kIdFieldBase + w.current));
-    if (control != kNoWindow) CurrentWindowHost().SelectAllText(control);
+    SelectCurrentText(w);
     return check;
   }
   if (ranged && (at == order.end() || at + 1 == order.end())) {
@@ -177,7 +182,7 @@ Status ListValue(const FormField& f, const std::string& value, std::string* out)
   return kOk;
 }
 
-Status AssignTarget(const std::string& name, const FormField& f, const std::string& value) {
+Status AssignTarget(const std::string& name, const std::string& value) {
   StrAreaScope scope;
   const VarKind kind = VarKindOf(StrView(name));
   if (kind == VarKind::kString) {
@@ -185,7 +190,6 @@ Status AssignTarget(const std::string& name, const FormField& f, const std::stri
   }
   Status status = VarPushText(VarKind::kNumber, StrView(value.empty() ? "0" : value));
   if (!status.ok()) return status;
-  (void)f;
   return VarAssign(StrView(name), StrAreaTop(), ValueKind::kNumber);
 }
 
@@ -193,11 +197,6 @@ bool IsPlainVariable(const std::string& name) {
   if (name.empty() || name.find_first_of("{}'\"() ") != std::string::npos) return false;
   const VarKind kind = VarKindOf(StrView(name));
   return kind != VarKind::kInvalid && kind != VarKind::kArray;
-}
-
-std::string Trim(const std::string& text) {
-  StrAreaScope scope;
-  return std::string(StrTrim(StrView(text), kTrimBoth).view());
 }
 
 }  // namespace
@@ -251,7 +250,7 @@ Status AcceptDefaultAction(WinHandle window, ActionCode action) {
     default:
       break;
   }
-  if (!(status & kFocusKept) && status.ok()) FormSetCurrentField(w->current);
+  if (status.ok()) FormSetCurrentField(w->current);
   return status;
 }
 
@@ -271,21 +270,21 @@ AcceptResult CollectFormResults(uint16_t key) {
   std::string kept;
   for (uint16_t n = 1; n <= s.fields.size(); ++n) {
     const FormField& f = s.fields[n - 1];
-    const std::string target = Trim(f.spec.target.empty() ? f.spec.label : f.spec.target);
+    const std::string target = Trimmed(f.spec.target.empty() ? f.spec.label : f.spec.target);
     if (target.empty()) {
       result.status = ReportStatus(kBadInputData, StrView(f.spec.text));
       return result;
     }
     StrAreaScope scope;
     const StrRef raw = FormFieldText(n);
-    std::string value = raw.IsStatus() ? std::string() : Trim(std::string(raw.view()));
+    std::string value = raw.IsStatus() ? std::string() : Trimmed(std::string(raw.view()));
     const TargetParts parts = SplitTarget(target);
-    const std::string assign_to = Trim(f.spec.assign_to);
+    const std::string assign_to = Trimmed(f.spec.assign_to);
     Status status = kOk;
     if (!assign_to.empty()) {
-      status = AssignTarget(assign_to, f, value);
+      status = AssignTarget(assign_to, value);
     } else if (parts.op.empty() && IsPlainVariable(target) && target != f.name) {
-      status = AssignTarget(target, f, value);
+      status = AssignTarget(target, value);
     }
     if (!status.ok()) {
       result.status = status;
@@ -325,7 +324,7 @@ void FormFillDefaults() {
   const std::string kept_values(kept.IsStatus() ? "" : kept.view());
   for (uint16_t n = 1; n <= s.fields.size(); ++n) {
     StrAreaScope scope;
-    const std::string initial = Trim(s.fields[n - 1].spec.initial);
+    const std::string initial = Trimmed(s.fields[n - 1].spec.initial);
     if (initial.empty() && kept_values.empty()) continue;
     const StrRef value =
         initial.empty() ? StrUnquote(StrTrim(ListField(StrView(kept_values), ',', n), kTrimBoth))
