@@ -52,8 +52,7 @@ struct ProcWindows {
 };
 ProcWindows g_windows;
 
-// The record commands act on: the current window's, or (for a window opened beyond the records)
-// the newest one.
+// The record of the current window (the screen's while none is open).
 ProcRecord& Current() {
   const size_t index = std::min<size_t>(g_windows.current, g_windows.records.size() - 1);
   return g_windows.records[index];

@@ -39,7 +39,6 @@ StrRef DefinitionText(StrRef key) {
 }  // namespace
 
 Status AcceptTask(StrRef argument, uint16_t option_bits) {
-  (void)option_bits;
   StrAreaScope scope;
   if (ListCount(argument, ',') >= kDataCaptureFields) {
     // Field 7 of 8 asks for the maintenance window itself.
