@@ -35,6 +35,8 @@
 #include "engine/shell/task_entries.h"
 #include "engine/shell/task_line.h"
 #include "engine/ui/fonts.h"
+#include "engine/ui/window_layer.h"
+#include "engine/ui/window_stack.h"
 
 namespace engine {
 
@@ -326,6 +328,8 @@ Status RunStartMenu(StrRef menu, const StartOptions& options) {
     if (status.ok() && has_run) {
       SysWordSetBits(kSysScrStat, kScrRunOption, true);
       status = RunTaskLine(options.run);
+      // A window the task left open (a maintenance window) is used until it is closed.
+      if (status.ok() && StackCount() > 0) (void)WinRunModal(kNoWindow);
     } else if (status.ok()) {
       // The main window shows what went wrong with it before its loop runs.
       status = RunMainWindow(SlotGet(kGroupEnvironment, kEnvAppDescription), menu);

@@ -8,9 +8,11 @@
 #include "engine/proc/engine_commands.h"
 #include "engine/proc/procedure_compiler.h"
 #include "engine/shell/accept_tasks.h"
+#include "engine/shell/maintenance_files.h"
 #include "engine/shell/task_line.h"
 #include "engine/ui/accept_form.h"
 #include "engine/ui/forms.h"
+#include "engine/ui/maintenance.h"
 #include "engine/ui/progress_window.h"
 
 namespace engine {
@@ -57,6 +59,7 @@ void InstallLayerLinks() {
   FormsInstall();
   SetOutputLineWriter(&WriteOutputLine);
   CommandOperationSet(kKwStatSteps, &StatStepsCommand);
+  InstallMaintenanceFiles();
 }
 
 void RemoveLayerLinks() {
@@ -64,6 +67,7 @@ void RemoveLayerLinks() {
   SetDataTasks(nullptr);
   SetCancelPoll(nullptr);
   SetOutputLineWriter(nullptr);
+  SetMaintenanceFiles(nullptr);
   FormsReset();
 }
 

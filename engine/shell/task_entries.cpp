@@ -3,6 +3,7 @@
 
 #include "engine/core/error_latch.h"
 #include "engine/shell/task_table.h"
+#include "engine/ui/maintenance.h"
 
 namespace engine {
 
@@ -12,7 +13,9 @@ Status Unavailable(uint16_t task) { return ReportStatus(kFeatureRemoved, TaskNam
 
 }  // namespace
 
-Status MaintenanceTask(StrRef, uint16_t) { return Unavailable(kTaskMantMain); }
+Status MaintenanceTask(StrRef argument, uint16_t option_bits) {
+  return MantWindow(argument, option_bits);
+}
 Status DocumentTask(StrRef, DocumentMode mode) {
   return Unavailable(mode == DocumentMode::kNavigation ? kTaskLnNavMain : kTaskLnManMain);
 }

@@ -467,9 +467,10 @@ Status AcceptWinSelect(StrRef spec_text, uint16_t layout_flags) {
 }
 
 Status ScreenFromLines(const std::vector<std::string>& lines, const std::string& options,
-                       const std::string& short_name) {
+                       const std::string& short_name, uint8_t main_file) {
   auto screen = std::make_unique<FormScreen>();
   screen->short_name = short_name;
+  screen->main_file = main_file;
   std::vector<std::pair<FormField, std::string>> labels;
   for (const std::string& line : lines) {
     if (line.empty()) continue;

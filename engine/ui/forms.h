@@ -122,9 +122,11 @@ inline constexpr uint16_t kStoreTyped = 118;
 // Builds a screen from the lines of a screen file (a label or a field a line, in fixed columns:
 // line type, row, column, then the label's text or the field's data file, field number, length
 // and type letter) with an option text, and opens its window on the current top window; the
-// labels are placed. 163 reported with a line that cannot be read.
+// labels are placed. `main_file`: the screen's main data file (0 for none). 163 reported with a
+// line that cannot be read.
 [[nodiscard]] Status ScreenFromLines(const std::vector<std::string>& lines,
-                                     const std::string& options, const std::string& short_name);
+                                     const std::string& options, const std::string& short_name,
+                                     uint8_t main_file = 0);
 // Flag of ScreenSetWin: controls for the fields of the range too (a range that is navigated, not
 // a lines area).
 inline constexpr uint16_t kScreenAllFields = 4;

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,33 @@ class AppFolder {
  private:
   engine::testing::TempFolder root_;
 };
+
+// The independent reader of data files (tests/tools/read_records.py).
+inline const std::string kRecordReader =
+    std::string(ORVENDAL_SOURCE_DIR) + "/tests/tools/read_records.py";
+
+// The live records of a data file of work/ by their first field, each the rest of its fields
+// joined by "|", as the independent reader prints them (none when the file was never made); the
+// reader also holds the index to the data file (`keys` as it takes them, "1:6,7:6+1:6").
+inline std::map<std::string, std::string> ReadRecords(const AppFolder& app, const std::string& name,
+                                                      const std::string& widths,
+                                                      const std::string& keys) {
+  if (!app.Has(name + ".FD")) return {};
+  ProgramRun run;
+  run.args = {kRecordReader, app.work() + "/" + name + ".FD",  widths,
+              "--index",     app.work() + "/" + name + ".DIR", "--keys",
+              keys};
+  const ProgramResult r = RunProgram("/usr/bin/python3", run);
+  EXPECT_EQ(r.exit_code, 0) << name << ": " << r.err;
+  std::map<std::string, std::string> records;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t first = line.find('|');
+    const size_t second = line.find('|', first + 1);
+    records[line.substr(first + 1, second - first - 1)] = line.substr(second + 1);
+  }
+  return records;
+}
 
 // The number of times `part` occurs in `text`.
 inline size_t Occurrences(const std::string& text, const std::string& part) {

@@ -44,30 +44,6 @@ constexpr const char* kRelations =
     "0201FILEREL(2;1;1;4;BALANCE{1}=BALANCE{1}+_SGN*AMOUNT{2})\r\n"
     "0301FILEREL(3;1;1;4;BALANCE{1}=BALANCE{1}+_SGN*AMOUNT{3})\r\n";
 
-const std::string kReader = std::string(ORVENDAL_SOURCE_DIR) + "/tests/tools/read_records.py";
-
-// The live records of a data file by their first field, each the rest of its fields joined by
-// "|", as the independent reader prints them (none when the file was never made); the reader also
-// holds the index to the data file.
-std::map<std::string, std::string> ReadRecords(const AppFolder& app, const std::string& name,
-                                               const std::string& widths, const std::string& keys) {
-  if (!app.Has(name + ".FD")) return {};
-  ProgramRun run;
-  run.args = {kReader,   app.work() + "/" + name + ".FD",  widths,
-              "--index", app.work() + "/" + name + ".DIR", "--keys",
-              keys};
-  const ProgramResult r = RunProgram("/usr/bin/python3", run);
-  EXPECT_EQ(r.exit_code, 0) << name << ": " << r.err;
-  std::map<std::string, std::string> records;
-  std::istringstream lines(r.out);
-  for (std::string line; std::getline(lines, line);) {
-    const size_t first = line.find('|');
-    const size_t second = line.find('|', first + 1);
-    records[line.substr(first + 1, second - first - 1)] = line.substr(second + 1);
-  }
-  return records;
-}
-
 std::map<std::string, std::string> Accounts(const AppFolder& app) {
   return ReadRecords(app, "accounts", "6,20,12", "1:6");
 }

@@ -95,8 +95,9 @@ TEST(TasksTest, EachProgramGivesItsOwnTasksAndTheEngineTheRest) {
   } cases[] = {
       {kLedger, "ledger", "LnNavMain JOURNAL", 148, "FEATUREREMOVED: LnNavMain"},
       {kBilling, "billing", "LnNavMain JOURNAL", 163, "Process not defined"},
-      {kLedger, "ledger", "MantMain coaccount", 148, "FEATUREREMOVED: MantMain"},
-      {kBilling, "billing", "MantMain gacustomer", 148, "FEATUREREMOVED: MantMain"},
+      // Both programs open the maintenance window; a screen file that is not there is named.
+      {kLedger, "ledger", "MantMain coaccount", 164, "coaccount.PAN"},
+      {kBilling, "billing", "MantMain gacustomer", 164, "gacustomer.PAN"},
       {kBilling, "billing", "Report LIST", 148, "FEATUREREMOVED: Report"},
       {kLedger, "ledger", "Perform X", 163, "Process not defined"},
   };

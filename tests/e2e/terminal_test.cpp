@@ -179,9 +179,11 @@ TEST_F(TerminalTest, BothProgramsShowOnATerminalWhatTheHeadlessHostDumps) {
         {{}, std::string(" ") + c.title + "  |", ""},
         {{"F10"}, "[Files]", ""},
         {{"Enter"}, c.option, ""},
-        // The file maintenance is not part of the engine yet: an error box says so.
-        {{"Enter"}, "FEATUREREMOVED: MantMain", ""},
-        {{"Enter"}, "", "FEATUREREMOVED"},
+        // The file maintenance window of the first master file, empty: it opens ready for a new
+        // record; Esc goes to the index area, and Esc from there closes it.
+        {{"Enter"}, "+- File Maintenance -", ""},
+        {{"Escape"}, "Index search", ""},
+        {{"Escape"}, "", "File Maintenance"},
         {{"F10", "T", "Enter"}, "Reorganise files", ""},
         {{"Enter"}, "Table Selection", ""},
         // The first table is picked and its reorganisation cancelled at once.

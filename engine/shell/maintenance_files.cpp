@@ -1,0 +1,129 @@
+// What the maintenance windows do with the data files: indexes and their fields, the save and
+// step phases of a record command, key searches, and the stack of open-file sets.
+#include "engine/shell/maintenance_files.h"
+
+#include "engine/core/string_area.h"
+#include "engine/core/string_slots.h"
+#include "engine/data/dictionary.h"
+#include "engine/data/record_buffer.h"
+#include "engine/data/record_file.h"
+#include "engine/data/record_keys.h"
+#include "engine/data/relational_update.h"
+#include "engine/data/scans.h"
+#include "engine/lang/function_seams.h"
+#include "engine/ui/maintenance.h"
+
+namespace engine {
+
+namespace {
+
+constexpr uint16_t kSaveMove = kSaveApplyNew | kSaveWithdraw;  // the 0x0Fxx codes save on change
+constexpr StrRef kRestoreSet = StrLit("RESTORE");
+
+uint16_t IndexCount(uint8_t file) { return KeyCount(file); }
+
+std::vector<uint16_t> IndexFields(uint8_t file, uint16_t index) {
+  KeyFields fields;
+  std::vector<uint16_t> out;
+  if (!KeyFieldList(file, index, &fields).ok()) return out;
+  for (uint16_t i = 0; i < fields.count; ++i) out.push_back(fields.field[i]);
+  return out;
+}
+
+uint16_t LastStatus(uint8_t file) { return FileCtrl(file).last_status; }
+
+bool Changed(uint8_t file) { return BuffersDiffer(file); }
+
+bool KeyChanged(uint8_t file, uint16_t index) {
+  StrAreaScope scope;
+  return KeyValue(file, index, BufferGet(file, kHalfCurrent)).view() !=
+         KeyValue(file, index, BufferGet(file, kHalfRead)).view();
+}
+
+void RestoreKey(uint8_t file, uint16_t index) {
+  StrAreaScope scope;
+  const std::string read(KeyValue(file, index, BufferGet(file, kHalfRead)).view());
+  (void)KeyFieldsSet(file, index, StrView(read));
+}
+
+// The save phase (with the code's save options; the move codes only when the record changed; a
+// file without current record neither withdraws nor deletes), the file reopened with the save's
+// status, then the step phase: after a failed save only the clearing bit; a code without step
+// marks the record as read.
+Status Run(uint8_t file, uint16_t index, uint16_t code, StrRef relations) {
+  FileCtrl(file).key = index;
+  uint16_t word = code & 0xFF00;
+  Status saved = kOk;
+  if (word != 0) {
+    const bool current = LastStatus(file) <= 1;
+    if (!current) {
+      if ((word & kSaveMove) == kSaveMove) word &= static_cast<uint16_t>(~kSaveWithdraw);
+      if ((word & kSaveWithdraw) && !(word & kSaveApplyNew)) saved = kBadKey;
+    }
+    const bool move = (code & kSaveMove) == kSaveMove;
+    if (saved.ok() && (!move || BuffersDiffer(file))) {
+      // A new record (no current one) is inserted; a current one updated.
+      if (move && !current) word = static_cast<uint16_t>((word & ~kSaveAction) | kSaveInsert);
+      saved = SaveWithRelations(word, file, relations, StrLit(""));
+    }
+    saved = FileReopenData(file, saved);
+  }
+  const uint8_t step = static_cast<uint8_t>(code & 0xFF);
+  if (saved.IsError() || saved >= kBadKey) {
+    if (step & kStepClear) (void)KeyStep(file, kStepClear);
+    return saved;
+  }
+  if (step == 0) {
+    BufferCopy(file, 1);
+    return saved;
+  }
+  return KeyStep(file, step);
+}
+
+Status Find(uint8_t file, uint16_t index, StrRef key) {
+  const Status exact = KeyFind(file, index, key, 0);
+  if (exact == kFound || exact.IsError()) return exact;
+  return KeyFind(file, index, key, kFindGreater);
+}
+
+Status Search(uint8_t file, uint16_t index, StrRef condition) {
+  return ScanStart(file, index, StrLit(""), StrLit(""), condition,
+                   [](StrRef) -> Status { return kOk; });
+}
+
+std::string FieldNameOf(uint8_t file, uint16_t field) {
+  StrAreaScope scope;
+  return std::string(FieldName(file, field).view());
+}
+
+void Position(uint8_t file, uint16_t index, uint32_t* at, uint32_t* count) {
+  FileCtrl(file).key = index;
+  *count = IndexEntryCount(file);
+  *at = LastStatus(file) == 0 ? CursorPosition(file) + 1 : 0;
+}
+
+uint16_t SetDepth() { return SlotCount(kGroupOpenFileSets); }
+
+// Pops the sets this window pushed, and only those: windows closed out of order each restore
+// their own.
+Status RestoreSets(uint16_t depth) {
+  Status first = kOk;
+  while (SlotCount(kGroupOpenFileSets) > depth) {
+    const Status status = CurrentDataFileFunctions().OpenFileSet(kRestoreSet);
+    if (!status.ok()) {
+      if (first.ok()) first = status;
+      break;
+    }
+  }
+  return first;
+}
+
+const MaintenanceFiles kFiles{&IndexCount, &IndexFields, &LastStatus, &Changed, &KeyChanged,
+                              &RestoreKey, &Run,         &Find,       &Search,  &FieldNameOf,
+                              &Position,   &SetDepth,    &RestoreSets};
+
+}  // namespace
+
+void InstallMaintenanceFiles() { SetMaintenanceFiles(&kFiles); }
+
+}  // namespace engine

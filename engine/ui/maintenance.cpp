@@ -1,0 +1,544 @@
+// The file maintenance window: opening, the state display, the record commands, the index area's
+// search and the Esc rules.
+#include "engine/ui/maintenance.h"
+
+#include <algorithm>
+
+#include "engine/core/error_latch.h"
+#include "engine/core/list_string.h"
+#include "engine/core/message_box.h"
+#include "engine/core/messages.h"
+#include "engine/core/string_area.h"
+#include "engine/core/system_words.h"
+#include "engine/core/text_ops.h"
+#include "engine/lang/expression.h"
+#include "engine/lang/function_seams.h"
+#include "engine/ui/accept_form.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/form_tables.h"
+#include "engine/ui/forms.h"
+#include "engine/ui/screen_geometry.h"
+#include "engine/ui/window_layer.h"
+#include "engine/ui/window_stack.h"
+
+namespace engine {
+
+using namespace forms_internal;
+
+namespace {
+
+constexpr uint16_t kTitleMessage = 22;
+constexpr uint16_t kStatusMessage = 23;
+constexpr uint16_t kKeyCanceledMessage = 24;
+constexpr uint16_t kDeleteMessage = 25;
+constexpr uint16_t kStateMessage = 27;
+constexpr uint16_t kCaptionsMessage = 28;
+constexpr uint16_t kLossMessage = 18;
+constexpr uint16_t kSearchTitleMessage = 96;
+constexpr StrRef kShortCaptions = StrLit("/ / /,<<,<,>,>>,?,[x],X");
+constexpr int32_t kShortCaptionColumns = 30;
+constexpr uint16_t kBottomEdit = kIdBottomEdit2;
+constexpr uint16_t kIndexButton = kIdSecondButton;
+constexpr uint8_t kActSearchTyped = 41;
+constexpr uint8_t kActSave = 42;
+constexpr uint8_t kActNextIndex = 27;
+
+// Commands (numbers of the navigation list) of toolbar set 1 and the states each is disabled in.
+constexpr uint16_t kNew = 1, kTop = 2, kPrevious = 3, kNext = 5, kBottom = 6, kFind = 7, kSave = 8,
+                   kInsert = 9, kDelete = 10;
+constexpr uint16_t kToolbar[] = {kNew, kTop, kPrevious, kNext, kBottom, kFind, kSave, kDelete};
+constexpr uint16_t kDisabledIn[] = {0, 0, 0, 0, 0, 4, 4084, 0};
+
+// The record-command code of a command (0 for commands that do nothing here).
+uint16_t CodeOf(uint16_t command) {
+  switch (command) {
+    case kNew:
+      return 0x0F01;
+    case kTop:
+      return 0x0F24;
+    case kPrevious:
+      return 0x0F16;
+    case kNext:
+      return 0x0F12;
+    case kBottom:
+      return 0x0F20;
+    case kFind:
+      return 0x0040;
+    case kSave:
+      return 0x0F00;
+    case kInsert:
+      return 0x0D00;
+    case kDelete:
+      return 0x0642;
+    case 11:
+      return 0x0042;
+    case 13:
+      return 0x0046;
+    default:
+      return 0;
+  }
+}
+
+const MaintenanceFiles* g_files = nullptr;
+
+struct Mant {
+  WinHandle window = kNoWindow;
+  uint8_t file = 0;
+  uint16_t index = 1;
+  uint8_t state = kStateIndex;
+  uint16_t set_depth = 0;
+  bool opened_files = false;
+  bool closing = false;
+};
+std::vector<Mant> g_mants;
+
+Mant* MantOf(WinHandle window) {
+  for (Mant& m : g_mants) {
+    if (m.window == window) return &m;
+  }
+  return nullptr;
+}
+
+FormWindow& FormOf(const Mant& m) { return *FormWindowOf(m.window); }
+
+// The screen fields bound to the fields of the current index, in key order.
+std::vector<uint16_t> KeyFields(const Mant& m) {
+  std::vector<uint16_t> out;
+  if (!m.file || !g_files) return out;
+  const FormScreen& s = ScreenOf(FormOf(m));
+  for (const uint16_t field : g_files->index_fields(m.file, m.index)) {
+    for (uint16_t n = 1; n <= s.fields.size(); ++n) {
+      const FormField& f = s.fields[n - 1];
+      if ((f.flags & kFieldMainFile) && f.data_field == field) out.push_back(n);
+    }
+  }
+  return out;
+}
+
+bool IsKeyField(const Mant& m, uint16_t n) {
+  const std::vector<uint16_t> keys = KeyFields(m);
+  return std::find(keys.begin(), keys.end(), n) != keys.end();
+}
+
+// The state the current field stands for: the index area on a key field, else editing.
+uint8_t StateOfField(const Mant& m) {
+  return IsKeyField(m, FormOf(m).current) ? kStateIndex : kStateEditing;
+}
+
+void Show(const std::string& text) {
+  if (!text.empty()) (void)ShowMessage(StrView(text), StrLit(""), kBoxInformation);
+}
+
+std::string MessageEntry(uint16_t message, uint16_t entry) {
+  StrAreaScope scope;
+  return Trimmed(ListField(Message(message), ',', entry).view());
+}
+
+// Every field from the record (bound fields) and its computations.
+void LoadFields(const Mant& m) {
+  const FormScreen& s = ScreenOf(FormOf(m));
+  for (uint16_t n = 1; n <= s.fields.size(); ++n) (void)FormFieldRecompute(n);
+  FormOf(m).previous = FormOf(m).values;
+}
+
+// The screen's values into the record buffer (the fields bound to the main file).
+Status CopyToRecord(const Mant& m) {
+  const FormScreen& s = ScreenOf(FormOf(m));
+  for (uint16_t n = 1; n <= s.fields.size(); ++n) {
+    if (!(s.fields[n - 1].flags & kFieldMainFile)) continue;
+    StrAreaScope scope;
+    const Status status = FormFieldStore(n, FormFieldText(n), kStoreRecord);
+    if (!status.ok()) return status;
+  }
+  return kOk;
+}
+
+void Display(Mant& m) {
+  WindowHost& host = CurrentWindowHost();
+  StrAreaScope scope;
+  for (size_t i = 0; i < std::size(kToolbar); ++i) {
+    const WinHandle button =
+        host.FindControl(m.window, static_cast<uint16_t>(kIdToolbarBase + kToolbar[i]));
+    if (button != kNoWindow) host.EnableWindow(button, !(kDisabledIn[i] & (1u << m.state)));
+  }
+  const WinHandle index = host.FindControl(m.window, kIndexButton);
+  if (index != kNoWindow) {
+    (void)host.SetText(index, StrView("Index " + std::to_string(m.index)));
+  }
+  const uint16_t entry = static_cast<uint16_t>(std::min<uint8_t>(m.state, 8) + 1);
+  std::string text = MessageEntry(kStateMessage, entry);
+  if (m.file && g_files) {
+    uint32_t at = 0;
+    uint32_t count = 0;
+    g_files->position(m.file, m.index, &at, &count);
+    text += "  " + (at != 0 ? std::to_string(at) : std::string("-")) + "/" + std::to_string(count);
+  }
+  const std::string statmsg = ScreenOption("STATMSG$");
+  if (!statmsg.empty()) text += " [" + statmsg + "]";
+  const WinHandle bar = host.FindControl(m.window, kBottomEdit);
+  if (bar != kNoWindow) (void)host.SetText(bar, StrView(text));
+  const FormScreen& s = ScreenOf(FormOf(m));
+  for (uint16_t n = 1; n <= s.fields.size(); ++n) {
+    const WinHandle control = host.FindControl(m.window, static_cast<uint16_t>(kIdFieldBase + n));
+    if (control == kNoWindow) continue;
+    const bool enabled = m.state == kStateIndex ? IsKeyField(m, n) : s.fields[n - 1].sequence != 0;
+    host.EnableWindow(control, enabled);
+  }
+  FormSetCurrentField(FormOf(m).current);
+}
+
+// Runs a navigation command as a record command.
+Status RecordCommand(Mant& m, uint16_t command, bool from_page_key) {
+  if (!m.file || !g_files) return kOk;
+  uint16_t c = command;
+  if (c == kSave && g_files->last_status(m.file) != 0) c = kNew;
+  uint16_t code = CodeOf(c);
+  code &= static_cast<uint16_t>(~StrToInt(StrView(ScreenOption("VOIDMODE%"))));
+  FormWindow& w = FormOf(m);
+  const FormField& current = ScreenOf(w).fields[w.current - 1];
+  if (from_page_key && !current.updates.empty()) {
+    // PgUp and PgDn on a field with dependants recompute them instead.
+    StrAreaScope scope;
+    return FormFieldStore(w.current, FormFieldText(w.current), kStoreRecompute);
+  }
+  if (c == kDelete) {
+    StrAreaScope scope;
+    if (!AskYes(Message(kDeleteMessage))) return kOk;
+  } else if (g_files->last_status(m.file) < 2 && g_files->key_changed(m.file, m.index)) {
+    // A key changed on the screen is put back: the record is never rewritten under a new key.
+    Show(MessageEntry(kKeyCanceledMessage, 1));
+    g_files->restore_key(m.file, m.index);
+    for (const uint16_t n : KeyFields(m)) (void)FormFieldRecompute(n);
+    code = 0;
+  }
+  Status status = code == 0 ? Status(kOk) : CopyToRecord(m);
+  if (status.ok() && code != 0) {
+    StrAreaScope scope;
+    status = g_files->run(m.file, m.index, code, StrView(ScreenOption("RELOPT%")));
+    if (status.ok() && (code & 0xFF00)) (void)EvalStatus(StrView(ScreenOption("SAVED$")));
+  }
+  SysWordSet(kSysIer, static_cast<int16_t>(status.code()));
+  if (status > 0 && status < kDetailOnly) Show(MessageEntry(kStatusMessage, status.code()));
+  if ((code & 0x01) != 0) {
+    StrAreaScope scope;
+    (void)EvalStatus(ListField(StrView(ScreenOption("SET$")), ',', 2));
+  }
+  // The fields show the record now current, whatever the command did.
+  if (!status.IsError()) LoadFields(m);
+  if (status.ok() && (code & 0x30)) {
+    m.state = kStateEditing;
+  } else if (c == kNew && !status.IsError()) {
+    m.state = kStateModify;
+    const std::vector<uint16_t> order = FormNavigationList();
+    if (!order.empty()) w.current = order.front();
+  } else {
+    m.state = kStateIndex;
+  }
+  if (m.state == kStateIndex && !KeyFields(m).empty()) w.current = KeyFields(m).front();
+  // A status the caller shows: an error; the small ones were shown here already.
+  return status.IsError() ? status : Status(kOk);
+}
+
+// The key typed in the index area: an empty one switches to the next index; otherwise the record
+// found (or the nearest) is loaded.
+Status SearchTyped(Mant& m) {
+  std::string key;
+  for (const uint16_t n : KeyFields(m)) {
+    StrAreaScope scope;
+    const StrRef text = FormFieldText(n);
+    if (!text.IsStatus()) key += std::string(text.view());
+  }
+  if (Trimmed(key).empty()) {
+    m.index = m.index % std::max<uint16_t>(g_files->index_count(m.file), 1) + 1;
+    m.state = kStateIndex;
+    return kOk;
+  }
+  const FormScreen& s = ScreenOf(FormOf(m));
+  // Each key field padded to its length, as the key holds it.
+  key.clear();
+  for (const uint16_t n : KeyFields(m)) {
+    StrAreaScope scope;
+    std::string text(FormFieldText(n).view());
+    text.resize(s.fields[n - 1].length, ' ');
+    key += text;
+  }
+  while (!key.empty() && key.back() == ' ') key.pop_back();
+  const Status status = g_files->find(m.file, m.index, StrView(key));
+  SysWordSet(kSysIer, static_cast<int16_t>(status.code()));
+  if (status.IsError()) return status;
+  if (status != 0) {
+    Show(MessageEntry(kStatusMessage, status.code()));
+    for (const uint16_t n : KeyFields(m)) (void)FormFieldRecompute(n);
+    m.state = kStateIndex;
+    return kOk;
+  }
+  LoadFields(m);
+  m.state = kStateEditing;
+  return kOk;
+}
+
+// Fields Selection: a form of the key fields' condition targets; the first record of the
+// condition is loaded.
+Status SearchByFields(Mant& m) {
+  std::string spec;
+  for (const uint16_t field : g_files->index_fields(m.file, m.index)) {
+    const std::string name = g_files->field_name(m.file, field);
+    if (name.empty()) continue;
+    spec += (spec.empty() ? "" : ",") + std::string("'") + name + ":':'A30':" + name + "{}==";
+  }
+  if (spec.empty()) return kOk;
+  StrAreaScope scope;
+  const AcceptResult result = AcceptForm(Message(kSearchTitleMessage), StrView(spec));
+  if (result.status != 0 || result.condition.empty()) return kOk;
+  const Status status = g_files->search(m.file, m.index, StrView(result.condition));
+  SysWordSet(kSysIer, static_cast<int16_t>(status.code()));
+  if (status.IsError()) return status;
+  if (status != 0) {
+    Show(MessageEntry(kStatusMessage, status.code()));
+    return kOk;
+  }
+  LoadFields(m);
+  m.state = kStateEditing;
+  return kOk;
+}
+
+Status CloseWindow(Mant& m) {
+  if (m.opened_files && g_files) (void)g_files->restore_sets(m.set_depth);
+  m.closing = true;
+  return 4;
+}
+
+// Esc: leaves the editing area (asking first when there are unsaved changes), then the window.
+// Takes the text the user typed into the current field's control (Esc reads nothing back) into
+// the field and the record.
+void TakePendingText(const Mant& m) {
+  FormWindow& w = FormOf(m);
+  const WinHandle control =
+      CurrentWindowHost().FindControl(m.window, static_cast<uint16_t>(kIdFieldBase + w.current));
+  if (control == kNoWindow || ScreenOf(w).fields[w.current - 1].sequence == 0) return;
+  StrAreaScope scope;
+  (void)FormFieldStore(w.current, WinControlText(control, 0), kStoreTyped);
+}
+
+Status Cancel(Mant& m) {
+  if (m.state >= kStateEditing && m.file && g_files) TakePendingText(m);
+  if (m.state >= kStateEditing && m.file && g_files && g_files->changed(m.file)) {
+    StrAreaScope scope;
+    if (!AskYes(Message(kLossMessage))) return kOk;
+    (void)g_files->run(m.file, m.index, 0x0001, StrLit(""));
+    LoadFields(m);
+  }
+  const bool starts_first = StrToInt(StrView(ScreenOption("BEGINFLD%"))) <= 1;
+  if (!m.file || m.state <= kStateDocumentType || (m.state == kStateIndex && starts_first)) {
+    return 24;  // the window closes
+  }
+  m.state = m.state == kStateIndex ? kStateHeader : kStateIndex;
+  if (!KeyFields(m).empty()) FormOf(m).current = KeyFields(m).front();
+  return kOk;
+}
+
+Status MantAction(Mant& m, ActionCode action) {
+  const uint8_t action_class = ActionClass(action);
+  const uint8_t argument = ActionArgument(action);
+  switch (action_class) {
+    case kActCancel:
+      return Cancel(m);
+    case kActCloseForm:
+      return CloseWindow(m);
+    case kActCheckRejected:
+      return kBadUserData;
+    case kActNavigate:
+      if (argument == kFind) return SearchByFields(m);
+      if (argument == 101) {
+        if (m.state == kStateIndex) {
+          m.index = m.index % std::max<uint16_t>(g_files ? g_files->index_count(m.file) : 1, 1) + 1;
+        }
+        m.state = kStateIndex;
+        if (!KeyFields(m).empty()) FormOf(m).current = KeyFields(m).front();
+        return kOk;
+      }
+      return RecordCommand(m, argument,
+                           (SysWord(kSysLastKey) == kKeyPgUp || SysWord(kSysLastKey) == kKeyPgDn));
+    case kActEndForm:
+    case kActSave:
+      return RecordCommand(m, kSave, false);
+    case kActSearchTyped:
+      return SearchTyped(m);
+    case kActNextIndex:
+      m.index = m.index % std::max<uint16_t>(g_files ? g_files->index_count(m.file) : 1, 1) + 1;
+      return kOk;
+    case kActNextField:
+    case kActRowDown: {
+      // Past the last field the record is saved (the secondary rule of state 6).
+      const std::vector<uint16_t> order = FormNavigationList();
+      if (!order.empty() && FormOf(m).current == order.back() && m.state >= kStateEditing) {
+        return RecordCommand(m, kSave, false);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  const Status status = AcceptDefaultAction(m.window, action);
+  if (status.ok() && m.state != kStateModify) m.state = StateOfField(m);
+  return status;
+}
+
+Status MantActionWin(WinHandle window, ActionCode action) {
+  Mant* m = MantOf(window);
+  if (!m) return kOk;
+  if (ActionClass(action) == kActFirstFocus) {
+    if (!KeyFields(*m).empty() && m->state == kStateIndex)
+      FormOf(*m).current = KeyFields(*m).front();
+    Display(*m);
+    return kOk;
+  }
+  const uint8_t before = m->state;
+  Status status = MantAction(*m, action);
+  if (m->closing) {
+    // The native window goes with this answer; the engine window and the record go now.
+    FormWindowClose(window);
+    g_mants.erase(g_mants.begin() + (m - g_mants.data()));
+    return status;
+  }
+  if (status & 8) return status;
+  // The secondary rules: Shift+Tab in the index area switches the index; leaving the index area
+  // for the editing area searches by the key typed.
+  if (status.ok() && before == kStateIndex && m->state == kStateIndex &&
+      ActionClass(action) == kActPreviousField) {
+    status = MantAction(*m, MakeAction(kActNextIndex));
+  } else if (status.ok() && before == kStateIndex && m->state == kStateEditing &&
+             ActionClass(action) != kActNavigate) {
+    status = SearchTyped(*m);
+  }
+  if (MantOf(window)) Display(*m);
+  return status;
+}
+
+}  // namespace
+
+void SetMaintenanceFiles(const MaintenanceFiles* files) { g_files = files; }
+
+uint8_t MantState(WinHandle window) {
+  const Mant* m = MantOf(window);
+  return m ? m->state : 0;
+}
+
+uint16_t MantIndex(WinHandle window) {
+  const Mant* m = MantOf(window);
+  return m ? m->index : 0;
+}
+
+Status MantWindow(StrRef task_line, uint16_t default_mode) {
+  if (!g_files) return ReportStatus(kFeatureRemoved, StrLit("MantMain"));
+  StrAreaScope scope;
+  ScreenDefinition definition;
+  Status status = ReadScreenDefinition(task_line, true, &definition);
+  if (!status.ok()) return status;
+  const uint16_t mode = ListFieldInt(task_line, ',', 7) != 0
+                            ? static_cast<uint16_t>(ListFieldInt(task_line, ',', 7))
+                            : default_mode;
+  const uint8_t main_file =
+      static_cast<uint8_t>(std::clamp(ListFieldInt(task_line, ',', 5), 0, 255));
+  std::string open = FormOption(definition.params, "OPEN$");
+  if (main_file != 0) {
+    const std::string last =
+        Trimmed(ListField(StrView(open), ',', ListCount(StrView(open), ',')).view());
+    if (last != std::to_string(main_file))
+      open += (open.empty() ? "" : ",") + std::to_string(main_file);
+  }
+  // The screen's size: its fields and labels, at least the toolbar's width.
+  int32_t columns = 70;
+  int32_t rows = 2;
+  for (const std::string& line : definition.lines) {
+    if (line.size() < 5) continue;
+    const int32_t row = StrToInt(StrView(line.substr(1, 2)));
+    const int32_t column = StrToInt(StrView(line.substr(3, 2)));
+    const int32_t width = line[0] == '1' && line.size() >= 11
+                              ? StrToInt(StrView(line.substr(9, 2)))
+                              : static_cast<int32_t>(line.size()) - 5;
+    columns = std::max(columns, column + width + 1);
+    rows = std::max(rows, row + 1);
+  }
+  const ScreenExtent screen = DefaultScreen();
+  columns = std::min<int32_t>(columns, screen.columns);
+  SetExtentOverride(
+      ScreenExtent{static_cast<uint16_t>(columns), static_cast<uint16_t>(rows), 0, 1, 1, 0});
+  const std::string title = MessageEntry(kTitleMessage, (mode & kMantFileTitle) ? 1 : 2);
+  WinOpenParams params{.kind = kKindMantDlg, .title = StrView(title)};
+  if (!StrTrim(ListField(task_line, ',', 3), kTrimBoth).empty()) {
+    params.column = ListFieldInt(task_line, ',', 3);
+  }
+  if (!StrTrim(ListField(task_line, ',', 4), kTrimBoth).empty()) {
+    params.row = ListFieldInt(task_line, ',', 4);
+  }
+  const WinHandle window = WinOpen(params, &status);
+  if (window == kNoWindow) {
+    ResetExtentOverride();
+    return status.ok() ? Status(kWindowsControlError) : status;
+  }
+  Mant m;
+  m.window = window;
+  m.file = main_file;
+  status = ScreenFromLines(definition.lines, definition.params, definition.name, main_file);
+  if (status.ok() && (mode & kMantOpenFiles) && !open.empty()) {
+    m.set_depth = g_files->set_depth();
+    m.opened_files = true;
+    StrAreaScope open_scope;
+    const Status opened = CurrentDataFileFunctions().OpenFileSet(StrView(open));
+    SysWordSet(kSysIer, static_cast<int16_t>(opened.code()));
+    if (opened.IsError()) status = opened;
+  }
+  if (status.ok()) status = ScreenSetWin(2);
+  if (status.ok()) {
+    (void)EvalStatus(ListField(StrView(ScreenOption("SET$")), ',', 1));
+    const uint16_t captions_column = 1;
+    const StrRef captions =
+        columns <= kShortCaptionColumns ? kShortCaptions : Message(kCaptionsMessage);
+    status = WinToolbar(window, kToolbar, std::size(kToolbar), captions, 0, captions_column, false);
+  }
+  if (status.ok()) {
+    WindowHost& host = CurrentWindowHost();
+    const CellSize cell = CurrentCellSize();
+    ControlDesc index;
+    index.kind = ControlKind::kButton;
+    index.style = kCtlVisible;
+    index.parent = window;
+    index.id = kIndexButton;
+    index.rect = Rect{ColumnX(1), RowY(rows), CellsWidth(9), cell.height};
+    index.text = StrLit("Index 1");
+    (void)host.CreateControl(index, nullptr);
+    ControlDesc bar;
+    bar.kind = ControlKind::kEdit;
+    bar.style = kCtlVisible | kCtlReadOnly;
+    bar.parent = window;
+    bar.id = kBottomEdit;
+    bar.rect = Rect{ColumnX(1) + CellsWidth(10), RowY(rows), CellsWidth(columns - 11), cell.height};
+    (void)host.CreateControl(bar, nullptr);
+  }
+  ResetExtentOverride();
+  if (!status.ok() || status.IsError()) {
+    if (m.opened_files) (void)g_files->restore_sets(m.set_depth);
+    if (FormWindowOf(window)) FormWindowClose(window);
+    WinDestroy(window);
+    return status;
+  }
+  if (m.file) {
+    m.state = (mode & kMantEditing)              ? kStateEditing
+              : g_files->last_status(m.file) > 1 ? kStateModify
+                                                 : kStateIndex;
+    if ((mode & kMantFileTitle) && !(mode & kMantEditing)) {
+      (void)g_files->run(m.file, m.index, 0x0F24 & 0x00FF, StrLit(""));
+    }
+    LoadFields(m);
+  } else {
+    m.state = kStateEditing;
+  }
+  g_mants.push_back(m);
+  (void)ScreenActionSet(&MantActionWin, nullptr);
+  WinShow(window);
+  Display(g_mants.back());
+  return kOk;
+}
+
+}  // namespace engine

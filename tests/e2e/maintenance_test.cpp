@@ -1,0 +1,105 @@
+// The file maintenance window in the real ledger (fixtures/maintenance: the accounts file with
+// two indexes and its screen file): records created, found by their key, changed, deleted and
+// browsed from a key script; after every script the data file is read with the independent
+// reader, every index held to it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+
+namespace orvendal::e2e {
+namespace {
+
+constexpr const char* kTask = "/RUN:'MantMain ACC;1,1,-1,-1,1'";
+
+class AccountsApp : public AppFolder {
+ public:
+  AccountsApp() : AppFolder("ledger") {
+    std::filesystem::copy(kFixtures / "maintenance", apps(),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+    const ProgramResult r = Run(kLedger, {"/RUN:'PrcExec SETUP.PRC'"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+  }
+  ProgramResult Maintain(const std::vector<std::string>& keys) const {
+    std::string script;
+    for (const std::string& key : keys) script += key + "\n";
+    Write("keys.txt", script);
+    return Run(kLedger, {kTask},
+               {{"ORVENDAL_KEYS", "keys.txt"}, {"ORVENDAL_SCREENS", "screens.txt"}});
+  }
+  std::map<std::string, std::string> Accounts() const {
+    return ReadRecords(*this, "accounts", "10,30", "1:10,11:30");
+  }
+};
+
+const std::map<std::string, std::string> kThree = {
+    {"1000", "Cash"}, {"4300", "Suppliers"}, {"5720", "Bank"}};
+
+TEST(MaintenanceTest, RecordsAreCreatedChangedAndDeletedFromTheKeyboard) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> keys;
+    std::map<std::string, std::string> after;
+  };
+  std::map<std::string, std::string> created = kThree;
+  created["6000"] = "Sales";
+  std::map<std::string, std::string> renamed = kThree;
+  renamed["4300"] = "Trade creditors";
+  std::map<std::string, std::string> deleted = kThree;
+  deleted.erase("5720");
+  const Case cases[] = {
+      // New (button 3001), both fields typed; Enter past the last field saves.
+      {"create", {"click:3001", "text:6000", "Enter", "text:Sales", "Enter"}, created},
+      // A key typed in the index area finds the record; the name typed over is saved.
+      {"change", {"text:4300", "Enter", "text:Trade creditors", "Enter"}, renamed},
+      // F8 asks first: no keeps the record, yes deletes it.
+      {"delete refused", {"text:5720", "Enter", "F8", "text:N"}, kThree},
+      {"delete", {"text:5720", "Enter", "F8", "text:Y"}, deleted},
+      // The key changed on the screen is put back, and the record is not saved under it.
+      {"key changed", {"text:4300", "Enter", "Up", "text:9999", "Ctrl+End", "Enter"}, kThree},
+      // Esc with unsaved edits asks 0018: no keeps editing (then saved), yes discards.
+      {"edits kept",
+       {"text:4300", "Enter", "text:Trade creditors", "Esc", "text:N", "Ctrl+End"},
+       renamed},
+      {"edits discarded", {"text:4300", "Enter", "text:Trade creditors", "Esc", "text:Y"}, kThree},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AccountsApp app;
+    ASSERT_EQ(app.Accounts(), kThree);
+    const ProgramResult r = app.Maintain(c.keys);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(app.Accounts(), c.after) << app.Read("screens.txt");
+  }
+}
+
+TEST(MaintenanceTest, TheWindowBrowsesByEitherIndexAndSaysWhereItIs) {
+  AccountsApp app;
+  // Top, then PgDn twice in index 1 (code order); the index button switches to index 2 (name
+  // order): Top there is Bank.
+  const ProgramResult r =
+      app.Maintain({"click:3002", "PgDn", "PgDn", "click:3101", "click:3101", "click:3002"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string screens = app.Read("screens.txt");
+  EXPECT_NE(screens.find("+- File Maintenance -"), std::string::npos) << screens;
+  EXPECT_NE(screens.find("[New] [Top] [Prev.] [Next] [Bottom] [Search] [Save] [Delete]"),
+            std::string::npos)
+      << screens;
+  EXPECT_NE(screens.find("Code: 5720"), std::string::npos) << screens;
+  EXPECT_NE(screens.find("Index search [PgDn/PgUp]"), std::string::npos) << screens;
+  EXPECT_NE(screens.find("Editing [PgDn/PgUp]"), std::string::npos) << screens;
+  EXPECT_NE(screens.find("[Index 2]"), std::string::npos) << screens;
+  EXPECT_NE(screens.find("Editing [PgDn/PgUp]  3/3"), std::string::npos) << screens;
+  // The last screen shows Bank, the first record in name order.
+  const size_t last = screens.rfind("--- screen");
+  EXPECT_NE(screens.find("Name: Bank", last), std::string::npos) << screens.substr(last);
+  EXPECT_EQ(app.Accounts(), kThree);
+}
+
+}  // namespace
+}  // namespace orvendal::e2e
