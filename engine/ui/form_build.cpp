@@ -242,7 +242,8 @@ void ReadFieldOptions(FormScreen& s) {
     f.alarm = Entry(alarm, n);
     f.perform = Entry(perform, n);
     f.updates = Entry(updates, n);
-    f.windows = Trimmed(ListField(window_list, ';', n).view());
+    // Entry n of the comma list, itself a ';'-list of comma lists (quoted in the entry).
+    f.windows = Trimmed(StrUnquote(StrTrim(ListField(window_list, ',', n), kTrimBoth)).view());
     if (f.updates.empty() && f.perform.empty()) f.updates = FormOption(s.options, f.name + "$");
     const int32_t width = StrToInt(StrView(Entry(widths, n)));
     if (width > 0) f.width = static_cast<uint16_t>(width);

@@ -18,6 +18,7 @@
 #include "engine/ui/form_tables.h"
 #include "engine/ui/forms.h"
 #include "engine/ui/screen_geometry.h"
+#include "engine/ui/select_window.h"
 #include "engine/ui/window_layer.h"
 #include "engine/ui/window_stack.h"
 
@@ -204,14 +205,16 @@ Status RecordCommand(Mant& m, uint16_t command, bool from_page_key) {
   if (c == kDelete) {
     StrAreaScope scope;
     if (!AskYes(Message(kDeleteMessage))) return kOk;
-  } else if (g_files->last_status(m.file) < 2 && g_files->key_changed(m.file, m.index)) {
-    // A key changed on the screen is put back: the record is never rewritten under a new key.
+  }
+  Status status = CopyToRecord(m);
+  if (status.ok() && c != kDelete && g_files->last_status(m.file) < 2 &&
+      g_files->key_changed(m.file, m.index)) {
+    // A key changed on the screen is put back: the record is never rewritten under a new key,
+    // and the other edits stay on the screen and in the record, unsaved.
     Show(MessageEntry(kKeyCanceledMessage, 1));
     g_files->restore_key(m.file, m.index);
-    for (const uint16_t n : KeyFields(m)) (void)FormFieldRecompute(n);
     code = 0;
   }
-  Status status = code == 0 ? Status(kOk) : CopyToRecord(m);
   if (status.ok() && code != 0) {
     StrAreaScope scope;
     status = g_files->run(m.file, m.index, code, StrView(ScreenOption("RELOPT%")));
@@ -225,7 +228,8 @@ Status RecordCommand(Mant& m, uint16_t command, bool from_page_key) {
   }
   // The fields show the record now current, whatever the command did.
   if (!status.IsError()) LoadFields(m);
-  if (status.ok() && (code & 0x30)) {
+  if (status.ok() && (code == 0 || (code & 0x30))) {
+    // A browse lands in the editing area; so does a command whose key change was put back.
     m.state = kStateEditing;
   } else if (c == kNew && !status.IsError()) {
     m.state = kStateModify;
@@ -302,6 +306,48 @@ Status SearchByFields(Mant& m) {
   return kOk;
 }
 
+// F1: the current field's windows (WINDOWS$: a ';'-list of items, each a comma list whose 9th
+// field is its title), with "Help" first when HELP$ is set; a popup menu chooses among several.
+// Help shows HELP$; Calculator and Add_Applet run the calculator forms and store their total into
+// the field.
+Status FieldWindows(Mant& m) {
+  FormWindow& w = FormOf(m);
+  const FormField& f = ScreenOf(w).fields[w.current - 1];
+  StrAreaScope scope;
+  const std::string help = ScreenOption("HELP$");
+  std::vector<std::string> titles;
+  if (!help.empty()) titles.push_back(MessageEntry(70, 1));
+  const StrRef items = StrView(f.windows);
+  for (uint16_t i = 1; !f.windows.empty() && i <= ListCount(items, ';'); ++i) {
+    std::string title = Trimmed(ListField(ListField(items, ';', i), ',', 9).view());
+    if (title.empty()) {
+      StrAreaScope format;
+      title = std::string(StrFormat(64, Message(73), {IntToStr(static_cast<int16_t>(i))}).view());
+    }
+    titles.push_back(title);
+  }
+  if (titles.empty()) return kOk;
+  uint16_t chosen = 1;
+  if (titles.size() > 1) {
+    std::string list;
+    for (const std::string& title : titles) list += (list.empty() ? "" : ",") + title;
+    chosen = WinPopupMenu(StrView(list));
+    if (chosen == 0) return kOk;
+  }
+  const std::string& title = titles[chosen - 1];
+  if (!help.empty() && chosen == 1) {
+    (void)ShowMessage(StrView(help + "," + std::to_string(w.current)), Message(71),
+                      kBoxInformation);
+    return kOk;
+  }
+  const std::string spec = CalculatorSpec(StrView(title));
+  if (spec.empty()) return ReportStatus(kSyntaxError, StrView(title));
+  const uint16_t field = w.current;
+  const AcceptResult result = AcceptForm(StrLit(""), StrView(spec));
+  if (result.status != 0) return kOk;
+  return FormFieldStore(field, StrView(LastListValue(result.values)), kStoreTyped);
+}
+
 Status CloseWindow(Mant& m) {
   if (m.opened_files && g_files) (void)g_files->restore_sets(m.set_depth);
   m.closing = true;
@@ -347,6 +393,8 @@ Status MantAction(Mant& m, ActionCode action) {
       return CloseWindow(m);
     case kActCheckRejected:
       return kBadUserData;
+    case kActHelp:
+      return FieldWindows(m);
     case kActNavigate:
       if (argument == kFind) return SearchByFields(m);
       if (argument == 101) {
@@ -384,6 +432,13 @@ Status MantAction(Mant& m, ActionCode action) {
   return status;
 }
 
+// The actions that move the cursor from field to field.
+bool IsFieldMove(uint8_t action_class) {
+  return action_class == kActNextField || action_class == kActPreviousField ||
+         action_class == kActRowDown || action_class == kActRowUp ||
+         action_class == kActFieldEntered;
+}
+
 Status MantActionWin(WinHandle window, ActionCode action) {
   Mant* m = MantOf(window);
   if (!m) return kOk;
@@ -408,7 +463,7 @@ Status MantActionWin(WinHandle window, ActionCode action) {
       ActionClass(action) == kActPreviousField) {
     status = MantAction(*m, MakeAction(kActNextIndex));
   } else if (status.ok() && before == kStateIndex && m->state == kStateEditing &&
-             ActionClass(action) != kActNavigate) {
+             IsFieldMove(ActionClass(action))) {
     status = SearchTyped(*m);
   }
   if (MantOf(window)) Display(*m);

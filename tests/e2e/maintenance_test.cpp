@@ -60,8 +60,17 @@ TEST(MaintenanceTest, RecordsAreCreatedChangedAndDeletedFromTheKeyboard) {
       // F8 asks first: no keeps the record, yes deletes it.
       {"delete refused", {"text:5720", "Enter", "F8", "text:N"}, kThree},
       {"delete", {"text:5720", "Enter", "F8", "text:Y"}, deleted},
-      // The key changed on the screen is put back, and the record is not saved under it.
-      {"key changed", {"text:4300", "Enter", "Up", "text:9999", "Ctrl+End", "Enter"}, kThree},
+      // The key changed on the screen is put back, and the record is not saved under it; the
+      // name changed with it stays an unsaved edit, which Esc then asks about (yes: discarded).
+      {"key changed",
+       {"text:4300", "Enter", "text:Creditors", "Up", "text:9999", "Ctrl+End", "Enter", "Esc",
+        "text:Y"},
+       kThree},
+      // ... and no: kept, and saved.
+      {"key changed, edit kept",
+       {"text:4300", "Enter", "text:Trade creditors", "Up", "text:9999", "Ctrl+End", "Enter", "Esc",
+        "text:N", "Ctrl+End"},
+       renamed},
       // Esc with unsaved edits asks 0018: no keeps editing (then saved), yes discards.
       {"edits kept",
        {"text:4300", "Enter", "text:Trade creditors", "Esc", "text:N", "Ctrl+End"},
@@ -99,6 +108,37 @@ TEST(MaintenanceTest, TheWindowBrowsesByEitherIndexAndSaysWhereItIs) {
   const size_t last = screens.rfind("--- screen");
   EXPECT_NE(screens.find("Name: Bank", last), std::string::npos) << screens.substr(last);
   EXPECT_EQ(app.Accounts(), kThree);
+}
+
+// After a deletion the fields show the record now current, so that a following Save cannot
+// write the deleted record's values over it.
+TEST(MaintenanceTest, ADeletionShowsTheRecordNowCurrent) {
+  AccountsApp app;
+  const ProgramResult r = app.Maintain({"text:4300", "Enter", "F8", "text:Y", "Ctrl+End"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::map<std::string, std::string> left = kThree;
+  left.erase("4300");
+  EXPECT_EQ(app.Accounts(), left);
+  const std::string screens = app.Read("screens.txt");
+  const size_t last = screens.rfind("--- screen");
+  EXPECT_NE(screens.find("Code: 5720", last), std::string::npos) << screens.substr(last);
+  EXPECT_NE(screens.find("Name: Bank", last), std::string::npos) << screens.substr(last);
+}
+
+// F1 opens the field's windows: with HELP$ the help text (record 1 of ACC.PPN), and the Add_Applet
+// calculator of the name field (record 2), whose total goes into the field.
+TEST(MaintenanceTest, FieldWindowsShowHelpAndRunTheCalculator) {
+  AccountsApp app;
+  ProgramResult r = app.Maintain({"F1", "Enter"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("Help Pages: Accounts: the code is the first index"), std::string::npos)
+      << r.err;
+  app.Write("keys.txt", "text:4300\nEnter\nF1\ntext:5\nEnter\ntext:7\nEnter\nCtrl+End\nCtrl+End\n");
+  r = app.Run(kLedger, {"/RUN:'MantMain ACC;2,1,-1,-1,1'"}, {{"ORVENDAL_KEYS", "keys.txt"}});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::map<std::string, std::string> summed = kThree;
+  summed["4300"] = "12.00";
+  EXPECT_EQ(app.Accounts(), summed);
 }
 
 }  // namespace
