@@ -104,18 +104,14 @@ void Position(uint8_t file, uint16_t index, uint32_t* at, uint32_t* count) {
 
 uint16_t SetDepth() { return SlotCount(kGroupOpenFileSets); }
 
-// Pops the sets this window pushed, and only those: windows closed out of order each restore
-// their own.
+// Gives back the set a window pushed when the stack was `depth` deep: the newest is popped and
+// the one below applied; one that later windows' sets lie on is taken out from under them, their
+// files staying as the newest set has them. Windows closed out of order each give back their own.
 Status RestoreSets(uint16_t depth) {
-  Status first = kOk;
-  while (SlotCount(kGroupOpenFileSets) > depth) {
-    const Status status = CurrentDataFileFunctions().OpenFileSet(kRestoreSet);
-    if (!status.ok()) {
-      if (first.ok()) first = status;
-      break;
-    }
-  }
-  return first;
+  const uint16_t count = SlotCount(kGroupOpenFileSets);
+  if (count <= depth) return kOk;
+  if (count == depth + 1) return CurrentDataFileFunctions().OpenFileSet(kRestoreSet);
+  return SlotDelete(kGroupOpenFileSets, depth);
 }
 
 const MaintenanceFiles kFiles{&IndexCount, &IndexFields, &LastStatus, &Changed, &KeyChanged,

@@ -2,6 +2,7 @@
 #include "engine/ui/screen_render.h"
 
 #include <algorithm>
+#include <span>
 #include <string_view>
 
 namespace engine {
@@ -68,6 +69,7 @@ class Painter {
 
   void MainWindow(const ModelWindow& w);
   void Window(const ModelWindow& w);
+  void KeysLegend(const ModelWindow& w, int32_t row, int32_t column, int32_t columns);
   void Contents(const ModelWindow& w, int32_t row, int32_t column, int32_t rows, int32_t columns);
   void Control(const ModelWindow& c, int32_t row, int32_t column);
   void ListView(const ModelWindow& c, int32_t row, int32_t column, int32_t width, int32_t height);
@@ -216,20 +218,35 @@ void Painter::Window(const ModelWindow& w) {
   Box(row, column, columns, rows, w.text);
   Hotspot(ScreenHotspot{HotspotKind::kWindow, row, column, columns, rows, w.handle});
   Contents(w, row + 1, column + 1, rows - 2, columns - 2);
-  // A form names its keys in its bottom border.
-  constexpr std::string_view kFormKeys = " Enter: next/Ok  Esc: Cancel ";
-  constexpr std::string_view kFormKeysShort = " Enter:Ok Esc:Cancel ";
-  const std::vector<WinHandle> controls = model_.ControlsOf(w.handle);
-  const bool form = std::any_of(controls.begin(), controls.end(), [&](WinHandle handle) {
+  KeysLegend(w, row + rows - 1, column, columns);
+}
+
+// A form, and a window with a toolbar of record commands, name their keys in the bottom border:
+// on a terminal there is often no mouse.
+void Painter::KeysLegend(const ModelWindow& w, int32_t row, int32_t column, int32_t columns) {
+  static constexpr std::string_view kFormKeys[] = {" Enter: next/Ok  Esc: Cancel ",
+                                                   " Enter:Ok Esc:Cancel "};
+  static constexpr std::string_view kRecordKeys[] = {
+      " PgUp/PgDn: Prev/Next  F6: Search  F8: Delete  F9: Insert  Ctrl+End: Save  Esc: Back ",
+      " PgUp/PgDn F6 Search F8 Delete F9 Insert ^End Save Esc ", " PgUp/PgDn F6 F8 F9 ^End Esc "};
+  bool form = false;
+  bool records = false;
+  for (const WinHandle handle : model_.ControlsOf(w.handle)) {
     const ModelWindow* c = model_.Find(handle);
-    return c && c->id == kIdOk && c->kind == ControlKind::kButton;
-  });
-  if (form) {
-    const std::string_view keys =
-        static_cast<int32_t>(kFormKeys.size()) + 4 <= columns ? kFormKeys : kFormKeysShort;
-    if (static_cast<int32_t>(keys.size()) + 4 <= columns) {
-      Text(row + rows - 1, column + 2, keys, kCellTitle);
-    }
+    if (!c || c->kind != ControlKind::kButton) continue;
+    form = form || c->id == kIdOk;
+    records = records || (c->id > kIdToolbarBase && c->id <= kIdToolbarLast);
+  }
+  std::span<const std::string_view> legends;
+  if (records) {
+    legends = kRecordKeys;
+  } else if (form) {
+    legends = kFormKeys;
+  }
+  for (const std::string_view keys : legends) {
+    if (static_cast<int32_t>(keys.size()) + 4 > columns) continue;
+    Text(row, column + 2, keys, kCellTitle);
+    return;
   }
 }
 

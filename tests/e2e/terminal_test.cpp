@@ -427,5 +427,50 @@ TEST_F(TerminalTest, TheCompanySettingsFormIsFilledFromTheKeyboard) {
   }
 }
 
+// The maintenance of the first master file of each program from the Files menu, on a terminal: a
+// new record typed and saved with Ctrl+End, the window left with Esc; the record reaches the data
+// file with its indexes, read back by the independent reader.
+TEST_F(TerminalTest, AMasterFileIsMaintainedFromTheKeyboard) {
+  const struct {
+    const std::string* program;
+    const char* sources;
+    const char* dictionary;
+    const char* file;
+    const char* widths;
+    const char* keys;
+    const char* record;
+  } cases[] = {
+      {&kLedger, "ledger", "CODICC.DAT", "coaccount", "10,40,14,14,4,1", "1:10,11:40", "Bank||||"},
+      {&kBilling, "billing", "GADICC.DAT", "gacustomer",
+       "6,40,15,40,30,5,20,2,15,40,2,2,1,5,3,10,14", "1:6,7:40,47:15", "Bank|||||||||||||||"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sources);
+    BundledApp app(c.sources, c.dictionary);
+    Terminal terminal(80, 24);
+    TmuxSession& tmux = terminal.tmux();
+    ASSERT_TRUE(terminal.Start(app.folder(), *c.program)) << tmux.error();
+    terminal.Do({{"F10", "Enter"}, "[Files]", ""});
+    const std::string window = terminal.Do({{"Enter"}, "+- File Maintenance -", ""});
+    EXPECT_NE(window.find("PgUp/PgDn"), std::string::npos) << window;
+    EXPECT_NE(window.find("[Index 1]"), std::string::npos) << window;
+    tmux.Literal("572000");
+    tmux.Keys({"Enter"});
+    tmux.Literal("Bank");
+    // Saved as a new record: the window is ready for the next one, one record in the file.
+    terminal.Do({{"C-End"}, "Modify  -/1", ""});
+    terminal.Do({{"Escape"}, "Index search", ""});
+    terminal.Do({{"Escape"}, "", "File Maintenance"});
+    terminal.Do({{"Escape"}, "Do you want to Close Program?", ""});
+    tmux.Keys({"y"});
+    EXPECT_EQ(tmux.WaitForExit(), 0) << terminal.Screen();
+    const std::map<std::string, std::string> records =
+        ReadRecords(app.folder(), c.file, c.widths, c.keys);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records.begin()->first.substr(0, 6), "572000");
+    EXPECT_EQ(records.begin()->second, c.record);
+  }
+}
+
 }  // namespace
 }  // namespace orvendal::e2e
