@@ -284,11 +284,19 @@ Status SearchTyped(Mant& m) {
 // Fields Selection: a form of the key fields' condition targets; the first record of the
 // condition is loaded.
 Status SearchByFields(Mant& m) {
+  // One field per field of the index, of its type and length; a text field is compared without
+  // the blanks that pad it in the record.
   std::string spec;
   for (const uint16_t field : g_files->index_fields(m.file, m.index)) {
     const std::string name = g_files->field_name(m.file, field);
     if (name.empty()) continue;
-    spec += (spec.empty() ? "" : ",") + std::string("'") + name + ":':'A30':" + name + "{}==";
+    const std::string reference = name + "{" + std::to_string(m.file) + "}";
+    DataFileFunctions::FieldFacts facts;
+    if (!CurrentDataFileFunctions().FieldInfo(StrView(reference), &facts).ok()) continue;
+    const bool text = std::string_view("ABCDF").find(facts.type) != std::string_view::npos;
+    spec += (spec.empty() ? "" : ",") + std::string("'") + name + ":':'" +
+            std::string(1, facts.type) + std::to_string(facts.length) +
+            "':" + (text ? "FN$TRIM(" + reference + ")" : reference) + "==";
   }
   if (spec.empty()) return kOk;
   StrAreaScope scope;

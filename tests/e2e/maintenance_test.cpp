@@ -141,5 +141,43 @@ TEST(MaintenanceTest, FieldWindowsShowHelpAndRunTheCalculator) {
   EXPECT_EQ(app.Accounts(), summed);
 }
 
+// A save the file refuses is the command's result and is shown: a new record under a key that is
+// there already is not written.
+TEST(MaintenanceTest, ASaveTheFileRefusesIsShownAndWritesNothing) {
+  AccountsApp app;
+  const ProgramResult r =
+      app.Maintain({"click:3001", "text:4300", "Enter", "text:Another", "Enter", "Enter"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("Bad Key"), std::string::npos) << r.err;
+  EXPECT_EQ(app.Accounts(), kThree);
+}
+
+// VOIDMODE% 0x0F00 (record 3 of ACC.PPN) takes the save options out of every command: a name
+// changed and then left with PgDn is not saved.
+TEST(MaintenanceTest, VoidModeTakesBitsOutOfEveryCommand) {
+  for (const bool voided : {false, true}) {
+    SCOPED_TRACE(voided);
+    AccountsApp app;
+    app.Write("keys.txt", "text:4300\nEnter\ntext:Trade creditors\nPgDn\n");
+    const ProgramResult r = app.Run(kLedger, {voided ? "/RUN:'MantMain ACC;3,1,-1,-1,1'" : kTask},
+                                    {{"ORVENDAL_KEYS", "keys.txt"}});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(app.Accounts().at("4300"), voided ? "Suppliers" : "Trade creditors");
+  }
+}
+
+// Fields Selection (F6) asks for the fields of the index in use and loads the first record that
+// has the values given: by name in index 2.
+TEST(MaintenanceTest, FieldsSelectionFindsByTheIndexInUse) {
+  AccountsApp app;
+  const ProgramResult r = app.Maintain({"click:3101", "F6", "text:Bank", "Enter"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string screens = app.Read("screens.txt");
+  EXPECT_NE(screens.find("+- Fields Selection -"), std::string::npos) << screens;
+  EXPECT_NE(screens.find("NAME:"), std::string::npos) << screens;
+  const size_t last = screens.rfind("--- screen");
+  EXPECT_NE(screens.find("Code: 5720", last), std::string::npos) << screens.substr(last);
+}
+
 }  // namespace
 }  // namespace orvendal::e2e
