@@ -411,7 +411,8 @@ StrRef CurrentParams() {
   return s ? StrView(s->options) : StrLit("");
 }
 
-const TaskWindowTexts kWindowTexts{&CurrentParams, nullptr};
+// The definition text of a window (what MantAux 1,1 pushes) is its screen's option text too.
+const TaskWindowTexts kWindowTexts{&CurrentParams, &CurrentParams};
 
 }  // namespace
 

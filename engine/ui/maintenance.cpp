@@ -43,6 +43,7 @@ constexpr uint16_t kIndexButton = kIdSecondButton;
 constexpr uint8_t kActSearchTyped = 41;
 constexpr uint8_t kActSave = 42;
 constexpr uint8_t kActNextIndex = 27;
+constexpr uint16_t kScanLimit = 20;
 
 // Commands (numbers of the navigation list) of toolbar set 1 and the states each is disabled in.
 constexpr uint16_t kNew = 1, kTop = 2, kPrevious = 3, kNext = 5, kBottom = 6, kFind = 7, kSave = 8,
@@ -356,6 +357,33 @@ Status FieldWindows(Mant& m) {
   return FormFieldStore(field, StrView(LastListValue(result.values)), kStoreTyped);
 }
 
+Status MantAction(Mant& m, ActionCode action);
+
+// Scanned text (the keyboard scanner: Ctrl+] and the code): up to 20 characters go to _SCAN$;
+// then the current field's SCANSET$ entry, when it has one, gives the field's value (unless its
+// SCANWIN$ entry holds, which opens the field's windows on an empty field instead) and the cursor
+// moves on.
+Status Scanned(Mant& m) {
+  StrAreaScope scope;
+  const StrRef text = ScannerInputTake();
+  if (text.IsStatus() || text.len > kScanLimit) return kOk;
+  Status status = VarAssign(StrLit("_SCAN$"), text, ValueKind::kString);
+  if (!status.ok()) return status;
+  FormWindow& w = FormOf(m);
+  const std::string set = Entry(ScreenOption("SCANSET$"), w.current);
+  if (set.empty()) return kOk;
+  const std::string window = Entry(ScreenOption("SCANWIN$"), w.current);
+  bool open = false;
+  if (!window.empty() && EvalCondition(StrView(window), &open).ok() && open) {
+    status = FormFieldStore(w.current, StrLit(""), kStoreTyped);
+    return status.ok() ? FieldWindows(m) : status;
+  }
+  const StrRef value = EvalText(StrView(set));
+  if (value.IsStatus()) return StrCheck(value);
+  status = FormFieldStore(w.current, value, kStoreTyped);
+  return status.ok() ? MantAction(m, MakeAction(kActNextField)) : status;
+}
+
 Status CloseWindow(Mant& m) {
   if (m.opened_files && g_files) (void)g_files->restore_sets(m.set_depth);
   m.closing = true;
@@ -403,6 +431,8 @@ Status MantAction(Mant& m, ActionCode action) {
       return kBadUserData;
     case kActHelp:
       return FieldWindows(m);
+    case kActScannerText:
+      return Scanned(m);
     case kActNavigate:
       if (argument == kFind) return SearchByFields(m);
       if (argument == 101) {

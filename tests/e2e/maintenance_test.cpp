@@ -84,6 +84,8 @@ TEST(MaintenanceTest, RecordsAreCreatedChangedAndDeletedFromTheKeyboard) {
     const ProgramResult r = app.Maintain(c.keys);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(app.Accounts(), c.after) << app.Read("screens.txt");
+    // New and a discarded edit end in status 3, which shows no (empty) message.
+    EXPECT_EQ(r.err.find("Information Request: \n"), std::string::npos) << r.err;
   }
 }
 
@@ -177,6 +179,26 @@ TEST(MaintenanceTest, FieldsSelectionFindsByTheIndexInUse) {
   EXPECT_NE(screens.find("NAME:"), std::string::npos) << screens;
   const size_t last = screens.rfind("--- screen");
   EXPECT_NE(screens.find("Code: 5720", last), std::string::npos) << screens.substr(last);
+}
+
+// The keyboard scanner (Ctrl+], the code, Enter): record 4 of ACC.PPN sets the name from _SCAN$
+// (SCANSET$), and the cursor moves on past the last field, which saves. A code of 21 characters is
+// ignored; one of 20 is taken.
+TEST(MaintenanceTest, AScannedCodeFillsTheFieldItsScanSetNames) {
+  const struct {
+    const char* code;
+    const char* name;
+  } cases[] = {{"ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOPQRST"},
+               {"ABCDEFGHIJKLMNOPQRSTU", "Suppliers"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    AccountsApp app;
+    app.Write("keys.txt", std::string("text:4300\nEnter\nCtrl+]\ntext:") + c.code + "\nEnter\n");
+    const ProgramResult r =
+        app.Run(kLedger, {"/RUN:'MantMain ACC;4,1,-1,-1,1'"}, {{"ORVENDAL_KEYS", "keys.txt"}});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(app.Accounts().at("4300"), c.name);
+  }
 }
 
 }  // namespace
