@@ -55,6 +55,8 @@ TEST(MaintenanceTest, RecordsAreCreatedChangedAndDeletedFromTheKeyboard) {
   const Case cases[] = {
       // New (button 3001), both fields typed; Enter past the last field saves.
       {"create", {"click:3001", "text:6000", "Enter", "text:Sales", "Enter"}, created},
+      // F9 inserts the record on the screen.
+      {"insert", {"click:3001", "text:6000", "Enter", "text:Sales", "F9"}, created},
       // A key typed in the index area finds the record; the name typed over is saved.
       {"change", {"text:4300", "Enter", "text:Trade creditors", "Enter"}, renamed},
       // F8 asks first: no keeps the record, yes deletes it.
