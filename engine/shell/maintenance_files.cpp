@@ -11,6 +11,8 @@
 #include "engine/data/relational_update.h"
 #include "engine/data/scans.h"
 #include "engine/lang/function_seams.h"
+#include "engine/shell/task_line.h"
+#include "engine/shell/task_table.h"
 #include "engine/ui/maintenance.h"
 
 namespace engine {
@@ -102,6 +104,8 @@ void Position(uint8_t file, uint16_t index, uint32_t* at, uint32_t* count) {
   *at = LastStatus(file) == 0 ? CursorPosition(file) + 1 : 0;
 }
 
+Status FieldWindowTask(StrRef line) { return WindowTaskLine(line, kTaskAccept); }
+
 uint16_t SetDepth() { return SlotCount(kGroupOpenFileSets); }
 
 // Gives back the set a window pushed when the stack was `depth` deep: the newest is popped and
@@ -114,9 +118,9 @@ Status RestoreSets(uint16_t depth) {
   return SlotDelete(kGroupOpenFileSets, depth);
 }
 
-const MaintenanceFiles kFiles{&IndexCount, &IndexFields, &LastStatus, &Changed, &KeyChanged,
-                              &RestoreKey, &Run,         &Find,       &Search,  &FieldNameOf,
-                              &Position,   &SetDepth,    &RestoreSets};
+const MaintenanceFiles kFiles{
+    &IndexCount, &IndexFields, &LastStatus, &Changed,         &KeyChanged, &RestoreKey, &Run, &Find,
+    &Search,     &FieldNameOf, &Position,   &FieldWindowTask, &SetDepth,   &RestoreSets};
 
 }  // namespace
 

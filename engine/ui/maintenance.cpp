@@ -3,12 +3,14 @@
 #include "engine/ui/maintenance.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/core/error_latch.h"
 #include "engine/core/list_string.h"
 #include "engine/core/message_box.h"
 #include "engine/core/messages.h"
 #include "engine/core/string_area.h"
+#include "engine/core/string_slots.h"
 #include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
 #include "engine/lang/expression.h"
@@ -349,12 +351,31 @@ Status FieldWindows(Mant& m) {
                       kBoxInformation);
     return kOk;
   }
-  const std::string spec = CalculatorSpec(StrView(title));
-  if (spec.empty()) return ReportStatus(kSyntaxError, StrView(title));
   const uint16_t field = w.current;
-  const AcceptResult result = AcceptForm(StrLit(""), StrView(spec));
-  if (result.status != 0) return kOk;
-  return FormFieldStore(field, StrView(LastListValue(result.values)), kStoreTyped);
+  const std::string spec = CalculatorSpec(StrView(title));
+  if (!spec.empty()) {
+    const AcceptResult result = AcceptForm(StrLit(""), StrView(spec));
+    if (result.status != 0) return kOk;
+    return FormFieldStore(field, StrView(LastListValue(result.values)), kStoreTyped);
+  }
+  // Any other item is a task line, given the field's number: after a comma when the item is a
+  // single field, else in two digits at its end. An Accept form's last value goes into the field.
+  const uint16_t item_number = static_cast<uint16_t>(help.empty() ? chosen : chosen - 1);
+  std::string line = Trimmed(ListField(items, ';', item_number).view());
+  const std::string kind = line.substr(0, line.find_first_of(" ,"));
+  if (kind == "Help") {
+    (void)ShowMessage(StrView(help.empty() ? MessageEntry(72, 1) : help), Message(71),
+                      kBoxInformation);
+    return kOk;
+  }
+  char number[8];
+  std::snprintf(number, sizeof number, "%02u", static_cast<unsigned>(field));
+  line += ListCount(StrView(line), ',') <= 1 ? "," + std::to_string(field) : std::string(number);
+  const Status status = g_files->window_task(StrView(line));
+  if (status != 0 || kind != "Accept") return status;
+  return FormFieldStore(field,
+                        StrView(LastListValue(std::string(SlotGet(kGroupDiagnostics, 7).view()))),
+                        kStoreTyped);
 }
 
 Status MantAction(Mant& m, ActionCode action);

@@ -42,8 +42,8 @@ inline constexpr uint16_t kMantOpenFiles = 0x10;
 inline constexpr uint16_t kMantEditing = 0x20;
 inline constexpr uint16_t kMantBeside = 0x40;
 
-// What a maintenance window asks of the data files; installed by the shell. A window opened
-// without them answers 148.
+// What a maintenance window asks of the data files and of the task dispatcher; installed by the
+// shell. A window opened without them answers 148.
 struct MaintenanceFiles {
   uint16_t (*index_count)(uint8_t file) = nullptr;
   // The fields holding the segments of index n, in key order.
@@ -67,6 +67,9 @@ struct MaintenanceFiles {
   std::string (*field_name)(uint8_t file, uint16_t field) = nullptr;
   // The position (from 1) of the current record in index n and the number of records.
   void (*position)(uint8_t file, uint16_t index, uint32_t* at, uint32_t* count) = nullptr;
+  // Runs the task line of a field window (Accept, AcceptRun, MantMain and ExpEval; 147 for any
+  // other kind).
+  Status (*window_task)(StrRef line) = nullptr;
   // The depth of the stack of open-file sets, and its restoring to a depth.
   uint16_t (*set_depth)() = nullptr;
   Status (*restore_sets)(uint16_t depth) = nullptr;

@@ -203,5 +203,16 @@ TEST(MaintenanceTest, AScannedCodeFillsTheFieldItsScanSetNames) {
   }
 }
 
+// A field window that is a task line: record 5 of ACC.PPN gives the name field an Accept form
+// (record 2 of PICKS.PPN: the field's number), whose value goes into the field.
+TEST(MaintenanceTest, AFieldWindowRunsItsTaskWithTheFieldsNumber) {
+  AccountsApp app;
+  app.Write("keys.txt", "text:4300\nEnter\nF1\ntext:Creditors\nEnter\nCtrl+End\n");
+  const ProgramResult r =
+      app.Run(kLedger, {"/RUN:'MantMain ACC;5,1,-1,-1,1'"}, {{"ORVENDAL_KEYS", "keys.txt"}});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(app.Accounts().at("4300"), "Creditors");
+}
+
 }  // namespace
 }  // namespace orvendal::e2e
