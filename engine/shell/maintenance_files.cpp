@@ -50,8 +50,8 @@ void RestoreKey(uint8_t file, uint16_t index) {
 
 // The save phase (with the code's save options; the move codes only when the record changed; a
 // file without current record neither withdraws nor deletes), the file reopened with the save's
-// status, then the step phase: after a failed save only the clearing bit; a code without step
-// marks the record as read.
+// status, then the step phase, unless the save failed; a code without step marks the record as
+// read.
 Status Run(uint8_t file, uint16_t index, uint16_t code, StrRef relations) {
   FileCtrl(file).key = index;
   uint16_t word = code & 0xFF00;
@@ -71,10 +71,9 @@ Status Run(uint8_t file, uint16_t index, uint16_t code, StrRef relations) {
     saved = FileReopenData(file, saved);
   }
   const uint8_t step = static_cast<uint8_t>(code & 0xFF);
-  if (saved.IsError() || saved >= kBadKey) {
-    if (step & kStepClear) (void)KeyStep(file, kStepClear);
-    return saved;
-  }
+  // A save the file refused ends the command: the buffers keep what the user typed, so that it
+  // can be put right (a New would otherwise clear it away).
+  if (saved.IsError() || saved >= kBadKey) return saved;
   if (step == 0) {
     BufferCopy(file, 1);
     return saved;

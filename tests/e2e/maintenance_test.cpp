@@ -154,6 +154,10 @@ TEST(MaintenanceTest, ASaveTheFileRefusesIsShownAndWritesNothing) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("Bad Key"), std::string::npos) << r.err;
   EXPECT_EQ(app.Accounts(), kThree);
+  // What was typed stays on the screen to be put right.
+  const std::string screens = app.Read("screens.txt");
+  const size_t last = screens.rfind("--- screen");
+  EXPECT_NE(screens.find("Name: Another", last), std::string::npos) << screens.substr(last);
 }
 
 // VOIDMODE% 0x0F00 (record 3 of ACC.PPN) takes the save options out of every command: a name
