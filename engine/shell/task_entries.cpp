@@ -2,6 +2,10 @@
 #include "engine/shell/task_entries.h"
 
 #include "engine/core/error_latch.h"
+#include "engine/core/streams.h"
+#include "engine/core/string_area.h"
+#include "engine/lang/expression.h"
+#include "engine/lang/function_seams.h"
 #include "engine/shell/task_table.h"
 #include "engine/ui/maintenance.h"
 
@@ -24,6 +28,16 @@ Status CopyTask(int32_t) { return Unavailable(kTaskCopy); }
 Status FileTransTask(StrRef) { return Unavailable(kTaskFileTrans); }
 Status HelpTask(StrRef) { return Unavailable(kTaskHelp); }
 Status ShowAbout(StrRef) { return ReportStatus(kFeatureRemoved, StrLit("About")); }
-Status ParamFileCopy(StrRef, StrRef) { return Unavailable(kTaskMantAux); }
+Status ParamFileCopy(StrRef from, StrRef to) {
+  StrAreaScope scope;
+  const StrRef path = FileFindOnPath(ExpandPath(from));
+  if (path.IsStatus()) return ReportStatus(kFileNotFound, from);
+  const StrRef text = FileReadAll(path, 0, kReadToEnd);
+  if (text.IsStatus()) return ReportStatus(StrCheck(text), from);
+  // The values are read (in force from now on) and kept under the second name.
+  const Status status = EvalExpressionFile(path);
+  if (!status.ok()) return status;
+  return FileWriteAll(ExpandPath(to), kPosReplace, text);
+}
 
 }  // namespace engine

@@ -31,7 +31,8 @@ enum class DocumentMode : uint8_t { kNavigation, kMaintenanceDialog };
 [[nodiscard]] Status HelpTask(StrRef argument);
 // The About box with the text.
 [[nodiscard]] Status ShowAbout(StrRef text);
-// Reads the values of the parameter file `from` and writes them under the name `to`.
+// Reads the values of the parameter file `from` (found along the definition search path; its
+// assignments evaluated) and writes them under the name `to` (path variables expanded).
 [[nodiscard]] Status ParamFileCopy(StrRef from, StrRef to);
 
 // The screen-field handler (hook slot 0): the value of a name beginning with '_' that belongs to

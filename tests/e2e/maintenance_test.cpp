@@ -218,5 +218,18 @@ TEST(MaintenanceTest, AFieldWindowRunsItsTaskWithTheFieldsNumber) {
   EXPECT_EQ(app.Accounts().at("4300"), "Creditors");
 }
 
+// MantAux 0 reads the parameter file PARM_FILE$ (its values in force) and keeps it under the name
+// PARM_FILE_WRITE$; MantAux with another first field is 163.
+TEST(MaintenanceTest, MantAuxCopiesTheParameterFile) {
+  AccountsApp app;
+  app.Write("input.txt",
+            "ExpEval PARM_FILE$='PARAMS.DAT',PARM_FILE_WRITE$='COPY.DAT'\r\nMantAux 0\r\n"
+            "ExpEval X=WRITE('v.txt';-3;RATE$+'/'+FN$TRIM(LIMIT#))\r\nMantAux 2\r\n");
+  const ProgramResult r = app.Run(kLedger, {"/INPUT:input.txt"});
+  EXPECT_EQ(r.exit_code, 163) << r.err;
+  EXPECT_EQ(app.Read("v.txt"), "21/1500");
+  EXPECT_EQ(app.Read(app.Find("COPY.DAT")), "RATE$='21';LIMIT#=1500\r\n");
+}
+
 }  // namespace
 }  // namespace orvendal::e2e
