@@ -406,7 +406,13 @@ Status Scanned(Mant& m) {
 }
 
 Status CloseWindow(Mant& m) {
-  if (m.opened_files && g_files) (void)g_files->restore_sets(m.set_depth);
+  if (m.opened_files && g_files) {
+    (void)g_files->restore_sets(m.set_depth);
+    // The sets of windows opened later moved down by one.
+    for (Mant& other : g_mants) {
+      if (&other != &m && other.opened_files && other.set_depth > m.set_depth) --other.set_depth;
+    }
+  }
   m.closing = true;
   return 4;
 }
