@@ -601,6 +601,10 @@ Status MantWindow(StrRef task_line, uint16_t default_mode) {
   m.window = window;
   m.file = main_file;
   status = ScreenFromLines(definition.lines, definition.params, definition.name, main_file);
+  // A maintenance screen without a field has nothing to show or edit.
+  if (status.ok() && ScreenOf(*CurrentFormWindow()).fields.empty()) {
+    status = ReportStatus(kBadInputData, StrTrim(ListField(task_line, ',', 1), kTrimBoth));
+  }
   if (status.ok() && (mode & kMantOpenFiles) && !open.empty()) {
     m.set_depth = g_files->set_depth();
     m.opened_files = true;

@@ -231,5 +231,25 @@ TEST(MaintenanceTest, MantAuxCopiesTheParameterFile) {
   EXPECT_EQ(app.Read(app.Find("COPY.DAT")), "RATE$='21';LIMIT#=1500\r\n");
 }
 
+// Task lines that cannot make a maintenance window are named: a screen without a field (section
+// 60 of ACC.PAN), a section that is not there, a record of parameters that is not there.
+TEST(MaintenanceTest, AWindowThatCannotBeMadeIsNamed) {
+  const struct {
+    const char* line;
+    int exit_code;
+    const char* named;
+  } cases[] = {{"MantMain ACC;1,60,-1,-1,1", 163, "ACC;1"},
+               {"MantMain ACC;1,61,-1,-1,1", 164, "ACC.PAN"},
+               {"MantMain ACC;99,1,-1,-1,1", 164, "ACC.PPN"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    AccountsApp app;
+    const ProgramResult r = app.Run(kLedger, {std::string("/RUN:'") + c.line + "'"});
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+    EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+    EXPECT_EQ(app.Accounts(), kThree);
+  }
+}
+
 }  // namespace
 }  // namespace orvendal::e2e
