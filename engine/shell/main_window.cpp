@@ -7,6 +7,7 @@
 #include "engine/core/hooks.h"
 #include "engine/core/message_box.h"
 #include "engine/core/messages.h"
+#include "engine/core/serial_port.h"
 #include "engine/core/string_area.h"
 #include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
@@ -108,6 +109,7 @@ Status RunMainWindow(StrRef title, StrRef menu) {
   (void)WinRunModal(kNoWindow);
   WinCloseAll();
   WinLayerReset();
+  SerialCloseAll();
   return menu_status;
 }
 

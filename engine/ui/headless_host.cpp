@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "engine/core/clock.h"
 #include "engine/core/file_system.h"
 #include "engine/core/text_ops.h"
 #include "engine/ui/cp1252.h"
@@ -19,6 +20,20 @@ constexpr std::string_view kNoKey = "names no key";
 constexpr std::string_view kNotUtf8 = "is not UTF-8 text";
 constexpr std::string_view kNoCp1252Form = "types a character that Windows-1252 cannot hold";
 constexpr std::string_view kNoControl = "names no control number (click:1 to click:65535)";
+constexpr std::string_view kNoWait = "names no wait in milliseconds (wait:0 to wait:65535)";
+
+// A decimal number of 1 to 5 digits up to 65535.
+bool ParseNumber(std::string_view digits, uint16_t* number) {
+  if (digits.empty() || digits.size() > 5) return false;
+  uint32_t n = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + static_cast<uint32_t>(c - '0');
+  }
+  if (n > 0xFFFF) return false;
+  *number = static_cast<uint16_t>(n);
+  return true;
+}
 
 struct KeyName {
   std::string_view name;
@@ -121,17 +136,12 @@ std::string_view HeadlessHost::ParseLine(std::string_view raw, Entry* entry, boo
   }
   if (!IsUtf8(line)) return kNotUtf8;
   if (StartsNoCase(line, "click:")) {
-    const std::string_view digits = line.substr(6);
-    if (digits.empty() || digits.size() > 5) return kNoControl;
-    uint32_t id = 0;
-    for (char c : digits) {
-      if (c < '0' || c > '9') return kNoControl;
-      id = id * 10 + static_cast<uint32_t>(c - '0');
-    }
-    if (id > 0xFFFF) return kNoControl;
     entry->kind = Entry::Kind::kClick;
-    entry->id = static_cast<uint16_t>(id);
-    return kGoodLine;
+    return ParseNumber(line.substr(6), &entry->id) ? kGoodLine : kNoControl;
+  }
+  if (StartsNoCase(line, "wait:")) {
+    entry->kind = Entry::Kind::kWait;
+    return ParseNumber(line.substr(5), &entry->id) ? kGoodLine : kNoWait;
   }
   entry->kind = Entry::Kind::kKey;
   for (const KeyName& k : kKeyNames) {
@@ -217,6 +227,13 @@ void HeadlessHost::Feed(WindowModel& model, const Entry& entry) {
       if (control != kNoWindow) model.Click(control);
       break;
     }
+    case Entry::Kind::kWait:
+      if (manual_ticks_) {
+        AdvanceTicks(entry.id);
+      } else {
+        PauseMilliseconds(entry.id);
+      }
+      break;
     case Entry::Kind::kAnswer:
       break;  // never fed: an answer waits for its box
   }
@@ -277,6 +294,7 @@ BoxButton HeadlessHost::ShowBox(WindowModel& model, StrRef text, StrRef title, i
         break;
       }
       case Entry::Kind::kClick:
+      case Entry::Kind::kWait:
         break;
     }
   }

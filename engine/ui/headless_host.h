@@ -5,6 +5,7 @@
 //   Enter  Esc  Tab  Shift+Tab  Space  Backspace  Del  Up  Down  Left  Right  PgUp  PgDn
 //   Home  End  Ctrl+End  Ctrl+]  F1 .. F12  Alt+<letter>
 //   text:<characters to type>     click:<control identifier in the active window>
+//   wait:<milliseconds>           lets time pass (timers fall due; a serial device may answer)
 //   # a comment (ignored), and empty lines
 //
 // Key names are matched without regard to case; typed text is UTF-8 (a line that is no UTF-8
@@ -95,7 +96,7 @@ class HeadlessHost : public HostDriver {
 
  private:
   struct Entry {
-    enum class Kind : uint8_t { kKey, kText, kClick, kAnswer };
+    enum class Kind : uint8_t { kKey, kText, kClick, kWait, kAnswer };
     Kind kind = Kind::kKey;
     KeyInput key;
     std::string text;

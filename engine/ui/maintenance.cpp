@@ -9,6 +9,7 @@
 #include "engine/core/list_string.h"
 #include "engine/core/message_box.h"
 #include "engine/core/messages.h"
+#include "engine/core/serial_port.h"
 #include "engine/core/string_area.h"
 #include "engine/core/string_slots.h"
 #include "engine/core/system_words.h"
@@ -46,6 +47,9 @@ constexpr uint8_t kActSearchTyped = 41;
 constexpr uint8_t kActSave = 42;
 constexpr uint8_t kActNextIndex = 27;
 constexpr uint16_t kScanLimit = 20;
+constexpr uint16_t kScannerTimer = 0x5343;
+constexpr uint32_t kScannerPollMs = 350;
+constexpr uint16_t kSerialInUse = 0x100;
 
 // Commands (numbers of the navigation list) of toolbar set 1 and the states each is disabled in.
 constexpr uint16_t kNew = 1, kTop = 2, kPrevious = 3, kNext = 5, kBottom = 6, kFind = 7, kSave = 8,
@@ -93,6 +97,7 @@ struct Mant {
   uint16_t set_depth = 0;
   bool opened_files = false;
   bool closing = false;
+  uint16_t port = kNoPort;  // the barcode scanner's serial port
 };
 std::vector<Mant> g_mants;
 
@@ -405,7 +410,44 @@ Status Scanned(Mant& m) {
   return status.ok() ? MantAction(m, MakeAction(kActNextField)) : status;
 }
 
+// The serial scanner: with CHKSCAN true and SCANDEF$ naming a port, the port is opened and polled
+// by a timer on the window; what arrives is scanned text. A port that does not open is said once
+// and the window works without it.
+void ScannerTick(WinHandle window, uint16_t /*id*/) {
+  const Mant* m = MantOf(window);
+  if (!m || !SerialIsOpen(m->port) || SerialWaiting(m->port) == 0) return;
+  const std::string text = SerialReadAll(m->port);
+  StrAreaScope scope;
+  if (text.empty() || ScannerInputPush(StrView(text)) != kOk) return;
+  (void)WinDispatch(window, MakeAction(kActScannerText));
+}
+
+void StartScanner(Mant& m) {
+  StrAreaScope scope;
+  const std::string option = ScreenOption("SCANDEF$");
+  const StrRef device = StrTrim(StrView(option), kTrimBoth);
+  bool wanted = false;
+  if (device.empty() || !EvalCondition(StrLit("CHKSCAN"), &wanted).ok() || !wanted) return;
+  const uint16_t port = SerialOpen(device);
+  if (port >= kSerialPortCount) {
+    (void)ShowStatus(ReportStatus(kDeviceIOError, device));
+    return;
+  }
+  m.port = port;
+  SysWordSet(kSysSerial, static_cast<int16_t>(port + kSerialInUse));
+  WinSetTimer(m.window, kScannerTimer, kScannerPollMs, &ScannerTick);
+}
+
+void StopScanner(Mant& m) {
+  if (m.port == kNoPort) return;
+  WinKillTimer(m.window, kScannerTimer);
+  SerialClose(m.port);
+  if (SysWord(kSysSerial) == m.port + kSerialInUse) SysWordSet(kSysSerial, 0);
+  m.port = kNoPort;
+}
+
 Status CloseWindow(Mant& m) {
+  StopScanner(m);
   if (m.opened_files && g_files) {
     (void)g_files->restore_sets(m.set_depth);
     // The sets of windows opened later moved down by one.
@@ -662,6 +704,7 @@ Status MantWindow(StrRef task_line, uint16_t default_mode) {
   (void)ScreenActionSet(&MantActionWin, nullptr);
   WinShow(window);
   Display(g_mants.back());
+  StartScanner(g_mants.back());
   return kOk;
 }
 

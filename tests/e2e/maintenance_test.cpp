@@ -3,10 +3,14 @@
 // browsed from a key script; after every script the data file is read with the independent
 // reader, every index held to it.
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e_support.h"
@@ -205,6 +209,53 @@ TEST(MaintenanceTest, AScannedCodeFillsTheFieldItsScanSetNames) {
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(app.Accounts().at("4300"), c.name);
   }
+}
+
+// The serial scanner: record 6 of ACC.PPN names COM1 in SCANDEF$ (CHKSCAN set true by SET$), and
+// ORVENDAL_COM1 points it at a pseudo-terminal. Once the window is on the screen, a code written
+// to the other end reaches the name field through _SCAN$ and the cursor moves on past the last
+// field, which saves.
+TEST(MaintenanceTest, ACodeFromASerialScannerFillsTheField) {
+  int master = -1;
+  int slave = -1;
+  char device[128] = {};
+  ASSERT_EQ(::openpty(&master, &slave, device, nullptr, nullptr), 0);
+  AccountsApp app;
+  std::string keys = "text:4300\nEnter\n";
+  for (int i = 0; i < 8; ++i) keys += "wait:400\n";
+  app.Write("keys.txt", keys);
+  const std::filesystem::path screens = std::filesystem::path(app.root()) / "screens.txt";
+  std::thread scanner([&] {
+    // The port is opened (and its input purged) with the window: write once the window waits.
+    for (int i = 0; i < 600 && !std::filesystem::exists(screens); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::string code = "8410076470\r";
+    EXPECT_EQ(::write(master, code.data(), code.size()), static_cast<ssize_t>(code.size()));
+  });
+  const ProgramResult r = app.Run(kLedger, {"/RUN:'MantMain ACC;6,1,-1,-1,1'"},
+                                  {{"ORVENDAL_KEYS", "keys.txt"},
+                                   {"ORVENDAL_SCREENS", screens.string()},
+                                   {"ORVENDAL_COM1", device}});
+  scanner.join();
+  ::close(slave);
+  ::close(master);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(app.Accounts().at("4300"), "8410076470");
+}
+
+// A scanner port that does not open is said (172 with the SCANDEF$ text), and the window works
+// without it.
+TEST(MaintenanceTest, AScannerPortThatDoesNotOpenIsSaid) {
+  AccountsApp app;
+  app.Write("keys.txt", "Enter\ntext:4300\nEnter\ntext:Creditors\nEnter\n");
+  const ProgramResult r =
+      app.Run(kLedger, {"/RUN:'MantMain ACC;6,1,-1,-1,1'"},
+              {{"ORVENDAL_KEYS", "keys.txt"}, {"ORVENDAL_COM1", app.root() + "/no-such-port"}});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("COM1:9600,N,8,1"), std::string::npos) << r.err;
+  EXPECT_EQ(app.Accounts().at("4300"), "Creditors");
 }
 
 // A field window that is a task line: record 5 of ACC.PPN gives the name field an Accept form

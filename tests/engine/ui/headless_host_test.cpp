@@ -261,17 +261,17 @@ TEST_F(HeadlessModelTest, AQueuedAnswerWaitsForItsBox) {
 }
 
 TEST_F(HeadlessModelTest, ScriptLinesNameKeysTextAndClicks) {
-  const char* good[] = {"Enter",  "esc",       "Tab",      "Shift+Tab", "F1",         "f11",
-                        "F12",    "Up",        "Down",     "Left",      "Right",      "PgUp",
-                        "PgDn",   "Home",      "End",      "Ctrl+End",  "Ctrl+]",     "Del",
-                        "Space",  "Backspace", "Alt+F",    "text:abc",  "text: a,b ", "click:1110",
-                        "# note", "",          "  Enter  "};
+  const char* good[] = {"Enter",  "esc",       "Tab",       "Shift+Tab", "F1",         "f11",
+                        "F12",    "Up",        "Down",      "Left",      "Right",      "PgUp",
+                        "PgDn",   "Home",      "End",       "Ctrl+End",  "Ctrl+]",     "Del",
+                        "Space",  "Backspace", "Alt+F",     "text:abc",  "text: a,b ", "click:1110",
+                        "# note", "",          "  Enter  ", "wait:350"};
   for (const char* line : good) {
     SCOPED_TRACE(line);
     EXPECT_TRUE(host_.QueueLine(line));
   }
-  const char* bad[] = {"F0",          "F13",  "Enterr", "click:",     "click:x",
-                       "click:70000", "Alt+", "Ctrl",   "text:\u4E2D"};
+  const char* bad[] = {"F0",   "F13",  "Enterr",      "click:", "click:x",   "click:70000",
+                       "Alt+", "Ctrl", "text:\u4E2D", "wait:",  "wait:99999"};
   const size_t queued = host_.queued();
   for (const char* line : bad) {
     SCOPED_TRACE(line);
@@ -438,6 +438,18 @@ TEST_F(HeadlessModelTest, TimersTickWhenTheirTimeHasCome) {
   model_.KillTimer(w, 7);
   host_.AdvanceTicks(10000);
   EXPECT_FALSE(model_.GetEvent(&e, ReadMode::kPoll));
+}
+
+// A script's wait lets time pass: a timer falls due while the script waits.
+TEST_F(HeadlessModelTest, AScriptWaitLetsATimerFallDue) {
+  host_.UseManualTicks(true);
+  const WinHandle w = Window();
+  model_.SetTimer(w, 7, 350);
+  ASSERT_EQ(host_.QueueScript("wait:200\nwait:200\nEsc\n"), kOk);
+  HostEvent e;
+  ASSERT_TRUE(model_.GetEvent(&e, ReadMode::kWait));
+  EXPECT_EQ(e.kind, EventKind::kTimer);
+  EXPECT_EQ(host_.queued(), 1u);  // both waits taken, the key still to come
 }
 
 }  // namespace
