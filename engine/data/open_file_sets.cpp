@@ -76,4 +76,11 @@ Status OpenSetRestoreTo(uint16_t depth) {
   return first;
 }
 
+Status OpenSetGiveBack(uint16_t depth) {
+  const uint16_t count = SlotCount(kGroupOpenFileSets);
+  if (count <= depth) return kOk;
+  if (count == depth + 1) return RestoreSet();
+  return SlotDelete(kGroupOpenFileSets, depth);
+}
+
 }  // namespace engine

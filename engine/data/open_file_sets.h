@@ -24,5 +24,10 @@ inline constexpr StrRef kRestoreSet = StrLit("RESTORE");
 // it found at the start of a procedure).
 uint16_t OpenSetDepth();
 [[nodiscard]] Status OpenSetRestoreTo(uint16_t depth);
+// Gives back the one set pushed when the stack was `depth` deep (a window's own set): the newest
+// is restored as "RESTORE" does; one that later sets lie on is taken out from under them, the
+// files staying as the newest set has them. Sets given back out of order each leave the stack as
+// if they had never been pushed; nothing happens when the stack is not deeper than `depth`.
+[[nodiscard]] Status OpenSetGiveBack(uint16_t depth);
 
 }  // namespace engine

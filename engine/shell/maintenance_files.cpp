@@ -3,8 +3,8 @@
 #include "engine/shell/maintenance_files.h"
 
 #include "engine/core/string_area.h"
-#include "engine/core/string_slots.h"
 #include "engine/data/dictionary.h"
+#include "engine/data/open_file_sets.h"
 #include "engine/data/record_buffer.h"
 #include "engine/data/record_file.h"
 #include "engine/data/record_keys.h"
@@ -105,21 +105,10 @@ void Position(uint8_t file, uint16_t index, uint32_t* at, uint32_t* count) {
 
 Status FieldWindowTask(StrRef line) { return WindowTaskLine(line, kTaskAccept); }
 
-uint16_t SetDepth() { return SlotCount(kGroupOpenFileSets); }
-
-// Gives back the set a window pushed when the stack was `depth` deep: the newest is popped and
-// the one below applied; one that later windows' sets lie on is taken out from under them, their
-// files staying as the newest set has them. Windows closed out of order each give back their own.
-Status RestoreSets(uint16_t depth) {
-  const uint16_t count = SlotCount(kGroupOpenFileSets);
-  if (count <= depth) return kOk;
-  if (count == depth + 1) return CurrentDataFileFunctions().OpenFileSet(kRestoreSet);
-  return SlotDelete(kGroupOpenFileSets, depth);
-}
-
-const MaintenanceFiles kFiles{
-    &IndexCount, &IndexFields, &LastStatus, &Changed,         &KeyChanged, &RestoreKey, &Run, &Find,
-    &Search,     &FieldNameOf, &Position,   &FieldWindowTask, &SetDepth,   &RestoreSets};
+const MaintenanceFiles kFiles{&IndexCount,   &IndexFields,    &LastStatus, &Changed,
+                              &KeyChanged,   &RestoreKey,     &Run,        &Find,
+                              &Search,       &FieldNameOf,    &Position,   &FieldWindowTask,
+                              &OpenSetDepth, &OpenSetGiveBack};
 
 }  // namespace
 

@@ -59,6 +59,9 @@ constexpr KeyName kKeyNames[] = {
     {"Home", kVkHome, 0, 0},
     {"End", kVkEnd, 0, 0},
     {"Ctrl+End", kVkEnd, kModCtrl, 0},
+    {"Ctrl+PgUp", kVkPrior, kModCtrl, 0},
+    {"Ctrl+PgDn", kVkNext, kModCtrl, 0},
+    {"Ctrl+N", 'N', kModCtrl, 14},
     {"Ctrl+]", kVkCloseBracket, kModCtrl, 29},
 };
 constexpr uint16_t kFunctionKeys = 12;

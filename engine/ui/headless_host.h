@@ -3,7 +3,7 @@
 // share. The script can be filled from a file (one entry a line):
 //
 //   Enter  Esc  Tab  Shift+Tab  Space  Backspace  Del  Up  Down  Left  Right  PgUp  PgDn
-//   Home  End  Ctrl+End  Ctrl+]  F1 .. F12  Alt+<letter>
+//   Home  End  Ctrl+End  Ctrl+PgUp  Ctrl+PgDn  Ctrl+N  Ctrl+]  F1 .. F12  Alt+<letter>
 //   text:<characters to type>     click:<control identifier in the active window>
 //   wait:<milliseconds>           lets time pass (timers fall due; a serial device may answer)
 //   # a comment (ignored), and empty lines

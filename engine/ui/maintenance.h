@@ -7,7 +7,8 @@
 // The bottom bar says which index is in use ("Index 2", a button that switches it), the state,
 // and the current record's place in the index ("3/10").
 //
-// Keys (key map 0): PgUp and PgDn browse (Prev., Next), F6 searches by the key fields (Fields
+// Keys (key map 0): PgUp and PgDn browse (Prev., Next), Ctrl+PgUp and Ctrl+PgDn go to the first
+// and the last record, Ctrl+N starts a new one, F6 searches by the key fields (Fields
 // Selection), F8 deletes, F9 inserts, Ctrl+End saves, Shift+Tab in the index area and the index
 // button switch the index, Esc leaves the editing area (asking when there are unsaved changes) and
 // then the window.

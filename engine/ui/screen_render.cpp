@@ -227,8 +227,11 @@ void Painter::KeysLegend(const ModelWindow& w, int32_t row, int32_t column, int3
   static constexpr std::string_view kFormKeys[] = {" Enter: next/Ok  Esc: Cancel ",
                                                    " Enter:Ok Esc:Cancel "};
   static constexpr std::string_view kRecordKeys[] = {
-      " PgUp/PgDn: Prev/Next  F6: Search  F8: Delete  F9: Insert  Ctrl+End: Save  Esc: Back ",
-      " PgUp/PgDn F6 Search F8 Delete F9 Insert ^End Save Esc ", " PgUp/PgDn F6 F8 F9 ^End Esc "};
+      " ^N: New  PgUp/PgDn: Prev/Next  ^PgUp/^PgDn: First/Last  F6: Search  F8: Delete  "
+      "F9: Insert  ^End: Save  Esc: Back ",
+      " ^N New  PgUp/PgDn ^PgUp/^PgDn  F6 Search  F8 Delete  F9 Insert  ^End Save  Esc ",
+      " ^N New PgUp/PgDn ^PgUp/^PgDn F6 Find F8 Del F9 Ins ^End Save Esc ",
+      " ^N PgUp/PgDn ^PgUp/^PgDn F6 F8 F9 ^End Esc ", " PgUp/PgDn F6 F8 F9 ^End Esc "};
   bool form = false;
   bool records = false;
   for (const WinHandle handle : model_.ControlsOf(w.handle)) {
@@ -303,7 +306,11 @@ void Painter::Control(const ModelWindow& c, int32_t row, int32_t column) {
       const bool focused = model_.focused() == c.handle;
       if (focused && shown.size() >= static_cast<size_t>(width)) {
         const size_t caret = std::min<size_t>(c.caret, shown.size());
-        if (caret >= static_cast<size_t>(width)) first = caret - static_cast<size_t>(width) + 1;
+        // The caret after the last character of a full field stays on its last cell: the field
+        // shows its text whole rather than scrolled by one.
+        if (caret >= static_cast<size_t>(width)) {
+          first = caret - static_cast<size_t>(width) + (caret < shown.size() ? 1 : 0);
+        }
       }
       shown = shown.substr(std::min(first, shown.size()), static_cast<size_t>(width));
       Fill(row, column, width, '_', kCellInput);

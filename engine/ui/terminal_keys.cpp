@@ -50,6 +50,10 @@ constexpr ExtraKeySequence kExtraSequences[] = {
     {"\033[1;5F", Key(kVkEnd, kModCtrl)},
     {"\033[4;5~", Key(kVkEnd, kModCtrl)},
     {"\033[8^", Key(kVkEnd, kModCtrl)},
+    {"\033[5;5~", Key(kVkPrior, kModCtrl)},
+    {"\033[6;5~", Key(kVkNext, kModCtrl)},
+    {"\033[5^", Key(kVkPrior, kModCtrl)},
+    {"\033[6^", Key(kVkNext, kModCtrl)},
     {"\033[Z", Key(kVkTab, kModShift, '\t')},
     {"\033OP", Function(1)},
     {"\033OQ", Function(2)},
@@ -98,7 +102,8 @@ constexpr ExtraKeyCapability kExtraCapabilities[] = {
     {"kEND5", Key(kVkEnd, kModCtrl)},   {"kHOM5", Key(kVkHome, kModCtrl)},
     {"kUP5", Key(kVkUp, kModCtrl)},     {"kDN5", Key(kVkDown, kModCtrl)},
     {"kLFT5", Key(kVkLeft, kModCtrl)},  {"kRIT5", Key(kVkRight, kModCtrl)},
-    {"kDC5", Key(kVkDelete, kModCtrl)},
+    {"kDC5", Key(kVkDelete, kModCtrl)}, {"kPRV5", Key(kVkPrior, kModCtrl)},
+    {"kNXT5", Key(kVkNext, kModCtrl)},
 };
 
 // A control character as the key that sends it; false for none.

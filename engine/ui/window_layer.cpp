@@ -179,6 +179,23 @@ void EndScanner(WinHandle control, FieldHook& hook) {
   (void)WinDispatch(control, MakeAction(kActScannerText));
 }
 
+// The toolbar commands that have no key in the key maps get one with Ctrl: N for New,
+// PgUp for the first record, PgDn for the last. The key presses the window's toolbar button
+// when it has that button and the button is enabled; true when it did.
+bool PressToolbarKey(WinHandle control, uint16_t vk) {
+  uint16_t id = 0;
+  if (vk == 'N') id = kIdToolbarBase + 1;
+  if (vk == kVkPrior) id = kIdToolbarBase + 2;
+  if (vk == kVkNext) id = kIdToolbarBase + 6;
+  if (id == 0) return false;
+  const WinHandle window = WindowOf(control);
+  const WinHandle button = Host().FindControl(window, id);
+  if (button == kNoWindow || !Host().IsWindowEnabled(button)) return false;
+  Deliver(
+      HostEvent{EventKind::kCommand, window, 0, id, kNotifyClicked, static_cast<int32_t>(button)});
+  return true;
+}
+
 // Translates a key in a field's control; true when the control must not see it.
 bool HookKey(WinHandle control, FieldHook& hook, const HostEvent& event) {
   const uint16_t vk = event.key;
@@ -214,6 +231,10 @@ bool HookKey(WinHandle control, FieldHook& hook, const HostEvent& event) {
     return false;
   }
   if (hook.collecting) return false;
+  if (hook.ctrl && !hook.shift && PressToolbarKey(control, vk)) {
+    hook.ctrl = false;
+    return true;
+  }
   uint16_t code = KeyCodeOf(vk);
   if (vk == kVkTab && hook.shift && !hook.ctrl) code = kKeyShiftTab;
   if (vk == kVkEnd && hook.ctrl && !hook.shift) code = kKeyCtrlEnd;

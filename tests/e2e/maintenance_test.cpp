@@ -59,6 +59,8 @@ TEST(MaintenanceTest, RecordsAreCreatedChangedAndDeletedFromTheKeyboard) {
   const Case cases[] = {
       // New (button 3001), both fields typed; Enter past the last field saves.
       {"create", {"click:3001", "text:6000", "Enter", "text:Sales", "Enter"}, created},
+      // Ctrl+N is New from the keyboard.
+      {"create by key", {"Ctrl+N", "text:6000", "Enter", "text:Sales", "Enter"}, created},
       // F9 inserts the record on the screen.
       {"insert", {"click:3001", "text:6000", "Enter", "text:Sales", "F9"}, created},
       // A key typed in the index area finds the record; the name typed over is saved.
@@ -116,6 +118,26 @@ TEST(MaintenanceTest, TheWindowBrowsesByEitherIndexAndSaysWhereItIs) {
   const size_t last = screens.rfind("--- screen");
   EXPECT_NE(screens.find("Name: Bank", last), std::string::npos) << screens.substr(last);
   EXPECT_EQ(app.Accounts(), kThree);
+}
+
+// The toolbar's Top and Bottom have keys: Ctrl+PgUp and Ctrl+PgDn, in the index in use.
+TEST(MaintenanceTest, TheFirstAndLastRecordHaveKeys) {
+  const struct {
+    std::vector<std::string> keys;
+    const char* shown;
+  } cases[] = {{{"Ctrl+PgDn"}, "Code: 5720"},
+               {{"Ctrl+PgDn", "Ctrl+PgUp"}, "Code: 1000"},
+               {{"click:3101", "Ctrl+PgDn"}, "Name: Suppliers"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    AccountsApp app;
+    const ProgramResult r = app.Maintain(c.keys);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    const std::string screens = app.Read("screens.txt");
+    const size_t last = screens.rfind("--- screen");
+    EXPECT_NE(screens.find(c.shown, last), std::string::npos) << screens.substr(last);
+    EXPECT_EQ(app.Accounts(), kThree);
+  }
 }
 
 // After a deletion the fields show the record now current, so that a following Save cannot

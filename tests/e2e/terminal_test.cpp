@@ -428,7 +428,8 @@ TEST_F(TerminalTest, TheCompanySettingsFormIsFilledFromTheKeyboard) {
 }
 
 // The maintenance of the first master file of each program from the Files menu, on a terminal: a
-// new record typed and saved with Ctrl+End, the window left with Esc; the record reaches the data
+// new record typed and saved with Ctrl+End, another after Ctrl+N, the first and the last record
+// reached by their keys, the window left with Esc; the record reaches the data
 // file with its indexes, read back by the independent reader.
 TEST_F(TerminalTest, AMasterFileIsMaintainedFromTheKeyboard) {
   const struct {
@@ -459,6 +460,15 @@ TEST_F(TerminalTest, AMasterFileIsMaintainedFromTheKeyboard) {
     tmux.Literal("Bank");
     // Saved as a new record: the window is ready for the next one, one record in the file.
     terminal.Do({{"C-End"}, "Modify  -/1", ""});
+    // Ctrl+N starts another; Ctrl+PgUp and Ctrl+PgDn go to the first and the last record.
+    tmux.Keys({"C-n"});
+    tmux.Literal("430000");
+    tmux.Keys({"Enter"});
+    tmux.Literal("Suppliers");
+    terminal.Do({{"C-End"}, "Modify  -/2", ""});
+    const std::string first = terminal.Do({{"C-PPage"}, "1/2", ""});
+    EXPECT_NE(first.find("430000"), std::string::npos) << first;
+    EXPECT_NE(terminal.Do({{"C-NPage"}, "2/2", ""}).find("572000"), std::string::npos);
     terminal.Do({{"Escape"}, "Index search", ""});
     terminal.Do({{"Escape"}, "", "File Maintenance"});
     terminal.Do({{"Escape"}, "Do you want to Close Program?", ""});
@@ -466,9 +476,9 @@ TEST_F(TerminalTest, AMasterFileIsMaintainedFromTheKeyboard) {
     EXPECT_EQ(tmux.WaitForExit(), 0) << terminal.Screen();
     const std::map<std::string, std::string> records =
         ReadRecords(app.folder(), c.file, c.widths, c.keys);
-    ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records.begin()->first.substr(0, 6), "572000");
-    EXPECT_EQ(records.begin()->second, c.record);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records.rbegin()->first.substr(0, 6), "572000");
+    EXPECT_EQ(records.rbegin()->second, c.record);
   }
 }
 

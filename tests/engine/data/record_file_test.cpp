@@ -489,6 +489,37 @@ TEST_F(RecordFileTest, OpenSetsAndRestore) {
   ASSERT_EQ(OpenSetRestoreTo(0), kOk);
 }
 
+// Two windows each push a set; given back in either order, each takes only its own away.
+TEST_F(RecordFileTest, SetsGivenBackOutOfOrderEachTakeTheirOwn) {
+  DefineTable("other", {{"X", 2, 'A'}}, {}, 0);
+  for (const bool first_closes_first : {true, false}) {
+    SCOPED_TRACE(first_closes_first ? "first window closed first" : "in order");
+    ASSERT_EQ(OpenFileSet(StrLit("items")), kOk);  // the program's own set
+    const uint16_t first = OpenSetDepth();
+    ASSERT_EQ(OpenFileSet(StrLit("other;1,items")), kOk);
+    const uint16_t second = OpenSetDepth();
+    ASSERT_EQ(OpenFileSet(StrLit("items;1,other")), kOk);
+    EXPECT_EQ(FileMode(2), 8);
+    if (first_closes_first) {
+      ASSERT_EQ(OpenSetGiveBack(first), kOk);
+      EXPECT_EQ(FileMode(1), 1);  // the second window's files stay as it has them
+      EXPECT_EQ(FileMode(2), 8);
+      ASSERT_EQ(OpenSetGiveBack(second - 1), kOk);  // its set moved down by one
+    } else {
+      ASSERT_EQ(OpenSetGiveBack(second), kOk);
+      EXPECT_EQ(FileMode(2), 1);  // the first window's set is in force again
+      EXPECT_EQ(FileMode(1), 8);
+      ASSERT_EQ(OpenSetGiveBack(first), kOk);
+    }
+    EXPECT_EQ(OpenSetDepth(), 1);
+    EXPECT_EQ(FileMode(1), 8);  // the program's set again
+    EXPECT_FALSE(FileIsOpen(2));
+    EXPECT_EQ(OpenSetGiveBack(5), kOk);  // nothing that deep: nothing changes
+    EXPECT_EQ(OpenSetDepth(), 1);
+    ASSERT_EQ(OpenSetRestoreTo(0), kOk);
+  }
+}
+
 TEST_F(RecordFileTest, ABadOrMissingIndexIsRebuiltFromTheData) {
   Fill({Rec("B", "b"), Rec("A", "a"), Rec("C", "c")});
   ASSERT_EQ(Find(1, 1, "B"), kFound);

@@ -113,6 +113,36 @@ TEST_F(ScreenRenderTest, AWindowTallerThanTheScreenScrollsToTheFocusedControl) {
   EXPECT_EQ(Lines()[1], "|first_____                            |");
 }
 
+// A field six cells wide: its text scrolls only to keep the caret on it; six characters with the
+// caret after them show whole, the caret on the last cell.
+TEST_F(ScreenRenderTest, AFullFieldShowsItsTextWhole) {
+  const WinHandle w = Window(FrameStyle::kModalPopup, {0, 0, 480, 96}, StrLit("Field"));
+  const struct {
+    const char* text;
+    int lefts;  // Left keys after End
+    const char* shown;
+    int cursor;  // the caret's cell in the field
+  } cases[] = {{"430000", 0, "430000", 5},
+               {"4300", 0, "4300__", 4},
+               {"43000012", 0, "000012", 5},
+               {"43000012", 2, "300001", 5},
+               {"43000012", 7, "430000", 1}};
+  uint16_t id = 2000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const WinHandle edit =
+        Control(w, ControlKind::kEdit, id++, {0, 0, 6 * 12, 24}, StrView(c.text));
+    model_.ShowWindow(w, kShowNormal);
+    model_.SetFocus(edit);
+    model_.Input(KeyInput{kVkEnd, 0, 0});
+    for (int i = 0; i < c.lefts; ++i) model_.Input(KeyInput{kVkLeft, 0, 0});
+    Drain();
+    EXPECT_EQ(Lines()[1].substr(1, 6), c.shown);
+    EXPECT_EQ(Grid().cursor_column, 1 + c.cursor);
+    model_.DestroyWindow(edit);
+  }
+}
+
 TEST_F(ScreenRenderTest, ControlsAreCutToTheirWindow) {
   const WinHandle w = Window(FrameStyle::kModalPopup, {120, 48, 120, 96}, StrLit("Small"));
   Control(w, ControlKind::kStatic, 4001, {0, 0, 480, 24}, StrLit("A label far wider than it"),
