@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
@@ -321,6 +322,58 @@ TEST(MaintenanceTest, AWindowThatCannotBeMadeIsNamed) {
     EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
     EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
     EXPECT_EQ(app.Accounts(), kThree);
+  }
+}
+
+// The data file (name and record length) of file `number` in a dictionary of the bundled
+// applications.
+std::pair<std::string, size_t> DataFileOf(const std::filesystem::path& dictionary, int number) {
+  std::ifstream in(dictionary);
+  char prefix[3];
+  std::snprintf(prefix, sizeof prefix, "%02d", number);
+  std::string name;
+  size_t length = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(std::string(prefix) + "**", 0) == 0) {
+      name = line.substr(6, line.find_first_of("\r ", 6) - 6);
+    } else if (line.rfind(std::string(prefix) + " ", 0) == 0 && line.size() > 12) {
+      length += std::stoul(line.substr(9, 3));
+    }
+  }
+  return {name, length};
+}
+
+// Every master file on the Files menu of each bundled program: its window opens on an empty file,
+// a record typed after Ctrl+N is saved with Ctrl+End, and the data file holds that one record.
+TEST(MaintenanceTest, EveryBundledMasterFileTakesARecord) {
+  const struct {
+    const std::string* program;
+    const char* sources;
+    const char* screen;
+    const char* dictionary;
+    std::vector<int> files;
+  } programs[] = {{&kLedger, "ledger", "COSCREEN", "CODICC.DAT", {8, 5, 4, 2, 1}},
+                  {&kBilling, "billing", "GASCREEN", "GADICC.DAT", {3, 4, 2, 5, 8, 1}}};
+  for (const auto& p : programs) {
+    const std::filesystem::path sources = std::filesystem::path(ORVENDAL_SOURCE_DIR) / p.sources;
+    for (const int n : p.files) {
+      const auto [name, length] = DataFileOf(sources / "app" / p.dictionary, n);
+      SCOPED_TRACE(std::string(p.sources) + " " + name);
+      AppFolder app("");
+      std::filesystem::copy(sources / "app", app.apps(), std::filesystem::copy_options::recursive);
+      app.Write("keys.txt", "Ctrl+N\ntext:12\nCtrl+End\n");
+      const std::string line = std::string(p.screen) + ";" + std::to_string(n) + "," +
+                               std::to_string(n) + ",-1,-1," + std::to_string(n);
+      const ProgramResult r =
+          app.Run(*p.program, {"/RUN:'MantMain " + line + "'"}, {{"ORVENDAL_KEYS", "keys.txt"}});
+      EXPECT_EQ(r.exit_code, 0) << r.err;
+      EXPECT_EQ(r.err.find("rror"), std::string::npos) << r.err;
+      const std::string file = app.Find(name + ".FD");
+      ASSERT_FALSE(file.empty()) << r.err;
+      const std::string records = app.Read(file);
+      EXPECT_EQ(records.size(), length) << r.err;
+      EXPECT_NE(records.find('1'), std::string::npos) << records;  // a one-letter code keeps "1"
+    }
   }
 }
 
