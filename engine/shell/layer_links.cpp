@@ -8,9 +8,11 @@
 #include "engine/proc/engine_commands.h"
 #include "engine/proc/procedure_compiler.h"
 #include "engine/shell/accept_tasks.h"
+#include "engine/shell/document_files.h"
 #include "engine/shell/maintenance_files.h"
 #include "engine/shell/task_line.h"
 #include "engine/ui/accept_form.h"
+#include "engine/ui/documents.h"
 #include "engine/ui/forms.h"
 #include "engine/ui/maintenance.h"
 #include "engine/ui/progress_window.h"
@@ -60,6 +62,7 @@ void InstallLayerLinks() {
   SetOutputLineWriter(&WriteOutputLine);
   CommandOperationSet(kKwStatSteps, &StatStepsCommand);
   InstallMaintenanceFiles();
+  InstallDocumentFiles();
 }
 
 void RemoveLayerLinks() {
@@ -68,6 +71,7 @@ void RemoveLayerLinks() {
   SetCancelPoll(nullptr);
   SetOutputLineWriter(nullptr);
   SetMaintenanceFiles(nullptr);
+  SetDocumentFiles(nullptr);
   FormsReset();
 }
 

@@ -7,6 +7,7 @@
 #include "engine/lang/expression.h"
 #include "engine/lang/function_seams.h"
 #include "engine/shell/task_table.h"
+#include "engine/ui/documents.h"
 #include "engine/ui/maintenance.h"
 
 namespace engine {
@@ -20,8 +21,9 @@ Status Unavailable(uint16_t task) { return ReportStatus(kFeatureRemoved, TaskNam
 Status MaintenanceTask(StrRef argument, uint16_t option_bits) {
   return MantWindow(argument, option_bits);
 }
-Status DocumentTask(StrRef, DocumentMode mode) {
-  return Unavailable(mode == DocumentMode::kNavigation ? kTaskLnNavMain : kTaskLnManMain);
+Status DocumentTask(StrRef argument, DocumentMode mode) {
+  return DocumentWindow(argument, mode == DocumentMode::kNavigation ? DocumentKind::kNavigation
+                                                                    : DocumentKind::kDialog);
 }
 Status ReportTask(StrRef) { return Unavailable(kTaskReport); }
 Status CopyTask(int32_t) { return Unavailable(kTaskCopy); }

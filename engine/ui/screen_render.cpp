@@ -232,16 +232,26 @@ void Painter::KeysLegend(const ModelWindow& w, int32_t row, int32_t column, int3
       " ^N New  PgUp/PgDn ^PgUp/^PgDn  F6 Search  F8 Delete  F9 Insert  ^End Save  Esc ",
       " ^N New PgUp/PgDn ^PgUp/^PgDn F6 Find F8 Del F9 Ins ^End Save Esc ",
       " ^N PgUp/PgDn ^PgUp/^PgDn F6 F8 F9 ^End Esc ", " PgUp/PgDn F6 F8 F9 ^End Esc "};
+  static constexpr std::string_view kDocumentKeys[] = {
+      " Enter: next  Up/Down: lines  F9: Insert line  F8: Delete line  ^End: Save  F10: Delete "
+      "document  Esc: Back ",
+      " Enter next  Up/Down lines  F9 Ins line  F8 Del line  ^End Save  F10 Del doc  Esc ",
+      " Up/Down lines F9 Ins F8 Del ^End Save F10 Del doc Esc ", " F9 F8 ^End F10 Esc "};
   bool form = false;
   bool records = false;
+  bool documents = false;
   for (const WinHandle handle : model_.ControlsOf(w.handle)) {
     const ModelWindow* c = model_.Find(handle);
     if (!c || c->kind != ControlKind::kButton) continue;
     form = form || c->id == kIdOk;
     records = records || (c->id > kIdToolbarBase && c->id <= kIdToolbarLast);
+    // The documents toolbar has the lines commands (Mode, or Delete document).
+    documents = documents || c->id == kIdToolbarBase + 15 || c->id == kIdToolbarBase + 16;
   }
   std::span<const std::string_view> legends;
-  if (records) {
+  if (documents) {
+    legends = kDocumentKeys;
+  } else if (records) {
     legends = kRecordKeys;
   } else if (form) {
     legends = kFormKeys;

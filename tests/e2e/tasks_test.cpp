@@ -80,9 +80,10 @@ TEST(TasksTest, LedgerAcceptsLnManMainAndBillingOpensItsDocumentWindow) {
   ProgramResult r = ledger.Run(kLedger, {"/RUN:'LnManMain INVOICES'"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   AppFolder billing("billing");
+  // The document window: a screen file that is not there is named.
   r = billing.Run(kBilling, {"/RUN:'LnManMain INVOICES'"});
-  EXPECT_EQ(r.exit_code, 148);
-  EXPECT_NE(r.err.find("LnManMain"), std::string::npos) << r.err;
+  EXPECT_EQ(r.exit_code, 164);
+  EXPECT_NE(r.err.find("INVOICES.PAN"), std::string::npos) << r.err;
 }
 
 TEST(TasksTest, EachProgramGivesItsOwnTasksAndTheEngineTheRest) {
@@ -93,7 +94,7 @@ TEST(TasksTest, EachProgramGivesItsOwnTasksAndTheEngineTheRest) {
     int exit_code;
     const char* said;
   } cases[] = {
-      {kLedger, "ledger", "LnNavMain JOURNAL", 148, "FEATUREREMOVED: LnNavMain"},
+      {kLedger, "ledger", "LnNavMain JOURNAL", 164, "JOURNAL.PAN"},
       {kBilling, "billing", "LnNavMain JOURNAL", 163, "Process not defined"},
       // Both programs open the maintenance window; a screen file that is not there is named.
       {kLedger, "ledger", "MantMain coaccount", 164, "coaccount.PAN"},

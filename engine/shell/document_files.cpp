@@ -1,0 +1,160 @@
+// The data side of the document windows: a document is the records whose key 1 begins with the
+// document key; its header has line number 0 (N_LINE), its lines 1 and up.
+#include "engine/shell/document_files.h"
+
+#include "engine/core/string_area.h"
+#include "engine/core/text_ops.h"
+#include "engine/data/dictionary.h"
+#include "engine/data/open_file_sets.h"
+#include "engine/data/record_buffer.h"
+#include "engine/data/record_file.h"
+#include "engine/data/record_keys.h"
+#include "engine/data/relational_update.h"
+#include "engine/data/rollback_log.h"
+#include "engine/ui/documents.h"
+
+namespace engine {
+
+namespace {
+
+constexpr uint16_t kDocumentKey = 1;
+
+uint16_t LineField(uint8_t file) {
+  const uint16_t field = FieldByName(file, kLineFieldName);
+  return field == kNothing ? 0 : field;
+}
+
+// The segments of key 1 before the line-number field.
+uint16_t KeySegmentsBeforeLine(uint8_t file) {
+  KeyFields fields;
+  if (!KeyFieldList(file, kDocumentKey, &fields).ok()) return 0;
+  const uint16_t line = LineField(file);
+  uint16_t n = 0;
+  while (n < fields.count && fields.field[n] != line) ++n;
+  return n;
+}
+
+std::vector<uint16_t> DocumentKeyFields(uint8_t file) {
+  KeyFields fields;
+  std::vector<uint16_t> out;
+  if (!KeyFieldList(file, kDocumentKey, &fields).ok()) return out;
+  const uint16_t n = KeySegmentsBeforeLine(file);
+  for (uint16_t i = 0; i < n; ++i) out.push_back(fields.field[i]);
+  return out;
+}
+
+std::string DocumentKey(uint8_t file) {
+  StrAreaScope scope;
+  const std::string value(KeyValue(file, kDocumentKey, BufferGet(file, kHalfCurrent)).view());
+  return value.substr(0, KeyLength(file, kDocumentKey, KeySegmentsBeforeLine(file)));
+}
+
+void SetLine(uint8_t file, uint16_t line) {
+  const uint16_t field = LineField(file);
+  if (field == 0) return;
+  StrAreaScope scope;
+  (void)FieldSet(file, field, StrView(std::to_string(line)));
+}
+
+uint16_t LineOfCurrent(uint8_t file) {
+  const uint16_t field = LineField(file);
+  if (field == 0) return 1;
+  StrAreaScope scope;
+  return static_cast<uint16_t>(StrToInt(StrTrim(FieldGet(file, field), kTrimBoth)));
+}
+
+bool CurrentHasPrefix(uint8_t file, StrRef key) {
+  StrAreaScope scope;
+  return KeyValue(file, kDocumentKey, BufferGet(file, kHalfCurrent)).view().starts_with(key.view());
+}
+
+// Walks the document's records in key order; `visit` answers false to stop.
+template <typename Visit>
+Status Walk(uint8_t file, StrRef key, Visit visit) {
+  Status status = KeyFind(file, kDocumentKey, key, 0);
+  while (status == kFound && CurrentHasPrefix(file, key)) {
+    if (!visit()) return kFound;
+    status = KeyStep(file, kStepNext);
+  }
+  return status.IsError() ? status : Status(kEndOfFile);
+}
+
+Status Find(uint8_t file, StrRef key) {
+  const Status status = Walk(file, key, [&] { return LineOfCurrent(file) != 0; });
+  if (status == kFound) return kFound;
+  if (status.IsError()) return status;
+  // No header: an empty record with the document's key.
+  BufferClear(file, 0);
+  (void)KeyFieldsSet(file, kDocumentKey, key);
+  return kEndOfFile;
+}
+
+Status Lines(uint8_t file, StrRef key, uint16_t max, std::vector<uint32_t>* records) {
+  records->clear();
+  const Status status = Walk(file, key, [&] {
+    if (LineOfCurrent(file) > 0) records->push_back(CurrentRecordNumber(file));
+    return records->size() < max;
+  });
+  return status.IsError() ? status : Status(kOk);
+}
+
+Status Read(uint8_t file, uint32_t record) {
+  const Status status = KeyLocateRecord(file, record);
+  return status.IsError() ? status : RecordRead(file, record, 3);
+}
+
+Status FindLine(uint8_t file, StrRef key, uint16_t line) {
+  const Status status = Walk(file, key, [&] { return LineOfCurrent(file) != line; });
+  return status == kFound ? Status(kFound) : status.IsError() ? status : Status(kEndOfFile);
+}
+
+// The relational-update list of a save: the screen's, or the default one of the file's texts
+// (for a lines file, entry 1 for the header and entry 2 for its lines).
+Status SaveListed(uint8_t file, uint16_t word, StrRef relations) {
+  StrAreaScope scope;
+  Status status = RelupLoad(file, relations);
+  if (!status.ok()) return status;
+  const StrRef list = RelupDefaultList(file, relations, true);
+  if (list.IsStatus()) return StrCheck(list);
+  return SaveWithRelations(word, file, list, StrLit(""));
+}
+
+Status Save(uint8_t file, uint16_t word, StrRef relations) {
+  return SaveListed(file, word, relations);
+}
+
+// Every record of the document, deleted with its relational updates.
+Status DeleteAll(uint8_t file, StrRef key, StrRef relations) {
+  if (key.empty()) return kBadInputData;
+  for (;;) {
+    Status status = KeyFind(file, kDocumentKey, key, 0);
+    if (status.IsError()) return status;
+    if (status != kFound || !CurrentHasPrefix(file, key)) return kOk;
+    status = SaveListed(file, kSaveDelete, relations);
+    if (status.IsError() || status >= kEndOfFile) return status;
+  }
+}
+
+void Begin() { TransactionBegin(); }
+
+const DocumentFiles kFiles{&DocumentKeyFields,
+                           &DocumentKey,
+                           &SetLine,
+                           &Find,
+                           &Lines,
+                           &Read,
+                           &FindLine,
+                           &Save,
+                           &DeleteAll,
+                           &FileReopenData,
+                           &OpenSetDepth,
+                           &OpenSetGiveBack,
+                           &Begin,
+                           &TransactionCommit,
+                           &TransactionRollBack};
+
+}  // namespace
+
+void InstallDocumentFiles() { SetDocumentFiles(&kFiles); }
+
+}  // namespace engine

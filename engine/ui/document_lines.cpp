@@ -1,0 +1,277 @@
+// Line editing in a document window: a line shown in the range's controls over its grid row,
+// stored back into the lines buffer (and, in navigation mode, written as its own record), moved
+// between, inserted and deleted.
+#include <algorithm>
+
+#include "engine/core/error_latch.h"
+#include "engine/core/list_string.h"
+#include "engine/core/message_box.h"
+#include "engine/core/messages.h"
+#include "engine/core/string_area.h"
+#include "engine/core/system_words.h"
+#include "engine/core/text_ops.h"
+#include "engine/lang/expression.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/document_window.h"
+#include "engine/ui/form_tables.h"
+
+namespace engine::documents_internal {
+
+using namespace forms_internal;
+
+void RemoveLineControls(const Doc& d) {
+  WindowHost& host = CurrentWindowHost();
+  for (uint16_t n = d.first; n != 0 && n <= d.last; ++n) {
+    const WinHandle control = host.FindControl(d.window, static_cast<uint16_t>(kIdFieldBase + n));
+    if (control != kNoWindow) host.DestroyWindow(control);
+  }
+}
+
+std::string LineText(const LinesBuffer& b, uint16_t line) {
+  std::string text;
+  for (uint16_t c = 1; c <= b.column_count(); ++c) text += b.Cell(line, c);
+  return text;
+}
+
+// Fills line n of the buffer from the range's fields as they stand (recomputed from the record
+// buffer when `recompute`), with READLINS$ around it.
+Status FillLine(Doc& d, uint16_t line, bool recompute) {
+  LinesBuffer* b = BufferOf(d);
+  SysWordSet(kSysLNum, static_cast<int16_t>(line));
+  const std::string around = Option(d, "READLINS$");
+  Status status = recompute ? Evaluate(Entry(around, 1)) : Status(kOk);
+  for (uint16_t c = 1; status.ok() && c <= b->column_count(); ++c) {
+    const uint16_t n = b->column(c).screen_field;
+    StrAreaScope scope;
+    if (n == 0) {
+      const StrRef value =
+          EvalText(StrView(Entry(Option(d, "LNASSIGN$"), c - (d.last - d.first + 1))));
+      status = b->SetCell(line, c, value.IsStatus() ? "" : value.view());
+      continue;
+    }
+    if (recompute) (void)FormFieldRecompute(n);
+    const StrRef text = FormFieldText(n);
+    status = b->SetCell(line, c, text.IsStatus() ? "" : text.view());
+  }
+  if (status.ok() && recompute) status = Evaluate(Entry(around, 2));
+  return status;
+}
+
+// Puts the line's values into the range's fields and their controls over its grid row.
+void ShowLine(Doc& d, uint16_t line) {
+  LinesBuffer* b = BufferOf(d);
+  if (!b) return;
+  line = std::clamp<uint16_t>(line, 1, b->max_lines());
+  const bool fresh = line > b->last();
+  const FormScreen& s = ScreenOf(FormOf(d));
+  if (fresh) {
+    // A new line: the fields get their defaults, and the line is in the buffer from now on.
+    for (uint16_t n = d.first; n <= d.last; ++n) {
+      StrAreaScope scope;
+      (void)FormFieldStore(n, StrLit(""), kStoreShow);
+      if (!s.fields[n - 1].assign.empty()) (void)FormFieldRecompute(n);
+    }
+    (void)FillLine(d, line, false);
+  } else {
+    for (uint16_t c = 1; c <= b->column_count(); ++c) {
+      const uint16_t n = b->column(c).screen_field;
+      if (n == 0) continue;
+      StrAreaScope scope;
+      (void)FormFieldStore(n, StrView(Trimmed(b->Cell(line, c))), kStoreShow);
+    }
+  }
+  b->SetCurrent(line);
+  SysWordSet(kSysLNum, static_cast<int16_t>(line));
+  d.line_read = LineText(*b, line);
+  RemoveLineControls(d);
+  const int32_t row = GridShowLine(d.grid, line);
+  SetExtentOverride(d.extent);
+  for (uint16_t n = d.first; row > 0 && n <= d.last; ++n) {
+    const FormField& f = s.fields[n - 1];
+    if (f.hidden) continue;
+    FieldControlDesc desc;
+    desc.field = n;
+    desc.row = row;
+    desc.column = f.column;
+    desc.width = f.width;
+    desc.length = f.length;
+    desc.type = f.password ? 'P' : f.type;
+    desc.editable = f.sequence != 0 && !(d.flags & kFlagReadOnly);
+    desc.grid = true;
+    (void)WinFieldControl(desc);
+  }
+  ResetExtentOverride();
+  for (uint16_t n = d.first; n <= d.last; ++n) {
+    StrAreaScope scope;
+    (void)FormFieldStore(n, FormFieldText(n), kStoreShow);
+  }
+  const std::vector<uint16_t> fields = FieldsOf(d, Part::kLine);
+  if (!fields.empty()) FormOf(d).current = fields.front();
+  d.state = kStateLines;
+}
+
+// Writes line n of a navigation document as its own record: updated when the record is there,
+// inserted when not.
+Status WriteNavigationLine(Doc& d, uint16_t line) {
+  const std::string writing = Option(d, "WRITELINS$");
+  Status status = Evaluate(Entry(writing, 1));
+  if (status.ok()) status = Holds(Entry(writing, 2));
+  if (!status.ok()) return status;
+  Files().begin();
+  const Status found = Files().find_line(d.file, StrView(d.key), line);
+  HeaderToRecord(d);
+  Files().set_line(d.file, line);
+  LineToRecord(d, line);
+  StrAreaScope scope;
+  const StrRef relations = StrView(ScreenOption("RELOPT%"));
+  status = found.IsError() ? found : Files().save(d.file, found == 0 ? 0x0700 : 0x0500, relations);
+  if (status.IsError() || status == kUserCanceled) {
+    status = Files().roll_back(status);
+  } else {
+    const Status committed = Files().commit();
+    if (!committed.ok()) status = committed;
+  }
+  status = Files().reopen(d.file, status);
+  SysWordSet(kSysIer, static_cast<int16_t>(status.code()));
+  return status;
+}
+
+// Takes what was typed into the current line into the buffer; in navigation mode a changed line
+// is written at once.
+Status StoreLine(Doc& d) {
+  LinesBuffer* b = BufferOf(d);
+  if (!b || d.state != kStateLines) return kOk;
+  const uint16_t line = b->current();
+  Status status = FillLine(d, line, false);
+  if (!status.ok()) return status;
+  const bool changed = LineText(*b, line) != d.line_read;
+  if (Navigation(d) && changed && !b->IsBlank(line)) {
+    status = WriteNavigationLine(d, line);
+    if (status.IsError() || (status > 0 && status < kDetailOnly)) {
+      if (!status.IsError()) Show(MessageEntry(kStatusMessage, status.code()));
+      return status.IsError() ? status : Status(kBadUserData);
+    }
+  }
+  d.line_read = LineText(*b, line);
+  b->SetFlag(kLinesRedraw, true);
+  // FLDUPDATE$: fields recomputed (by variable name), or expressions.
+  const std::string updates = Option(d, "FLDUPDATE$");
+  for (const std::string& entry : NameList(updates)) {
+    const uint16_t field = FormFieldByName(ScreenOf(FormOf(d)), entry);
+    if (field != 0) {
+      StrAreaScope scope;
+      (void)FormFieldStore(field, FormFieldText(field), kStoreRecompute | kStoreShow);
+    } else {
+      (void)Evaluate(entry);
+    }
+  }
+  return kOk;
+}
+
+// Up or Down between lines: the line is stored first; Down past the last line starts a new one
+// (not after a line left blank), never past the maximum.
+Status MoveLine(Doc& d, int delta) {
+  LinesBuffer* b = BufferOf(d);
+  if (!b) return kOk;
+  const Status status = StoreLine(d);
+  if (!status.ok()) return status;
+  const uint16_t line = b->current();
+  int32_t next = line + delta;
+  const bool blank_end = line >= b->last() && b->IsBlank(line);
+  if (next < 1) next = 1;
+  if (delta > 0 && (next > b->max_lines() || (blank_end && next > b->last()))) next = line;
+  if (next > b->last() + 1) next = b->last() + 1;
+  d.flags &= static_cast<uint8_t>(~kFlagInserted);
+  ShowLine(d, static_cast<uint16_t>(next));
+  return kOk;
+}
+
+void EnterLines(Doc& d) {
+  LinesBuffer* b = BufferOf(d);
+  if (!b) return;
+  ShowLine(d, std::max<uint16_t>(std::min<uint16_t>(b->current(), b->last()), 1));
+}
+
+// Leaves line editing for the summary (or the header when there is none).
+Status LeaveLines(Doc& d) {
+  const Status status = StoreLine(d);
+  if (!status.ok()) return status;
+  if (LinesBuffer* b = BufferOf(d)) {
+    // A new line left blank is no line.
+    if (b->current() == b->last() && b->IsBlank(b->current()) && b->last() > 0) {
+      (void)b->Shift(-1);
+      b->SetCurrent(std::max<uint16_t>(b->last(), 1));
+    }
+  }
+  RemoveLineControls(d);
+  std::vector<uint16_t> next = FieldsOf(d, Part::kSummary);
+  d.state = next.empty() ? kStateEditing : kStateSummary;
+  if (next.empty()) next = FieldsOf(d, Part::kHeader);
+  if (next.empty()) next = d.key_fields;
+  if (!next.empty()) FormOf(d).current = next.front();
+  if (next.empty() || IsKey(d, FormOf(d).current)) d.state = kStateIndex;
+  return kOk;
+}
+
+Status InsertLine(Doc& d) {
+  LinesBuffer* b = BufferOf(d);
+  if (!b || d.state != kStateLines) return kOk;
+  if (!(d.flags & kFlagMaintenance) && b->full()) {
+    Show(MessageEntry(kModeMessage, 1));
+    return kOk;
+  }
+  Status status = StoreLine(d);
+  if (!status.ok()) return status;
+  if (b->full()) return ReportStatus(kDataOutBound, StrLit("MAXLIN%"));
+  StrAreaScope scope;
+  status = LinesShiftIf(*b, 1, StrView(Option(d, "LNINS$")));
+  if (!status.ok()) return status;
+  d.flags |= kFlagInserted;
+  // The opened line is blank: shown as a new line.
+  const uint16_t at = b->current();
+  (void)b->Shift(-1);
+  b->SetCurrent(at);
+  if (at <= b->last()) (void)b->Shift(1);
+  ShowLine(d, at);
+  return kOk;
+}
+
+Status DeleteLine(Doc& d) {
+  LinesBuffer* b = BufferOf(d);
+  if (!b || d.state != kStateLines) return kOk;
+  const uint16_t line = b->current();
+  const bool stored = !(d.flags & kFlagInserted) && line <= b->last() && !b->IsBlank(line);
+  if (stored) {
+    StrAreaScope scope;
+    if (!AskYes(Message(kDeleteMessage))) return kOk;
+  }
+  if (Navigation(d) && stored) {
+    // The record is located by the document key and its line number before it goes.
+    Status status = Files().find_line(d.file, StrView(d.key), line);
+    if (status == 0) {
+      Files().begin();
+      StrAreaScope scope;
+      status = Files().save(d.file, 0x0600, StrView(ScreenOption("RELOPT%")));
+      status = status.IsError() ? Files().roll_back(status) : Files().commit();
+      status = Files().reopen(d.file, status);
+    }
+    // Only a status below 128 is a line deleted.
+    if (status.IsError()) return status;
+  }
+  const std::string deleting = Option(d, "LNDEL$");
+  Status status = kOk;
+  {
+    StrAreaScope scope;
+    status = LinesShiftIf(*b, -1, StrView(deleting));
+  }
+  if (!status.ok()) return status;
+  (void)Evaluate(Entry(deleting, 3));
+  d.flags &= static_cast<uint8_t>(~kFlagInserted);
+  d.state = kStateEditing;  // nothing typed to store: the line is gone
+  ShowLine(d, std::max<uint16_t>(std::min(line, b->last()), 1));
+  return kOk;
+}
+
+// ---- Documents -------------------------------------------------------------------------------
+
+}  // namespace engine::documents_internal

@@ -1,0 +1,254 @@
+// Loading, saving and deleting documents: a document is read by its key into the header fields
+// and the lines buffer, and written anew in one transaction.
+#include <algorithm>
+
+#include "engine/core/error_latch.h"
+#include "engine/core/list_string.h"
+#include "engine/core/message_box.h"
+#include "engine/core/messages.h"
+#include "engine/core/string_area.h"
+#include "engine/core/system_words.h"
+#include "engine/core/text_ops.h"
+#include "engine/lang/expression.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/document_window.h"
+#include "engine/ui/form_tables.h"
+
+namespace engine::documents_internal {
+
+using namespace forms_internal;
+
+void ClearFields(Doc& d, bool keys_too) {
+  const FormScreen& s = ScreenOf(FormOf(d));
+  for (uint16_t n = 1; n <= s.fields.size(); ++n) {
+    if (!keys_too && IsKey(d, n)) continue;
+    StrAreaScope scope;
+    (void)FormFieldStore(n, StrLit(""), kStoreShow);
+    if (!s.fields[n - 1].assign.empty()) (void)FormFieldRecompute(n);
+  }
+}
+
+// Back to an empty document in the index area.
+void Reset(Doc& d) {
+  (void)Evaluate("_#('CLS')");
+  if (LinesBuffer* b = BufferOf(d)) b->Clear();
+  GridRedraw(d.grid, true);
+  RemoveLineControls(d);
+  d.flags &= kFlagPrint | kFlagMaintenance;
+  d.key.clear();
+  SysWordSet(kSysDocSt, 0);
+  ClearFields(d, true);
+  FormOf(d).previous = FormOf(d).values;
+  (void)Evaluate(Entry(ScreenOption("SET$"), 2));
+  d.state = kStateIndex;
+  if (!d.key_fields.empty()) FormOf(d).current = d.key_fields.front();
+}
+
+bool Changed(const Doc& d) {
+  const LinesBuffer* b = BufferOf(d);
+  return FormOf(d).values != FormOf(d).previous || (b && (b->flags() & kLinesChanged));
+}
+
+// The key typed: the document is loaded, or a new one starts.
+Status Load(Doc& d) {
+  for (const uint16_t n : d.key_fields) {
+    StrAreaScope scope;
+    (void)FormFieldStore(n, FormFieldText(n), kStoreRecord);
+  }
+  const std::string key = Files().document_key(d.file);
+  if (Trimmed(key).empty()) return kOk;
+  Status status = RaiseEvent(d, kLoad);
+  if (!status.ok()) return status;
+  status = Files().find(d.file, StrView(key));
+  if (status.IsError()) return status;
+  const bool found = status == 0;
+  const FormScreen& s = ScreenOf(FormOf(d));
+  for (uint16_t n = 1; n <= s.fields.size(); ++n) {
+    if (IsKey(d, n) || InRange(d, n)) continue;
+    if (found) {
+      (void)FormFieldRecompute(n);
+    } else {
+      StrAreaScope scope;
+      (void)FormFieldStore(n, StrLit(""), kStoreShow);
+      if (!s.fields[n - 1].assign.empty()) (void)FormFieldRecompute(n);
+    }
+  }
+  const std::string header = FormOf(d).values;
+  d.key = key;
+  LinesBuffer* b = BufferOf(d);
+  b->Clear();
+  std::vector<uint32_t> records;
+  status = Files().lines(d.file, StrView(key), static_cast<uint16_t>(b->max_lines() + 1), &records);
+  if (status.IsError()) return status;
+  d.flags &= static_cast<uint8_t>(~kFlagReadOnly);
+  if (records.size() > b->max_lines()) {
+    // More stored lines than the buffer holds: shown, never cut short by a save.
+    d.flags |= kFlagReadOnly;
+    records.resize(b->max_lines());
+    Show(MessageEntry(kStateMessage, 14) + ": MAXLIN% " + std::to_string(b->max_lines()));
+  }
+  uint16_t line = 0;
+  for (const uint32_t record : records) {
+    status = Files().read(d.file, record);
+    if (status.IsError()) return status;
+    status = FillLine(d, ++line, true);
+    if (status.IsError()) return status;
+  }
+  // The header fields show the header, whatever the lines' records held.
+  if (found) (void)Files().find(d.file, StrView(key));
+  FormOf(d).values.replace(0, std::min(header.size(), FormOf(d).values.size()), header);
+  for (uint16_t n = 1; n <= s.fields.size(); ++n) {
+    if (InRange(d, n)) continue;
+    StrAreaScope scope;
+    (void)FormFieldStore(n, FormFieldText(n), kStoreShow);
+  }
+  (void)Evaluate(Option(d, "FTCLC$"));
+  b->SetFlag(kLinesChanged, false);
+  b->SetFlag(kLinesRedraw, true);
+  b->SetCurrent(1);
+  SysWordSet(kSysDocSt, static_cast<int16_t>((found ? 1 : 0) | (records.empty() ? 0 : 2)));
+  if (found || !records.empty()) d.flags |= kFlagLoaded;
+  if (StrToInt(StrView(ScreenOption("VOIDMODE%"))) & 0x400) d.flags |= kFlagReadOnly;
+  FormOf(d).previous = FormOf(d).values;
+  const std::vector<uint16_t> header_fields = FieldsOf(d, Part::kHeader);
+  if (!header_fields.empty()) {
+    d.state = kStateEditing;
+    FormOf(d).current = header_fields.front();
+  } else {
+    EnterLines(d);
+  }
+  return kOk;
+}
+
+// Writes the header records: NUMCAB$ of them under WRITECAB0$ (or WRITECABS$ entries); a header
+// is always written once, and the loop stops at its bound.
+Status WriteHeader(Doc& d, StrRef relations) {
+  Files().set_line(d.file, 0);
+  HeaderToRecord(d);
+  // The header holds no line's values.
+  for (uint16_t n = d.first; n <= d.last; ++n) {
+    if (ScreenOf(FormOf(d)).fields[n - 1].flags & kFieldMainFile) {
+      (void)FormFieldStore(n, StrLit(""), kStoreRecord);
+    }
+  }
+  const std::string cab0 = Option(d, "WRITECAB0$");
+  const std::string cabs = Option(d, "WRITECABS$");
+  const bool by_cab0 = !cab0.empty();
+  const std::string setup = by_cab0 ? cab0 : Entry(cabs, 1);
+  Status status = Evaluate(setup);
+  if (!status.ok()) return status;
+  const int32_t count = by_cab0 ? std::max<int32_t>(StrToInt(StrView(Option(d, "NUMCAB$"))), 1)
+                                : std::max<int32_t>(StrToInt(StrView(Option(d, "NUMCAB$"))), 1);
+  bool written = false;
+  for (int32_t n = 1; n <= count; ++n) {
+    SysWordSet(kSysHNum, static_cast<int16_t>(n));
+    if (!by_cab0 && n > 1 && !Holds(Entry(cabs, 2)).ok()) break;
+    std::string condition =
+        by_cab0 ? Option(d, "WRITECAB" + std::to_string(n) + "$") : Entry(cabs, 4);
+    const bool holds = Trimmed(condition).empty() ? !written : Holds(condition).ok();
+    if (!holds && !(n == count && !written)) continue;
+    status = Files().save(d.file, 0x0500, relations);
+    if (status.IsError() || (status > 0 && status < kDetailOnly)) return status;
+    written = true;
+    if (!by_cab0) (void)Evaluate(Entry(cabs, 3));
+  }
+  return kOk;
+}
+
+Status WriteLines(Doc& d, StrRef relations) {
+  const LinesBuffer* b = BufferOf(d);
+  const std::string writing = Option(d, "WRITELINS$");
+  for (uint16_t line = 1; line <= b->last(); ++line) {
+    SysWordSet(kSysLNum, static_cast<int16_t>(line));
+    Files().set_line(d.file, line);
+    LineToRecord(d, line);
+    Status status = Evaluate(writing);
+    if (!status.ok()) return status;
+    status = Files().save(d.file, 0x0500, relations);
+    if (status.IsError() || (status > 0 && status < kDetailOnly)) return status;
+  }
+  return kOk;
+}
+
+// Save: the document written anew in one transaction (the old records out, the header and the
+// lines in); a failure leaves the old document on disk and the window unsaved.
+Status Save(Doc& d) {
+  LinesBuffer* b = BufferOf(d);
+  if (!b) return kOk;
+  if (d.state == kStateLines) {
+    const Status stored = LeaveLines(d);
+    if (!stored.ok()) return stored;
+  }
+  if (Navigation(d)) {
+    Reset(d);
+    return kOk;
+  }
+  b->Trim();
+  if (b->last() == 0 || (b->last() == 1 && b->IsBlank(1))) {
+    StrAreaScope scope;
+    Show(std::string(StatusText(kOutOfData).view()));
+    return kOk;
+  }
+  if ((d.flags & kFlagReadOnly) && Changed(d)) {
+    Show(MessageEntry(kStatusMessage, 7));
+    return kOk;
+  }
+  if (!Changed(d) && (d.flags & kFlagLoaded)) {
+    Reset(d);
+    return kOk;
+  }
+  Status status = Evaluate(Option(d, "FTCLC$"));
+  if (status.ok()) status = Holds(Entry(Option(d, "ALARMLINS$"), 2));
+  if (status.ok()) status = RaiseEvent(d, kCheck);
+  if (!status.ok()) return status == kBadUserData ? Status(kOk) : status;
+  // The key captured at loading: never an empty prefix, which would take every document.
+  if (Trimmed(d.key).empty()) return ReportStatus(kBadInputData, StrLit("document key"));
+  StrAreaScope scope;
+  const StrRef relations = StrView(ScreenOption("RELOPT%"));
+  Files().begin();
+  status = Files().delete_all(d.file, StrView(d.key), relations);
+  if (!status.IsError()) status = WriteHeader(d, relations);
+  if (status.ok()) status = WriteLines(d, relations);
+  if (status.IsError() || status == kUserCanceled || (status > 0 && status < kDetailOnly)) {
+    const Status cause = status;
+    (void)Files().roll_back(cause.IsError() ? cause : Status(kDiskWriteError));
+    status = Files().reopen(d.file, cause);
+    SysWordSet(kSysIer, static_cast<int16_t>(cause.code()));
+    if (!cause.IsError()) Show(MessageEntry(kStatusMessage, cause.code()));
+    return cause.IsError() ? cause : Status(kOk);
+  }
+  status = Files().commit();
+  status = Files().reopen(d.file, status);
+  SysWordSet(kSysIer, static_cast<int16_t>(status.code()));
+  if (!status.ok()) return status;
+  b->SetFlag(kLinesChanged, false);
+  (void)Evaluate(Option(d, "SAVED$"));
+  status = RaiseEvent(d, kSaveEvent);
+  Reset(d);
+  return status;
+}
+
+Status DeleteDocument(Doc& d) {
+  if (d.state < kStateEditing || !(d.flags & kFlagLoaded)) {
+    StrAreaScope scope;
+    Show(std::string(StatusText(kOutOfData).view()));
+    return kOk;
+  }
+  {
+    StrAreaScope scope;
+    if (!AskYes(Message(kDeleteMessage))) return kOk;
+  }
+  Status status = RaiseEvent(d, kDeleteEvent);
+  if (!status.ok()) return status;
+  if (Trimmed(d.key).empty()) return ReportStatus(kBadInputData, StrLit("document key"));
+  StrAreaScope scope;
+  Files().begin();
+  status = Files().delete_all(d.file, StrView(d.key), StrView(ScreenOption("RELOPT%")));
+  status = status.IsError() ? Files().roll_back(status) : Files().commit();
+  status = Files().reopen(d.file, status);
+  if (status.IsError()) return status;
+  Reset(d);
+  return kOk;
+}
+
+}  // namespace engine::documents_internal

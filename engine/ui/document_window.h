@@ -1,0 +1,128 @@
+// The parts of the document windows that their source files share: the window record, the
+// helpers for options, expressions and field groups, and the operations each file gives the
+// others. For engine/ui's document files only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/status.h"
+#include "engine/core/str_ref.h"
+#include "engine/ui/documents.h"
+#include "engine/ui/forms.h"
+#include "engine/ui/lines_buffer.h"
+#include "engine/ui/lines_grid.h"
+#include "engine/ui/maintenance.h"
+#include "engine/ui/screen_geometry.h"
+
+namespace engine::documents_internal {
+
+inline constexpr uint16_t kTitleMessage = 22;
+inline constexpr uint16_t kStatusMessage = 23;
+inline constexpr uint16_t kDeleteMessage = 25;
+inline constexpr uint16_t kStateMessage = 27;
+inline constexpr uint16_t kDocumentCaptions = 29;
+inline constexpr uint16_t kLinesCaptions = 30;
+inline constexpr uint16_t kIndexOnlyMessage = 37;
+inline constexpr uint16_t kModeMessage = 38;
+inline constexpr uint16_t kLossMessage = 18;
+inline constexpr uint16_t kCounterWidth = 7;
+inline constexpr uint16_t kDocumentDefaultMode = 86;
+
+// Window flags.
+inline constexpr uint8_t kFlagPrint = 1;
+inline constexpr uint8_t kFlagMaintenance = 2;
+inline constexpr uint8_t kFlagLoaded = 4;
+inline constexpr uint8_t kFlagInserted = 8;
+inline constexpr uint8_t kFlagReadOnly = 0x20;
+
+// Commands (numbers of the navigation list).
+inline constexpr uint16_t kNew = 1, kFind = 7, kSave = 8, kInsert = 9, kDelete = 10, kPageUp = 12,
+                          kPageDown = 13, kImport = 14, kMode = 15, kDeleteDoc = 16, kPrint = 17;
+// The documents toolbar and the lines toolbar, with the states each button is disabled in.
+inline constexpr uint16_t kDocumentBar[] = {kNew,    kFind,   kSave,      kInsert,
+                                            kDelete, kImport, kDeleteDoc, kPrint};
+inline constexpr uint16_t kDocumentMasks[] = {0, 56, 7, 47, 47, 47, 7, 0};
+inline constexpr uint16_t kLinesBar[] = {kNew,    kPageUp, kPageDown, kSave,
+                                         kInsert, kDelete, kImport,   kMode};
+inline constexpr uint16_t kLinesMasks[] = {0, 47, 47, 255, 47, 47, 7, 0};
+
+// Events (_AUX during the event, and the prefix of its options).
+enum Event : uint8_t { kInit = 1, kLoad, kCheck, kSaveEvent, kDeleteEvent };
+inline constexpr const char* kEventNames[] = {"", "INIT", "LOAD", "CHECK", "SAVE", "DELETE"};
+
+struct Doc {
+  WinHandle window = kNoWindow;
+  DocumentKind kind = DocumentKind::kDialog;
+  uint8_t file = 0;
+  uint8_t state = kStateIndex;
+  uint8_t flags = kFlagMaintenance;
+  uint16_t buffer = kLinesBuffers;
+  uint16_t grid = kGrids;
+  uint16_t first = 0;  // the lines range
+  uint16_t last = 0;
+  std::vector<uint16_t> key_fields;
+  std::string key;        // the document key, as captured when the document was loaded
+  std::string line_read;  // the current line as it was shown
+  uint8_t event = 0;
+  bool closing = false;
+  bool opened_files = false;
+  uint16_t set_depth = 0;
+  ScreenExtent extent;  // the cells the window was laid out in
+};
+
+const DocumentFiles& Files();
+bool HasFiles();
+void SetFiles(const DocumentFiles* files);
+std::vector<Doc>& Docs();
+Doc* DocOf(WinHandle window);
+inline FormWindow& FormOf(const Doc& d) { return *FormWindowOf(d.window); }
+inline LinesBuffer* BufferOf(const Doc& d) { return LinesAt(d.buffer); }
+inline bool Navigation(const Doc& d) { return d.kind == DocumentKind::kNavigation; }
+
+// ---- Helpers (documents.cpp)
+std::string MessageEntry(uint16_t message, uint16_t entry);
+void Show(const std::string& text);
+// A document option: during an event the name with the event's prefix first; a name the screen
+// does not give falls back to the variable of that name.
+std::string Option(const Doc& d, const std::string& name);
+[[nodiscard]] Status Evaluate(const std::string& text);
+// A condition that must hold: 126 when it does not (an empty condition holds).
+[[nodiscard]] Status Holds(const std::string& text);
+// Runs the event's procedure (PRCNAME$) when USR_COND$ holds; its status stops the step.
+[[nodiscard]] Status RaiseEvent(Doc& d, Event event);
+bool InRange(const Doc& d, uint16_t n);
+bool IsKey(const Doc& d, uint16_t n);
+enum class Part : uint8_t { kHeader, kLine, kSummary };
+// The editable fields before the range (not the key), inside it, or after it, by edit sequence.
+std::vector<uint16_t> FieldsOf(const Doc& d, Part part);
+// Every field outside the lines range into the record buffer.
+void HeaderToRecord(const Doc& d);
+// The line's cells into the record buffer (the columns bound to the document's file).
+void LineToRecord(const Doc& d, uint16_t line);
+
+// ---- Line editing (document_lines.cpp)
+void RemoveLineControls(const Doc& d);
+// Fills line n of the buffer from the range's fields (recomputed from the record buffer when
+// `recompute`, with READLINS$ around it).
+[[nodiscard]] Status FillLine(Doc& d, uint16_t line, bool recompute);
+// Puts the line's values into the range's fields and their controls over its grid row.
+void ShowLine(Doc& d, uint16_t line);
+// Takes what was typed into the current line into the buffer; in navigation mode a changed line
+// is written at once.
+[[nodiscard]] Status StoreLine(Doc& d);
+[[nodiscard]] Status MoveLine(Doc& d, int delta);
+void EnterLines(Doc& d);
+[[nodiscard]] Status LeaveLines(Doc& d);
+[[nodiscard]] Status InsertLine(Doc& d);
+[[nodiscard]] Status DeleteLine(Doc& d);
+
+// ---- Loading, saving and deleting (document_store.cpp)
+void Reset(Doc& d);
+bool Changed(const Doc& d);
+[[nodiscard]] Status Load(Doc& d);
+[[nodiscard]] Status Save(Doc& d);
+[[nodiscard]] Status DeleteDocument(Doc& d);
+
+}  // namespace engine::documents_internal

@@ -1,0 +1,548 @@
+// Document windows: opening, the state display, loading a document, line editing, saving and
+// deleting, and the key and toolbar commands.
+#include "engine/ui/documents.h"
+
+#include <algorithm>
+
+#include "engine/core/error_latch.h"
+#include "engine/core/hooks.h"
+#include "engine/core/list_string.h"
+#include "engine/core/message_box.h"
+#include "engine/core/messages.h"
+#include "engine/core/string_area.h"
+#include "engine/core/system_words.h"
+#include "engine/core/text_ops.h"
+#include "engine/lang/eval_hooks.h"
+#include "engine/lang/expression.h"
+#include "engine/lang/function_seams.h"
+#include "engine/ui/accept_form.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/document_window.h"
+#include "engine/ui/form_tables.h"
+#include "engine/ui/forms.h"
+#include "engine/ui/lines_buffer.h"
+#include "engine/ui/lines_grid.h"
+#include "engine/ui/maintenance.h"
+#include "engine/ui/screen_geometry.h"
+#include "engine/ui/window_layer.h"
+
+namespace engine {
+
+namespace documents_internal {
+
+using namespace forms_internal;
+
+namespace {
+
+const DocumentFiles* g_files = nullptr;
+std::vector<Doc> g_docs;
+
+}  // namespace
+
+const DocumentFiles& Files() { return *g_files; }
+bool HasFiles() { return g_files != nullptr; }
+void SetFiles(const DocumentFiles* files) { g_files = files; }
+std::vector<Doc>& Docs() { return g_docs; }
+
+Doc* DocOf(WinHandle window) {
+  for (Doc& d : g_docs) {
+    if (d.window == window) return &d;
+  }
+  return nullptr;
+}
+
+std::string MessageEntry(uint16_t message, uint16_t entry) {
+  StrAreaScope scope;
+  return Trimmed(ListField(Message(message), ',', entry).view());
+}
+
+void Show(const std::string& text) {
+  if (!text.empty()) (void)ShowMessage(StrView(text), StrLit(""), kBoxInformation);
+}
+
+// A document option: during an event the name with the event's prefix first; a name the screen
+// does not give falls back to the variable of that name.
+std::string Option(const Doc& d, const std::string& name) {
+  if (d.event != 0) {
+    const std::string prefixed = ScreenOption(std::string(kEventNames[d.event]) + "." + name);
+    if (!prefixed.empty()) return prefixed;
+  }
+  std::string value = ScreenOption(name);
+  if (!value.empty()) return value;
+  StrAreaScope scope;
+  const StrRef variable = EvalText(StrView(name));
+  if (!variable.IsStatus()) value = Trimmed(variable.view());
+  return value;
+}
+
+Status Evaluate(const std::string& text) {
+  if (Trimmed(text).empty()) return kOk;
+  StrAreaScope scope;
+  return EvalStatus(StrView(text));
+}
+
+// A condition that must hold: 126 when it does not (an empty condition holds).
+Status Holds(const std::string& text) {
+  if (Trimmed(text).empty()) return kOk;
+  StrAreaScope scope;
+  bool truth = false;
+  const Status status = EvalCondition(StrView(text), &truth);
+  if (!status.ok()) return status;
+  return truth ? Status(kOk) : Status(kBadUserData);
+}
+
+// Runs the event's procedure (PRCNAME$, "function,file" or a file) when USR_COND$ holds; its
+// status stops the step that raised the event.
+Status RaiseEvent(Doc& d, Event event) {
+  d.event = event;
+  SysWordSet(kSysAux, event);
+  const std::string procedure = Option(d, "PRCNAME$");
+  Status status = kOk;
+  if (!procedure.empty() && Holds(Option(d, "USR_COND$")).ok()) {
+    const auto runner = HookAs<ProcedureRunner>(kHookProcedure);
+    if (runner) {
+      StrAreaScope scope;
+      const StrRef text = StrView(procedure);
+      const bool pair = ListCount(text, ',') > 1;
+      status = runner(pair ? StrTrim(ListField(text, ',', 1), kTrimBoth) : StrLit(""),
+                      StrTrim(ListField(text, ',', pair ? 2 : 1), kTrimBoth), 0);
+    }
+  }
+  d.event = 0;
+  return status;
+}
+
+// ---- Fields ----------------------------------------------------------------------------------
+
+bool InRange(const Doc& d, uint16_t n) { return d.first != 0 && n >= d.first && n <= d.last; }
+
+bool IsKey(const Doc& d, uint16_t n) {
+  return std::find(d.key_fields.begin(), d.key_fields.end(), n) != d.key_fields.end();
+}
+
+// The editable fields before the range (not the key), inside it, or after it, by edit sequence.
+std::vector<uint16_t> FieldsOf(const Doc& d, Part part) {
+  std::vector<std::pair<uint16_t, uint16_t>> order;
+  const FormScreen& s = ScreenOf(FormOf(d));
+  for (uint16_t n = 1; n <= s.fields.size(); ++n) {
+    const FormField& f = s.fields[n - 1];
+    if (f.sequence == 0 || f.hidden || IsKey(d, n)) continue;
+    const Part at = InRange(d, n)                  ? Part::kLine
+                    : (d.first != 0 && n > d.last) ? Part::kSummary
+                                                   : Part::kHeader;
+    if (at == part) order.emplace_back(f.sequence, n);
+  }
+  std::stable_sort(order.begin(), order.end());
+  std::vector<uint16_t> out;
+  for (const auto& entry : order) out.push_back(entry.second);
+  return out;
+}
+
+// Every field outside the lines range into the record buffer.
+void HeaderToRecord(const Doc& d) {
+  const FormScreen& s = ScreenOf(FormOf(d));
+  for (uint16_t n = 1; n <= s.fields.size(); ++n) {
+    if (InRange(d, n) || !(s.fields[n - 1].flags & kFieldMainFile)) continue;
+    StrAreaScope scope;
+    (void)FormFieldStore(n, FormFieldText(n), kStoreRecord);
+  }
+}
+
+// The line's cells into the record buffer (the columns bound to the document's file).
+void LineToRecord(const Doc& d, uint16_t line) {
+  const LinesBuffer* b = BufferOf(d);
+  for (uint16_t c = 1; b && c <= b->column_count(); ++c) {
+    const LineColumn& column = b->column(c);
+    if (column.screen_field == 0 || column.file != d.file) continue;
+    StrAreaScope scope;
+    (void)FormFieldStore(column.screen_field, StrView(Trimmed(b->Cell(line, c))), kStoreRecord);
+  }
+}
+
+// ---- Lines -----------------------------------------------------------------------------------
+
+}  // namespace documents_internal
+
+using namespace documents_internal;
+using namespace forms_internal;
+
+namespace {
+
+// Esc: out of the lines, then out of the document (asking when it changed), then the window.
+Status Cancel(Doc& d) {
+  if (d.state == kStateLines) return LeaveLines(d);
+  if (d.state == kStateIndex) return 24;  // the window closes
+  if (Changed(d)) {
+    StrAreaScope scope;
+    if (!AskYes(Message(kLossMessage))) return kOk;
+  }
+  Reset(d);
+  return kOk;
+}
+
+// Enter, Tab: along the key fields (the last one loads the document), the header, into the lines,
+// along a line (past its last field to the next line), the summary (past its end: Save).
+Status NextField(Doc& d, bool backwards) {
+  const uint16_t current = FormOf(d).current;
+  const auto step = [&](const std::vector<uint16_t>& list) -> int32_t {
+    const auto at = std::find(list.begin(), list.end(), current);
+    if (at == list.end()) return -1;
+    const int32_t i = static_cast<int32_t>(at - list.begin()) + (backwards ? -1 : 1);
+    return i;
+  };
+  switch (d.state) {
+    case kStateIndex: {
+      const int32_t i = step(d.key_fields);
+      if (i >= 0 && i < static_cast<int32_t>(d.key_fields.size())) {
+        FormOf(d).current = d.key_fields[static_cast<size_t>(i)];
+        return kOk;
+      }
+      return backwards ? Status(kOk) : Load(d);
+    }
+    case kStateEditing: {
+      const std::vector<uint16_t> header = FieldsOf(d, Part::kHeader);
+      const int32_t i = step(header);
+      if (i >= 0 && i < static_cast<int32_t>(header.size())) {
+        FormOf(d).current = header[static_cast<size_t>(i)];
+        return kOk;
+      }
+      if (backwards) return kOk;
+      EnterLines(d);
+      return kOk;
+    }
+    case kStateLines: {
+      const std::vector<uint16_t> line = FieldsOf(d, Part::kLine);
+      const int32_t i = step(line);
+      if (i >= 0 && i < static_cast<int32_t>(line.size())) {
+        FormOf(d).current = line[static_cast<size_t>(i)];
+        return kOk;
+      }
+      return MoveLine(d, backwards ? -1 : 1);
+    }
+    default: {
+      const std::vector<uint16_t> summary = FieldsOf(d, Part::kSummary);
+      const int32_t i = step(summary);
+      if (i >= 0 && i < static_cast<int32_t>(summary.size())) {
+        FormOf(d).current = summary[static_cast<size_t>(i)];
+        return kOk;
+      }
+      if (backwards) {
+        EnterLines(d);
+        return kOk;
+      }
+      return Save(d);
+    }
+  }
+}
+
+void Display(Doc& d) {
+  WindowHost& host = CurrentWindowHost();
+  const bool lines_bar = Navigation(d);
+  const uint16_t* bar = lines_bar ? kLinesBar : kDocumentBar;
+  const uint16_t* masks = lines_bar ? kLinesMasks : kDocumentMasks;
+  for (size_t i = 0; i < std::size(kDocumentBar); ++i) {
+    const WinHandle button =
+        host.FindControl(d.window, static_cast<uint16_t>(kIdToolbarBase + bar[i]));
+    if (button != kNoWindow)
+      host.EnableWindow(button, masks[i] != 255 && !(masks[i] & (1u << d.state)));
+  }
+  std::string text;
+  if (d.state == kStateIndex) {
+    text = MessageEntry(kStateMessage, (d.flags & kFlagReadOnly) ? 14
+                                       : (d.flags & kFlagLoaded) ? 9
+                                                                 : 8) +
+           "/" + MessageEntry(kStateMessage, (d.flags & kFlagPrint) ? 13 : 12);
+  } else if (d.state == kStateLines) {
+    text = MessageEntry(kStateMessage, 5) + " - " +
+           MessageEntry(kStateMessage, (d.flags & kFlagMaintenance) ? 11 : 10);
+  } else {
+    text = MessageEntry(kStateMessage, static_cast<uint16_t>(std::min<uint8_t>(d.state, 8) + 1));
+  }
+  if (const WinHandle box = host.FindControl(d.window, kIdBottomEdit2); box != kNoWindow) {
+    (void)host.SetText(box, StrView(text));
+  }
+  if (const WinHandle box = host.FindControl(d.window, kIdBottomEdit1); box != kNoWindow) {
+    const LinesBuffer* b = BufferOf(d);
+    (void)host.SetText(box, StrView(b ? b->CounterText(kCounterWidth) : std::string()));
+  }
+  const FormScreen& s = ScreenOf(FormOf(d));
+  for (uint16_t n = 1; n <= s.fields.size(); ++n) {
+    const WinHandle control = host.FindControl(d.window, static_cast<uint16_t>(kIdFieldBase + n));
+    if (control == kNoWindow) continue;
+    const bool editable =
+        s.fields[n - 1].sequence != 0 && !(d.flags & kFlagReadOnly && !IsKey(d, n));
+    host.EnableWindow(control, d.state == kStateIndex ? IsKey(d, n) : editable && !IsKey(d, n));
+  }
+  GridRedraw(d.grid);
+  if (d.state == kStateLines && BufferOf(d)) {
+    (void)GridShowLine(d.grid, BufferOf(d)->current());
+  }
+  LinesSetCurrent(d.buffer);
+  FormSetCurrentField(FormOf(d).current);
+}
+
+Status Command(Doc& d, uint16_t command) {
+  switch (command) {
+    case kNew:
+      return Cancel(d) == 24 ? Status(kOk) : Status(kOk);
+    case kSave:
+      return Save(d);
+    case kInsert:
+      return InsertLine(d);
+    case kDelete:
+      return DeleteLine(d);
+    case kDeleteDoc:
+      return DeleteDocument(d);
+    case kPrint:
+      d.flags ^= kFlagPrint;
+      return kOk;
+    case kMode:
+      if (d.state >= kStateEditing) {
+        Show(MessageEntry(kIndexOnlyMessage, 1));
+        return kOk;
+      }
+      d.flags ^= kFlagMaintenance;
+      return kOk;
+    case kFind: {
+      if (Option(d, "FASTFIND$").empty()) {
+        StrAreaScope scope;
+        (void)ShowMessage(Message(10), Message(12), kBoxInformation);
+      }
+      return kOk;
+    }
+    case kPageUp:
+    case kPageDown:
+      return d.state == kStateLines ? MoveLine(d, command == kPageUp ? -10 : 10) : Status(kOk);
+    default:
+      return kOk;
+  }
+}
+
+void CloseDocument(Doc& d) {
+  GridClose(d.grid);
+  LinesRelease(d.buffer);
+  if (d.opened_files) {
+    (void)Files().restore_sets(d.set_depth);
+    for (Doc& other : Docs()) {
+      if (&other != &d && other.opened_files && other.set_depth > d.set_depth) --other.set_depth;
+    }
+  }
+  d.closing = true;
+}
+
+Status DocAction(Doc& d, ActionCode action) {
+  const uint8_t action_class = ActionClass(action);
+  switch (action_class) {
+    case kActFirstFocus:
+      if (!d.key_fields.empty() && d.state == kStateIndex) FormOf(d).current = d.key_fields.front();
+      return kOk;
+    case kActNextField:
+      return NextField(d, false);
+    case kActPreviousField:
+      return NextField(d, true);
+    case kActRowDown:
+    case kActRowUp:
+      if (d.state == kStateLines) return MoveLine(d, action_class == kActRowDown ? 1 : -1);
+      return NextField(d, action_class == kActRowUp);
+    case kActCancel:
+      return Cancel(d);
+    case kActEndForm:
+      return d.state >= kStateEditing ? Save(d) : Status(kOk);
+    case kActCloseForm:
+      CloseDocument(d);
+      return 4;
+    case kActNavigate:
+      return Command(d, ActionArgument(action));
+    case kActFieldEntered: {
+      // A click on a field: the state follows it (the lines only through the grid).
+      const uint16_t field = ActionArgument(action);
+      if (field != 0 && !InRange(d, field) && d.state == kStateLines) (void)LeaveLines(d);
+      return AcceptDefaultAction(d.window, action);
+    }
+    default:
+      return AcceptDefaultAction(d.window, action);
+  }
+}
+
+Status DocActionWin(WinHandle window, ActionCode action) {
+  Doc* d = DocOf(window);
+  if (!d) return kOk;
+  Status status = DocAction(*d, action);
+  if (d->closing || status == 24) {
+    if (!d->closing) CloseDocument(*d);
+    FormWindowClose(window);
+    Docs().erase(Docs().begin() + (d - Docs().data()));
+    return status == 24 ? status : Status(4);
+  }
+  if (status & 8) return status;
+  if (DocOf(window)) Display(*d);
+  return status;
+}
+
+}  // namespace
+
+void SetDocumentFiles(const DocumentFiles* files) { documents_internal::SetFiles(files); }
+
+uint8_t DocumentState(WinHandle window) {
+  const Doc* d = DocOf(window);
+  return d ? d->state : 0;
+}
+
+Status DocumentWindow(StrRef task_line, DocumentKind kind) {
+  const std::string_view task = kind == DocumentKind::kNavigation ? "LnNavMain" : "LnManMain";
+  if (!HasFiles()) return ReportStatus(kFeatureRemoved, StrView(task));
+  StrAreaScope scope;
+  ScreenDefinition definition;
+  Status status = ReadScreenDefinition(task_line, true, &definition);
+  if (!status.ok()) return status;
+  const uint8_t main_file =
+      static_cast<uint8_t>(std::clamp(ListFieldInt(task_line, ',', 5), 0, 255));
+  const uint16_t mode = ListFieldInt(task_line, ',', 7) != 0
+                            ? static_cast<uint16_t>(ListFieldInt(task_line, ',', 7))
+                            : kDocumentDefaultMode;
+  if (main_file == 0) return ReportStatus(kBadInputData, task_line);
+  int32_t columns = 70;
+  int32_t rows = 2;
+  for (const std::string& line : definition.lines) {
+    if (line.size() < 5) continue;
+    const int32_t row = StrToInt(StrView(line.substr(1, 2)));
+    const int32_t column = StrToInt(StrView(line.substr(3, 2)));
+    const int32_t width = line[0] == '1' && line.size() >= 11
+                              ? StrToInt(StrView(line.substr(9, 2)))
+                              : static_cast<int32_t>(line.size()) - 5;
+    columns = std::max(columns, column + width + 1);
+    rows = std::max(rows, row + 1);
+  }
+  columns = std::min<int32_t>(columns, DefaultScreen().columns);
+  const ScreenExtent extent{
+      static_cast<uint16_t>(columns), static_cast<uint16_t>(rows), 0, 1, 1, 0};
+  SetExtentOverride(extent);
+  const std::string title = MessageEntry(kTitleMessage, 1);
+  WinOpenParams params{.kind = kind == DocumentKind::kNavigation ? kKindMant : kKindMantDlg,
+                       .title = StrView(title)};
+  if (!StrTrim(ListField(task_line, ',', 3), kTrimBoth).empty())
+    params.column = ListFieldInt(task_line, ',', 3);
+  if (!StrTrim(ListField(task_line, ',', 4), kTrimBoth).empty())
+    params.row = ListFieldInt(task_line, ',', 4);
+  const WinHandle window = WinOpen(params, &status);
+  if (window == kNoWindow) {
+    ResetExtentOverride();
+    return status.ok() ? Status(kWindowsControlError) : status;
+  }
+  Doc d;
+  d.window = window;
+  d.kind = kind;
+  d.extent = extent;
+  d.file = main_file;
+  status = ScreenFromLines(definition.lines, definition.params, definition.name, main_file);
+  FormScreen* screen = status.ok() ? CurrentFormScreen() : nullptr;
+  if (screen && (screen->first == 0 || screen->last < screen->first)) {
+    // A document screen names its lines range.
+    status = ReportStatus(kBadInputData, StrView("BOUNDS$ " + definition.name));
+  }
+  std::vector<LineColumn> columns_of_line;
+  GridLayout layout;
+  if (status.ok() && (mode & kMantOpenFiles)) {
+    // The screen's files (OPEN$) with the document's file last: open for the window's life.
+    std::string open = FormOption(definition.params, "OPEN$");
+    const std::string last =
+        Trimmed(ListField(StrView(open), ',', ListCount(StrView(open), ',')).view());
+    if (Trimmed(ListField(StrView(last), ';', 1).view()) != std::to_string(main_file)) {
+      open += (open.empty() ? "" : ",") + std::to_string(main_file);
+    }
+    d.set_depth = Files().set_depth();
+    d.opened_files = true;
+    StrAreaScope open_scope;
+    const Status opened = CurrentDataFileFunctions().OpenFileSet(StrView(open));
+    SysWordSet(kSysIer, static_cast<int16_t>(opened.code()));
+    if (opened.IsError()) status = opened;
+  }
+  if (status.ok()) {
+    d.first = screen->first;
+    d.last = screen->last;
+    FormWindow& w = *CurrentFormWindow();
+    w.first = d.first;
+    w.last = d.last;
+    status = ScreenSetWin(0);
+  }
+  if (status.ok()) {
+    const FormScreen& s = *screen;
+    for (const uint16_t field : Files().key_fields(main_file)) {
+      for (uint16_t n = 1; n <= s.fields.size(); ++n) {
+        const FormField& f = s.fields[n - 1];
+        if ((f.flags & kFieldMainFile) && f.data_field == field && !InRange(d, n))
+          d.key_fields.push_back(n);
+      }
+    }
+    for (uint16_t n = d.first; n <= d.last; ++n) {
+      const FormField& f = s.fields[n - 1];
+      columns_of_line.push_back(LineColumn{f.length, f.type, n, f.name,
+                                           (f.flags & kFieldMainFile) ? main_file : f.data_file,
+                                           f.data_field});
+      layout.fields.push_back(GridField{f.column, f.width, f.type, f.name});
+    }
+    const uint16_t extra =
+        static_cast<uint16_t>(NameList(FormOption(s.options, "LNASSIGN$")).size());
+    for (uint16_t i = 0; i < extra; ++i)
+      columns_of_line.push_back(LineColumn{20, 'A', 0, "", 0, 0});
+    const FormField& first_line = s.fields[d.first - 1];
+    int32_t below = rows;
+    for (uint16_t n = static_cast<uint16_t>(d.last + 1); n <= s.fields.size(); ++n) {
+      below = std::min(below, s.fields[n - 1].row);
+    }
+    layout.top_row = std::max(first_line.row - 2, 1);
+    layout.left_column = std::max(first_line.column - 1, 1);
+    layout.visible_rows = std::max(below - first_line.row, 1);
+    layout.headings = GridHeadings(definition.lines, first_line.row - 2, layout.fields);
+    layout.flags = kGridHeadingWidths;
+    const int32_t max_lines = StrToInt(StrView(FormOption(s.options, "MAXLIN%")));
+    const uint8_t mode = kind == DocumentKind::kNavigation ? kModeNavigation : kModeDocument;
+    status = LinesCreate(columns_of_line, static_cast<uint16_t>(std::clamp(max_lines, 0, 9999)),
+                         mode, &d.buffer);
+    if (status.ok()) {
+      SysWordSet(kSysLMax, static_cast<int16_t>(LinesAt(d.buffer)->max_lines()));
+      if (!GridCreate(window, layout, d.buffer, &d.grid).ok()) d.grid = kGrids;
+    }
+  }
+  if (status.ok()) {
+    const bool nav = kind == DocumentKind::kNavigation;
+    status = WinToolbar(window, nav ? kLinesBar : kDocumentBar, std::size(kDocumentBar),
+                        Message(nav ? kLinesCaptions : kDocumentCaptions), 0, 1, false);
+  }
+  if (status.ok()) {
+    WindowHost& host = CurrentWindowHost();
+    const CellSize cell = CurrentCellSize();
+    ControlDesc bar;
+    bar.kind = ControlKind::kEdit;
+    bar.style = kCtlVisible | kCtlReadOnly;
+    bar.parent = window;
+    bar.id = kIdBottomEdit2;
+    bar.rect = Rect{ColumnX(1), RowY(rows), CellsWidth(columns - 10), cell.height};
+    (void)host.CreateControl(bar, nullptr);
+    bar.id = kIdBottomEdit1;
+    bar.rect = Rect{ColumnX(columns - 8), RowY(rows), CellsWidth(8), cell.height};
+    (void)host.CreateControl(bar, nullptr);
+  }
+  ResetExtentOverride();
+  if (!status.ok()) {
+    GridClose(d.grid);
+    LinesRelease(d.buffer);
+    if (d.opened_files) (void)Files().restore_sets(d.set_depth);
+    if (FormWindowOf(window)) FormWindowClose(window);
+    WinDestroy(window);
+    return status;
+  }
+  SetCellResolver(&LinesCellResolver);
+  LinesSetCurrent(d.buffer);
+  Docs().push_back(d);
+  Doc& doc = Docs().back();
+  (void)ScreenActionSet(&DocActionWin, nullptr);
+  status = RaiseEvent(doc, kInit);
+  (void)Evaluate(Entry(ScreenOption("SET$"), 1));
+  Reset(doc);
+  WinShow(window);
+  Display(doc);
+  return status.ok() ? Status(kOk) : status;
+}
+
+}  // namespace engine

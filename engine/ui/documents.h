@@ -1,0 +1,70 @@
+// Document windows: a record with a header and lines (a delivery note with its items, an
+// accounting entry with its postings) in one window. The header fields stand above the lines
+// range of the screen (BOUNDS$), the lines are shown in a lines grid, summary fields stand below
+// it. The user types a document's key, which loads it (or starts a new one), edits the header,
+// then the lines in the grid: each line is edited in place by the range's own field controls
+// laid over its row. In document mode (LnManMain) the document is written whole on Save, in one
+// transaction: either the old document stays on disk or the new one, never a mix. In navigation
+// mode (LnNavMain) each line is written as soon as the cursor leaves it.
+//
+// Keys: Enter moves on (past the last header field into the lines, past a line's last field to
+// the next line), Up and Down move between lines, F9 inserts a line and F8 deletes one (a stored
+// line asks first), Ctrl+End saves, F10 deletes the document, F5 toggles print mode, Esc leaves
+// the lines, then the document (asking when there are unsaved changes), then the window.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/status.h"
+#include "engine/core/str_ref.h"
+#include "engine/ui/window_host.h"
+
+namespace engine {
+
+// What a document window asks of the data files; installed by the shell. A window opened without
+// them answers 148.
+struct DocumentFiles {
+  // The fields of the document key: those of key 1 before the line-number field.
+  std::vector<uint16_t> (*key_fields)(uint8_t file) = nullptr;
+  // The document key of the record buffer: key 1 up to (not including) the line-number field.
+  std::string (*document_key)(uint8_t file) = nullptr;
+  // Puts the line number into the line-number field (N_LINE) when the file has one.
+  void (*set_line)(uint8_t file, uint16_t line) = nullptr;
+  // The header of the document: the record with the key, line number 0, made current; 2 when
+  // there is none.
+  Status (*find)(uint8_t file, StrRef key) = nullptr;
+  // The records of the document's lines (line number above 0), in key order, at most `max`.
+  Status (*lines)(uint8_t file, StrRef key, uint16_t max, std::vector<uint32_t>* records) = nullptr;
+  // Makes a record current (the buffer and its read copy).
+  Status (*read)(uint8_t file, uint32_t record) = nullptr;
+  // The line record of the document with line number `line` made current; 2 when none.
+  Status (*find_line)(uint8_t file, StrRef key, uint16_t line) = nullptr;
+  // Saves the record buffer with its relational updates (insert 0x0500, update 0x0700, delete
+  // 0x0600).
+  Status (*save)(uint8_t file, uint16_t word, StrRef relations) = nullptr;
+  // Deletes every record whose key 1 begins with the key, with its relational updates.
+  Status (*delete_all)(uint8_t file, StrRef key, StrRef relations) = nullptr;
+  // Makes the file's changes reach the disk and rereads it (the status given when it fails).
+  Status (*reopen)(uint8_t file, Status status) = nullptr;
+  // The depth of the stack of open-file sets, and the giving back of the set pushed at a depth.
+  uint16_t (*set_depth)() = nullptr;
+  Status (*restore_sets)(uint16_t depth) = nullptr;
+  // A change of several records, whole or not at all.
+  void (*begin)() = nullptr;
+  Status (*commit)() = nullptr;
+  Status (*roll_back)(Status cause) = nullptr;
+};
+void SetDocumentFiles(const DocumentFiles* files);
+
+// Document modes of the task.
+enum class DocumentKind : uint8_t { kDialog, kNavigation };
+
+// Opens a document window for a task line "file;screen,section,column,row,main file,,mode".
+[[nodiscard]] Status DocumentWindow(StrRef task_line, DocumentKind kind);
+
+// The state (Part of the maintenance states) and window flags of the document window (tests).
+uint8_t DocumentState(WinHandle window);
+
+}  // namespace engine
