@@ -139,6 +139,7 @@ void Begin() { TransactionBegin(); }
 
 const DocumentFiles kFiles{&DocumentKeyFields,
                            &DocumentKey,
+                           &LineOfCurrent,
                            &SetLine,
                            &Find,
                            &Lines,

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/core/file_system.h"
+#include "engine/core/file_system_faults.h"
 #include "engine/core/messages.h"
 #include "engine/core/process_env.h"
 #include "engine/core/streams.h"
@@ -64,6 +65,8 @@ void PrintUsage(const ProgramIdentity& id) {
           "                  the file is UTF-8\n"
           "  ORVENDAL_SCREENS=file  append the 80x24 screen (UTF-8) to this file whenever the\n"
           "                  program waits\n"
+          "  ORVENDAL_FAULTS=write:N or crash:N  (for tests) the Nth write of the run fails, or\n"
+          "                  every write after the Nth fails as if the program had been killed\n"
           "  HOME, TMPDIR, XDG_CONFIG_HOME  give %USERPROFILE%, %HOMEPATH%, %TEMP% and\n"
           "                  %APPDATA% in file names when those are not set\n"
           "\n"
@@ -162,11 +165,34 @@ int ProgramMain(const ProgramIdentity& identity, int argc, char** argv, Applicat
       }
     }
   }
+  // Faults on purpose: what a failing disk or a killed program leaves behind, tested from outside.
+  FaultFileSystem faults(PlatformFileSystem());
+  std::string fault;
+  if (CurrentProcessEnv().Variable("ORVENDAL_FAULTS", &fault)) {
+    const size_t colon = fault.find(':');
+    const std::string kind = fault.substr(0, colon);
+    const std::string count = colon == std::string::npos ? "" : fault.substr(colon + 1);
+    const bool digits = !count.empty() && count.size() < 9 &&
+                        count.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits || (kind != "write" && kind != "crash")) {
+      Say(kStdErr, std::string(identity.name) + ": ORVENDAL_FAULTS: " + fault +
+                       " is not write:N or crash:N\n");
+      return kBadInputData;
+    }
+    const uint32_t n = static_cast<uint32_t>(std::stoul(count));
+    if (kind == "write") {
+      faults.FailWrite(n);
+    } else {
+      faults.CrashAfterWrites(n);
+    }
+    SetFileSystem(&faults);
+  }
   WindowModel model(*driver);
   SetWindowHost(&model);
   const std::string line = JoinCommandLine(argc, argv);
   const Status status = run(StrView(line));
   EngineRelease();
+  SetFileSystem(nullptr);
   SetWindowHost(nullptr);
   terminal.Stop();
   return status.code() > 255 ? 255 : status.code();

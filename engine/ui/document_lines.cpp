@@ -35,6 +35,22 @@ std::string LineText(const LinesBuffer& b, uint16_t line) {
 
 // Fills line n of the buffer from the range's fields as they stand (recomputed from the record
 // buffer when `recompute`), with READLINS$ around it.
+// The number of a line on disk: its number column in navigation mode, else its place.
+uint16_t StoredNumber(const Doc& d, uint16_t line) {
+  if (d.number_column == 0) return line;
+  return static_cast<uint16_t>(
+      StrToInt(StrView(Trimmed(BufferOf(d)->Cell(line, d.number_column)))));
+}
+
+uint16_t NextLineNumber(const Doc& d) {
+  const LinesBuffer* b = BufferOf(d);
+  uint16_t highest = 0;
+  for (uint16_t line = 1; line <= b->last(); ++line) {
+    highest = std::max(highest, StoredNumber(d, line));
+  }
+  return static_cast<uint16_t>(highest + 1);
+}
+
 Status FillLine(Doc& d, uint16_t line, bool recompute) {
   LinesBuffer* b = BufferOf(d);
   SysWordSet(kSysLNum, static_cast<int16_t>(line));
@@ -43,6 +59,16 @@ Status FillLine(Doc& d, uint16_t line, bool recompute) {
   for (uint16_t c = 1; status.ok() && c <= b->column_count(); ++c) {
     const uint16_t n = b->column(c).screen_field;
     StrAreaScope scope;
+    if (c == d.number_column) {
+      // The line's own number on disk (navigation mode): read with the record, or the next free
+      // one for a new line.
+      if (recompute) {
+        status = b->SetCell(line, c, std::to_string(Files().current_line(d.file)));
+      } else if (Trimmed(b->Cell(line, c)).empty()) {
+        status = b->SetCell(line, c, std::to_string(NextLineNumber(d)));
+      }
+      continue;
+    }
     if (n == 0) {
       const StrRef value =
           EvalText(StrView(Entry(Option(d, "LNASSIGN$"), c - (d.last - d.first + 1))));
@@ -82,6 +108,8 @@ void ShowLine(Doc& d, uint16_t line) {
   }
   b->SetCurrent(line);
   SysWordSet(kSysLNum, static_cast<int16_t>(line));
+  // The line as the fields give it back: what is left unchanged is not written again.
+  (void)FillLine(d, line, false);
   d.line_read = LineText(*b, line);
   RemoveLineControls(d);
   const int32_t row = GridShowLine(d.grid, line);
@@ -118,9 +146,10 @@ Status WriteNavigationLine(Doc& d, uint16_t line) {
   if (status.ok()) status = Holds(Entry(writing, 2));
   if (!status.ok()) return status;
   Files().begin();
-  const Status found = Files().find_line(d.file, StrView(d.key), line);
+  const uint16_t number = StoredNumber(d, line);
+  const Status found = Files().find_line(d.file, StrView(d.key), number);
   HeaderToRecord(d);
-  Files().set_line(d.file, line);
+  Files().set_line(d.file, number);
   LineToRecord(d, line);
   StrAreaScope scope;
   const StrRef relations = StrView(ScreenOption("RELOPT%"));
@@ -247,7 +276,7 @@ Status DeleteLine(Doc& d) {
   }
   if (Navigation(d) && stored) {
     // The record is located by the document key and its line number before it goes.
-    Status status = Files().find_line(d.file, StrView(d.key), line);
+    Status status = Files().find_line(d.file, StrView(d.key), StoredNumber(d, line));
     if (status == 0) {
       Files().begin();
       StrAreaScope scope;

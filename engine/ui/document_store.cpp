@@ -85,7 +85,8 @@ Status Load(Doc& d) {
     // More stored lines than the buffer holds: shown, never cut short by a save.
     d.flags |= kFlagReadOnly;
     records.resize(b->max_lines());
-    Show(MessageEntry(kStateMessage, 14) + ": MAXLIN% " + std::to_string(b->max_lines()));
+    Show(MessageEntry(kStateMessage, 14) + ": more than " + std::to_string(b->max_lines()) +
+         " lines (MAXLIN%)");
   }
   uint16_t line = 0;
   for (const uint32_t record : records) {

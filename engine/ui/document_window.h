@@ -69,7 +69,8 @@ struct Doc {
   bool closing = false;
   bool opened_files = false;
   uint16_t set_depth = 0;
-  ScreenExtent extent;  // the cells the window was laid out in
+  ScreenExtent extent;         // the cells the window was laid out in
+  uint16_t number_column = 0;  // navigation mode: the column of each line's number on disk
 };
 
 const DocumentFiles& Files();

@@ -483,8 +483,13 @@ Status DocumentWindow(StrRef task_line, DocumentKind kind) {
     }
     const uint16_t extra =
         static_cast<uint16_t>(NameList(FormOption(s.options, "LNASSIGN$")).size());
-    for (uint16_t i = 0; i < extra; ++i)
+    for (uint16_t i = 0; i < extra; ++i) {
       columns_of_line.push_back(LineColumn{20, 'A', 0, "", 0, 0});
+    }
+    if (kind == DocumentKind::kNavigation) {
+      columns_of_line.push_back(LineColumn{6, 'N', 0, "", 0, 0});
+      d.number_column = static_cast<uint16_t>(columns_of_line.size());
+    }
     const FormField& first_line = s.fields[d.first - 1];
     int32_t below = rows;
     for (uint16_t n = static_cast<uint16_t>(d.last + 1); n <= s.fields.size(); ++n) {

@@ -30,6 +30,8 @@ struct DocumentFiles {
   std::vector<uint16_t> (*key_fields)(uint8_t file) = nullptr;
   // The document key of the record buffer: key 1 up to (not including) the line-number field.
   std::string (*document_key)(uint8_t file) = nullptr;
+  // The line number (N_LINE) of the current record.
+  uint16_t (*current_line)(uint8_t file) = nullptr;
   // Puts the line number into the line-number field (N_LINE) when the file has one.
   void (*set_line)(uint8_t file, uint16_t line) = nullptr;
   // The header of the document: the record with the key, line number 0, made current; 2 when

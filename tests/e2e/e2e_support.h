@@ -51,6 +51,7 @@ class AppFolder {
   void WriteApp(const std::string& name, const std::string& text) const {
     root_.Write("APPS/" + name, text);
   }
+  std::string ReadApp(const std::string& name) const { return root_.Read("APPS/" + name); }
   void RemoveApp(const std::string& name) const {
     std::filesystem::remove(root_.path() / "APPS" / name);
   }
@@ -97,6 +98,32 @@ class AppFolder {
 // The independent reader of data files (tests/tools/read_records.py).
 inline const std::string kRecordReader =
     std::string(ORVENDAL_SOURCE_DIR) + "/tests/tools/read_records.py";
+
+// The live records of a data file of work/, each its fields (without surrounding blanks), in
+// the order of the data file, as the independent reader prints them; the reader also holds the
+// index to the data file (`keys` as it takes them, "1:6,7:6+1:6").
+inline std::vector<std::vector<std::string>> ReadRecordFields(const AppFolder& app,
+                                                              const std::string& name,
+                                                              const std::string& widths,
+                                                              const std::string& keys) {
+  std::vector<std::vector<std::string>> records;
+  if (!app.Has(name + ".FD")) return records;
+  ProgramRun run;
+  run.args = {kRecordReader, app.work() + "/" + name + ".FD",  widths,
+              "--index",     app.work() + "/" + name + ".DIR", "--keys",
+              keys};
+  const ProgramResult r = RunProgram("/usr/bin/python3", run);
+  EXPECT_EQ(r.exit_code, 0) << name << ": " << r.err;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    std::vector<std::string> fields;
+    std::istringstream parts(line.substr(line.find('|') + 1));
+    for (std::string field; std::getline(parts, field, '|');) fields.push_back(field);
+    if (!line.empty() && line.back() == '|') fields.emplace_back();
+    records.push_back(fields);
+  }
+  return records;
+}
 
 // The live records of a data file of work/ by their first field, each the rest of its fields
 // joined by "|", as the independent reader prints them (none when the file was never made); the

@@ -1,0 +1,314 @@
+// Documents with a header and lines in the real programs: billing's delivery notes (a document
+// written whole on Save, its lines keeping the customer's balance through the relational
+// updates) and the ledger's journal (each line written as it is left), from key scripts. After
+// every run the data files are read with the independent reader, the index held to them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e_support.h"
+
+namespace orvendal::e2e {
+namespace {
+
+constexpr const char* kNoteWidths = "8,4,8,6,10,40,10,12,5,2,12,1,8,1";
+constexpr const char* kNoteKeys = "1:8+9:4,13:8+1:8+9:4,21:6+13:8+1:8+9:4";
+constexpr const char* kCustomerWidths = "6,40,15,40,30,5,20,2,15,40,2,2,1,5,3,10,14";
+constexpr const char* kNotes = "/RUN:'LnManMain GADOCS;1,1,-1,-1,7'";
+
+long Cents(const std::string& text) {
+  return text.empty() ? 0 : std::lround(std::stod(text) * 100);
+}
+
+// A line of a note as typed: item, description, quantity, price.
+struct Line {
+  std::string item, description, quantity, price;
+};
+
+// The keys that type lines, each field followed by Enter (the amount is computed).
+std::string Typed(const std::vector<Line>& lines) {
+  std::string keys;
+  for (const Line& l : lines) {
+    keys += "text:" + l.item + "\nEnter\ntext:" + l.description + "\nEnter\ntext:" + l.quantity +
+            "\nEnter\ntext:" + l.price + "\nEnter\n";
+  }
+  return keys;
+}
+
+const std::vector<Line> kThree = {{"BOLT", "Bolts M8", "10", "0.25"},
+                                  {"NUT", "Nuts M8", "20", "0.10"},
+                                  {"WASH", "Washers", "100", "0.02"}};
+
+// The bundled billing program with customer C00001.
+class Shop : public AppFolder {
+ public:
+  Shop() : AppFolder("") {
+    std::filesystem::copy(std::filesystem::path(ORVENDAL_SOURCE_DIR) / "billing" / "app", apps(),
+                          std::filesystem::copy_options::recursive);
+    Write("SETUP.PRC",
+          "FILESELECT 'gacustomer;4'\r\nX=FILELOCATE('NEW';3)\r\nCODE{3}='C00001'\r\n"
+          "NAME{3}='Ferreteria Norte'\r\nRC_INSERT 'gacustomer'\r\n");
+    const ProgramResult r = Run(kBilling, {"/RUN:'PrcExec SETUP.PRC'"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+  }
+  ProgramResult Notes(const std::string& keys, std::map<std::string, std::string> env = {}) const {
+    Write("keys.txt", keys);
+    std::filesystem::remove(std::filesystem::path(work()) / "screens.txt");
+    env["ORVENDAL_KEYS"] = "keys.txt";
+    env["ORVENDAL_SCREENS"] = "screens.txt";
+    return Run(kBilling, {kNotes}, env);
+  }
+  // Note 1001 on disk: its header records and its lines ("ITEM amount-in-cents") by line number.
+  struct Note {
+    int headers = 0;
+    std::map<int, std::string> lines;
+    long sum = 0;
+  };
+  Note OnDisk(const std::string& number = "1001") const {
+    Note note;
+    for (const auto& f : ReadRecordFields(*this, "gadnote", kNoteWidths, kNoteKeys)) {
+      if (f.size() < 11 || f[0] != number) continue;
+      const int line = std::stoi(f[1]);
+      if (line == 0) {
+        ++note.headers;
+        continue;
+      }
+      note.lines[line] = f[4] + " " + std::to_string(Cents(f[10]));
+      note.sum += Cents(f[10]);
+    }
+    return note;
+  }
+  long Balance() const {
+    for (const auto& f : ReadRecordFields(*this, "gacustomer", kCustomerWidths, "1:6")) {
+      if (!f.empty() && f[0] == "C00001" && f.size() >= 17) return Cents(f[16]);
+    }
+    return -1;
+  }
+  // The screen the program showed last.
+  std::string LastScreen() const {
+    const std::string screens = Read("screens.txt");
+    return screens.substr(screens.rfind("--- screen"));
+  }
+};
+
+const std::map<int, std::string> kThreeOnDisk = {{1, "BOLT 250"}, {2, "NUT 200"}, {3, "WASH 200"}};
+
+TEST(DocumentsTest, ANoteIsCreatedReloadedChangedAndDeleted) {
+  Shop shop;
+  // New note 1001: the key, Enter past the date, the customer, then three lines; Ctrl+End saves.
+  ProgramResult r =
+      shop.Notes("text:1001\nEnter\nEnter\ntext:C00001\nEnter\n" + Typed(kThree) + "Ctrl+End\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  Shop::Note note = shop.OnDisk();
+  EXPECT_EQ(note.headers, 1);
+  EXPECT_EQ(note.lines, kThreeOnDisk);
+  EXPECT_EQ(shop.Balance(), 650);
+
+  // Reloaded: the lines are shown in the grid.
+  r = shop.Notes("text:1001\nEnter\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string shown = shop.LastScreen();
+  EXPECT_NE(shown.find("Nuts M8"), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" 1 / 3"), std::string::npos) << shown;  // the line counter
+
+  // Changed: a line inserted before the second (F9), the old second deleted (F8, confirmed).
+  r = shop.Notes("text:1001\nEnter\nEnter\nEnter\nDown\nF9\n" +
+                 Typed({{"SCREW", "Screws", "50", "0.05"}}) + "F8\ntext:Y\nCtrl+End\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  note = shop.OnDisk();
+  EXPECT_EQ(note.headers, 1);
+  EXPECT_EQ(note.lines,
+            (std::map<int, std::string>{{1, "BOLT 250"}, {2, "SCREW 250"}, {3, "WASH 200"}}));
+  EXPECT_EQ(shop.Balance(), note.sum);
+
+  // Deleted with F10 (confirmed): no record is left, and the balance goes back to 0.
+  r = shop.Notes("text:1001\nEnter\nF10\ntext:Y\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  note = shop.OnDisk();
+  EXPECT_EQ(note.headers, 0);
+  EXPECT_TRUE(note.lines.empty());
+  EXPECT_EQ(shop.Balance(), 0);
+}
+
+// A note with fewer lines than its maximum shows an empty row to type the next one into; a note
+// is not saved without lines, and Esc with changes asks first.
+TEST(DocumentsTest, ANoteWithoutLinesIsNotSavedAndEscAsks) {
+  Shop shop;
+  ProgramResult r = shop.Notes("text:1002\nEnter\nEnter\ntext:C00001\nEnter\nCtrl+End\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("Out of Data"), std::string::npos) << r.err;
+  EXPECT_EQ(shop.OnDisk("1002").headers, 0);
+  // Esc out of the lines, then out of the note: the loss of data is asked, and "no" keeps it.
+  r = shop.Notes("text:1002\nEnter\nEnter\ntext:C00001\nEnter\n" + Typed({kThree[0]}) +
+                 "Esc\nEsc\ntext:N\nCtrl+End\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("Posible loss of data"), std::string::npos) << r.err;
+  EXPECT_EQ(shop.OnDisk("1002").lines, (std::map<int, std::string>{{1, "BOLT 250"}}));
+}
+
+// A note with more stored lines than the window's maximum (MAXLIN%) opens read-only and is never
+// cut short by a save; a full note refuses another line instead of dropping its last one.
+TEST(DocumentsTest, TheLinesMaximumNeverDropsALine) {
+  Shop shop;
+  ASSERT_EQ(
+      shop.Notes("text:1001\nEnter\nEnter\ntext:C00001\nEnter\n" + Typed(kThree) + "Ctrl+End\n")
+          .exit_code,
+      0);
+  std::string params = shop.ReadApp("GADOCS.PPN");
+  params.replace(params.find("MAXLIN%=99"), 10, "MAXLIN%=2");
+  shop.WriteApp("GADOCS.PPN", params);
+  // Opened: said read-only, nothing can be typed into it, and a save writes nothing.
+  ProgramResult r = shop.Notes("text:1001\nEnter\nEnter\nEnter\ntext:CHANGED\nEnter\nCtrl+End\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("Read Only: more than 2 lines"), std::string::npos) << r.err;
+  EXPECT_EQ(shop.OnDisk().lines, kThreeOnDisk);
+  // A new note of two lines is full: F9 is refused, and both lines are saved.
+  r = shop.Notes("text:1002\nEnter\nEnter\ntext:C00001\nEnter\n" + Typed({kThree[0], kThree[1]}) +
+                 "Up\nF9\nEnter\nCtrl+End\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("MAXLIN%"), std::string::npos) << r.err;
+  EXPECT_EQ(shop.OnDisk("1002").lines,
+            (std::map<int, std::string>{{1, "BOLT 250"}, {2, "NUT 200"}}));
+}
+
+// A save that fails at any write leaves the note on disk either as it was or as saved, whole, and
+// the customer's balance equal to the sum of the lines on disk; a program killed in the middle
+// of the save leaves the same once it runs again.
+TEST(DocumentsTest, ASaveIsWholeOrNotAtAllWhateverWriteFails) {
+  const std::string old_keys =
+      "text:1001\nEnter\nEnter\ntext:C00001\nEnter\n" + Typed({kThree[0]}) + "Ctrl+End\n";
+  const std::string change_keys =
+      "text:1001\nEnter\nEnter\nEnter\nDown\n" + Typed({kThree[1], kThree[2]}) + "Ctrl+End\n";
+  for (const char* kind : {"write", "crash"}) {
+    bool saved = false;
+    for (int n = 1; n <= 400 && !saved; n += 1) {
+      SCOPED_TRACE(std::string(kind) + ":" + std::to_string(n));
+      Shop shop;
+      ASSERT_EQ(shop.Notes(old_keys).exit_code, 0);
+      const ProgramResult r = shop.Notes(
+          change_keys, {{"ORVENDAL_FAULTS", std::string(kind) + ":" + std::to_string(n)}});
+      EXPECT_LT(r.exit_code, 128 + 64) << r.err;  // no crash of the program itself
+      // The next run puts back what a killed writer left unfinished.
+      EXPECT_EQ(shop.Run(kBilling, {"/RUN:'ExpEval X=1'"}).exit_code, 0);
+      const Shop::Note note = shop.OnDisk();
+      EXPECT_EQ(note.headers, 1);
+      saved = note.lines == kThreeOnDisk;
+      if (!saved) {
+        EXPECT_EQ(note.lines, (std::map<int, std::string>{{1, "BOLT 250"}}));
+      }
+      EXPECT_EQ(shop.Balance(), note.sum);
+      if (::testing::Test::HasFailure()) return;
+    }
+    EXPECT_TRUE(saved) << kind << ": the save never got through";
+  }
+}
+
+// The same with the program killed (SIGKILL) at moments spread over a save of a long note, then
+// started again: the note on disk is the old one or the new one, whole, and the balance its sum.
+TEST(DocumentsTest, AProgramKilledDuringASaveLeavesOneWholeNote) {
+  std::vector<Line> many;
+  for (int i = 1; i <= 30; ++i) {
+    many.push_back({"I" + std::to_string(i), "Item " + std::to_string(i), "1", std::to_string(i)});
+  }
+  const std::string old_keys =
+      "text:1001\nEnter\nEnter\ntext:C00001\nEnter\n" + Typed(many) + "Ctrl+End\n";
+  // The change deletes the first line: every line is written again under a new number.
+  const std::string change_keys = "text:1001\nEnter\nEnter\nEnter\nF8\ntext:Y\nCtrl+End\n";
+  Shop timing;
+  ASSERT_EQ(timing.Notes(old_keys).exit_code, 0);
+  timing.Write("keys.txt", change_keys);
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(timing.Run(kBilling, {kNotes}, {{"ORVENDAL_KEYS", "keys.txt"}}).exit_code, 0);
+  const auto whole = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - started);
+  ASSERT_EQ(timing.OnDisk().lines.size(), 29u);
+  // The save comes last in the run: the kills fall from the middle of the run to its end.
+  for (int i = 0; i <= 12; ++i) {
+    const auto delay = whole * (50 + 4 * i) / 100;
+    SCOPED_TRACE("killed after " + std::to_string(delay.count()) + " ms");
+    Shop shop;
+    ASSERT_EQ(shop.Notes(old_keys).exit_code, 0);
+    const long old_sum = shop.OnDisk().sum;
+    shop.Write("keys.txt", change_keys);
+    RunningProgram running(kBilling, shop.Prepared({kNotes}, {{"ORVENDAL_KEYS", "keys.txt"}}));
+    std::this_thread::sleep_for(delay);
+    running.Kill();
+    (void)running.Wait();
+    EXPECT_EQ(shop.Run(kBilling, {"/RUN:'ExpEval X=1'"}).exit_code, 0);
+    const Shop::Note note = shop.OnDisk();
+    EXPECT_EQ(note.headers, 1);
+    EXPECT_TRUE(note.lines.size() == 30 || note.lines.size() == 29) << note.lines.size();
+    if (note.lines.size() == 30) {
+      EXPECT_EQ(note.sum, old_sum);
+    }
+    EXPECT_EQ(shop.Balance(), note.sum);
+  }
+}
+
+// The journal in navigation mode: two balanced entries typed line by line, each line written as
+// it is left.
+TEST(DocumentsTest, TheJournalWritesEachLineAsItIsLeft) {
+  AppFolder books("");
+  std::filesystem::copy(std::filesystem::path(ORVENDAL_SOURCE_DIR) / "ledger" / "app", books.apps(),
+                        std::filesystem::copy_options::recursive);
+  struct Posting {
+    std::string debit, credit, amount, text;
+  };
+  const auto typed = [](const std::string& date, const std::string& entry,
+                        const std::vector<Posting>& postings) {
+    std::string keys = "text:" + date + "\nEnter\ntext:" + entry + "\nEnter\n";
+    for (const Posting& p : postings) {
+      keys += "text:" + p.debit + "\nEnter\ntext:" + p.credit + "\nEnter\ntext:" + p.amount +
+              "\nEnter\ntext:" + p.text + "\nEnter\n";
+    }
+    return keys + "Ctrl+End\n";
+  };
+  books.Write("keys.txt",
+              typed("01-31-26", "1",
+                    {{"430000", "", "121", "Invoice 1"},
+                     {"", "700000", "100", "Sale"},
+                     {"", "477000", "21", "VAT"}}) +
+                  typed("02-28-26", "2",
+                        {{"572000", "", "121", "Collected"}, {"", "430000", "121", "Invoice 1"}}));
+  const ProgramResult r =
+      books.Run(kLedger, {"/RUN:'LnNavMain CODOCS;1,1,-1,-1,9'"}, {{"ORVENDAL_KEYS", "keys.txt"}});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::map<std::string, long> balance;  // per entry: debits - credits
+  std::vector<std::string> lines;
+  for (const auto& f :
+       ReadRecordFields(books, "cojournal", "8,6,4,2,10,10,12,40,15,1", "1:8+9:6+15:4")) {
+    ASSERT_GE(f.size(), 8u);
+    balance[f[1]] += (f[4].empty() ? -1 : 1) * Cents(f[6]);
+    lines.push_back(f[0] + "/" + f[1] + "/" + f[2] + " " + f[4] + f[5] + " " + f[7]);
+  }
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"20260131/1/1 430000 Invoice 1", "20260131/1/2 700000 Sale",
+                                      "20260131/1/3 477000 VAT", "20260228/2/1 572000 Collected",
+                                      "20260228/2/2 430000 Invoice 1"}));
+  EXPECT_EQ(balance, (std::map<std::string, long>{{"1", 0}, {"2", 0}}));
+
+  // Entry 1 again: F8 on its second line (confirmed) deletes that line's record, found by the
+  // entry's key and the line's number.
+  books.Write("keys.txt", "text:01-31-26\nEnter\ntext:1\nEnter\nDown\nF8\ntext:Y\nCtrl+End\n");
+  const ProgramResult again =
+      books.Run(kLedger, {"/RUN:'LnNavMain CODOCS;1,1,-1,-1,9'"}, {{"ORVENDAL_KEYS", "keys.txt"}});
+  EXPECT_EQ(again.exit_code, 0) << again.err;
+  lines.clear();
+  for (const auto& f :
+       ReadRecordFields(books, "cojournal", "8,6,4,2,10,10,12,40,15,1", "1:8+9:6+15:4")) {
+    lines.push_back(f[1] + "/" + f[2] + " " + f[7]);
+  }
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (std::vector<std::string>{"1/1 Invoice 1", "1/3 VAT", "2/1 Collected",
+                                             "2/2 Invoice 1"}));
+}
+
+}  // namespace
+}  // namespace orvendal::e2e
