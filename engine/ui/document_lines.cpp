@@ -183,18 +183,21 @@ Status StoreLine(Doc& d) {
   }
   d.line_read = LineText(*b, line);
   b->SetFlag(kLinesRedraw, true);
-  // FLDUPDATE$: fields recomputed (by variable name), or expressions.
-  const std::string updates = Option(d, "FLDUPDATE$");
-  for (const std::string& entry : NameList(updates)) {
-    const uint16_t field = FormFieldByName(ScreenOf(FormOf(d)), entry);
-    if (field != 0) {
-      StrAreaScope scope;
-      (void)FormFieldStore(field, FormFieldText(field), kStoreRecompute | kStoreShow);
-    } else {
-      (void)Evaluate(entry);
-    }
-  }
+  UpdateFields(d);
   return kOk;
+}
+
+void UpdateFields(Doc& d) {
+  for (const std::string& entry : NameList(Option(d, "FLDUPDATE$"))) {
+    const uint16_t field = FormFieldByName(ScreenOf(FormOf(d)), entry);
+    if (field == 0) {
+      (void)Evaluate(entry);
+      continue;
+    }
+    StrAreaScope scope;
+    (void)FormFieldRecompute(field);
+    (void)FormFieldStore(field, FormFieldText(field), kStoreShow);
+  }
 }
 
 // Up or Down between lines: the line is stored first; Down past the last line starts a new one
@@ -295,6 +298,7 @@ Status DeleteLine(Doc& d) {
   }
   if (!status.ok()) return status;
   (void)Evaluate(Entry(deleting, 3));
+  UpdateFields(d);
   d.flags &= static_cast<uint8_t>(~kFlagInserted);
   d.state = kStateEditing;  // nothing typed to store: the line is gone
   ShowLine(d, std::max<uint16_t>(std::min(line, b->last()), 1));

@@ -104,6 +104,7 @@ Status Load(Doc& d) {
     (void)FormFieldStore(n, FormFieldText(n), kStoreShow);
   }
   (void)Evaluate(Option(d, "FTCLC$"));
+  UpdateFields(d);
   b->SetFlag(kLinesChanged, false);
   b->SetFlag(kLinesRedraw, true);
   b->SetCurrent(1);

@@ -113,6 +113,8 @@ void ShowLine(Doc& d, uint16_t line);
 // Takes what was typed into the current line into the buffer; in navigation mode a changed line
 // is written at once.
 [[nodiscard]] Status StoreLine(Doc& d);
+// FLDUPDATE$: the fields it names recomputed (a total of the lines), its other entries evaluated.
+void UpdateFields(Doc& d);
 [[nodiscard]] Status MoveLine(Doc& d, int delta);
 void EnterLines(Doc& d);
 [[nodiscard]] Status LeaveLines(Doc& d);

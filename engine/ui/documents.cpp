@@ -368,12 +368,13 @@ Status DocActionWin(WinHandle window, ActionCode action) {
   Doc* d = DocOf(window);
   if (!d) return kOk;
   Status status = DocAction(*d, action);
-  if (d->closing || status == 24) {
-    if (!d->closing) CloseDocument(*d);
+  if (d->closing) {
+    // The native window goes with this answer; the engine window, the lines and the grid now.
     FormWindowClose(window);
     Docs().erase(Docs().begin() + (d - Docs().data()));
-    return status == 24 ? status : Status(4);
+    return status;
   }
+  // 24: the window is to close; its close request follows.
   if (status & 8) return status;
   if (DocOf(window)) Display(*d);
   return status;
@@ -401,7 +402,7 @@ Status DocumentWindow(StrRef task_line, DocumentKind kind) {
                             ? static_cast<uint16_t>(ListFieldInt(task_line, ',', 7))
                             : kDocumentDefaultMode;
   if (main_file == 0) return ReportStatus(kBadInputData, task_line);
-  int32_t columns = 70;
+  int32_t columns = 76;  // the documents toolbar fits
   int32_t rows = 2;
   for (const std::string& line : definition.lines) {
     if (line.size() < 5) continue;

@@ -117,6 +117,11 @@ TEST(DocumentsTest, ANoteIsCreatedReloadedChangedAndDeleted) {
   const std::string shown = shop.LastScreen();
   EXPECT_NE(shown.find("Nuts M8"), std::string::npos) << shown;
   EXPECT_NE(shown.find(" 1 / 3"), std::string::npos) << shown;  // the line counter
+  // The note's total (a summary field recomputed from the lines) is the sum of the amounts.
+  const size_t total = shown.find("Total:");
+  ASSERT_NE(total, std::string::npos) << shown;
+  EXPECT_NE(shown.substr(total, shown.find('\n', total) - total).find("6.50"), std::string::npos)
+      << shown;
 
   // Changed: a line inserted before the second (F9), the old second deleted (F8, confirmed).
   r = shop.Notes("text:1001\nEnter\nEnter\nEnter\nDown\nF9\n" +

@@ -482,5 +482,98 @@ TEST_F(TerminalTest, AMasterFileIsMaintainedFromTheKeyboard) {
   }
 }
 
+// A document of each program typed on a terminal from its menu, the keyboard alone: billing's
+// delivery note at 80 x 24 (two lines, one inserted between them, one deleted, its total shown
+// under the grid) and the ledger's journal entry at 110 x 32 (each line written as it is left).
+TEST_F(TerminalTest, ADocumentIsTypedFromTheKeyboard) {
+  const struct {
+    const std::string* program;
+    const char* sources;
+    const char* dictionary;
+    const char* option;
+    int columns, rows;
+    // Each step: text typed, then keys (tmux names); the text the screen must then show.
+    std::vector<std::pair<std::vector<std::string>, std::string>> typing;
+    const char* shown;  // on the screen before saving
+    const char* file;
+    const char* widths;
+    const char* keys;
+    std::vector<size_t> fields;        // the fields compared, from 0
+    std::vector<std::string> records;  // those fields of each record, in file order
+  } cases[] = {
+      {&kBilling,
+       "billing",
+       "GADICC.DAT",
+       "Delivery notes",
+       80,
+       24,
+       {{{"1001", "Enter", "Enter", "C00001", "Enter"}, "1 / 1"},
+        {{"BOLT", "Enter", "Bolts", "Enter", "10", "Enter", "0.25", "Enter"}, "2 / 2"},
+        {{"NUT", "Enter", "Nuts", "Enter", "20", "Enter", "0.10", "Enter"}, "3 / 3"},
+        // Up to the second line, a line inserted before it, then the old second deleted.
+        {{"Up", "F9", "SCREW", "Enter", "Screws", "Enter", "50", "Enter", "0.05", "Enter"},
+         "3 / 4"},
+        {{"F8"}, "Delete Record(s)?"},
+        {{"y"}, "3 / 3"}},
+       "5.00",
+       "gadnote",
+       "8,4,8,6,10,40,10,12,5,2,12,1,8,1",
+       "1:8+9:4",
+       {0, 1, 3, 4},
+       {"1001|0|C00001|", "1001|1|C00001|BOLT", "1001|2|C00001|SCREW"}},
+      {&kLedger,
+       "ledger",
+       "CODICC.DAT",
+       "Journal entries",
+       110,
+       32,
+       {{{"01-31-26", "Enter", "1", "Enter"}, "1 / 1"},
+        {{"430000", "Enter", "Enter", "121", "Enter", "Invoice 1", "Enter"}, "2 / 2"},
+        {{"Enter", "700000", "Enter", "121", "Enter", "Sale", "Enter"}, "3 / 3"}},
+       "Sale",
+       "cojournal",
+       "8,6,4,2,10,10,12,40,15,1",
+       "1:8+9:6+15:4",
+       {0, 1, 2, 4, 5, 7},
+       {"20260131|1|1|430000||Invoice 1", "20260131|1|2||700000|Sale"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sources);
+    BundledApp app(c.sources, c.dictionary);
+    Terminal terminal(c.columns, c.rows);
+    TmuxSession& tmux = terminal.tmux();
+    ASSERT_TRUE(terminal.Start(app.folder(), *c.program)) << tmux.error();
+    terminal.Do({{"F10", "Right", "Enter"}, c.option, ""});
+    const std::string window = terminal.Do({{"Enter"}, "+- File Maintenance -", ""});
+    EXPECT_NE(window.find("F9 Ins"), std::string::npos) << window;  // the keys are named
+    for (const auto& [keys, expected] : c.typing) {
+      for (const std::string& key : keys) {
+        const bool named = key == "Enter" || key == "Up" || key == "F8" || key == "F9";
+        if (named) {
+          tmux.Keys({key});
+        } else {
+          tmux.Literal(key);
+        }
+      }
+      terminal.Do({{}, expected, ""});
+    }
+    terminal.Do({{}, c.shown, ""});
+    // Saved (or the entry ended): the window is ready for the next document.
+    terminal.Do({{"C-End"}, "/Print Disabled", ""});
+    terminal.Do({{"Escape"}, "", "File Maintenance"});
+    terminal.Do({{"Escape"}, "Do you want to Close Program?", ""});
+    tmux.Keys({"y"});
+    EXPECT_EQ(tmux.WaitForExit(), 0) << terminal.Screen();
+    std::vector<std::string> records;
+    for (const auto& f : ReadRecordFields(app.folder(), c.file, c.widths, c.keys)) {
+      std::string text;
+      for (const size_t i : c.fields)
+        text += (text.empty() ? "" : "|") + (i < f.size() ? f[i] : "");
+      records.push_back(text);
+    }
+    EXPECT_EQ(records, c.records);
+  }
+}
+
 }  // namespace
 }  // namespace orvendal::e2e
