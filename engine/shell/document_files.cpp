@@ -2,7 +2,10 @@
 // document key; its header has line number 0 (N_LINE), its lines 1 and up.
 #include "engine/shell/document_files.h"
 
+#include "engine/core/list_string.h"
 #include "engine/core/string_area.h"
+#include "engine/core/string_slots.h"
+#include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
 #include "engine/data/dictionary.h"
 #include "engine/data/open_file_sets.h"
@@ -11,6 +14,7 @@
 #include "engine/data/record_keys.h"
 #include "engine/data/relational_update.h"
 #include "engine/data/rollback_log.h"
+#include "engine/shell/log_file.h"
 #include "engine/ui/documents.h"
 
 namespace engine {
@@ -137,6 +141,26 @@ Status DeleteAll(uint8_t file, StrRef key, StrRef relations) {
 
 void Begin() { TransactionBegin(); }
 
+constexpr uint16_t kTraceLines = 64;
+
+// "User:%s Cmd:%s IER:%s IER():%s Key:<%s> Keyr:<%s> Data:<%s>": the database user, the command,
+// _IER, the file's last status, the record's key, the key as read and the record.
+void LogWrittenLine(uint8_t file, bool existed) {
+  if (!(SysWord(kSysTrace) & kTraceLines)) return;
+  StrAreaScope scope;
+  const uint16_t key = FileCtrl(file).key;
+  const std::string text =
+      "User:" +
+      std::string(
+          StrTrim(ListField(SlotGet(kGroupEnvironment, kEnvDatabase), ',', 3), kTrimBoth).view()) +
+      " Cmd:" + (existed ? "SVE" : "INS") + " IER:" + std::to_string(SysWord(kSysIer)) +
+      " IER():" + std::to_string(FileCtrl(file).last_status) + " Key:<" +
+      std::string(KeyValue(file, key, BufferGet(file, kHalfCurrent)).view()) + "> Keyr:<" +
+      std::string(KeyValue(file, key, BufferGet(file, kHalfRead)).view()) + "> Data:<" +
+      std::string(BufferGet(file, kHalfCurrent).view()) + ">";
+  (void)LogLine(StrView(text), kTraceLines);
+}
+
 const DocumentFiles kFiles{&DocumentKeyFields,
                            &DocumentKey,
                            &LineOfCurrent,
@@ -150,6 +174,7 @@ const DocumentFiles kFiles{&DocumentKeyFields,
                            &FileReopenData,
                            &OpenSetDepth,
                            &OpenSetGiveBack,
+                           &LogWrittenLine,
                            &Begin,
                            &TransactionCommit,
                            &TransactionRollBack};

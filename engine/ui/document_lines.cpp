@@ -154,6 +154,7 @@ Status WriteNavigationLine(Doc& d, uint16_t line) {
   StrAreaScope scope;
   const StrRef relations = StrView(ScreenOption("RELOPT%"));
   status = found.IsError() ? found : Files().save(d.file, found == 0 ? 0x0700 : 0x0500, relations);
+  if (!status.IsError()) Files().log_line(d.file, found == 0);
   if (status.IsError() || status == kUserCanceled) {
     status = Files().roll_back(status);
   } else {

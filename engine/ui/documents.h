@@ -53,6 +53,9 @@ struct DocumentFiles {
   // The depth of the stack of open-file sets, and the giving back of the set pushed at a depth.
   uint16_t (*set_depth)() = nullptr;
   Status (*restore_sets)(uint16_t depth) = nullptr;
+  // Appends the line log entry of a line record just written ("SVE" over one that existed, else
+  // "INS") when _TRACE asks for it.
+  void (*log_line)(uint8_t file, bool existed) = nullptr;
   // A change of several records, whole or not at all.
   void (*begin)() = nullptr;
   Status (*commit)() = nullptr;

@@ -158,6 +158,26 @@ TEST(DocumentsTest, ANoteWithoutLinesIsNotSavedAndEscAsks) {
   EXPECT_EQ(shop.OnDisk("1002").lines, (std::map<int, std::string>{{1, "BOLT 250"}}));
 }
 
+// The document events run PRCNAME$ with _AUX set (INIT 1, LOAD 2, CHECK 3, SAVE 4, DELETE 5); a
+// CHECK that fails stops the save, and nothing is written.
+TEST(DocumentsTest, EventsRunTheirProcedureAndAFailedCheckStopsTheSave) {
+  for (const bool refuse : {false, true}) {
+    SCOPED_TRACE(refuse ? "CHECK fails" : "all pass");
+    Shop shop;
+    std::string params = shop.ReadApp("GADOCS.PPN");
+    params += " 1 PRCNAME$='EVENTS.PRC'\r\n";
+    shop.WriteApp("GADOCS.PPN", params);
+    shop.WriteApp("EVENTS.PRC",
+                  std::string("EV$=EV$+FN$TRIM(_AUX)\r\nX=WRITE('events.txt';-3;EV$)\r\n") +
+                      (refuse ? "IF _AUX==3\r\nFILESELECT 'nosuchfile'\r\nENDIF\r\n" : ""));
+    const ProgramResult r = shop.Notes("text:1001\nEnter\nEnter\ntext:C00001\nEnter\n" +
+                                       Typed({kThree[0]}) + "Ctrl+End\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(shop.Read("events.txt"), refuse ? "123" : "1234");
+    EXPECT_EQ(shop.OnDisk().lines.size(), refuse ? 0u : 1u);
+  }
+}
+
 // A note with more stored lines than the window's maximum (MAXLIN%) opens read-only and is never
 // cut short by a save; a full note refuses another line instead of dropping its last one.
 TEST(DocumentsTest, TheLinesMaximumNeverDropsALine) {
@@ -282,9 +302,13 @@ TEST(DocumentsTest, TheJournalWritesEachLineAsItIsLeft) {
                      {"", "477000", "21", "VAT"}}) +
                   typed("02-28-26", "2",
                         {{"572000", "", "121", "Collected"}, {"", "430000", "121", "Invoice 1"}}));
-  const ProgramResult r =
-      books.Run(kLedger, {"/RUN:'LnNavMain CODOCS;1,1,-1,-1,9'"}, {{"ORVENDAL_KEYS", "keys.txt"}});
+  // With _TRACE bit 64 every line written is logged.
+  const ProgramResult r = books.Run(kLedger, {"/RUN:'LnNavMain CODOCS;1,1,-1,-1,9'", "/TRACE:64"},
+                                    {{"ORVENDAL_KEYS", "keys.txt"}});
   EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string log = books.Read(books.Find("COlog.txt"));
+  EXPECT_EQ(Occurrences(log, "Cmd:INS IER:0 IER():0 Key:<20260131     1   "), 3u) << log;
+  EXPECT_EQ(Occurrences(log, "Cmd:INS"), 5u) << log;
   std::map<std::string, long> balance;  // per entry: debits - credits
   std::vector<std::string> lines;
   for (const auto& f :
