@@ -15,6 +15,8 @@
 #include "engine/data/relational_update.h"
 #include "engine/data/rollback_log.h"
 #include "engine/shell/log_file.h"
+#include "engine/shell/task_line.h"
+#include "engine/shell/task_table.h"
 #include "engine/ui/documents.h"
 
 namespace engine {
@@ -67,9 +69,13 @@ uint16_t LineOfCurrent(uint8_t file) {
   return static_cast<uint16_t>(StrToInt(StrTrim(FieldGet(file, field), kTrimBoth)));
 }
 
-bool CurrentHasPrefix(uint8_t file, StrRef key) {
+bool CurrentHasPrefixOf(uint8_t file, uint16_t index, StrRef key) {
   StrAreaScope scope;
-  return KeyValue(file, kDocumentKey, BufferGet(file, kHalfCurrent)).view().starts_with(key.view());
+  return KeyValue(file, index, BufferGet(file, kHalfCurrent)).view().starts_with(key.view());
+}
+
+bool CurrentHasPrefix(uint8_t file, StrRef key) {
+  return CurrentHasPrefixOf(file, kDocumentKey, key);
 }
 
 // Walks the document's records in key order; `visit` answers false to stop.
@@ -101,6 +107,14 @@ Status Lines(uint8_t file, StrRef key, uint16_t max, std::vector<uint32_t>* reco
   });
   return status.IsError() ? status : Status(kOk);
 }
+
+Status FindBy(uint8_t file, uint16_t index, StrRef key) {
+  const Status status = KeyFind(file, index, key, 0);
+  if (status == kFound && !CurrentHasPrefixOf(file, index, key)) return kEndOfFile;
+  return status;
+}
+
+Status WindowTask(StrRef line) { return WindowTaskLine(line, kTaskAccept); }
 
 Status Read(uint8_t file, uint32_t record) {
   const Status status = KeyLocateRecord(file, record);
@@ -167,6 +181,8 @@ const DocumentFiles kFiles{&DocumentKeyFields,
                            &SetLine,
                            &Find,
                            &Lines,
+                           &FindBy,
+                           &WindowTask,
                            &Read,
                            &FindLine,
                            &Save,

@@ -10,6 +10,7 @@
 #include "engine/core/message_box.h"
 #include "engine/core/messages.h"
 #include "engine/core/string_area.h"
+#include "engine/core/string_slots.h"
 #include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
 #include "engine/lang/eval_hooks.h"
@@ -243,8 +244,12 @@ void Display(Doc& d) {
   for (size_t i = 0; i < std::size(kDocumentBar); ++i) {
     const WinHandle button =
         host.FindControl(d.window, static_cast<uint16_t>(kIdToolbarBase + bar[i]));
-    if (button != kNoWindow)
-      host.EnableWindow(button, masks[i] != 255 && !(masks[i] & (1u << d.state)));
+    // Find without a fast-find form, and Import without an import definition, never work.
+    const bool never = (bar[i] == kFind && Option(d, "FASTFIND$").empty()) ||
+                       (bar[i] == kImport && Option(d, "LOAD_IMPORT$").empty());
+    if (button != kNoWindow) {
+      host.EnableWindow(button, !never && masks[i] != 255 && !(masks[i] & (1u << d.state)));
+    }
   }
   std::string text;
   if (d.state == kStateIndex) {
@@ -281,6 +286,49 @@ void Display(Doc& d) {
   FormSetCurrentField(FormOf(d).current);
 }
 
+// FND: the FASTFIND$ form asks for an index and up to three key parts; the first document with
+// that key is loaded, and the cursor stands after its key.
+Status FastFind(Doc& d) {
+  const std::string line = Option(d, "FASTFIND$");
+  if (line.empty()) {
+    StrAreaScope scope;
+    (void)ShowMessage(Message(10), Message(12), kBoxInformation);
+    return kOk;
+  }
+  if (d.state == kStateLines) {
+    const Status left = LeaveLines(d);
+    if (!left.ok()) return left;
+  }
+  if (Changed(d)) {
+    StrAreaScope scope;
+    if (!AskYes(Message(kLossMessage))) return kOk;
+  }
+  Status status = Files().window_task(StrView(line));
+  if (status != kOk) return status == kUserCanceled ? Status(kOk) : status;
+  StrAreaScope scope;
+  const StrRef values = SlotGet(kGroupDiagnostics, 7);
+  const int32_t index = StrToInt(StrUnquote(StrTrim(ListField(values, ',', 1), kTrimBoth)));
+  std::string key;
+  for (uint16_t n = 2; n <= 4 && n <= ListCount(values, ','); ++n) {
+    key += StrUnquote(StrTrim(ListField(values, ',', n), kTrimBoth)).view();
+  }
+  status = Files().find_by(d.file, static_cast<uint16_t>(std::max(index, 1)), StrView(key));
+  SysWordSet(kSysIer, static_cast<int16_t>(status.code()));
+  if (status.IsError()) return status;
+  if (status != kOk) {
+    Show(MessageEntry(kStatusMessage, status.code()));
+    return kOk;
+  }
+  // The document of the record found: its key into the key fields, then loaded.
+  Reset(d);
+  (void)Files().find_by(d.file, static_cast<uint16_t>(std::max(index, 1)), StrView(key));
+  for (const uint16_t n : d.key_fields) {
+    (void)FormFieldRecompute(n);
+    (void)FormFieldStore(n, FormFieldText(n), kStoreShow);
+  }
+  return Load(d);
+}
+
 Status Command(Doc& d, uint16_t command) {
   switch (command) {
     case kNew:
@@ -303,13 +351,8 @@ Status Command(Doc& d, uint16_t command) {
       }
       d.flags ^= kFlagMaintenance;
       return kOk;
-    case kFind: {
-      if (Option(d, "FASTFIND$").empty()) {
-        StrAreaScope scope;
-        (void)ShowMessage(Message(10), Message(12), kBoxInformation);
-      }
-      return kOk;
-    }
+    case kFind:
+      return FastFind(d);
     case kPageUp:
     case kPageDown:
       return d.state == kStateLines ? MoveLine(d, command == kPageUp ? -10 : 10) : Status(kOk);

@@ -39,6 +39,10 @@ struct DocumentFiles {
   Status (*find)(uint8_t file, StrRef key) = nullptr;
   // The records of the document's lines (line number above 0), in key order, at most `max`.
   Status (*lines)(uint8_t file, StrRef key, uint16_t max, std::vector<uint32_t>* records) = nullptr;
+  // The first record whose key `index` begins with `key`, made current: 0; 1 or 2 when none.
+  Status (*find_by)(uint8_t file, uint16_t index, StrRef key) = nullptr;
+  // Runs a task line of a window (an Accept form); its values are then the kept values.
+  Status (*window_task)(StrRef line) = nullptr;
   // Makes a record current (the buffer and its read copy).
   Status (*read)(uint8_t file, uint32_t record) = nullptr;
   // The line record of the document with line number `line` made current; 2 when none.

@@ -158,6 +158,30 @@ TEST(DocumentsTest, ANoteWithoutLinesIsNotSavedAndEscAsks) {
   EXPECT_EQ(shop.OnDisk("1002").lines, (std::map<int, std::string>{{1, "BOLT 250"}}));
 }
 
+// F6 (FND) asks for a customer in the note's fast-find form (FASTFIND$) and loads the first note
+// of that customer; a customer without notes is said not found (or the end of the file).
+TEST(DocumentsTest, FastFindLoadsTheFirstNoteOfACustomer) {
+  Shop shop;
+  ASSERT_EQ(
+      shop.Notes("text:1001\nEnter\nEnter\ntext:C00001\nEnter\n" + Typed(kThree) + "Ctrl+End\n")
+          .exit_code,
+      0);
+  ProgramResult r = shop.Notes("F6\ntext:C00001\nEnter\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string shown = shop.LastScreen();
+  EXPECT_NE(shown.find("Note: ____1001"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Washers"), std::string::npos) << shown;
+  const struct {
+    const char* customer;
+    const char* said;
+  } missing[] = {{"A00000", "Key not Found"}, {"C00002", "End of file"}};
+  for (const auto& m : missing) {
+    r = shop.Notes(std::string("F6\ntext:") + m.customer + "\nEnter\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find(m.said), std::string::npos) << r.err;
+  }
+}
+
 // The document events run PRCNAME$ with _AUX set (INIT 1, LOAD 2, CHECK 3, SAVE 4, DELETE 5); a
 // CHECK that fails stops the save, and nothing is written.
 TEST(DocumentsTest, EventsRunTheirProcedureAndAFailedCheckStopsTheSave) {
