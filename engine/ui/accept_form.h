@@ -15,6 +15,8 @@
 #include "engine/core/status.h"
 #include "engine/core/str_ref.h"
 #include "engine/ui/forms.h"
+#include "engine/ui/screen_extent.h"
+#include "engine/ui/window_layer.h"
 
 namespace engine {
 
@@ -59,6 +61,12 @@ struct ScreenDefinition {
   std::vector<std::string> lines;
 };
 [[nodiscard]] Status ReadScreenDefinition(StrRef line, bool with_lines, ScreenDefinition* out);
+// The cells a window of the definition's screen lines takes: its fields and labels, at least
+// `min_columns` wide, within the default screen's width; laid out from the window's first cell.
+ScreenExtent ScreenDefinitionExtent(const ScreenDefinition& definition, int32_t min_columns);
+// The place a task line gives its window ("file;screen,section,column,row,..."): fields 3 and 4,
+// when given.
+void TaskLinePlace(StrRef task_line, WinOpenParams* params);
 // Opens the screen of a definition in a hidden window, so that its task parameters apply while
 // something runs; the screen lines are read when the line names a section.
 [[nodiscard]] Status ScreenDefinitionOpen(StrRef line, WinHandle* window);

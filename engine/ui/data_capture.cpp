@@ -79,6 +79,32 @@ Status ScriptedInput(WinHandle window) {
 
 }  // namespace
 
+ScreenExtent ScreenDefinitionExtent(const ScreenDefinition& definition, int32_t min_columns) {
+  int32_t columns = min_columns;
+  int32_t rows = 2;
+  for (const std::string& line : definition.lines) {
+    if (line.size() < 5) continue;
+    const int32_t row = StrToInt(StrView(line.substr(1, 2)));
+    const int32_t column = StrToInt(StrView(line.substr(3, 2)));
+    const int32_t width = line[0] == '1' && line.size() >= 11
+                              ? StrToInt(StrView(line.substr(9, 2)))
+                              : static_cast<int32_t>(line.size()) - 5;
+    columns = std::max(columns, column + width + 1);
+    rows = std::max(rows, row + 1);
+  }
+  columns = std::min<int32_t>(columns, DefaultScreen().columns);
+  return ScreenExtent{static_cast<uint16_t>(columns), static_cast<uint16_t>(rows), 0, 1, 1, 0};
+}
+
+void TaskLinePlace(StrRef task_line, WinOpenParams* params) {
+  if (!StrTrim(ListField(task_line, ',', 3), kTrimBoth).empty()) {
+    params->column = ListFieldInt(task_line, ',', 3);
+  }
+  if (!StrTrim(ListField(task_line, ',', 4), kTrimBoth).empty()) {
+    params->row = ListFieldInt(task_line, ',', 4);
+  }
+}
+
 Status ReadScreenDefinition(StrRef line, bool with_lines, ScreenDefinition* out) {
   StrAreaScope scope;
   const std::string file(StrTrim(ListField(ListField(line, ',', 1), ';', 1), kTrimBoth).view());

@@ -445,29 +445,15 @@ Status DocumentWindow(StrRef task_line, DocumentKind kind) {
                             ? static_cast<uint16_t>(ListFieldInt(task_line, ',', 7))
                             : kDocumentDefaultMode;
   if (main_file == 0) return ReportStatus(kBadInputData, task_line);
-  int32_t columns = 76;  // the documents toolbar fits
-  int32_t rows = 2;
-  for (const std::string& line : definition.lines) {
-    if (line.size() < 5) continue;
-    const int32_t row = StrToInt(StrView(line.substr(1, 2)));
-    const int32_t column = StrToInt(StrView(line.substr(3, 2)));
-    const int32_t width = line[0] == '1' && line.size() >= 11
-                              ? StrToInt(StrView(line.substr(9, 2)))
-                              : static_cast<int32_t>(line.size()) - 5;
-    columns = std::max(columns, column + width + 1);
-    rows = std::max(rows, row + 1);
-  }
-  columns = std::min<int32_t>(columns, DefaultScreen().columns);
-  const ScreenExtent extent{
-      static_cast<uint16_t>(columns), static_cast<uint16_t>(rows), 0, 1, 1, 0};
+  // The documents toolbar fits.
+  const ScreenExtent extent = ScreenDefinitionExtent(definition, 76);
+  const int32_t columns = extent.columns;
+  const int32_t rows = extent.rows;
   SetExtentOverride(extent);
   const std::string title = MessageEntry(kTitleMessage, 1);
   WinOpenParams params{.kind = kind == DocumentKind::kNavigation ? kKindMant : kKindMantDlg,
                        .title = StrView(title)};
-  if (!StrTrim(ListField(task_line, ',', 3), kTrimBoth).empty())
-    params.column = ListFieldInt(task_line, ',', 3);
-  if (!StrTrim(ListField(task_line, ',', 4), kTrimBoth).empty())
-    params.row = ListFieldInt(task_line, ',', 4);
+  TaskLinePlace(task_line, &params);
   const WinHandle window = WinOpen(params, &status);
   if (window == kNoWindow) {
     ResetExtentOverride();

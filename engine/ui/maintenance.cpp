@@ -610,30 +610,13 @@ Status MantWindow(StrRef task_line, uint16_t default_mode) {
       open += (open.empty() ? "" : ",") + std::to_string(main_file);
   }
   // The screen's size: its fields and labels, at least the toolbar's width.
-  int32_t columns = 70;
-  int32_t rows = 2;
-  for (const std::string& line : definition.lines) {
-    if (line.size() < 5) continue;
-    const int32_t row = StrToInt(StrView(line.substr(1, 2)));
-    const int32_t column = StrToInt(StrView(line.substr(3, 2)));
-    const int32_t width = line[0] == '1' && line.size() >= 11
-                              ? StrToInt(StrView(line.substr(9, 2)))
-                              : static_cast<int32_t>(line.size()) - 5;
-    columns = std::max(columns, column + width + 1);
-    rows = std::max(rows, row + 1);
-  }
-  const ScreenExtent screen = DefaultScreen();
-  columns = std::min<int32_t>(columns, screen.columns);
-  SetExtentOverride(
-      ScreenExtent{static_cast<uint16_t>(columns), static_cast<uint16_t>(rows), 0, 1, 1, 0});
+  const ScreenExtent extent = ScreenDefinitionExtent(definition, 70);
+  const int32_t columns = extent.columns;
+  const int32_t rows = extent.rows;
+  SetExtentOverride(extent);
   const std::string title = MessageEntry(kTitleMessage, (mode & kMantFileTitle) ? 1 : 2);
   WinOpenParams params{.kind = kKindMantDlg, .title = StrView(title)};
-  if (!StrTrim(ListField(task_line, ',', 3), kTrimBoth).empty()) {
-    params.column = ListFieldInt(task_line, ',', 3);
-  }
-  if (!StrTrim(ListField(task_line, ',', 4), kTrimBoth).empty()) {
-    params.row = ListFieldInt(task_line, ',', 4);
-  }
+  TaskLinePlace(task_line, &params);
   const WinHandle window = WinOpen(params, &status);
   if (window == kNoWindow) {
     ResetExtentOverride();
