@@ -27,7 +27,8 @@ inline constexpr uint16_t kLinesCaptions = 30;
 inline constexpr uint16_t kIndexOnlyMessage = 37;
 inline constexpr uint16_t kModeMessage = 38;
 inline constexpr uint16_t kLossMessage = 18;
-inline constexpr uint16_t kCounterWidth = 7;
+// The line counter " current / last" with room for four-digit numbers.
+inline constexpr uint16_t kCounterWidth = 12;
 inline constexpr uint16_t kDocumentDefaultMode = 86;
 
 // Window flags.

@@ -552,10 +552,11 @@ Status DocumentWindow(StrRef task_line, DocumentKind kind) {
     bar.style = kCtlVisible | kCtlReadOnly;
     bar.parent = window;
     bar.id = kIdBottomEdit2;
-    bar.rect = Rect{ColumnX(1), RowY(rows), CellsWidth(columns - 10), cell.height};
+    bar.rect = Rect{ColumnX(1), RowY(rows), CellsWidth(columns - kCounterWidth - 2), cell.height};
     (void)host.CreateControl(bar, nullptr);
     bar.id = kIdBottomEdit1;
-    bar.rect = Rect{ColumnX(columns - 8), RowY(rows), CellsWidth(8), cell.height};
+    bar.rect =
+        Rect{ColumnX(columns - kCounterWidth), RowY(rows), CellsWidth(kCounterWidth), cell.height};
     (void)host.CreateControl(bar, nullptr);
   }
   ResetExtentOverride();

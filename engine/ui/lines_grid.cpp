@@ -161,6 +161,8 @@ void GridRedraw(uint16_t number, bool always) {
   if (!b || (!always && !(b->flags() & kLinesRedraw))) return;
   b->SetFlag(kLinesRedraw, false);
   WindowHost& host = CurrentWindowHost();
+  // Refilled where it stood: the line being edited keeps its row on the screen.
+  const int32_t top = host.ListViewTopRow(g.control);
   host.ListViewDeleteRows(g.control);
   for (uint16_t line = 1; line <= b->last(); ++line) {
     for (uint16_t c = 1; c <= b->column_count() && c <= g.fields.size(); ++c) {
@@ -173,6 +175,7 @@ void GridRedraw(uint16_t number, bool always) {
   }
   // The row where a new line is typed.
   if (!b->full()) (void)host.ListViewSetCell(g.control, b->last(), 0, StrLit(""));
+  host.ListViewScroll(g.control, top - host.ListViewTopRow(g.control));
   host.ListViewSelect(g.control, b->current() - 1);
 }
 

@@ -158,6 +158,28 @@ TEST(DocumentsTest, ANoteWithoutLinesIsNotSavedAndEscAsks) {
   EXPECT_EQ(shop.OnDisk("1002").lines, (std::map<int, std::string>{{1, "BOLT 250"}}));
 }
 
+// A note longer than the grid: the grid scrolls with the cursor under its heading row, and the
+// line being edited is typed over its own row (never over its neighbour's).
+TEST(DocumentsTest, ALongNoteScrollsWithTheCursor) {
+  Shop shop;
+  std::vector<Line> twenty;
+  for (int i = 1; i <= 20; ++i) {
+    twenty.push_back(
+        {"I" + std::to_string(i), "Item " + std::to_string(i), "1", std::to_string(i)});
+  }
+  const ProgramResult r =
+      shop.Notes("text:2001\nEnter\nEnter\ntext:C00001\nEnter\n" + Typed(twenty) + "Up\nUp\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string shown = shop.LastScreen();
+  EXPECT_NE(shown.find("| Item       Description"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("|>I19_______ Item 19___"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("| I19 "), std::string::npos) << shown;
+  EXPECT_NE(shown.find("| I20 "), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("| I1 "), std::string::npos) << shown;  // scrolled away
+  EXPECT_NE(shown.find("19 / 21"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("210.00"), std::string::npos) << shown;  // the total under the grid
+}
+
 // F6 (FND) asks for a customer in the note's fast-find form (FASTFIND$) and loads the first note
 // of that customer; a customer without notes is said not found (or the end of the file).
 TEST(DocumentsTest, FastFindLoadsTheFirstNoteOfACustomer) {
