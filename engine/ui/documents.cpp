@@ -407,6 +407,25 @@ Status DocAction(Doc& d, ActionCode action) {
   }
 }
 
+// A click on a grid row: the line becomes current and is edited (a document must be loaded or
+// started first); a click on the current line's row only puts the cursor back on it.
+Status DocGridEvent(WinHandle window, uint16_t grid, uint16_t /*event*/) {
+  Doc* d = DocOf(window);
+  LinesBuffer* b = d ? BufferOf(*d) : nullptr;
+  if (!b || d->grid != grid || d->state == kStateIndex) return kOk;
+  uint16_t line = GridSelectedLine(grid);
+  if (line == 0) line = std::max<uint16_t>(b->last(), 1);
+  line = std::min<uint16_t>(
+      line, static_cast<uint16_t>(std::min<int32_t>(b->last() + 1, b->max_lines())));
+  if (d->state == kStateLines && line != b->current()) {
+    const Status stored = StoreLine(*d);
+    if (!stored.ok()) return stored;
+  }
+  ShowLine(*d, line);
+  Display(*d);
+  return kOk;
+}
+
 Status DocActionWin(WinHandle window, ActionCode action) {
   Doc* d = DocOf(window);
   if (!d) return kOk;
@@ -573,6 +592,7 @@ Status DocumentWindow(StrRef task_line, DocumentKind kind) {
   Docs().push_back(d);
   Doc& doc = Docs().back();
   (void)ScreenActionSet(&DocActionWin, nullptr);
+  WinSetGridHandler(&DocGridEvent);
   status = RaiseEvent(doc, kInit);
   (void)Evaluate(Entry(ScreenOption("SET$"), 1));
   Reset(doc);

@@ -19,7 +19,8 @@ constexpr std::string_view kGoodLine;
 constexpr std::string_view kNoKey = "names no key";
 constexpr std::string_view kNotUtf8 = "is not UTF-8 text";
 constexpr std::string_view kNoCp1252Form = "types a character that Windows-1252 cannot hold";
-constexpr std::string_view kNoControl = "names no control number (click:1 to click:65535)";
+constexpr std::string_view kNoControl =
+    "names no control number (click:1 to click:65535, click:ID:ROW for a list's row)";
 constexpr std::string_view kNoWait = "names no wait in milliseconds (wait:0 to wait:65535)";
 
 // A decimal number of 1 to 5 digits up to 65535.
@@ -139,8 +140,17 @@ std::string_view HeadlessHost::ParseLine(std::string_view raw, Entry* entry, boo
   }
   if (!IsUtf8(line)) return kNotUtf8;
   if (StartsNoCase(line, "click:")) {
+    // click:ID, or click:ID:ROW for a row of a list.
     entry->kind = Entry::Kind::kClick;
-    return ParseNumber(line.substr(6), &entry->id) ? kGoodLine : kNoControl;
+    std::string_view rest = line.substr(6);
+    const size_t colon = rest.find(':');
+    if (colon != std::string_view::npos) {
+      uint16_t row = 0;
+      if (!ParseNumber(rest.substr(colon + 1), &row)) return kNoControl;
+      entry->row = row;
+      rest = rest.substr(0, colon);
+    }
+    return ParseNumber(rest, &entry->id) ? kGoodLine : kNoControl;
   }
   if (StartsNoCase(line, "wait:")) {
     entry->kind = Entry::Kind::kWait;
@@ -227,7 +237,11 @@ void HeadlessHost::Feed(WindowModel& model, const Entry& entry) {
     case Entry::Kind::kClick: {
       const WinHandle window = model.TopLevelOf(model.KeyTarget());
       const WinHandle control = model.FindControl(window, entry.id);
-      if (control != kNoWindow) model.Click(control);
+      if (control != kNoWindow && entry.row >= 0) {
+        model.ClickListEntry(control, entry.row, false);
+      } else if (control != kNoWindow) {
+        model.Click(control);
+      }
       break;
     }
     case Entry::Kind::kWait:

@@ -51,6 +51,9 @@ void WindowModel::ClickListEntry(WinHandle control, int32_t index, bool twice) {
   SetFocus(control);
   if (w->kind == ControlKind::kListView) {
     ListViewSelect(control, index);
+    events_.push_back(HostEvent{EventKind::kCommand, w->parent, 0, w->id,
+                                twice ? kNotifyDoubleClick : kNotifyClicked,
+                                static_cast<int32_t>(control)});
     return;
   }
   if (!IsListKind(w->kind) || index < 0 || static_cast<size_t>(index) >= w->items.size()) return;

@@ -21,26 +21,6 @@ namespace engine {
 
 namespace {
 
-struct KindInfo {
-  StrRef name;
-  FrameStyle frame;
-};
-
-constexpr std::array<KindInfo, kWindowKinds> kKinds = {{
-    {StrLit(""), FrameStyle::kCaptioned},
-    {StrLit("LnMant"), FrameStyle::kCaptioned},
-    {StrLit("Mant"), FrameStyle::kCaptioned},
-    {StrLit("MantDlg"), FrameStyle::kModalPopup},
-    {StrLit("Grid"), FrameStyle::kModalPopup},
-    {StrLit("Dialogx"), FrameStyle::kModalPopup},
-    {StrLit("DevSel"), FrameStyle::kModalPopup},
-    {StrLit("Progress"), FrameStyle::kModalPopup},
-    {StrLit(""), FrameStyle::kCaptioned},
-    {StrLit(""), FrameStyle::kModalPopup},
-    {StrLit(""), FrameStyle::kModalPopup},
-    {StrLit(""), FrameStyle::kOverlapped},
-}};
-
 constexpr uint16_t kScrStatOpenShifted = 8;  // _SCRSTAT: open windows as if another were open
 constexpr uint16_t kCompatNoHooks = 512;     // _COMPAT: no hooks on field controls
 constexpr uint16_t kAuxNoBits = 4 | 8 | 16;
@@ -83,6 +63,7 @@ struct LayerState {
   std::vector<TimerEntry> timers;
   const FormFieldOps* field_ops = nullptr;
   FormCounter form_counter = nullptr;
+  GridEventHandler grid_handler = nullptr;
   bool quit = false;       // a quit request was delivered
   bool end_modal = false;  // WinEndModal was asked
 };
@@ -362,35 +343,6 @@ bool LoopGoesOn(WinHandle window) {
 
 }  // namespace
 
-// ---- Kinds -----------------------------------------------------------------------------
-
-FrameStyle KindFrame(uint16_t kind) {
-  return kind < kWindowKinds ? kKinds[kind].frame : FrameStyle::kCaptioned;
-}
-
-bool KindIsModal(uint16_t kind) { return KindFrame(kind) == FrameStyle::kModalPopup; }
-
-StrRef WindowClassName(uint16_t kind) {
-  StrAreaScope scope;
-  const StrRef prefix = AppPrefix();
-  if (kind < kWindowKinds && !kKinds[kind].name.empty()) {
-    return scope.Return(StrFormat(64, StrLit("%s%s"), {prefix, kKinds[kind].name}));
-  }
-  return scope.Return(StrFormat(64, StrLit("%sWnd%i"), {prefix, static_cast<int64_t>(kind)}));
-}
-
-StrRef WinEnsureClass(uint16_t kind) {
-  if (kind >= kWindowKinds) return StrError(kBadInputData);
-  StrAreaScope scope;
-  const StrRef name = WindowClassName(kind);
-  if (name.IsStatus()) return scope.Return(name);
-  if (!Host().IsClassRegistered(name)) {
-    const Status registered = Host().RegisterWindowClass(name);
-    if (registered != kOk) return StrError(registered);
-  }
-  return scope.Return(name);
-}
-
 WindowProc WinSetProc(WinHandle window, WindowProc proc) {
   auto it = g_layer.windows.find(window);
   if (it == g_layer.windows.end()) return nullptr;
@@ -627,11 +579,14 @@ void WinKillTimer(WinHandle window, uint16_t id) {
   Host().KillTimer(window, id);
 }
 
+void WinSetGridHandler(GridEventHandler handler) { g_layer.grid_handler = handler; }
+
 void WinLayerReset() {
   // What the forms layer installed stays.
   LayerState fresh;
   fresh.field_ops = g_layer.field_ops;
   fresh.form_counter = g_layer.form_counter;
+  fresh.grid_handler = g_layer.grid_handler;
   g_layer = std::move(fresh);
   StackReset();
 }
@@ -716,6 +671,16 @@ bool FormWindowProc(WinHandle window, const HostEvent& event) {
     case EventKind::kCommand: {
       const WinHandle control = static_cast<WinHandle>(event.param);
       const WinHandle source = host.IsWindow(control) ? control : window;
+      if (event.id >= kIdListViewFirst && event.id <= kIdListViewLast) {
+        // A lines grid: a click selects a line (event 112), a double click views it (101).
+        if (g_layer.grid_handler) {
+          const Status status =
+              g_layer.grid_handler(window, static_cast<uint16_t>(event.id - kIdListViewFirst),
+                                   event.code == kNotifyDoubleClick ? 101 : 112);
+          if (status.IsError()) (void)ShowStatus(status);
+        }
+        return true;
+      }
       if (event.code == kNotifyDoubleClick) {
         SetLastKey(kKeyOther);
         (void)WinDispatch(source, CommandAction(kIdOk));

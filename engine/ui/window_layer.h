@@ -165,6 +165,11 @@ void WinFormCounts(uint16_t* screens, uint16_t* windows);
 void WinHookControl(WinHandle control, StrRef checked_caption);
 bool WinIsHooked(WinHandle control);
 
+// The handler of lines-grid events (clicks on a list view 3200 to 3203 of a window): the grid's
+// number and the event (112 a click, 101 a double click).
+using GridEventHandler = Status (*)(WinHandle window, uint16_t grid, uint16_t event);
+void WinSetGridHandler(GridEventHandler handler);
+
 // Keyboard-scanner and serial-scanner input waiting to be read (StringSlots group 34).
 [[nodiscard]] Status ScannerInputPush(StrRef text);
 // The oldest waiting input, removed; kNothing when there is none.

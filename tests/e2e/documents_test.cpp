@@ -180,6 +180,21 @@ TEST(DocumentsTest, ALongNoteScrollsWithTheCursor) {
   EXPECT_NE(shown.find("210.00"), std::string::npos) << shown;  // the total under the grid
 }
 
+// A click on a grid row makes that line the one edited (the headless script clicks row 2, the
+// third line); what is typed there is saved with the note.
+TEST(DocumentsTest, AClickOnAGridRowEditsThatLine) {
+  Shop shop;
+  ASSERT_EQ(
+      shop.Notes("text:1001\nEnter\nEnter\ntext:C00001\nEnter\n" + Typed(kThree) + "Ctrl+End\n")
+          .exit_code,
+      0);
+  const ProgramResult r =
+      shop.Notes("text:1001\nEnter\nEnter\nEnter\nclick:3200:2\ntext:RING\nEnter\nCtrl+End\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(shop.OnDisk().lines,
+            (std::map<int, std::string>{{1, "BOLT 250"}, {2, "NUT 200"}, {3, "RING 200"}}));
+}
+
 // F6 (FND) asks for a customer in the note's fast-find form (FASTFIND$) and loads the first note
 // of that customer; a customer without notes is said not found (or the end of the file).
 TEST(DocumentsTest, FastFindLoadsTheFirstNoteOfACustomer) {

@@ -287,7 +287,8 @@ TEST_F(HeadlessModelTest, ScriptLinesNameKeysTextAndClicks) {
       {"Enter\nF3\nwhat\nEsc\n", 3, "names no key"},
       {"Enter\n\xFF\xFE\n", 2, "is not UTF-8 text"},
       {"text:\u4E2D\n", 1, "types a character that Windows-1252 cannot hold"},
-      {"Esc\nclick:x\n", 2, "names no control number (click:1 to click:65535)"},
+      {"Esc\nclick:x\n", 2,
+       "names no control number (click:1 to click:65535, click:ID:ROW for a list's row)"},
   };
   for (const auto& s : scripts) {
     SCOPED_TRACE(s.script);
