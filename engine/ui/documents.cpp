@@ -373,6 +373,25 @@ void CloseDocument(Doc& d) {
   d.closing = true;
 }
 
+// Ok in a grid pad: the line being typed is taken, ON_CONFIRM$ and the completion handler run
+// while the lines can be read, and the pad closes.
+Status ConfirmPad(Doc& d) {
+  // A click on Ok reads nothing back: the text typed into the current field is taken here.
+  const uint16_t field = FormOf(d).current;
+  const WinHandle control =
+      CurrentWindowHost().FindControl(d.window, static_cast<uint16_t>(kIdFieldBase + field));
+  if (control != kNoWindow) {
+    StrAreaScope scope;
+    (void)FormFieldStore(field, WinControlText(control, 0), kStoreTyped);
+  }
+  const Status stored = StoreLine(d);
+  if (!stored.ok()) return stored;
+  if (LinesBuffer* b = BufferOf(d)) b->Trim();
+  (void)Evaluate(ScreenOption("ON_CONFIRM$"));
+  if (FormOf(d).completion) (void)FormOf(d).completion(kFormConfirmed);
+  return 8;  // the window closes
+}
+
 Status DocAction(Doc& d, ActionCode action) {
   const uint8_t action_class = ActionClass(action);
   switch (action_class) {
@@ -388,13 +407,17 @@ Status DocAction(Doc& d, ActionCode action) {
       if (d.state == kStateLines) return MoveLine(d, action_class == kActRowDown ? 1 : -1);
       return NextField(d, action_class == kActRowUp);
     case kActCancel:
-      return Cancel(d);
+      return d.kind == DocumentKind::kPad ? Status(8) : Cancel(d);
     case kActEndForm:
+      if (d.kind == DocumentKind::kPad) return ConfirmPad(d);
       return d.state >= kStateEditing ? Save(d) : Status(kOk);
     case kActCloseForm:
       CloseDocument(d);
       return 4;
     case kActNavigate:
+      if (d.kind == DocumentKind::kPad && ActionArgument(action) == kNavConfirm) {
+        return ConfirmPad(d);
+      }
       return Command(d, ActionArgument(action));
     case kActFieldEntered: {
       // A click on a field: the state follows it (the lines only through the grid).
@@ -599,6 +622,88 @@ Status DocumentWindow(StrRef task_line, DocumentKind kind) {
   WinShow(window);
   Display(doc);
   return status.ok() ? Status(kOk) : status;
+}
+
+Status LinsGridPadCreate(StrRef title, StrRef spec, uint16_t rows, uint16_t max_lines,
+                         uint16_t (*completion)(uint16_t action_class), uint16_t* buffer) {
+  StrAreaScope scope;
+  const uint16_t visible = std::max<uint16_t>(rows, 4);
+  const ScreenExtent extent{78, static_cast<uint16_t>(visible + 3), 0, 1, 1, 0};
+  SetExtentOverride(extent);
+  Status status = kOk;
+  const WinHandle window = WinOpen({.kind = kKindGrid, .title = title}, &status);
+  if (window == kNoWindow) {
+    ResetExtentOverride();
+    return status.ok() ? Status(kWindowsControlError) : status;
+  }
+  Doc d;
+  d.window = window;
+  d.kind = DocumentKind::kPad;
+  d.extent = extent;
+  d.state = kStateLines;
+  status = AcceptWinSelect(spec, kLayoutOneLine);
+  FormScreen* screen = status.ok() ? CurrentFormScreen() : nullptr;
+  std::vector<LineColumn> columns;
+  GridLayout layout;
+  if (screen && !screen->fields.empty()) {
+    d.first = 1;
+    d.last = static_cast<uint16_t>(screen->fields.size());
+    CurrentFormWindow()->first = d.first;
+    CurrentFormWindow()->last = d.last;
+    // Side by side from the second column, each as wide as its type code says.
+    int32_t column = 2;
+    for (uint16_t n = 1; n <= d.last; ++n) {
+      FormField& f = screen->fields[n - 1];
+      f.column = column;
+      f.width = f.length;
+      std::string heading = Trimmed(f.label);
+      if (!heading.empty() && heading.back() == ':') heading.pop_back();
+      columns.push_back(LineColumn{f.length, f.type, n, f.name, 0, 0});
+      layout.fields.push_back(GridField{column, f.length, f.type, f.name});
+      layout.headings.push_back(heading);
+      column += std::max<int32_t>(f.length, static_cast<int32_t>(heading.size())) + 1;
+    }
+    layout.top_row = 1;
+    layout.left_column = 1;
+    layout.visible_rows = visible;
+    layout.flags = kGridHeadingWidths;
+    status = LinesCreate(columns, max_lines, kModeAlone, &d.buffer);
+  } else if (status.ok()) {
+    status = ReportStatus(kBadInputData, spec);
+  }
+  if (status.ok()) status = GridCreate(window, layout, d.buffer, &d.grid);
+  if (status.ok()) {
+    ControlDesc ok;
+    ok.kind = ControlKind::kButton;
+    ok.style = kCtlVisible | kCtlTabStop;
+    ok.parent = window;
+    ok.id = kIdOk;
+    ok.rect = Rect{ColumnX(2), RowY(visible + 2), CellsWidth(6), CurrentCellSize().height};
+    ok.text = StrLit("Ok");
+    (void)CurrentWindowHost().CreateControl(ok, &status);
+  }
+  ResetExtentOverride();
+  if (!status.ok()) {
+    GridClose(d.grid);
+    LinesRelease(d.buffer);
+    if (FormWindowOf(window)) FormWindowClose(window);
+    WinDestroy(window);
+    return status;
+  }
+  LinesBuffer& b = *LinesAt(d.buffer);
+  if (rows > 0) (void)b.SetCell(std::min(rows, b.max_lines()), 1, "");
+  b.SetFlag(kLinesChanged, false);
+  SetCellResolver(&LinesCellResolver);
+  LinesSetCurrent(d.buffer);
+  Docs().push_back(d);
+  Doc& pad = Docs().back();
+  (void)ScreenActionSet(&DocActionWin, completion);
+  WinSetGridHandler(&DocGridEvent);
+  WinShow(window);
+  ShowLine(pad, 1);
+  Display(pad);
+  *buffer = pad.buffer;
+  return kOk;
 }
 
 }  // namespace engine

@@ -68,10 +68,21 @@ struct DocumentFiles {
 void SetDocumentFiles(const DocumentFiles* files);
 
 // Document modes of the task.
-enum class DocumentKind : uint8_t { kDialog, kNavigation };
+enum class DocumentKind : uint8_t { kDialog, kNavigation, kPad };
 
 // Opens a document window for a task line "file;screen,section,column,row,main file,,mode".
 [[nodiscard]] Status DocumentWindow(StrRef task_line, DocumentKind kind);
+
+// A lines grid on its own (a grid pad): a small table of values in a window of its own with an
+// "Ok" button, one column per field of the field specification (headed by its label, as wide as
+// its type code says: 8 for 'D8', 9 for '29'), `rows` empty lines to begin with and at most
+// `max_lines`. The lines are edited as in a document; Ok (or Ctrl+End) takes the line being
+// typed, evaluates ON_CONFIRM$, calls `completion` with kFormConfirmed while the lines can still
+// be read (LinesCurrent()) and closes the pad; Esc closes it. *buffer receives the lines
+// buffer's number.
+[[nodiscard]] Status LinsGridPadCreate(StrRef title, StrRef spec, uint16_t rows, uint16_t max_lines,
+                                       uint16_t (*completion)(uint16_t action_class),
+                                       uint16_t* buffer);
 
 // The state (Part of the maintenance states) and window flags of the document window (tests).
 uint8_t DocumentState(WinHandle window);

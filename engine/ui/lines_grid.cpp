@@ -168,9 +168,12 @@ void GridRedraw(uint16_t number, bool always) {
     for (uint16_t c = 1; c <= b->column_count() && c <= g.fields.size(); ++c) {
       StrAreaScope scope;
       const GridField& f = g.fields[c - 1];
-      const StrRef shown = FormatDisplay(f.type, StrView(b->Cell(line, c)), f.width);
+      const std::string_view cell = b->Cell(line, c);
+      // A blank cell holds no value, whatever its type would make of one.
+      const bool blank = cell.find_first_not_of(' ') == std::string_view::npos;
+      const StrRef shown = blank ? StrLit("") : FormatDisplay(f.type, StrView(cell), f.width);
       (void)host.ListViewSetCell(g.control, line - 1, c - 1,
-                                 shown.IsStatus() ? StrView(b->Cell(line, c)) : StrTrim(shown, 0));
+                                 shown.IsStatus() ? StrView(cell) : StrTrim(shown, 0));
     }
   }
   // The row where a new line is typed.
