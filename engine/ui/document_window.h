@@ -70,8 +70,9 @@ struct Doc {
   bool closing = false;
   bool opened_files = false;
   uint16_t set_depth = 0;
-  ScreenExtent extent;         // the cells the window was laid out in
-  uint16_t number_column = 0;  // navigation mode: the column of each line's number on disk
+  ScreenExtent extent;           // the cells the window was laid out in
+  uint16_t number_column = 0;    // navigation mode: the column of each line's number on disk
+  uint8_t mode = kModeDocument;  // MODE$
 };
 
 const DocumentFiles& Files();
@@ -81,7 +82,7 @@ std::vector<Doc>& Docs();
 Doc* DocOf(WinHandle window);
 inline FormWindow& FormOf(const Doc& d) { return *FormWindowOf(d.window); }
 inline LinesBuffer* BufferOf(const Doc& d) { return LinesAt(d.buffer); }
-inline bool Navigation(const Doc& d) { return d.kind == DocumentKind::kNavigation; }
+inline bool Navigation(const Doc& d) { return d.mode == kModeNavigation; }
 
 // ---- Helpers (documents.cpp)
 std::string MessageEntry(uint16_t message, uint16_t entry);

@@ -238,7 +238,7 @@ Status NextField(Doc& d, bool backwards) {
 
 void Display(Doc& d) {
   WindowHost& host = CurrentWindowHost();
-  const bool lines_bar = Navigation(d);
+  const bool lines_bar = d.kind == DocumentKind::kNavigation;
   const uint16_t* bar = lines_bar ? kLinesBar : kDocumentBar;
   const uint16_t* masks = lines_bar ? kLinesMasks : kDocumentMasks;
   for (size_t i = 0; i < std::size(kDocumentBar); ++i) {
@@ -530,6 +530,11 @@ Status DocumentWindow(StrRef task_line, DocumentKind kind) {
     if (opened.IsError()) status = opened;
   }
   if (status.ok()) {
+    // MODE$: "ALONE", "DOCUMENT" or "NAVIGATION" (or 1, 2, 4); any other text is a document.
+    const std::string mode = Upper(Trimmed(FormOption(screen->options, "MODE$")));
+    d.mode = (mode == "NAVIGATION" || mode == "4") ? kModeNavigation
+             : (mode == "ALONE" || mode == "1")    ? kModeAlone
+                                                   : kModeDocument;
     d.first = screen->first;
     d.last = screen->last;
     FormWindow& w = *CurrentFormWindow();
@@ -558,7 +563,7 @@ Status DocumentWindow(StrRef task_line, DocumentKind kind) {
     for (uint16_t i = 0; i < extra; ++i) {
       columns_of_line.push_back(LineColumn{20, 'A', 0, "", 0, 0});
     }
-    if (kind == DocumentKind::kNavigation) {
+    if (d.mode == kModeNavigation) {
       columns_of_line.push_back(LineColumn{6, 'N', 0, "", 0, 0});
       d.number_column = static_cast<uint16_t>(columns_of_line.size());
     }
@@ -573,9 +578,8 @@ Status DocumentWindow(StrRef task_line, DocumentKind kind) {
     layout.headings = GridHeadings(definition.lines, first_line.row - 2, layout.fields);
     layout.flags = kGridHeadingWidths;
     const int32_t max_lines = StrToInt(StrView(FormOption(s.options, "MAXLIN%")));
-    const uint8_t mode = kind == DocumentKind::kNavigation ? kModeNavigation : kModeDocument;
     status = LinesCreate(columns_of_line, static_cast<uint16_t>(std::clamp(max_lines, 0, 9999)),
-                         mode, &d.buffer);
+                         d.mode, &d.buffer);
     if (status.ok()) {
       SysWordSet(kSysLMax, static_cast<int16_t>(LinesAt(d.buffer)->max_lines()));
       if (!GridCreate(window, layout, d.buffer, &d.grid).ok()) d.grid = kGrids;

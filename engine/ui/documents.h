@@ -3,9 +3,11 @@
 // range of the screen (BOUNDS$), the lines are shown in a lines grid, summary fields stand below
 // it. The user types a document's key, which loads it (or starts a new one), edits the header,
 // then the lines in the grid: each line is edited in place by the range's own field controls
-// laid over its row. In document mode (LnManMain) the document is written whole on Save, in one
-// transaction: either the old document stays on disk or the new one, never a mix. In navigation
-// mode (LnNavMain) each line is written as soon as the cursor leaves it.
+// laid over its row. In document mode (MODE$ DOCUMENT, the default) the document is written whole
+// on Save, in one transaction: either the old document stays on disk or the new one, never a mix.
+// In navigation mode (MODE$ NAVIGATION) each line is a record of its own, written as soon as the
+// cursor leaves it. LnManMain opens the window as a dialog with the documents toolbar, LnNavMain
+// as a window with the lines toolbar.
 //
 // Keys: Enter moves on (past the last header field into the lines, past a line's last field to
 // the next line), Up and Down move between lines, F9 inserts a line and F8 deletes one (a stored
