@@ -25,6 +25,7 @@
 #include "engine/ui/lines_grid.h"
 #include "engine/ui/maintenance.h"
 #include "engine/ui/screen_geometry.h"
+#include "engine/ui/select_window.h"
 #include "engine/ui/window_layer.h"
 
 namespace engine {
@@ -430,23 +431,65 @@ Status DocAction(Doc& d, ActionCode action) {
   }
 }
 
-// A click on a grid row: the line becomes current and is edited (a document must be loaded or
-// started first); a click on the current line's row only puts the cursor back on it.
-Status DocGridEvent(WinHandle window, uint16_t grid, uint16_t /*event*/) {
-  Doc* d = DocOf(window);
-  LinesBuffer* b = d ? BufferOf(*d) : nullptr;
-  if (!b || d->grid != grid || d->state == kStateIndex) return kOk;
-  uint16_t line = GridSelectedLine(grid);
+// The line of the grid's selected row made the one edited (a document must be loaded or started
+// first); the line being left is stored first.
+Status SelectGridLine(Doc& d) {
+  LinesBuffer* b = BufferOf(d);
+  uint16_t line = GridSelectedLine(d.grid);
   if (line == 0) line = std::max<uint16_t>(b->last(), 1);
   line = std::min<uint16_t>(
       line, static_cast<uint16_t>(std::min<int32_t>(b->last() + 1, b->max_lines())));
-  if (d->state == kStateLines && line != b->current()) {
-    const Status stored = StoreLine(*d);
+  if (d.state == kStateLines && line != b->current()) {
+    const Status stored = StoreLine(d);
     if (!stored.ok()) return stored;
   }
-  ShowLine(*d, line);
-  Display(*d);
+  ShowLine(d, line);
   return kOk;
+}
+
+Status DocActionWin(WinHandle window, ActionCode action);
+
+// The events of a document's lines grid (a pad's too): clicks, Enter and the arrows select a
+// line; the right-click menu (message 0026) and the function keys give the line commands.
+Status DocGridEvent(WinHandle window, uint16_t grid, uint16_t event) {
+  Doc* d = DocOf(window);
+  if (!d || !BufferOf(*d) || d->grid != grid || d->state == kStateIndex) return kOk;
+  if (event == 100) {
+    StrAreaScope scope;
+    static constexpr uint16_t kMenuEvents[] = {101, 107, 106, 109};
+    const uint16_t chosen = WinPopupMenu(Message(26));
+    if (chosen == 0 || chosen > std::size(kMenuEvents)) return kOk;
+    event = kMenuEvents[chosen - 1];
+  }
+  Status status = kOk;
+  switch (event) {
+    case 114:
+      return DocActionWin(window, MakeAction(kActCancel));
+    case 105:
+      status = Command(*d, kPrint);
+      break;
+    case 108:
+      status = Command(*d, kDeleteDoc);
+      break;
+    case 109:
+      if (d->kind != DocumentKind::kPad) status = FastFind(*d);
+      break;
+    case 110:
+    case 111:
+      status = d->state == kStateLines ? MoveLine(*d, event == 110 ? -10 : 10) : Status(kOk);
+      break;
+    case 106:
+    case 107:
+      // The commands act on the line of the selected row.
+      status = SelectGridLine(*d);
+      if (status.ok()) status = Command(*d, event == 106 ? kDelete : kInsert);
+      break;
+    default:  // 101, 112, 113, 115
+      status = SelectGridLine(*d);
+      break;
+  }
+  if (DocOf(window)) Display(*d);
+  return status;
 }
 
 Status DocActionWin(WinHandle window, ActionCode action) {

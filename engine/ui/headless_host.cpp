@@ -139,10 +139,11 @@ std::string_view HeadlessHost::ParseLine(std::string_view raw, Entry* entry, boo
     return kGoodLine;
   }
   if (!IsUtf8(line)) return kNotUtf8;
-  if (StartsNoCase(line, "click:")) {
-    // click:ID, or click:ID:ROW for a row of a list.
+  if (StartsNoCase(line, "click:") || StartsNoCase(line, "rclick:")) {
+    // click:ID, or click:ID:ROW for a row of a list; rclick:ID:ROW right-clicks a row.
     entry->kind = Entry::Kind::kClick;
-    std::string_view rest = line.substr(6);
+    entry->right = StartsNoCase(line, "rclick:");
+    std::string_view rest = line.substr(entry->right ? 7 : 6);
     const size_t colon = rest.find(':');
     if (colon != std::string_view::npos) {
       uint16_t row = 0;
@@ -237,7 +238,9 @@ void HeadlessHost::Feed(WindowModel& model, const Entry& entry) {
     case Entry::Kind::kClick: {
       const WinHandle window = model.TopLevelOf(model.KeyTarget());
       const WinHandle control = model.FindControl(window, entry.id);
-      if (control != kNoWindow && entry.row >= 0) {
+      if (control != kNoWindow && entry.row >= 0 && entry.right) {
+        model.RightClickListEntry(control, entry.row);
+      } else if (control != kNoWindow && entry.row >= 0) {
         model.ClickListEntry(control, entry.row, false);
       } else if (control != kNoWindow) {
         model.Click(control);

@@ -5,7 +5,7 @@
 //   Enter  Esc  Tab  Shift+Tab  Space  Backspace  Del  Up  Down  Left  Right  PgUp  PgDn
 //   Home  End  Ctrl+End  Ctrl+PgUp  Ctrl+PgDn  Ctrl+N  Ctrl+]  F1 .. F12  Alt+<letter>
 //   text:<characters to type>     click:<control identifier in the active window>
-//   click:<list identifier>:<row>  a click on a row (from 0) of a list
+//   click:<list identifier>:<row>  a click on a row (from 0) of a list; rclick: a right click
 //   wait:<milliseconds>           lets time pass (timers fall due; a serial device may answer)
 //   # a comment (ignored), and empty lines
 //
@@ -103,6 +103,7 @@ class HeadlessHost : public HostDriver {
     std::string text;
     uint16_t id = 0;
     int32_t row = -1;  // a click on a list's row
+    bool right = false;
     BoxButton answer = BoxButton::kOk;
   };
   // Reads one script line: the empty reason when it is good (*skip for a comment or an empty

@@ -181,7 +181,8 @@ bool TerminalHost::Start(std::string* reason) {
   keypad(stdscr, TRUE);
   // The library tells clicks and double clicks from presses and releases.
   mouseinterval(kDoubleClickMilliseconds);
-  const bool mouse = mousemask(BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED, nullptr) != 0;
+  const bool mouse =
+      mousemask(BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED | BUTTON3_CLICKED, nullptr) != 0;
   if (has_colors()) {
     start_color();
     use_default_colors();
@@ -328,6 +329,14 @@ void TerminalHost::Mouse(WindowModel& model, BoxButton* answer, bool* answered) 
   MEVENT event{};
   if (getmouse(&event) != OK) return;
   const bool twice = (event.bstate & BUTTON1_DOUBLE_CLICKED) != 0;
+  if (event.bstate & BUTTON3_CLICKED) {
+    // A right click means something only on a row of a list view (its line menu).
+    const ScreenHotspot* spot = HotspotAtTerminal(grid_, placement_, event.y, event.x);
+    if (!answered && spot && spot->kind == HotspotKind::kListEntry) {
+      model.RightClickListEntry(spot->handle, spot->index);
+    }
+    return;
+  }
   if (!twice && !(event.bstate & BUTTON1_CLICKED)) return;
   const ScreenHotspot* spot = HotspotAtTerminal(grid_, placement_, event.y, event.x);
   if (answered) {

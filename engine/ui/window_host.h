@@ -185,6 +185,7 @@ inline constexpr uint16_t kNotifyClicked = 0;      // a button was clicked
 inline constexpr uint16_t kNotifySelChange = 1;    // a list box's current entry changed
 inline constexpr uint16_t kNotifyDoubleClick = 2;  // a list box entry was double-clicked
 inline constexpr uint16_t kNotifySelEndOk = 9;     // a drop-down list's choice was made
+inline constexpr uint16_t kNotifyRightClick = 10;  // a list view row was right-clicked
 
 // Scroll bars and scroll requests.
 inline constexpr uint16_t kScrollHorizontal = 0;

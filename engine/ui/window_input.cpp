@@ -66,6 +66,15 @@ void WindowModel::ClickListEntry(WinHandle control, int32_t index, bool twice) {
   if (twice && w->kind == ControlKind::kListBox) Click(control);
 }
 
+void WindowModel::RightClickListEntry(WinHandle control, int32_t index) {
+  ModelWindow* w = Get(control);
+  if (!w || w->kind != ControlKind::kListView || !TakesInput(*w)) return;
+  SetFocus(control);
+  ListViewSelect(control, index);
+  events_.push_back(HostEvent{EventKind::kCommand, w->parent, 0, w->id, kNotifyRightClick,
+                              static_cast<int32_t>(control)});
+}
+
 void WindowModel::Click(WinHandle control) {
   ModelWindow* w = Get(control);
   if (!w || w->top_level || !TakesInput(*w)) return;

@@ -2,7 +2,6 @@
 #include "engine/ui/window_layer.h"
 
 #include <algorithm>
-#include <array>
 #include <map>
 #include <utility>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
 #include "engine/core/waits.h"
+#include "engine/ui/grid_events.h"
 #include "engine/ui/screen_geometry.h"
 #include "engine/ui/window_stack.h"
 
@@ -63,7 +63,6 @@ struct LayerState {
   std::vector<TimerEntry> timers;
   const FormFieldOps* field_ops = nullptr;
   FormCounter form_counter = nullptr;
-  GridEventHandler grid_handler = nullptr;
   bool quit = false;       // a quit request was delivered
   bool end_modal = false;  // WinEndModal was asked
 };
@@ -278,6 +277,7 @@ void Deliver(const HostEvent& event) {
     case EventKind::kKeyDown:
     case EventKind::kKeyUp:
     case EventKind::kChar: {
+      if (event.kind == EventKind::kKeyDown && GridKeyEvent(event)) return;
       auto hook = g_layer.hooks.find(event.target);
       if (hook != g_layer.hooks.end()) {
         if (!HookKey(event.target, hook->second, event) && host.IsWindow(event.target)) {
@@ -579,14 +579,11 @@ void WinKillTimer(WinHandle window, uint16_t id) {
   Host().KillTimer(window, id);
 }
 
-void WinSetGridHandler(GridEventHandler handler) { g_layer.grid_handler = handler; }
-
 void WinLayerReset() {
   // What the forms layer installed stays.
   LayerState fresh;
   fresh.field_ops = g_layer.field_ops;
   fresh.form_counter = g_layer.form_counter;
-  fresh.grid_handler = g_layer.grid_handler;
   g_layer = std::move(fresh);
   StackReset();
 }
@@ -671,16 +668,7 @@ bool FormWindowProc(WinHandle window, const HostEvent& event) {
     case EventKind::kCommand: {
       const WinHandle control = static_cast<WinHandle>(event.param);
       const WinHandle source = host.IsWindow(control) ? control : window;
-      if (event.id >= kIdListViewFirst && event.id <= kIdListViewLast) {
-        // A lines grid: a click selects a line (event 112), a double click views it (101).
-        if (g_layer.grid_handler) {
-          const Status status =
-              g_layer.grid_handler(window, static_cast<uint16_t>(event.id - kIdListViewFirst),
-                                   event.code == kNotifyDoubleClick ? 101 : 112);
-          if (status.IsError()) (void)ShowStatus(status);
-        }
-        return true;
-      }
+      if (GridCommandEvent(window, event)) return true;
       if (event.code == kNotifyDoubleClick) {
         SetLastKey(kKeyOther);
         (void)WinDispatch(source, CommandAction(kIdOk));

@@ -165,8 +165,9 @@ void WinFormCounts(uint16_t* screens, uint16_t* windows);
 void WinHookControl(WinHandle control, StrRef checked_caption);
 bool WinIsHooked(WinHandle control);
 
-// The handler of lines-grid events (clicks on a list view 3200 to 3203 of a window): the grid's
-// number and the event (112 a click, 101 a double click).
+// The handler of lines-grid events (a list view 3200 to 3203 of a window): the grid's number and
+// the event: 112 a click, 101 a double click or Enter, 100 a right click, 105 to 108 F5, F8, F9
+// and F11, 110 and 111 PgUp on the first row and PgDn on the last, 114 Esc, 115 Up or Down.
 using GridEventHandler = Status (*)(WinHandle window, uint16_t grid, uint16_t event);
 void WinSetGridHandler(GridEventHandler handler);
 

@@ -227,6 +227,8 @@ class WindowModel final : public WindowHost {
   // A click on entry `index` of a list box or row `index` of a list view: it becomes the
   // current one (and the control takes the focus); a second click of a double click picks it.
   void ClickListEntry(WinHandle control, int32_t index, bool twice);
+  // A right click on a list view's row: the row is selected and the parent told.
+  void RightClickListEntry(WinHandle control, int32_t index);
   // A click on item `item` of a window's menu bar: opens its popup, or leaves the menu when
   // that popup is already open.
   void ClickMenuBar(WinHandle window, int32_t item);

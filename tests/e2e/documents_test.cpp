@@ -195,6 +195,27 @@ TEST(DocumentsTest, AClickOnAGridRowEditsThatLine) {
             (std::map<int, std::string>{{1, "BOLT 250"}, {2, "NUT 200"}, {3, "RING 200"}}));
 }
 
+// The grid's own commands: the right-click menu (View, Insert, Delete, Seek) on a row, and the
+// function keys while the grid has the focus, act on the line of that row.
+TEST(DocumentsTest, TheGridsMenuAndKeysActOnItsRows) {
+  Shop shop;
+  ASSERT_EQ(
+      shop.Notes("text:1001\nEnter\nEnter\ntext:C00001\nEnter\n" + Typed(kThree) + "Ctrl+End\n")
+          .exit_code,
+      0);
+  // Right click on the second row, Delete (confirmed), then save.
+  ProgramResult r = shop.Notes(
+      "text:1001\nEnter\nEnter\nEnter\nrclick:3200:1\ntext:D\nEnter\ntext:Y\nCtrl+End\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(shop.OnDisk().lines, (std::map<int, std::string>{{1, "BOLT 250"}, {2, "WASH 200"}}));
+  // The grid focused (a click on it), Down to its second row, F9: a line inserted there.
+  r = shop.Notes("text:1001\nEnter\nEnter\nEnter\nclick:3200\nDown\nF9\n" +
+                 Typed({{"NUT", "Nuts M8", "20", "0.10"}}) + "Ctrl+End\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(shop.OnDisk().lines,
+            (std::map<int, std::string>{{1, "BOLT 250"}, {2, "NUT 200"}, {3, "WASH 200"}}));
+}
+
 // F6 (FND) asks for a customer in the note's fast-find form (FASTFIND$) and loads the first note
 // of that customer; a customer without notes is said not found (or the end of the file).
 TEST(DocumentsTest, FastFindLoadsTheFirstNoteOfACustomer) {

@@ -261,11 +261,12 @@ TEST_F(HeadlessModelTest, AQueuedAnswerWaitsForItsBox) {
 }
 
 TEST_F(HeadlessModelTest, ScriptLinesNameKeysTextAndClicks) {
-  const char* good[] = {"Enter",  "esc",       "Tab",       "Shift+Tab", "F1",         "f11",
-                        "F12",    "Up",        "Down",      "Left",      "Right",      "PgUp",
-                        "PgDn",   "Home",      "End",       "Ctrl+End",  "Ctrl+]",     "Del",
-                        "Space",  "Backspace", "Alt+F",     "text:abc",  "text: a,b ", "click:1110",
-                        "# note", "",          "  Enter  ", "wait:350"};
+  const char* good[] = {"Enter",         "esc",      "Tab",        "Shift+Tab",  "F1",
+                        "f11",           "F12",      "Up",         "Down",       "Left",
+                        "Right",         "PgUp",     "PgDn",       "Home",       "End",
+                        "Ctrl+End",      "Ctrl+]",   "Del",        "Space",      "Backspace",
+                        "Alt+F",         "text:abc", "text: a,b ", "click:1110", "click:3200:4",
+                        "rclick:3200:0", "# note",   "",           "  Enter  ",  "wait:350"};
   for (const char* line : good) {
     SCOPED_TRACE(line);
     EXPECT_TRUE(host_.QueueLine(line));
