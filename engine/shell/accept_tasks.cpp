@@ -59,7 +59,7 @@ Status AcceptTask(StrRef argument, uint16_t option_bits) {
   const StrRef title = DefinitionText(kTitleParam);
   const StrRef slot_text = DefinitionText(kHookParam);
   // The record's other values (STEPS$, COND$ ...) are the task parameters of the form: they follow
-  // the options the specification gives itself.
+  // the options the field list gives itself.
   std::string spec_text(spec.view());
   const std::string params(SlotLast(kGroupDefinitionStack).view());
   if (!spec_text.empty()) {
