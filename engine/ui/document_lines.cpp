@@ -83,12 +83,11 @@ Status FillLine(Doc& d, uint16_t line, bool recompute) {
   return status;
 }
 
-// Puts the line's values into the range's fields and their controls over its grid row.
-void ShowLine(Doc& d, uint16_t line) {
+void ShowLine(Doc& d, uint16_t line, bool opened) {
   LinesBuffer* b = BufferOf(d);
   if (!b) return;
   line = std::clamp<uint16_t>(line, 1, b->max_lines());
-  const bool fresh = line > b->last();
+  const bool fresh = opened || line > b->last();
   const FormScreen& s = ScreenOf(FormOf(d));
   if (fresh) {
     // A new line: the fields get their defaults, and the line is in the buffer from now on.
@@ -260,12 +259,7 @@ Status InsertLine(Doc& d) {
   status = LinesShiftIf(*b, 1, StrView(Option(d, "LNINS$")));
   if (!status.ok()) return status;
   d.flags |= kFlagInserted;
-  // The opened line is blank: shown as a new line.
-  const uint16_t at = b->current();
-  (void)b->Shift(-1);
-  b->SetCurrent(at);
-  if (at <= b->last()) (void)b->Shift(1);
-  ShowLine(d, at);
+  ShowLine(d, b->current(), true);  // a new line: its fields take their defaults
   return kOk;
 }
 

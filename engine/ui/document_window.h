@@ -110,8 +110,9 @@ void RemoveLineControls(const Doc& d);
 // Fills line n of the buffer from the range's fields (recomputed from the record buffer when
 // `recompute`, with READLINS$ around it).
 [[nodiscard]] Status FillLine(Doc& d, uint16_t line, bool recompute);
-// Puts the line's values into the range's fields and their controls over its grid row.
-void ShowLine(Doc& d, uint16_t line);
+// Puts the line's values into the range's fields and their controls over its grid row; a line
+// past the last one, or one just `opened`, is new: its fields take their defaults.
+void ShowLine(Doc& d, uint16_t line, bool opened = false);
 // Takes what was typed into the current line into the buffer; in navigation mode a changed line
 // is written at once.
 [[nodiscard]] Status StoreLine(Doc& d);
