@@ -10,7 +10,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -28,6 +32,27 @@ bool Locked(const std::string& path) {
   const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
   ::close(fd);
   return locked;
+}
+
+// The processes, other than this one, that hold or wait for a flock on the file (/proc/locks).
+size_t FlockUsers(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return 0;
+  const std::string inode = ":" + std::to_string(st.st_ino);
+  std::ifstream locks("/proc/locks");
+  std::set<std::string> pids;
+  for (std::string line; std::getline(locks, line);) {
+    std::istringstream words(line);
+    std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
+    const auto flock = std::find(w.begin(), w.end(), "FLOCK");
+    if (flock == w.end() || w.end() - flock < 5) continue;
+    const std::string& pid = flock[3];
+    const std::string& file = flock[4];
+    if (file.size() > inode.size() && file.ends_with(inode) && pid != std::to_string(::getpid())) {
+      pids.insert(pid);
+    }
+  }
+  return pids.size();
 }
 
 // Starts ledger with an INPUT file that is a FIFO: the program stops in the middle of its run,
@@ -175,12 +200,19 @@ TEST(RunStateTest, AStartWaitsForAnotherStartInProgressAndIsNotRefusedByIt) {
   EXPECT_EQ(app.Read("ran.txt"), "ran");
 }
 
+// Copies whose starts overlap all run their tasks. The test itself holds the start gate while the
+// copies are launched, until each of them holds it too or waits for it, so that their starts
+// overlap however slowly the machine starts them.
 TEST(RunStateTest, CopiesStartedAtTheSameInstantAllRunTheirTasks) {
   AppFolder app("ledger");
   constexpr int kRounds = 8;
   constexpr int kCopies = 3;
+  const std::string gate = app.work() + "/COFSTAT.LCK";
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE(round);
+    const int fd = ::open(gate.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_SH), 0);
     std::vector<std::unique_ptr<RunningProgram>> copies;
     for (int n = 0; n < kCopies; ++n) {
       ProgramRun run;
@@ -189,6 +221,11 @@ TEST(RunStateTest, CopiesStartedAtTheSameInstantAllRunTheirTasks) {
       run.folder = app.work();
       copies.push_back(std::make_unique<RunningProgram>(kLedger, run));
     }
+    for (int i = 0; i < 2000 && FlockUsers(gate) < kCopies; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(FlockUsers(gate), static_cast<size_t>(kCopies));
+    ::close(fd);
     for (int n = 0; n < kCopies; ++n) {
       const ProgramResult r = copies[n]->Wait();
       EXPECT_EQ(r.exit_code, 0) << r.err;
