@@ -332,8 +332,15 @@ Status FastFind(Doc& d) {
 
 Status Command(Doc& d, uint16_t command) {
   switch (command) {
-    case kNew:
-      return Cancel(d) == 24 ? Status(kOk) : Status(kOk);
+    case kNew: {
+      // Cancel as Esc does, except that in the index area the window is reset, not closed.
+      if (d.state == kStateIndex) {
+        Reset(d);
+        return kOk;
+      }
+      const Status status = Cancel(d);
+      return status == 24 ? Status(kOk) : status;
+    }
     case kSave:
       return Save(d);
     case kInsert:

@@ -156,6 +156,14 @@ TEST(DocumentsTest, ANoteWithoutLinesIsNotSavedAndEscAsks) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("Posible loss of data"), std::string::npos) << r.err;
   EXPECT_EQ(shop.OnDisk("1002").lines, (std::map<int, std::string>{{1, "BOLT 250"}}));
+  // The Cancel button gives up a changed note after 0018 (yes), and the window stays for the
+  // next one, which is saved.
+  r = shop.Notes("text:1003\nEnter\nEnter\ntext:C00001\nEnter\n" + Typed({kThree[1]}) +
+                 "click:3001\nclick:3001\ntext:Y\ntext:1004\nEnter\nEnter\ntext:C00001\nEnter\n" +
+                 Typed({kThree[2]}) + "Ctrl+End\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(shop.OnDisk("1003").headers, 0);
+  EXPECT_EQ(shop.OnDisk("1004").lines, (std::map<int, std::string>{{1, "WASH 200"}}));
 }
 
 // A note longer than the grid: the grid scrolls with the cursor under its heading row, and the
