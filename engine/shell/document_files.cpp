@@ -153,6 +153,11 @@ Status DeleteAll(uint8_t file, StrRef key, StrRef relations) {
   }
 }
 
+std::string RecordImage(uint8_t file) {
+  StrAreaScope scope;
+  return std::string(BufferGet(file, kHalfCurrent).view());
+}
+
 void Begin() { TransactionBegin(); }
 
 constexpr uint16_t kTraceLines = 64;
@@ -191,6 +196,7 @@ const DocumentFiles kFiles{&DocumentKeyFields,
                            &OpenSetDepth,
                            &OpenSetGiveBack,
                            &LogWrittenLine,
+                           &RecordImage,
                            &Begin,
                            &TransactionCommit,
                            &TransactionRollBack};

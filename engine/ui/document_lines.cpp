@@ -33,8 +33,6 @@ std::string LineText(const LinesBuffer& b, uint16_t line) {
   return text;
 }
 
-// Fills line n of the buffer from the range's fields as they stand (recomputed from the record
-// buffer when `recompute`), with READLINS$ around it.
 // The number of a line on disk: its number column in navigation mode, else its place.
 uint16_t StoredNumber(const Doc& d, uint16_t line) {
   if (d.number_column == 0) return line;
@@ -51,6 +49,8 @@ uint16_t NextLineNumber(const Doc& d) {
   return static_cast<uint16_t>(highest + 1);
 }
 
+// Fills line n of the buffer from the range's fields as they stand (recomputed from the record
+// buffer when `recompute`), with READLINS$ around it.
 Status FillLine(Doc& d, uint16_t line, bool recompute) {
   LinesBuffer* b = BufferOf(d);
   SysWordSet(kSysLNum, static_cast<int16_t>(line));
@@ -110,6 +110,12 @@ void ShowLine(Doc& d, uint16_t line, bool opened) {
   // The line as the fields give it back: what is left unchanged is not written again.
   (void)FillLine(d, line, false);
   d.line_read = LineText(*b, line);
+  d.line_image.clear();
+  if (Navigation(d) && !fresh &&
+      Files().find_line(d.file, StrView(d.key), StoredNumber(d, line)) == 0) {
+    d.line_image = Files().record_image(d.file);
+  }
+  SysWordSetBits(kSysScrStat, kScrStatLinesReady, true);
   RemoveLineControls(d);
   const int32_t row = GridShowLine(d.grid, line);
   SetExtentOverride(d.extent);
@@ -167,7 +173,31 @@ Status WriteNavigationLine(Doc& d, uint16_t line) {
 
 // Takes what was typed into the current line into the buffer; in navigation mode a changed line
 // is written at once.
-Status StoreLine(Doc& d) {
+// A navigation line about to be written: its record must be on disk as it was read (else the
+// line is read again and shown, the change canceled), and a move away from it asks first.
+Status MayWriteLine(Doc& d, uint16_t line, bool confirm) {
+  if (!d.line_image.empty()) {
+    const Status found = Files().find_line(d.file, StrView(d.key), StoredNumber(d, line));
+    if (found.IsError()) return found;
+    if (found != 0 || Files().record_image(d.file) != d.line_image) {
+      Show(MessageEntry(kStatusMessage, 7));
+      if (found == 0) {
+        (void)FillLine(d, line, true);
+        ShowLine(d, line);
+      } else {
+        d.line_image.clear();  // gone from the disk: written again as a new line if confirmed
+      }
+      return kStopped;
+    }
+  }
+  if (confirm) {
+    StrAreaScope scope;
+    if (!AskYes(StrView(MessageEntry(kStatusMessage, 8)))) return kStopped;
+  }
+  return kOk;
+}
+
+Status StoreLine(Doc& d, bool confirm) {
   LinesBuffer* b = BufferOf(d);
   if (!b || d.state != kStateLines) return kOk;
   const uint16_t line = b->current();
@@ -175,13 +205,19 @@ Status StoreLine(Doc& d) {
   if (!status.ok()) return status;
   const bool changed = LineText(*b, line) != d.line_read;
   if (Navigation(d) && changed && !b->IsBlank(line)) {
+    status = MayWriteLine(d, line, confirm);
+    if (!status.ok()) return status;
     status = WriteNavigationLine(d, line);
     if (status.IsError() || (status > 0 && status < kDetailOnly)) {
       if (!status.IsError()) Show(MessageEntry(kStatusMessage, status.code()));
-      return status.IsError() ? status : Status(kBadUserData);
+      return status.IsError() ? status : Status(kStopped);
     }
   }
   d.line_read = LineText(*b, line);
+  if (Navigation(d) && changed &&
+      Files().find_line(d.file, StrView(d.key), StoredNumber(d, line)) == 0) {
+    d.line_image = Files().record_image(d.file);
+  }
   b->SetFlag(kLinesRedraw, true);
   UpdateFields(d);
   return kOk;
@@ -205,7 +241,12 @@ void UpdateFields(Doc& d) {
 Status MoveLine(Doc& d, int delta) {
   LinesBuffer* b = BufferOf(d);
   if (!b) return kOk;
-  const Status status = StoreLine(d);
+  if (delta < 0 && b->current() == 1 && !(d.flags & kFlagMaintenance)) {
+    // Insertion mode appends: there is nothing above the first line.
+    Show(MessageEntry(kModeMessage, 1));
+    return kOk;
+  }
+  const Status status = StoreLine(d, true);
   if (!status.ok()) return status;
   const uint16_t line = b->current();
   int32_t next = line + delta;
@@ -252,7 +293,7 @@ Status InsertLine(Doc& d) {
     Show(MessageEntry(kModeMessage, 1));
     return kOk;
   }
-  Status status = StoreLine(d);
+  Status status = StoreLine(d, true);
   if (!status.ok()) return status;
   if (b->full()) return ReportStatus(kDataOutBound, StrLit("MAXLIN%"));
   StrAreaScope scope;

@@ -36,7 +36,9 @@ void Reset(Doc& d) {
   RemoveLineControls(d);
   d.flags &= kFlagPrint | kFlagMaintenance;
   d.key.clear();
+  d.line_image.clear();
   SysWordSet(kSysDocSt, 0);
+  SysWordSetBits(kSysScrStat, kScrStatLinesReady, false);
   ClearFields(d, true);
   FormOf(d).previous = FormOf(d).values;
   (void)Evaluate(Entry(ScreenOption("SET$"), 2));
@@ -139,8 +141,7 @@ Status WriteHeader(Doc& d, StrRef relations) {
   const std::string setup = by_cab0 ? cab0 : Entry(cabs, 1);
   Status status = Evaluate(setup);
   if (!status.ok()) return status;
-  const int32_t count = by_cab0 ? std::max<int32_t>(StrToInt(StrView(Option(d, "NUMCAB$"))), 1)
-                                : std::max<int32_t>(StrToInt(StrView(Option(d, "NUMCAB$"))), 1);
+  const int32_t count = std::max<int32_t>(StrToInt(StrView(Option(d, "NUMCAB$"))), 1);
   bool written = false;
   for (int32_t n = 1; n <= count; ++n) {
     SysWordSet(kSysHNum, static_cast<int16_t>(n));

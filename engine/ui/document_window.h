@@ -31,6 +31,10 @@ inline constexpr uint16_t kLossMessage = 18;
 inline constexpr uint16_t kCounterWidth = 12;
 inline constexpr uint16_t kDocumentDefaultMode = 86;
 
+// A step that stopped after saying why (a refused question, a line that could not be written):
+// small enough that nothing reports it again, and it neither closes nor moves anything.
+inline constexpr uint16_t kStopped = 1;
+
 // Window flags.
 inline constexpr uint8_t kFlagPrint = 1;
 inline constexpr uint8_t kFlagMaintenance = 2;
@@ -73,6 +77,10 @@ struct Doc {
   ScreenExtent extent;           // the cells the window was laid out in
   uint16_t number_column = 0;    // navigation mode: the column of each line's number on disk
   uint8_t mode = kModeDocument;  // MODE$
+  // Navigation mode: the record of the line being edited as it was read, to see whether another
+  // program changed it before it is written (empty for a line not on disk).
+  std::string line_image;
+  GridEventHandler pad_events = nullptr;  // a grid pad's own handler of its grid's events
 };
 
 const DocumentFiles& Files();
@@ -114,8 +122,10 @@ void RemoveLineControls(const Doc& d);
 // past the last one, or one just `opened`, is new: its fields take their defaults.
 void ShowLine(Doc& d, uint16_t line, bool opened = false);
 // Takes what was typed into the current line into the buffer; in navigation mode a changed line
-// is written at once.
-[[nodiscard]] Status StoreLine(Doc& d);
+// is written at once, after asking "Data Change. Please confirm" when `confirm` (a move away from
+// the line, not Esc or Ctrl+End), and never over a record that another program changed since it
+// was read ("Concurrent Change": the line is read again instead). A refusal is kStopped.
+[[nodiscard]] Status StoreLine(Doc& d, bool confirm = false);
 // FLDUPDATE$: the fields it names recomputed (a total of the lines), its other entries evaluated.
 void UpdateFields(Doc& d);
 [[nodiscard]] Status MoveLine(Doc& d, int delta);

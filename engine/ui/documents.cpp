@@ -279,6 +279,8 @@ void Display(Doc& d) {
         s.fields[n - 1].sequence != 0 && !(d.flags & kFlagReadOnly && !IsKey(d, n));
     host.EnableWindow(control, d.state == kStateIndex ? IsKey(d, n) : editable && !IsKey(d, n));
   }
+  // The grid acts on its events while the document's lines are in place.
+  SysWordSetBits(kSysScrStat, kScrStatLinesReady, d.state != kStateIndex);
   GridRedraw(d.grid);
   if (d.state == kStateLines && BufferOf(d)) {
     (void)GridShowLine(d.grid, BufferOf(d)->current());
@@ -447,7 +449,7 @@ Status SelectGridLine(Doc& d) {
   line = std::min<uint16_t>(
       line, static_cast<uint16_t>(std::min<int32_t>(b->last() + 1, b->max_lines())));
   if (d.state == kStateLines && line != b->current()) {
-    const Status stored = StoreLine(d);
+    const Status stored = StoreLine(d, true);
     if (!stored.ok()) return stored;
   }
   ShowLine(d, line);
@@ -461,6 +463,17 @@ Status DocActionWin(WinHandle window, ActionCode action);
 Status DocGridEvent(WinHandle window, uint16_t grid, uint16_t event) {
   Doc* d = DocOf(window);
   if (!d || !BufferOf(*d) || d->grid != grid || d->state == kStateIndex) return kOk;
+  const bool pad = d->kind == DocumentKind::kPad;
+  if (pad && d->pad_events) {
+    // The caller's own handling; what it reports as failed counts as handled.
+    Status status = d->pad_events(window, d->buffer, event);
+    if (status.IsError()) {
+      (void)ShowStatus(status);
+      status = kOk;
+    }
+    if (DocOf(window)) Display(*d);
+    return status;
+  }
   if (event == 100) {
     StrAreaScope scope;
     static constexpr uint16_t kMenuEvents[] = {101, 107, 106, 109};
@@ -473,13 +486,12 @@ Status DocGridEvent(WinHandle window, uint16_t grid, uint16_t event) {
     case 114:
       return DocActionWin(window, MakeAction(kActCancel));
     case 105:
-      status = Command(*d, kPrint);
-      break;
     case 108:
-      status = Command(*d, kDeleteDoc);
-      break;
     case 109:
-      if (d->kind != DocumentKind::kPad) status = FastFind(*d);
+      // Print mode, Del.Doc. and Seek belong to documents; a pad has none of them.
+      if (!pad) {
+        status = event == 109 ? FastFind(*d) : Command(*d, event == 105 ? kPrint : kDeleteDoc);
+      }
       break;
     case 110:
     case 111:
@@ -679,7 +691,8 @@ Status DocumentWindow(StrRef task_line, DocumentKind kind) {
 }
 
 Status LinsGridPadCreate(StrRef title, StrRef spec, uint16_t rows, uint16_t max_lines,
-                         uint16_t (*completion)(uint16_t action_class), uint16_t* buffer) {
+                         GridEventHandler events, uint16_t (*completion)(uint16_t action_class),
+                         uint16_t* buffer) {
   StrAreaScope scope;
   const uint16_t visible = std::max<uint16_t>(rows, 4);
   const ScreenExtent extent{78, static_cast<uint16_t>(visible + 3), 0, 1, 1, 0};
@@ -693,6 +706,7 @@ Status LinsGridPadCreate(StrRef title, StrRef spec, uint16_t rows, uint16_t max_
   Doc d;
   d.window = window;
   d.kind = DocumentKind::kPad;
+  d.pad_events = events;
   d.extent = extent;
   d.state = kStateLines;
   status = AcceptWinSelect(spec, kLayoutOneLine);

@@ -22,6 +22,7 @@
 #include "engine/core/status.h"
 #include "engine/core/str_ref.h"
 #include "engine/ui/window_host.h"
+#include "engine/ui/window_layer.h"
 
 namespace engine {
 
@@ -62,6 +63,8 @@ struct DocumentFiles {
   // Appends the line log entry of a line record just written ("SVE" over one that existed, else
   // "INS") when _TRACE asks for it.
   void (*log_line)(uint8_t file, bool existed) = nullptr;
+  // The record buffer's bytes (to see whether a record changed on disk since it was read).
+  std::string (*record_image)(uint8_t file) = nullptr;
   // A change of several records, whole or not at all.
   void (*begin)() = nullptr;
   Status (*commit)() = nullptr;
@@ -80,13 +83,16 @@ enum class DocumentKind : uint8_t { kDialog, kNavigation, kPad };
 // its type code says: 8 for 'D8', 9 for '29'), `rows` empty lines to begin with and at most
 // `max_lines`. The lines are edited as in a document; Ok (or Ctrl+End) takes the line being
 // typed, evaluates ON_CONFIRM$, calls `completion` with kFormConfirmed while the lines can still
-// be read (LinesCurrent()) and closes the pad; Esc closes it. *buffer receives the lines
-// buffer's number.
+// be read (LinesCurrent()) and closes the pad; Esc closes it. The grid's events (clicks, its
+// menu, F8 and F9) go to `events` when given (with the lines buffer's number in place of the
+// grid's; an answer of 128 or more is reported and counts as handled), else to the pad's own
+// handling. *buffer receives the lines buffer's number.
 [[nodiscard]] Status LinsGridPadCreate(StrRef title, StrRef spec, uint16_t rows, uint16_t max_lines,
+                                       GridEventHandler events,
                                        uint16_t (*completion)(uint16_t action_class),
                                        uint16_t* buffer);
 
-// The state (Part of the maintenance states) and window flags of the document window (tests).
+// The state (one of the maintenance states) of the document window (tests).
 uint8_t DocumentState(WinHandle window);
 
 }  // namespace engine

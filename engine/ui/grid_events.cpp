@@ -3,6 +3,7 @@
 #include "engine/ui/grid_events.h"
 
 #include "engine/core/message_box.h"
+#include "engine/core/system_words.h"
 #include "engine/ui/keys.h"
 
 namespace engine {
@@ -10,6 +11,8 @@ namespace engine {
 namespace {
 
 GridEventHandler g_handler = nullptr;
+
+bool Acting() { return g_handler && SysWordTest(kSysScrStat, kScrStatLinesReady); }
 
 }  // namespace
 
@@ -20,7 +23,7 @@ void WinSetGridHandler(GridEventHandler handler) { g_handler = handler; }
 // PgDn on the last (111); true when the key was taken.
 bool GridKeyEvent(const HostEvent& event) {
   WindowHost& host = CurrentWindowHost();
-  if (!g_handler || !host.IsControl(event.target) ||
+  if (!Acting() || !host.IsControl(event.target) ||
       host.KindOf(event.target) != ControlKind::kListView) {
     return false;
   }
@@ -73,7 +76,7 @@ bool GridCommandEvent(WinHandle window, const HostEvent& event) {
   if (event.id < kIdListViewFirst || event.id > kIdListViewLast) return false;
   // A click selects a line (event 112), a double click views it (101), a right click opens its
   // menu (100).
-  if (g_handler) {
+  if (Acting()) {
     const uint16_t grid_event = event.code == kNotifyDoubleClick  ? 101
                                 : event.code == kNotifyRightClick ? 100
                                                                   : 112;

@@ -168,8 +168,11 @@ bool WinIsHooked(WinHandle control);
 // The handler of lines-grid events (a list view 3200 to 3203 of a window): the grid's number and
 // the event: 112 a click, 101 a double click or Enter, 100 a right click, 105 to 108 F5, F8, F9
 // and F11, 110 and 111 PgUp on the first row and PgDn on the last, 114 Esc, 115 Up or Down.
+// Grid events are handed on only while bit 32 of _SCRSTAT is set (a document's lines are in
+// place); otherwise the keys and clicks go to the list view unchanged.
 using GridEventHandler = Status (*)(WinHandle window, uint16_t grid, uint16_t event);
 void WinSetGridHandler(GridEventHandler handler);
+inline constexpr uint16_t kScrStatLinesReady = 32;
 
 // Keyboard-scanner and serial-scanner input waiting to be read (StringSlots group 34).
 [[nodiscard]] Status ScannerInputPush(StrRef text);

@@ -369,40 +369,68 @@ TEST(DocumentsTest, AProgramKilledDuringASaveLeavesOneWholeNote) {
 
 // The journal in navigation mode: two balanced entries typed line by line, each line written as
 // it is left.
-TEST(DocumentsTest, TheJournalWritesEachLineAsItIsLeft) {
-  AppFolder books("");
-  std::filesystem::copy(std::filesystem::path(ORVENDAL_SOURCE_DIR) / "ledger" / "app", books.apps(),
-                        std::filesystem::copy_options::recursive);
-  struct Posting {
-    std::string debit, credit, amount, text;
-  };
-  const auto typed = [](const std::string& date, const std::string& entry,
-                        const std::vector<Posting>& postings) {
-    std::string keys = "text:" + date + "\nEnter\ntext:" + entry + "\nEnter\n";
-    for (const Posting& p : postings) {
-      keys += "text:" + p.debit + "\nEnter\ntext:" + p.credit + "\nEnter\ntext:" + p.amount +
-              "\nEnter\ntext:" + p.text + "\nEnter\n";
+constexpr const char* kJournalWidths = "8,6,4,2,10,10,12,40,15,1";
+constexpr const char* kJournalKeys = "1:8+9:6+15:4";
+constexpr const char* kJournal = "/RUN:'LnNavMain CODOCS;1,1,-1,-1,9'";
+
+struct Posting {
+  std::string debit, credit, amount, text;
+};
+
+// The keys that type an entry: its date and number, then each line; each line written is
+// confirmed ("Data Change. Please confirm") as the cursor leaves it.
+std::string Typed(const std::string& date, const std::string& entry,
+                  const std::vector<Posting>& postings) {
+  std::string keys = "text:" + date + "\nEnter\ntext:" + entry + "\nEnter\n";
+  for (const Posting& p : postings) {
+    keys += "text:" + p.debit + "\nEnter\ntext:" + p.credit + "\nEnter\ntext:" + p.amount +
+            "\nEnter\ntext:" + p.text + "\nEnter\ntext:Y\n";
+  }
+  return keys + "Ctrl+End\n";
+}
+
+// The bundled ledger program.
+class Books : public AppFolder {
+ public:
+  Books() : AppFolder("") {
+    std::filesystem::copy(std::filesystem::path(ORVENDAL_SOURCE_DIR) / "ledger" / "app", apps(),
+                          std::filesystem::copy_options::recursive);
+  }
+  ProgramRun Journal(const std::string& keys) const {
+    Write("keys.txt", keys);
+    std::filesystem::remove(std::filesystem::path(work()) / "screens.txt");
+    return Prepared({kJournal},
+                    {{"ORVENDAL_KEYS", "keys.txt"}, {"ORVENDAL_SCREENS", "screens.txt"}});
+  }
+  // "entry/line concept" of every journal line on disk, in key order.
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    for (const auto& f : ReadRecordFields(*this, "cojournal", kJournalWidths, kJournalKeys)) {
+      if (f.size() >= 8) lines.push_back(f[1] + "/" + f[2] + " " + f[7]);
     }
-    return keys + "Ctrl+End\n";
-  };
+    return lines;
+  }
+};
+
+TEST(DocumentsTest, TheJournalWritesEachLineAsItIsLeft) {
+  Books books;
   books.Write("keys.txt",
-              typed("01-31-26", "1",
+              Typed("01-31-26", "1",
                     {{"430000", "", "121", "Invoice 1"},
                      {"", "700000", "100", "Sale"},
                      {"", "477000", "21", "VAT"}}) +
-                  typed("02-28-26", "2",
+                  Typed("02-28-26", "2",
                         {{"572000", "", "121", "Collected"}, {"", "430000", "121", "Invoice 1"}}));
   // With _TRACE bit 64 every line written is logged.
-  const ProgramResult r = books.Run(kLedger, {"/RUN:'LnNavMain CODOCS;1,1,-1,-1,9'", "/TRACE:64"},
-                                    {{"ORVENDAL_KEYS", "keys.txt"}});
+  const ProgramResult r =
+      books.Run(kLedger, {kJournal, "/TRACE:64"}, {{"ORVENDAL_KEYS", "keys.txt"}});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   const std::string log = books.Read(books.Find("COlog.txt"));
   EXPECT_EQ(Occurrences(log, "Cmd:INS IER:0 IER():0 Key:<20260131     1   "), 3u) << log;
   EXPECT_EQ(Occurrences(log, "Cmd:INS"), 5u) << log;
   std::map<std::string, long> balance;  // per entry: debits - credits
   std::vector<std::string> lines;
-  for (const auto& f :
-       ReadRecordFields(books, "cojournal", "8,6,4,2,10,10,12,40,15,1", "1:8+9:6+15:4")) {
+  for (const auto& f : ReadRecordFields(books, "cojournal", kJournalWidths, kJournalKeys)) {
     ASSERT_GE(f.size(), 8u);
     balance[f[1]] += (f[4].empty() ? -1 : 1) * Cents(f[6]);
     lines.push_back(f[0] + "/" + f[1] + "/" + f[2] + " " + f[4] + f[5] + " " + f[7]);
@@ -415,18 +443,76 @@ TEST(DocumentsTest, TheJournalWritesEachLineAsItIsLeft) {
 
   // Entry 1 again: F8 on its second line (confirmed) deletes that line's record, found by the
   // entry's key and the line's number.
-  books.Write("keys.txt", "text:01-31-26\nEnter\ntext:1\nEnter\nDown\nF8\ntext:Y\nCtrl+End\n");
-  const ProgramResult again =
-      books.Run(kLedger, {"/RUN:'LnNavMain CODOCS;1,1,-1,-1,9'"}, {{"ORVENDAL_KEYS", "keys.txt"}});
+  const ProgramResult again = RunProgram(
+      kLedger, books.Journal("text:01-31-26\nEnter\ntext:1\nEnter\nDown\nF8\ntext:Y\nCtrl+End\n"));
   EXPECT_EQ(again.exit_code, 0) << again.err;
-  lines.clear();
-  for (const auto& f :
-       ReadRecordFields(books, "cojournal", "8,6,4,2,10,10,12,40,15,1", "1:8+9:6+15:4")) {
-    lines.push_back(f[1] + "/" + f[2] + " " + f[7]);
-  }
+  lines = books.Lines();
   std::sort(lines.begin(), lines.end());
   EXPECT_EQ(lines, (std::vector<std::string>{"1/1 Invoice 1", "1/3 VAT", "2/1 Collected",
                                              "2/2 Invoice 1"}));
+}
+
+// Leaving a changed line asks; "no" keeps the cursor on the line (what is typed next goes on
+// into it), and Ctrl+End writes it without asking.
+TEST(DocumentsTest, AJournalLineIsWrittenOnlyWhenConfirmed) {
+  Books books;
+  const ProgramResult r = RunProgram(
+      kLedger, books.Journal("text:01-31-26\nEnter\ntext:1\nEnter\ntext:430000\nEnter\nEnter\n"
+                             "text:10\nEnter\ntext:Rent\nEnter\ntext:N\ntext:!\nCtrl+End\n"));
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(books.Read("screens.txt").find("Data Change. Please confirm"), std::string::npos);
+  const std::vector<std::string> lines = books.Lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].substr(0, 4), "1/1 ");
+  EXPECT_EQ(lines[0].back(), '!') << lines[0];
+}
+
+// Mode switches between maintenance and insertion in the index area only; in insertion mode
+// there is nothing above the first line.
+TEST(DocumentsTest, TheJournalsInsertionModeSaysWhatItRefuses) {
+  Books books;
+  const ProgramResult r = RunProgram(
+      kLedger,
+      books.Journal("click:3015\ntext:01-31-26\nEnter\ntext:1\nEnter\nUp\nEnter\nclick:3015\n"
+                    "Enter\ntext:430000\nEnter\nEnter\ntext:10\nEnter\ntext:Rent\nCtrl+End\n"));
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string screens = books.Read("screens.txt");
+  EXPECT_NE(screens.find("Line editing - Insert Mode"), std::string::npos);
+  EXPECT_NE(screens.find("Only available in Maintenance Mode"), std::string::npos);
+  EXPECT_NE(screens.find("Only available at Index area"), std::string::npos);
+  // Neither refusal lost what was typed after it.
+  EXPECT_EQ(books.Lines(), (std::vector<std::string>{"1/1 Rent"}));
+}
+
+// Another copy of the program changes a line while it is on the screen: the line is not written
+// over that change ("Concurrent Change. Update canceled") and is shown as it now stands.
+TEST(DocumentsTest, ALineChangedByAnotherCopyIsNotOverwritten) {
+  Books books;
+  ASSERT_EQ(RunProgram(kLedger, books.Journal(Typed("01-31-26", "1",
+                                                    {{"430000", "", "121", "Invoice 1"},
+                                                     {"", "700000", "121", "Sale"}})))
+                .exit_code,
+            0);
+  books.Write("CHANGE.PRC",
+              "FILESELECT 'cojournal;4'\r\nX=FILEFIND('20260131     1   1';9;1)\r\n"
+              "CONCEPT{9}='Changed elsewhere'\r\nRC_WRITE 'cojournal'\r\n");
+  // This copy loads entry 1, changes its first line and waits before leaving it.
+  RunningProgram editing(kLedger, books.Journal("text:01-31-26\nEnter\ntext:1\nEnter\nEnter\n"
+                                                "Enter\nEnter\ntext: here\nwait:6000\nEnter\n"
+                                                "text:Y\nCtrl+End\n"));
+  for (int i = 0; i < 1000; ++i) {
+    if (books.Has("screens.txt") && books.Read("screens.txt").find(" here") != std::string::npos) {
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const ProgramResult other = books.Run(kLedger, {"/RUN:'PrcExec CHANGE.PRC'"});
+  EXPECT_EQ(other.exit_code, 0) << other.err;
+  const ProgramResult r = editing.Wait();
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(books.Read("screens.txt").find("Concurrent Change. Update canceled"),
+            std::string::npos);
+  EXPECT_EQ(books.Lines(), (std::vector<std::string>{"1/1 Changed elsewhere", "1/2 Sale"}));
 }
 
 }  // namespace

@@ -60,11 +60,12 @@ class GridPadTest : public testing::UiFixture {
     UiFixture::TearDown();
   }
   // Opens the pad of payment dates and amounts, runs the keys and returns the last screen.
-  std::string Run(const std::vector<std::string>& keys, uint16_t rows = 2) {
+  std::string Run(const std::vector<std::string>& keys, uint16_t rows = 2,
+                  GridEventHandler events = nullptr) {
     for (const std::string& key : keys) EXPECT_TRUE(host_.QueueLine(key)) << key;
     uint16_t buffer = kLinesBuffers;
     EXPECT_EQ(LinsGridPadCreate(StrLit("Payments"), StrLit("'Pay Date':'D8','Amount':'29'"), rows,
-                                12, &Confirmed, &buffer),
+                                12, events, &Confirmed, &buffer),
               kOk);
     EXPECT_LT(buffer, kLinesBuffers);
     screen_ = ScreenDump(model_);
@@ -96,9 +97,31 @@ TEST_F(GridPadTest, EscClosesWithoutConfirming) {
   EXPECT_TRUE(g_confirmed.empty());
 }
 
+// The grid's events as a caller's own handler saw them: "buffer:event".
+std::vector<std::string> g_events;
+
+Status OwnEvents(WinHandle, uint16_t buffer, uint16_t event) {
+  g_events.push_back(std::to_string(buffer) + ":" + std::to_string(event));
+  // A failure of the caller's handling is shown and counts as handled.
+  return event == 100 ? Status(kDiskWriteError) : Status(kOk);
+}
+
+TEST_F(GridPadTest, ACallersOwnHandlerTakesTheGridsEvents) {
+  g_events.clear();
+  Run({"text:01-31-27", "Enter", "text:5", "Enter", "click:3200:1", "rclick:3200:2", "Esc"}, 2,
+      &OwnEvents);
+  // The right click's menu is the handler's business: no menu, the failure shown once.
+  EXPECT_EQ(g_events, (std::vector<std::string>{"0:112", "0:100"}));
+  ASSERT_FALSE(host_.boxes().empty());
+  EXPECT_NE(host_.boxes().back().text.find("DISKWRITERROR"), std::string::npos)
+      << host_.boxes().back().text;
+  EXPECT_TRUE(g_confirmed.empty());
+}
+
 TEST_F(GridPadTest, ABadSpecificationIsRefused) {
   uint16_t buffer = kLinesBuffers;
-  EXPECT_EQ(LinsGridPadCreate(StrLit("Bad"), StrLit("'Pay Date':'D8"), 2, 12, &Confirmed, &buffer),
+  EXPECT_EQ(LinsGridPadCreate(StrLit("Bad"), StrLit("'Pay Date':'D8"), 2, 12, nullptr, &Confirmed,
+                              &buffer),
             kBadInputData);
   EXPECT_EQ(buffer, kLinesBuffers);
 }
