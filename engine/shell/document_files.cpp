@@ -108,6 +108,42 @@ Status Lines(uint8_t file, StrRef key, uint16_t max, std::vector<uint32_t>* reco
   return status.IsError() ? status : Status(kOk);
 }
 
+Status Neighbour(uint8_t file, StrRef key, uint8_t which, std::string* found) {
+  found->clear();
+  // From no document at all, the next is the first and the previous the last.
+  if (key.empty())
+    which = which == kNeighbourNext       ? kNeighbourFirst
+            : which == kNeighbourPrevious ? kNeighbourLast
+                                          : which;
+  // Key 1 made the current key (the search's own result does not matter for first and last).
+  Status status = KeyFind(file, kDocumentKey, key, kFindGreater);
+  if (status.IsError()) return status;
+  switch (which) {
+    case kNeighbourFirst:
+      status = KeyStep(file, kStepFirst);
+      break;
+    case kNeighbourLast:
+      status = KeyStep(file, kStepLast);
+      break;
+    case kNeighbourNext:
+      // Past the records of this document.
+      while (status <= kKeyNotFound && CurrentHasPrefix(file, key)) {
+        status = KeyStep(file, kStepNext);
+      }
+      break;
+    default:
+      // Nothing at or after the key: the last record is before it.
+      status = status == kEndOfFile ? KeyStep(file, kStepLast) : KeyStep(file, kStepPrevious);
+      if (status == kFound && CurrentHasPrefix(file, key)) status = kEndOfFile;
+      break;
+  }
+  if (status.IsError()) return status;
+  if (status > kKeyNotFound) return kEndOfFile;
+  if (status != kFound && which != kNeighbourNext) return kEndOfFile;
+  *found = DocumentKey(file);
+  return kFound;
+}
+
 Status FindBy(uint8_t file, uint16_t index, StrRef key) {
   const Status status = KeyFind(file, index, key, 0);
   if (status == kFound && !CurrentHasPrefixOf(file, index, key)) return kEndOfFile;
@@ -186,6 +222,7 @@ const DocumentFiles kFiles{&DocumentKeyFields,
                            &SetLine,
                            &Find,
                            &Lines,
+                           &Neighbour,
                            &FindBy,
                            &WindowTask,
                            &Read,

@@ -43,8 +43,9 @@ inline constexpr uint8_t kFlagInserted = 8;
 inline constexpr uint8_t kFlagReadOnly = 0x20;
 
 // Commands (numbers of the navigation list).
-inline constexpr uint16_t kNew = 1, kFind = 7, kSave = 8, kInsert = 9, kDelete = 10, kPageUp = 12,
-                          kPageDown = 13, kImport = 14, kMode = 15, kDeleteDoc = 16, kPrint = 17;
+inline constexpr uint16_t kNew = 1, kTop = 2, kPrevious = 3, kNext = 5, kBottom = 6, kFind = 7,
+                          kSave = 8, kInsert = 9, kDelete = 10, kPageUp = 12, kPageDown = 13,
+                          kImport = 14, kMode = 15, kDeleteDoc = 16, kPrint = 17;
 // The documents toolbar and the lines toolbar, with the states each button is disabled in.
 inline constexpr uint16_t kDocumentBar[] = {kNew,    kFind,   kSave,      kInsert,
                                             kDelete, kImport, kDeleteDoc, kPrint};
@@ -133,6 +134,16 @@ void EnterLines(Doc& d);
 [[nodiscard]] Status LeaveLines(Doc& d);
 [[nodiscard]] Status InsertLine(Doc& d);
 [[nodiscard]] Status DeleteLine(Doc& d);
+
+// ---- Finding documents (document_browse.cpp)
+// True when nothing is unsaved, or the user agreed to lose it (0018).
+bool MayDiscard(const Doc& d);
+[[nodiscard]] Status FastFind(Doc& d);
+[[nodiscard]] Status Browse(Doc& d, uint16_t command);
+uint16_t TypeField(const Doc& d);
+bool OnTypeField(const Doc& d);
+[[nodiscard]] Status StepType(Doc& d, int delta);
+void ShowTypeList(Doc& d);
 
 // ---- Loading, saving and deleting (document_store.cpp)
 void Reset(Doc& d);

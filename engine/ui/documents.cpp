@@ -174,10 +174,7 @@ namespace {
 Status Cancel(Doc& d) {
   if (d.state == kStateLines) return LeaveLines(d);
   if (d.state == kStateIndex) return 24;  // the window closes
-  if (Changed(d)) {
-    StrAreaScope scope;
-    if (!AskYes(Message(kLossMessage))) return kOk;
-  }
+  if (!MayDiscard(d)) return kOk;
   Reset(d);
   return kOk;
 }
@@ -253,7 +250,10 @@ void Display(Doc& d) {
     }
   }
   std::string text;
-  if (d.state == kStateIndex) {
+  ShowTypeList(d);
+  if (OnTypeField(d)) {
+    text = MessageEntry(kStateMessage, kStateDocumentType + 1);
+  } else if (d.state == kStateIndex) {
     text = MessageEntry(kStateMessage, (d.flags & kFlagReadOnly) ? 14
                                        : (d.flags & kFlagLoaded) ? 9
                                                                  : 8) +
@@ -287,49 +287,6 @@ void Display(Doc& d) {
   }
   LinesSetCurrent(d.buffer);
   FormSetCurrentField(FormOf(d).current);
-}
-
-// FND: the FASTFIND$ form asks for an index and up to three key parts; the first document with
-// that key is loaded, and the cursor stands after its key.
-Status FastFind(Doc& d) {
-  const std::string line = Option(d, "FASTFIND$");
-  if (line.empty()) {
-    StrAreaScope scope;
-    (void)ShowMessage(Message(10), Message(12), kBoxInformation);
-    return kOk;
-  }
-  if (d.state == kStateLines) {
-    const Status left = LeaveLines(d);
-    if (!left.ok()) return left;
-  }
-  if (Changed(d)) {
-    StrAreaScope scope;
-    if (!AskYes(Message(kLossMessage))) return kOk;
-  }
-  Status status = Files().window_task(StrView(line));
-  if (status != kOk) return status == kUserCanceled ? Status(kOk) : status;
-  StrAreaScope scope;
-  const StrRef values = SlotGet(kGroupDiagnostics, 7);
-  const int32_t index = StrToInt(StrUnquote(StrTrim(ListField(values, ',', 1), kTrimBoth)));
-  std::string key;
-  for (uint16_t n = 2; n <= 4 && n <= ListCount(values, ','); ++n) {
-    key += StrUnquote(StrTrim(ListField(values, ',', n), kTrimBoth)).view();
-  }
-  status = Files().find_by(d.file, static_cast<uint16_t>(std::max(index, 1)), StrView(key));
-  SysWordSet(kSysIer, static_cast<int16_t>(status.code()));
-  if (status.IsError()) return status;
-  if (status != kOk) {
-    Show(MessageEntry(kStatusMessage, status.code()));
-    return kOk;
-  }
-  // The document of the record found: its key into the key fields, then loaded.
-  Reset(d);
-  (void)Files().find_by(d.file, static_cast<uint16_t>(std::max(index, 1)), StrView(key));
-  for (const uint16_t n : d.key_fields) {
-    (void)FormFieldRecompute(n);
-    (void)FormFieldStore(n, FormFieldText(n), kStoreShow);
-  }
-  return Load(d);
 }
 
 Status Command(Doc& d, uint16_t command) {
@@ -366,6 +323,12 @@ Status Command(Doc& d, uint16_t command) {
     case kPageUp:
     case kPageDown:
       return d.state == kStateLines ? MoveLine(d, command == kPageUp ? -10 : 10) : Status(kOk);
+    case kTop:
+    case kPrevious:
+    case kNext:
+    case kBottom:
+      if (OnTypeField(d)) return StepType(d, command == kPrevious || command == kTop ? -1 : 1);
+      return Browse(d, command);
     default:
       return kOk;
   }
@@ -415,6 +378,7 @@ Status DocAction(Doc& d, ActionCode action) {
     case kActRowDown:
     case kActRowUp:
       if (d.state == kStateLines) return MoveLine(d, action_class == kActRowDown ? 1 : -1);
+      if (OnTypeField(d)) return StepType(d, action_class == kActRowDown ? 1 : -1);
       return NextField(d, action_class == kActRowUp);
     case kActCancel:
       return d.kind == DocumentKind::kPad ? Status(8) : Cancel(d);

@@ -42,6 +42,9 @@ struct DocumentFiles {
   Status (*find)(uint8_t file, StrRef key) = nullptr;
   // The records of the document's lines (line number above 0), in key order, at most `max`.
   Status (*lines)(uint8_t file, StrRef key, uint16_t max, std::vector<uint32_t>* records) = nullptr;
+  // The key of the document first, last, next after or previous to `key` (kNeighbour...) in
+  // key 1, with its first record made current: 0; 2 when there is none.
+  Status (*neighbour)(uint8_t file, StrRef key, uint8_t which, std::string* found) = nullptr;
   // The first record whose key `index` begins with `key`, made current: 0; 1 or 2 when none.
   Status (*find_by)(uint8_t file, uint16_t index, StrRef key) = nullptr;
   // Runs a task line of a window (an Accept form); its values are then the kept values.
@@ -71,6 +74,9 @@ struct DocumentFiles {
   Status (*roll_back)(Status cause) = nullptr;
 };
 void SetDocumentFiles(const DocumentFiles* files);
+
+inline constexpr uint8_t kNeighbourFirst = 1, kNeighbourLast = 2, kNeighbourNext = 3,
+                         kNeighbourPrevious = 4;
 
 // Document modes of the task.
 enum class DocumentKind : uint8_t { kDialog, kNavigation, kPad };

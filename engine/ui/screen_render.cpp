@@ -233,8 +233,10 @@ void Painter::KeysLegend(const ModelWindow& w, int32_t row, int32_t column, int3
       " ^N New PgUp/PgDn ^PgUp/^PgDn F6 Find F8 Del F9 Ins ^End Save Esc ",
       " ^N PgUp/PgDn ^PgUp/^PgDn F6 F8 F9 ^End Esc ", " PgUp/PgDn F6 F8 F9 ^End Esc "};
   static constexpr std::string_view kDocumentKeys[] = {
-      " Enter: next  Up/Down: lines  F9: Insert line  F8: Delete line  ^End: Save  F10: Delete "
-      "document  Esc: Back ",
+      " Enter: next  Up/Down: lines  PgUp/PgDn: documents  F9: Insert line  F8: Delete line  "
+      "^End: Save  F10: Delete document  Esc: Back ",
+      " Enter next  Up/Down lines  PgUp/PgDn documents  F9 Ins line  F8 Del line  ^End Save  "
+      "F10 Del doc  Esc ",
       " Enter next  Up/Down lines  F9 Ins line  F8 Del line  ^End Save  F10 Del doc  Esc ",
       " Up/Down lines F9 Ins F8 Del ^End Save F10 Del doc Esc ", " F9 F8 ^End F10 Esc "};
   bool form = false;

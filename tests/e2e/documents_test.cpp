@@ -248,6 +248,70 @@ TEST(DocumentsTest, FastFindLoadsTheFirstNoteOfACustomer) {
   }
 }
 
+// PgUp and PgDn browse the notes by number: from nothing typed to the first or last, from a
+// note (or a number that has none) to its neighbour; in the lines they move between lines.
+TEST(DocumentsTest, PgUpAndPgDnBrowseTheNotes) {
+  Shop shop;
+  std::string keys;
+  for (const char* number : {"1001", "1003", "1005"}) {
+    keys += std::string("text:") + number + "\nEnter\nEnter\ntext:C00001\nEnter\n" +
+            Typed({{"BOLT", std::string("Bolts for ") + number, "1", "1"}}) + "Ctrl+End\n";
+  }
+  ASSERT_EQ(shop.Notes(keys).exit_code, 0);
+  const struct {
+    const char* keys;
+    const char* shown;  // the note on the screen at the end
+    const char* said;   // a message on the way, or nothing
+  } cases[] = {
+      {"PgDn\n", "Note: ____1001", ""},
+      {"PgUp\n", "Note: ____1005", ""},
+      {"PgDn\nPgDn\n", "Note: ____1003", ""},
+      {"text:1004\nEnter\nPgUp\n", "Note: ____1003", ""},
+      {"text:1005\nEnter\nPgDn\nEnter\n", "Note: ____1005", "End of file"},
+      {"text:1001\nEnter\nPgUp\nEnter\n", "Note: ____1001", "End of file"},
+      // In the lines PgDn goes to the next (new) line: the note stays.
+      {"text:1003\nEnter\nEnter\nEnter\nPgDn\n", "2 / 2", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const ProgramResult r = shop.Notes(c.keys);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    const std::string shown = shop.LastScreen();
+    EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
+    if (*c.said != '\0') {
+      EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    }
+  }
+}
+
+// The invoice's series is its document type: on that field Up and Down choose among
+// DOCTYPETXT$'s types in a list shown under it, which goes when the cursor moves on.
+TEST(DocumentsTest, TheDocumentTypeIsChosenFromItsList) {
+  Shop shop;
+  shop.Write("keys.txt", "text:5\nEnter\nUp\nDown\nDown\nDown\nEnter\n");
+  std::filesystem::remove(std::filesystem::path(shop.work()) / "screens.txt");
+  const ProgramResult r =
+      shop.Run(kBilling, {"/RUN:'LnManMain GADOCS;2,2,-1,-1,14'"},
+               {{"ORVENDAL_KEYS", "keys.txt"}, {"ORVENDAL_SCREENS", "screens.txt"}});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::vector<std::string> series;  // the series shown while the list is up
+  const std::string screens = shop.Read("screens.txt");
+  for (size_t at = screens.find("--- screen"); at != std::string::npos;) {
+    const size_t next = screens.find("--- screen", at + 1);
+    const std::string screen = screens.substr(at, next - at);
+    const size_t field = screen.find("Series: ");
+    if (screen.find("Type of Document") != std::string::npos && field != std::string::npos) {
+      series.push_back(screen.substr(field + 8, 2));
+    }
+    at = next;
+  }
+  // Up on an empty field takes the last type; Down stops at the last.
+  EXPECT_EQ(series, (std::vector<std::string>{"__", "R_", "R_", "R_", "R_"})) << screens;
+  const std::string last = shop.LastScreen();
+  EXPECT_EQ(last.find("Type of Document"), std::string::npos) << last;
+  EXPECT_NE(last.find("Series: R"), std::string::npos) << last;
+}
+
 // The document events run PRCNAME$ with _AUX set (INIT 1, LOAD 2, CHECK 3, SAVE 4, DELETE 5); a
 // CHECK that fails stops the save, and nothing is written.
 TEST(DocumentsTest, EventsRunTheirProcedureAndAFailedCheckStopsTheSave) {
