@@ -86,6 +86,12 @@ class QuietSystemServices : public SystemServices {
     *exit_status = 0;
     return kOk;
   }
+  Status RunProgram(const std::vector<std::string>&, const OutputSink&, const IdleCheck&,
+                    int* exit_status) override {
+    *exit_status = 0;
+    return kOk;
+  }
+  Status StartProgram(const std::vector<std::string>&) override { return kOk; }
   std::string CommandWord(std::string_view value) override {
     return PlatformSystemServices().CommandWord(value);
   }

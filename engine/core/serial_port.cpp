@@ -160,7 +160,8 @@ uint16_t SerialOpen(StrRef device_text) {
 bool SerialIsOpen(uint16_t port) { return Valid(port); }
 
 Status SerialWrite(uint16_t port, StrRef data) {
-  if (!Valid(port)) return kOk;
+  if (data.IsStatus()) return StrCheck(data);
+  if (!Valid(port)) return kDeviceIOError;
   std::string_view rest = data.view();
   while (!rest.empty()) {
     const ssize_t written = ::write(g_ports[port], rest.data(), rest.size());
@@ -169,9 +170,13 @@ Status SerialWrite(uint16_t port, StrRef data) {
       continue;
     }
     if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && errno != EAGAIN) break;
+    if (written < 0 && errno != EAGAIN) return kDeviceIOError;
     pollfd out{g_ports[port], POLLOUT, 0};
-    if (::poll(&out, 1, kWriteWaitMs) <= 0) break;
+    int ready;
+    do {
+      ready = ::poll(&out, 1, kWriteWaitMs);
+    } while (ready < 0 && errno == EINTR);
+    if (ready <= 0 || (out.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return kDeviceIOError;
   }
   return kOk;
 }

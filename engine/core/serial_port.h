@@ -31,8 +31,10 @@ bool SerialLineSettings(StrRef settings, struct termios* tio);
 // the device cannot be opened or is held by another program.
 uint16_t SerialOpen(StrRef device_text);
 bool SerialIsOpen(uint16_t port);
-// Writes every byte, waiting at most 100 ms for each chunk to leave; a timeout or a failure ends
-// the write. Always 0: a slow device is caught by the caller's own clock check.
+// Writes every byte, waiting at most 100 ms for each chunk to leave. 172 (DEVICEIOERROR) when the
+// port is not open, a write fails or a chunk does not leave in time (nobody reads the other
+// end); what was written before stays written. A device that is slow but keeps up is caught by
+// the caller's own clock check.
 Status SerialWrite(uint16_t port, StrRef data);
 // The number of bytes waiting to be read (0 on a closed port or an error).
 uint32_t SerialWaiting(uint16_t port);

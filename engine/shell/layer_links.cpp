@@ -5,9 +5,13 @@
 #include "engine/data/data_tasks.h"
 #include "engine/data/pass_progress.h"
 #include "engine/lang/definitions.h"
+#include "engine/output/device_commands.h"
+#include "engine/output/device_text.h"
+#include "engine/output/printer_config.h"
 #include "engine/proc/engine_commands.h"
 #include "engine/proc/procedure_compiler.h"
 #include "engine/shell/accept_tasks.h"
+#include "engine/shell/command_line.h"
 #include "engine/shell/document_files.h"
 #include "engine/shell/maintenance_files.h"
 #include "engine/shell/task_line.h"
@@ -49,6 +53,9 @@ Status UserCancel() {
   return ProgressCancelled() ? Status(kUserCanceled) : Status(kOk);
 }
 
+// MODE=PRNTOFILE on the command line: printer and serial output goes to the print file.
+bool PrintToFileMode() { return OptionView(kOptMode).view() == kPrintToFileMode.view(); }
+
 WindowProgress g_window_progress;
 Dispatcher g_dispatcher;
 
@@ -63,6 +70,8 @@ void InstallLayerLinks() {
   CommandOperationSet(kKwStatSteps, &StatStepsCommand);
   InstallMaintenanceFiles();
   InstallDocumentFiles();
+  SetPrintToFileQuery(&PrintToFileMode);
+  OutputCommandsInstall();
 }
 
 void RemoveLayerLinks() {
@@ -73,6 +82,9 @@ void RemoveLayerLinks() {
   SetMaintenanceFiles(nullptr);
   SetDocumentFiles(nullptr);
   FormsReset();
+  OutputCommandsRemove();
+  SetPrintToFileQuery(nullptr);
+  PrinterConfigReset();
 }
 
 }  // namespace engine

@@ -46,7 +46,7 @@ class SerialPortTest : public testing::CoreFixture {
     SerialCloseAll();
     SetProcessEnv(nullptr);
     ::close(slave_);
-    ::close(master_);
+    if (master_ >= 0) ::close(master_);
     CoreFixture::TearDown();
   }
   // Writes at the device's end and waits (up to 2 s) until the port has it all: a
@@ -162,6 +162,25 @@ TEST_F(SerialPortTest, WhatArrivesIsReadAndWhatIsWrittenLeaves) {
     out.append(piece, static_cast<size_t>(got));
   }
   EXPECT_EQ(out, "PRINT\r\n");
+}
+
+// A write that cannot end is 172, never success: nobody reads the other end (the chunk does not
+// leave within 100 ms), the other end is gone, or the port is not open.
+TEST_F(SerialPortTest, AWriteThatCannotEndIsADeviceError) {
+  const uint16_t port = SerialOpen(StrLit("COM3:9600,N,8,1"));
+  ASSERT_LT(port, kSerialPortCount);
+  const std::string chunk(4096, 'x');
+  Status status = kOk;
+  int chunks = 0;
+  for (; chunks < 1024 && status.ok(); ++chunks) status = SerialWrite(port, StrView(chunk));
+  EXPECT_GT(chunks, 1) << "the first chunks fit in the terminal's buffer";
+  EXPECT_EQ(status, kDeviceIOError);
+  ::close(master_);
+  master_ = -1;
+  EXPECT_EQ(SerialWrite(port, StrLit("late")), kDeviceIOError);
+  SerialClose(port);
+  EXPECT_EQ(SerialWrite(port, StrLit("closed")), kDeviceIOError);
+  EXPECT_EQ(SerialWrite(kNoPort, StrLit("none")), kDeviceIOError);
 }
 
 TEST_F(SerialPortTest, FourPortsAtOnceAndADeviceThatIsNotThere) {

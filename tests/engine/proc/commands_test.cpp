@@ -236,6 +236,16 @@ class FakeServices final : public SystemServices {
     *exit_status = 0;
     return spawn;
   }
+  Status RunProgram(const std::vector<std::string>& argv, const OutputSink&, const IdleCheck&,
+                    int* exit_status) override {
+    calls.push_back("program " + argv.front());
+    *exit_status = 0;
+    return spawn;
+  }
+  Status StartProgram(const std::vector<std::string>& argv) override {
+    calls.push_back("start " + argv.front());
+    return spawn;
+  }
   std::string CommandWord(std::string_view value) override {
     return "<" + std::string(value) + ">";
   }
