@@ -489,4 +489,10 @@ StrRef StrFormat(size_t max, StrRef format, std::initializer_list<FormatArg> arg
   return scope.Return(StrMake(out, length));
 }
 
+std::string_view TrimBlanks(std::string_view text) {
+  const size_t start = text.find_first_not_of(" \t");
+  if (start == std::string_view::npos) return {};
+  return text.substr(start, text.find_last_not_of(" \t") - start + 1);
+}
+
 }  // namespace engine

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <string_view>
 
 #include "engine/core/status.h"
 #include "engine/core/str_ref.h"
@@ -181,5 +182,8 @@ class FormatArg {
 // A text longer than `max` bytes answers kStringTooLong and records it in the ErrorLatch
 // (site kSiteFormatStrings). A status value as the format or as an argument is passed through.
 StrRef StrFormat(size_t max, StrRef format, std::initializer_list<FormatArg> args);
+
+// The text without the blanks and tabs at either end (a view into it).
+std::string_view TrimBlanks(std::string_view text);
 
 }  // namespace engine

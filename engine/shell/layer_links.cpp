@@ -7,6 +7,7 @@
 #include "engine/lang/definitions.h"
 #include "engine/output/device_commands.h"
 #include "engine/output/device_text.h"
+#include "engine/output/print_commands.h"
 #include "engine/output/printer_config.h"
 #include "engine/proc/engine_commands.h"
 #include "engine/proc/procedure_compiler.h"
@@ -72,6 +73,7 @@ void InstallLayerLinks() {
   InstallDocumentFiles();
   SetPrintToFileQuery(&PrintToFileMode);
   OutputCommandsInstall();
+  PrintCommandsInstall();
 }
 
 void RemoveLayerLinks() {
@@ -83,6 +85,7 @@ void RemoveLayerLinks() {
   SetDocumentFiles(nullptr);
   FormsReset();
   OutputCommandsRemove();
+  PrintCommandsRemove();
   SetPrintToFileQuery(nullptr);
   PrinterConfigReset();
 }

@@ -6,6 +6,7 @@
 #include "engine/core/string_area.h"
 #include "engine/lang/expression.h"
 #include "engine/lang/function_seams.h"
+#include "engine/output/report_task.h"
 #include "engine/shell/task_table.h"
 #include "engine/ui/documents.h"
 #include "engine/ui/maintenance.h"
@@ -25,7 +26,7 @@ Status DocumentTask(StrRef argument, DocumentMode mode) {
   return DocumentWindow(argument, mode == DocumentMode::kNavigation ? DocumentKind::kNavigation
                                                                     : DocumentKind::kDialog);
 }
-Status ReportTask(StrRef) { return Unavailable(kTaskReport); }
+Status ReportTask(StrRef argument) { return ReportTask(argument, 0); }
 Status CopyTask(int32_t) { return Unavailable(kTaskCopy); }
 Status FileTransTask(StrRef) { return Unavailable(kTaskFileTrans); }
 Status HelpTask(StrRef) { return Unavailable(kTaskHelp); }

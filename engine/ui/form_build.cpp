@@ -28,12 +28,7 @@ FormTables& Tables() {
   return tables;
 }
 
-std::string Trimmed(std::string_view text) {
-  const size_t start = text.find_first_not_of(" \t");
-  if (start == std::string_view::npos) return {};
-  const size_t end = text.find_last_not_of(" \t");
-  return std::string(text.substr(start, end - start + 1));
-}
+std::string Trimmed(std::string_view text) { return std::string(TrimBlanks(text)); }
 
 std::string Upper(std::string text) {
   for (char& c : text) c = AsciiUpper(c);

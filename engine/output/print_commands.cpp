@@ -1,0 +1,162 @@
+// PrintDocument, and the DOCPRINT and REPORT commands.
+#include "engine/output/print_commands.h"
+
+#include <string>
+
+#include "engine/core/error_latch.h"
+#include "engine/core/list_string.h"
+#include "engine/core/message_box.h"
+#include "engine/core/string_area.h"
+#include "engine/core/string_slots.h"
+#include "engine/core/system_words.h"
+#include "engine/core/text_ops.h"
+#include "engine/data/dictionary.h"
+#include "engine/data/open_file_sets.h"
+#include "engine/data/record_file.h"
+#include "engine/data/record_keys.h"
+#include "engine/data/record_lists.h"
+#include "engine/data/scans.h"
+#include "engine/lang/definitions.h"
+#include "engine/lang/expression.h"
+#include "engine/output/print_document.h"
+#include "engine/output/report_task.h"
+#include "engine/output/select_device.h"
+#include "engine/proc/engine_commands.h"
+#include "engine/proc/procedure_compiler.h"
+#include "engine/ui/progress_window.h"
+
+namespace engine {
+
+namespace {
+
+constexpr uint16_t kUpStatNoSelection = 4;  // _UPSTAT: the caller positioned the records
+
+std::string Text(StrRef text) { return std::string(TrimBlanks(text.view())); }
+
+// A value of the current definition, else the variable of that name (empty when neither).
+std::string DefinitionOrVariable(std::string_view name) {
+  StrAreaScope scope;
+  if (SlotCount(kGroupDefinitionStack) > 0) {
+    const StrRef value = DefinitionValue(StrView(std::string(name)));
+    if (!value.IsStatus() && !TrimBlanks(value.view()).empty()) return Text(value);
+  }
+  const StrRef variable = EvalText(StrView(std::string(name)));
+  return variable.IsStatus() ? std::string() : Text(variable);
+}
+
+std::string DefinitionText(std::string_view name) {
+  if (SlotCount(kGroupDefinitionStack) == 0) return {};
+  StrAreaScope scope;
+  const StrRef value = DefinitionValue(StrView(std::string(name)));
+  return value.IsStatus() ? std::string() : Text(value);
+}
+
+// Prints once: the walk's first record found, then the document run from it.
+Status PrintOnce(std::string device_text, const std::string& document, StrRef settings,
+                 const std::string& caller_condition) {
+  DocumentRunArgs run;
+  run.document = document;
+  run.settings = std::string(settings.view());
+  run.condition = caller_condition;
+  const std::string report_condition = DefinitionText("COND$");
+  if (!report_condition.empty()) {
+    run.condition = report_condition + (run.condition.empty() ? "" : "&&" + run.condition);
+  }
+  const int16_t file = SysWord(kSysCurFil);
+  if (file > 0 && file <= FileCount() && FileIsOpen(static_cast<uint8_t>(file)) &&
+      !SysWordTest(kSysUpStat, kUpStatNoSelection)) {
+    const uint8_t f = static_cast<uint8_t>(file);
+    const std::string index = DefinitionText("INDEX%");
+    const uint16_t key =
+        static_cast<uint16_t>(index.empty() ? 1 : std::max(StrToInt(StrView(index)), 1));
+    std::string from;
+    const std::string limits = DefinitionText("LIMITS$");
+    if (!limits.empty()) {
+      StrAreaScope scope;
+      const StrRef start = EvalText(ListField(StrView(limits), ',', 1));
+      const StrRef end = EvalText(ListField(StrView(limits), ',', 2));
+      if (!start.IsStatus()) from = start.view();
+      if (!end.IsStatus()) run.end_key = end.view();
+      from.erase(from.find_last_not_of(' ') + 1);
+      run.end_key.erase(run.end_key.find_last_not_of(' ') + 1);
+    }
+    StrAreaScope scope;
+    Status status = KeyFind(f, key, StrView(from), kFindGreater);
+    if (!status.IsError() && status < kEndOfFile) {
+      status = ScanStep(f, 0x10, StrView(run.condition), StrView(run.end_key),
+                        [](StrRef key_text) { return ProgressText(key_text); });
+    }
+    ProgressClose();
+    if (status == kUserCanceled) return kOk;
+    if (status.IsError()) return status;
+    if (status != kOk) {
+      (void)ShowStatus(kOutOfData);
+      return kOk;
+    }
+  }
+  if (TrimBlanks(device_text).empty()) {
+    StrAreaScope scope;
+    const StrRef chosen = SelectDevice(StrView(device_text));
+    if (chosen.IsStatus())
+      return StrCheck(chosen) == kUserCanceled ? Status(kOk) : StrCheck(chosen);
+    device_text = chosen.view();
+  }
+  run.device_text = device_text;
+  run.progress_mode = DefinitionText("PROG_MODE$");
+  run.copies = DefinitionOrVariable("COUNTER$");
+  return DocumentRun(run);
+}
+
+// The commands' result goes to _STAT, and a failure is shown; the procedure goes on.
+Status Reported(Status status) {
+  SetCommandStat(status);
+  if (status.IsError()) (void)ShowStatus(status);
+  return kOk;
+}
+
+Status DocPrint(const CommandArgs& args) {
+  return Reported(PrintDocument(args.Text(1), args.Text(2), args.Text(3), args.Text(4), 0));
+}
+
+Status ReportCommand(const CommandArgs& args) {
+  return Reported(ReportTask(args.Text(1), static_cast<uint16_t>(args.Integer(2))));
+}
+
+}  // namespace
+
+Status PrintDocument(StrRef device_text, StrRef document, StrRef settings, StrRef files,
+                     uint16_t flags) {
+  (void)flags;
+  std::string name = Text(document);
+  uint16_t procedure = kNothing;
+  if (const size_t semicolon = name.find(';'); semicolon != std::string::npos) {
+    const std::string file = Text(StrView(name.substr(semicolon + 1)));
+    name = Text(StrView(name.substr(0, semicolon)));
+    if (!file.empty()) {
+      const Status compiled = ProcedureCompile(StrView(file), &procedure);
+      if (compiled > kDetailOnly) return compiled;
+    }
+  }
+  const uint16_t depth = OpenSetDepth();
+  Status status = kOk;
+  if (!TrimBlanks(files.view()).empty()) {
+    status = OpenFileSet(files);
+    if (status == kEndOfFile) status = kOutOfData;
+  }
+  if (status.ok()) status = PrintOnce(Text(device_text), name, settings, "");
+  (void)OpenSetRestoreTo(depth);
+  if (procedure != kNothing) (void)ProcedureFree(procedure);
+  return status;
+}
+
+void PrintCommandsInstall() {
+  CommandOperationSet(kKwDocPrint, DocPrint);
+  CommandOperationSet(kKwReport, ReportCommand);
+}
+
+void PrintCommandsRemove() {
+  if (CommandOperationAt(kKwDocPrint) == DocPrint) CommandOperationSet(kKwDocPrint, nullptr);
+  if (CommandOperationAt(kKwReport) == ReportCommand) CommandOperationSet(kKwReport, nullptr);
+}
+
+}  // namespace engine

@@ -1,0 +1,217 @@
+// Print documents run by the real program from a procedure (DOCPRINT) onto a text file device,
+// and the file compared with the page it must hold, built here line by line: headers, details
+// over several pages with the headers repeated and a footer on every page, totals through the
+// accumulators, conditional and relative lines, copies, includes and a device without page
+// length.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+
+namespace orvendal::e2e {
+namespace {
+
+constexpr const char* kDictionary =
+    "01*  *00items\r\n"
+    "01       004 ACODE\r\n"
+    "01       012 ANAME\r\n"
+    "01       010 2PRICE\r\n"
+    "31<0001004>\r\n";
+
+// Items I01 to I07, priced 1.50, 2.50 ... 7.50.
+constexpr int kItems = 7;
+
+std::string Price(int i) { return std::to_string(i) + ".50"; }
+
+class PrintApp : public AppFolder {
+ public:
+  PrintApp() : AppFolder("ledger") {
+    WriteApp("CODICC.DAT", kDictionary);
+    std::string setup = "FILESELECT 'items;4'\r\n";
+    for (int i = 1; i <= kItems; ++i) {
+      setup += "X=FILELOCATE('NEW';1)\r\nCODE{1}='I0" + std::to_string(i) + "'\r\nNAME{1}='Item " +
+               std::to_string(i) + "'\r\nPRICE{1}=" + Price(i) + "\r\nRC_INSERT 'items'\r\n";
+    }
+    Write("SETUP.PRC", setup);
+    const ProgramResult r = Run(kLedger, {"/RUN:'PrcExec SETUP.PRC'"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+  }
+  // Prints the document LIST on `device` over the items through the report definition LIST.PPN
+  // (its further lines in `more`) and answers what the device file holds.
+  std::string Print(const std::string& document, const std::string& device,
+                    const std::string& more = "") const {
+    WriteApp("LIST.PDC", document);
+    WriteApp("LIST.PPN", " 1 DEVICE$='" + device + "'\r\n 1 DOCNAME$='LIST'\r\n" +
+                             " 1 LIMITS$=\"'','I99'\"\r\n" + more);
+    Write("PRINT.PRC",
+          "FILESELECT 'items'\r\nREPORT 'LIST.PPN,1'\r\nX=WRITE('status.txt';-3;_STAT)\r\n");
+    const ProgramResult r = Run(kLedger, {"/RUN:'PrcExec PRINT.PRC'"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    return Has("out.txt") ? Read("out.txt") : std::string("(no output)");
+  }
+};
+
+// The page as printed: each line ended by CR LF, blank lines up to `length`.
+std::string Page(const std::vector<std::string>& rows, size_t length) {
+  std::string page;
+  for (size_t i = 0; i < length; ++i) page += (i < rows.size() ? rows[i] : "") + "\r\n";
+  return page;
+}
+
+// A line of the list: the code in 4 columns, the name in 12, the price in 9, one blank between.
+std::string Item(int i) {
+  const std::string price = Price(i);
+  const std::string name = "Item " + std::to_string(i);
+  return "I0" + std::to_string(i) + "  " + name + std::string(12 - name.size() + 1, ' ') +
+         std::string(9 - price.size(), ' ') + price;
+}
+
+// Rows 1 and 3 head each page, details from row 4 down to row 8 (two rows above the footer at
+// row 10), the footer marked twice ends every page, the total follows the last detail.
+const std::string kList = std::string("01001ITEMS\r\n") +
+                          "03001CODE NAME         PRICE\r\n"
+                          "04001????|????????????|######.##\x19 /TOTALBASE%:1\r\n"
+                          "10001----\x17\x17\r\n"
+                          "11001TOTAL             |######.##\x17,_#(3)\r\n";
+
+TEST(PrintDocumentsTest, DetailsRunOverPagesWithHeadersFootersAndTotals) {
+  PrintApp app;
+  const std::string printed = app.Print(kList, "out.txt /LP:12 /WD:40");
+  std::vector<std::string> first = {"ITEMS", "", "CODE NAME         PRICE"};
+  for (int i = 1; i <= 5; ++i) first.push_back(Item(i));
+  first.resize(9);
+  first.push_back("----");
+  std::vector<std::string> second = {"ITEMS", "", "CODE NAME         PRICE", Item(6), Item(7)};
+  second.resize(9);
+  second.push_back("----");
+  second.push_back("TOTAL" + std::string(18, ' ') + "31.50");
+  EXPECT_EQ(printed, Page(first, 12) + Page(second, 12));
+  EXPECT_EQ(app.Read("status.txt"), "");  // 0, which WRITE writes as the empty text
+}
+
+// The Report task on a command line prints the report definition as the REPORT command does; a
+// direct "device:document" argument prints that document over the current group.
+TEST(PrintDocumentsTest, TheReportTaskPrintsAsTheCommandDoes) {
+  PrintApp app;
+  const std::string by_command = app.Print(kList, "out.txt /LP:12 /WD:40", " 1 OPEN$='items'\r\n");
+  std::filesystem::remove(std::filesystem::path(app.work()) / "out.txt");
+  ProgramResult r = app.Run(kLedger, {"/RUN:'Report LIST.PPN,1'"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(app.Read("out.txt"), by_command);
+  EXPECT_NE(by_command.find("I07"), std::string::npos);
+  // Device, document and the files to open; the walk covers the first record's group.
+  app.WriteApp("ONE.PDC", "01001ONE|????\x18,CODE{1}\r\n");
+  r = app.Run(kLedger, {"/RUN:'Report one.txt:ONE:FILE:items'"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  // A file named without settings has no page length: no page end is added.
+  EXPECT_EQ(app.Read("one.txt"), "ONE I01 ");
+}
+
+// The same over a device without page length: no page ends, no repeated headers, the details
+// all in a row however many there are.
+TEST(PrintDocumentsTest, ADeviceWithoutPageLengthNeverBreaksAPage) {
+  PrintApp app;
+  const std::string printed = app.Print(kList, "out.txt /LP:0 /WD:40");
+  std::string expected = "ITEMS\r\n\r\nCODE NAME         PRICE\r\n";
+  for (int i = 1; i <= kItems; ++i) expected += Item(i) + "\r\n";
+  expected += "----\r\nTOTAL" + std::string(18, ' ') + "31.50";
+  EXPECT_EQ(printed.substr(0, expected.size()), expected) << printed;
+  EXPECT_EQ(printed.find("ITEMS", 1), std::string::npos) << printed;
+}
+
+// A conditional line prints on the line after the one before it only when its condition holds;
+// a relative line keeps its distance to the line before it; an include brings in another
+// document's lines (a missing one is left out).
+TEST(PrintDocumentsTest, ConditionalRelativeAndIncludedLines) {
+  PrintApp app;
+  app.WriteApp("HEAD.PDC", "01001HEAD|????????\x18,'of items'\r\n");
+  const std::string document = std::string("00000:INCLUDE 'HEAD'\r\n") +
+                               "00000:INCLUDE 'NOSUCH'\r\n"
+                               "03001????|######.##\x19,PRICE{1} /TOTALBASE%:1\r\n"
+                               "00000_#(2)>30\tMORE THAN 30\r\n"
+                               "00000_#(2)>99\tMORE THAN 99\r\n"
+                               "12001TOTAL|######.##\x17,_#(2)\r\n"
+                               "14001END\x18\r\n";
+  const std::string printed = app.Print(document, "out.txt /LP:20 /WD:40");
+  std::vector<std::string> rows = {"HEAD of items", ""};
+  for (int i = 1; i <= kItems; ++i) {
+    const std::string price = Price(i);
+    rows.push_back("I0" + std::to_string(i) + "  " + std::string(9 - price.size(), ' ') + price);
+  }
+  rows.push_back("MORE THAN 30");
+  rows.resize(11);
+  rows.push_back("TOTAL     31.50");
+  rows.push_back("");
+  rows.push_back("END");
+  EXPECT_EQ(printed, Page(rows, 20));
+}
+
+// COUNTER$ asks for further copies: each walks the same records again and starts its totals from
+// zero.
+TEST(PrintDocumentsTest, CopiesWalkTheSameRecordsAgain) {
+  PrintApp app;
+  const std::string printed = app.Print(
+      "01001????|######.##\x19,PRICE{1} /TOTALBASE%:1\r\n"
+      "09001TOTAL|######.##\x17,_#(2)\r\n",
+      "out.txt /LP:10 /WD:40", " 1 COUNTER$='1'\r\n");
+  std::vector<std::string> rows;
+  for (int i = 1; i <= kItems; ++i) {
+    const std::string price = Price(i);
+    rows.push_back("I0" + std::to_string(i) + "  " + std::string(9 - price.size(), ' ') + price);
+  }
+  rows.resize(8);
+  rows.push_back("TOTAL     31.50");
+  EXPECT_EQ(printed, Page(rows, 10) + Page(rows, 10));
+}
+
+// A document without detail lines is printed once for each record of the range, each on a page
+// of its own; the per-document condition leaves some out.
+TEST(PrintDocumentsTest, ADocumentIsRepeatedForEachRecord) {
+  PrintApp app;
+  const std::string printed =
+      app.Print("01001ITEM|????\x18,CODE{1}\r\n02001????????????\x18NAME{1}\r\n",
+                "out.txt /LP:3 /WD:40", " 1 DOCSETS$=\",PRICE{1}<>4.5\"\r\n");
+  std::string expected;
+  for (int i = 1; i <= kItems; ++i) {
+    if (i == 4) continue;
+    const std::string name = "Item " + std::to_string(i);
+    expected +=
+        Page({"ITEM I0" + std::to_string(i) + " ", name + std::string(12 - name.size(), ' ')}, 3);
+  }
+  EXPECT_EQ(printed, expected);
+}
+
+// Bad documents and devices give a clear status, never a crash, and print nothing wrong: a
+// missing document is 164, a false print condition 127.
+TEST(PrintDocumentsTest, AMissingDocumentOrAFalsePrintConditionPrintsNothing) {
+  PrintApp app;
+  const struct {
+    const char* call;
+    const char* status;
+    const char* said;
+  } cases[] = {
+      {"DOCPRINT 'out.txt','NOSUCH','',''", "164", "NOSUCH"},
+      {"DOCPRINT 'out.txt','LIST','0',''", "127", ""},
+      {"REPORT 'NOSUCH.PPN,1'", "164", "NOSUCH.PPN"},
+      {"REPORT 'LIST,2'", "147", "LIST,2"},
+  };
+  app.WriteApp("LIST.PDC", "01001ITEMS\r\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    app.Write("out.txt", "kept");
+    app.Write("PRINT.PRC", std::string("FILESELECT 'items'\r\n") + c.call +
+                               "\r\nX=WRITE('status.txt';-3;_STAT)\r\n");
+    const ProgramResult r = app.Run(kLedger, {"/RUN:'PrcExec PRINT.PRC'"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(app.Read("status.txt"), c.status);
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    // The device's file is not emptied for a document that cannot be printed.
+    EXPECT_EQ(app.Read("out.txt"), "kept");
+  }
+}
+
+}  // namespace
+}  // namespace orvendal::e2e
