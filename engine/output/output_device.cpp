@@ -18,6 +18,7 @@
 #include "engine/core/text_ops.h"
 #include "engine/lang/variables.h"
 #include "engine/output/device_text.h"
+#include "engine/output/pdf_pages.h"
 #include "engine/output/printer_config.h"
 #include "engine/output/printer_queue.h"
 #include "engine/output/viewers.h"
@@ -113,6 +114,7 @@ std::string Translated(const OutputDevice& device, std::string_view text) {
 // Sends bytes as they are, by kind.
 Status SendRaw(OutputDevice* device, std::string_view bytes) {
   if (bytes.empty()) return kOk;
+  if (device->kind == kDevPdf) return PdfWrite(device, bytes);
   if (device->kind == kDevSerial) {
     const Status status = SerialWrite(device->handle, StrView(bytes));
     return status.ok() ? status : ReportStatus(status, StrView(device->name));
@@ -121,7 +123,8 @@ Status SendRaw(OutputDevice* device, std::string_view bytes) {
 }
 
 Status Send(OutputDevice* device, std::string_view text) {
-  return SendRaw(device, Translated(*device, text));
+  // A PDF takes the size bytes itself.
+  return SendRaw(device, device->kind == kDevPdf ? std::string(text) : Translated(*device, text));
 }
 
 Status SendEntries(OutputDevice* device, std::span<const uint16_t> entries) {
@@ -176,6 +179,7 @@ Status OpenByKind(OutputDevice* device) {
       return kOk;
     }
     case kDevPdf:
+      return PdfOpen(device);
     case kDevWindowsPrinter:
       // Page output (PDF documents, the default printer's pages) is not available.
       return ReportStatus(kFeatureRemoved, StrView(name));
@@ -309,6 +313,9 @@ Status DeviceClose(OutputDevice* device) {
   if (device->handle != kNoHandle) {
     if (device->kind == kDevSerial) {
       SerialClose(device->handle);
+    } else if (device->kind == kDevPdf) {
+      const Status saved = PdfClose(device);
+      if (status.ok()) status = saved;
     } else {
       StreamClose(device->handle);
     }

@@ -21,6 +21,7 @@
 #include "engine/data/scans.h"
 #include "engine/lang/definitions.h"
 #include "engine/lang/expression.h"
+#include "engine/output/pdf_pages.h"
 #include "engine/output/print_run.h"
 #include "engine/ui/progress_window.h"
 
@@ -251,7 +252,9 @@ Status DocumentRun(const DocumentRunArgs& args) {
     if (args.device) {
       run.device = args.device;
     } else {
+      PdfSetDocument(Trimmed(args.document));
       opened = DeviceOpen(StrView(args.device_text));
+      PdfSetDocument("");
       run.device = &opened;
       if (!opened.open()) {
         status = opened.status != 0 ? Status(opened.status) : Status(kDeviceIOError);

@@ -540,7 +540,13 @@ Status DocumentPass(PrintRun& run) {
   if (status == kEndOfFile) status = kOk;
   if (status.IsError()) return status;
   if (status == kUserCanceled || (run.flags & kCancelled)) return kUserCanceled;
-  return DeviceGoto(run.device, 1, 1);
+  // The page ends: a page that holds text only on its first line ends too.
+  OutputDevice& device = *run.device;
+  if (device.lines_per_page != 0 && device.line == 1 && device.column > 1) {
+    status = DeviceWrite(&device, StrLit("\r\n"));
+    if (!status.ok()) return status;
+  }
+  return DeviceGoto(&device, 1, 1);
 }
 
 }  // namespace engine::print_internal

@@ -5,7 +5,9 @@
 // length.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -106,8 +108,8 @@ TEST(PrintDocumentsTest, TheReportTaskPrintsAsTheCommandDoes) {
   app.WriteApp("ONE.PDC", "01001ONE|????\x18,CODE{1}\r\n");
   r = app.Run(kLedger, {"/RUN:'Report one.txt:ONE:FILE:items'"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  // A file named without settings has no page length: no page end is added.
-  EXPECT_EQ(app.Read("one.txt"), "ONE I01 ");
+  // A file named without settings has the default pages of 72 lines: the one page ends.
+  EXPECT_EQ(app.Read("one.txt"), Page({"ONE I01 "}, 72));
 }
 
 // The same over a device without page length: no page ends, no repeated headers, the details
@@ -182,6 +184,102 @@ TEST(PrintDocumentsTest, ADocumentIsRepeatedForEachRecord) {
         Page({"ITEM I0" + std::to_string(i) + " ", name + std::string(12 - name.size(), ' ')}, 3);
   }
   EXPECT_EQ(printed, expected);
+}
+
+// What an independent tool makes of a file: its output, or "" when it failed.
+std::string Tool(const std::string& program, std::vector<std::string> args) {
+  ProgramRun run;
+  run.args = std::move(args);
+  const ProgramResult r = RunProgram(program, run);
+  EXPECT_EQ(r.exit_code, 0) << program << ": " << r.err;
+  return r.exit_code == 0 ? r.out : std::string();
+}
+
+// The images of each page as pdfimages lists them: "page:widthxheight".
+std::vector<std::string> PageImages(const std::string& pdf) {
+  std::vector<std::string> images;
+  std::istringstream lines(Tool("/usr/bin/pdfimages", {"-list", pdf}));
+  std::string line;
+  for (int n = 0; std::getline(lines, line); ++n) {
+    if (n < 2) continue;  // the heading and its rule
+    std::istringstream fields(line);
+    std::string page, number, type, width, height;
+    fields >> page >> number >> type >> width >> height;
+    images.push_back(page + ":" + width + "x" + height);
+  }
+  return images;
+}
+
+// A PDF device: one PDF page per device page, each under the header image, the text in Courier
+// with CP1252 accents, checked with qpdf, pdftotext and pdfimages.
+TEST(PrintDocumentsTest, APdfHasAPagePerDevicePageUnderTheHeaderImage) {
+  PrintApp app;
+  std::filesystem::copy(kFixtures / "print" / "pdf_header.png", app.apps());
+  // An accented name, written as the system keeps texts (CP1252).
+  app.Write("ACCENT.PRC",
+            "FILESELECT 'items;4'\r\nX=FILEFIND('I03';1;1)\r\nNAME{1}='Ca\xF1"
+            "a'\r\n"
+            "RC_WRITE 'items'\r\n");
+  ASSERT_EQ(app.Run(kLedger, {"/RUN:'PrcExec ACCENT.PRC'"}).exit_code, 0);
+  app.Print(kList, "out.pdf /LP:12 /WD:40");
+  const std::string pdf = app.work() + "/out.pdf";
+  ASSERT_TRUE(app.Has("out.pdf"));
+  EXPECT_NE(Tool("/usr/bin/qpdf", {"--check", pdf}).find("No syntax or stream encoding errors"),
+            std::string::npos);
+  const std::string text = Tool("/usr/bin/pdftotext", {"-layout", pdf, "-"});
+  EXPECT_NE(text.find("I03 Ca\u00f1a"), std::string::npos) << text;
+  EXPECT_NE(text.find("I07 Item 7"), std::string::npos) << text;
+  EXPECT_NE(text.find("31.50"), std::string::npos) << text;
+  // Two device pages, two PDF pages (form feeds between pages), no empty page at the end.
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 2) << text;
+  EXPECT_EQ(PageImages(pdf), (std::vector<std::string>{"1:240x40", "2:240x40"}));
+}
+
+// A line far longer than a page is written whole; a PDF that cannot be saved is a failure that
+// names the file, not a success.
+TEST(PrintDocumentsTest, APdfTakesLongLinesAndSaysWhenItCannotBeSaved) {
+  PrintApp app;
+  std::filesystem::copy(kFixtures / "print" / "pdf_header.png", app.apps());
+  app.Print("01001" + std::string(600, 'x') + "\r\n", "out.pdf /LP:12 /WD:0");
+  EXPECT_EQ(app.Read("status.txt"), "");
+  // The page shows what fits; the whole line is in the page's text, uncompressed by qpdf.
+  Tool("/usr/bin/qpdf",
+       {"--qdf", "--object-streams=disable", app.work() + "/out.pdf", app.work() + "/plain.pdf"});
+  const std::string plain = app.Read("plain.pdf");
+  EXPECT_NE(plain.find("(" + std::string(600, 'x') + ") Tj"), std::string::npos);
+  app.WriteApp("LIST.PPN", " 1 DEVICE$='nodir/out.pdf'\r\n 1 DOCNAME$='LIST'\r\n");
+  const ProgramResult r = app.Run(kLedger, {"/RUN:'PrcExec PRINT.PRC'"});
+  EXPECT_EQ(app.Read("status.txt"), "137");
+  EXPECT_NE(r.err.find("nodir/out.pdf"), std::string::npos) << r.err;
+}
+
+// The header image chosen: for the database and the document, else for the document, else one
+// whose '@' stand for any character, else pdf_header.png; none at all is 164.
+TEST(PrintDocumentsTest, TheHeaderImageIsTheMostSpecificOne) {
+  const struct {
+    std::vector<const char*> images;
+    const char* shown;  // the image's size on the page
+  } cases[] = {
+      {{"pdf_header.png", "pdf_LIST.png", "pdf_ACME_LIST.png", "pdf_LI@@.png"}, "160x20"},
+      {{"pdf_header.png", "pdf_LIST.png", "pdf_LI@@.png"}, "200x30"},
+      {{"pdf_header.png", "pdf_LI@@.png"}, "120x10"},
+      {{"pdf_header.png"}, "240x40"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    PrintApp app;
+    for (const char* image : c.images)
+      std::filesystem::copy(kFixtures / "print" / image, app.apps());
+    // A page for each item, each under the image.
+    app.Print("01001ONE PAGE\r\n", "out.pdf /LP:12", " 1 SET$=\"_$(0;11;',ACME')\"\r\n");
+    std::vector<std::string> pages;
+    for (int i = 1; i <= kItems; ++i) pages.push_back(std::to_string(i) + ":" + c.shown);
+    EXPECT_EQ(PageImages(app.work() + "/out.pdf"), pages);
+  }
+  PrintApp bare;
+  bare.Print("01001ONE PAGE\r\n", "out.pdf /LP:12");
+  EXPECT_EQ(bare.Read("status.txt"), "164");
+  EXPECT_FALSE(bare.Has("out.pdf"));
 }
 
 // Bad documents and devices give a clear status, never a crash, and print nothing wrong: a

@@ -1,0 +1,280 @@
+// PDF devices through libharu: the slots of the open documents, the header image, and the lines
+// laid down the page in Courier.
+#include "engine/output/pdf_pages.h"
+
+#include <hpdf.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "engine/core/error_latch.h"
+#include "engine/core/file_system.h"
+#include "engine/core/file_system_posix.h"
+#include "engine/core/list_string.h"
+#include "engine/core/streams.h"
+#include "engine/core/string_area.h"
+#include "engine/core/string_slots.h"
+#include "engine/core/text_ops.h"
+#include "engine/output/viewers.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::string_view kHeaderImage = "pdf_header.png";
+constexpr float kMargin = 80;        // the text starts this far from the left and the top
+constexpr float kBottomMargin = 40;  // no line goes below this
+constexpr float kLeading = 10;
+constexpr float kDefaultSize = 10;
+
+struct PdfSlot {
+  bool used = false;
+  HPDF_Doc doc = nullptr;
+  HPDF_Page page = nullptr;
+  HPDF_Font font = nullptr;
+  std::string image;
+  std::string line;           // the text of the line not yet ended
+  float line_size = 0;        // a size chosen for this line by its first byte (0: none)
+  float size = kDefaultSize;  // the size of the lines that follow
+  float y = 0;
+  bool page_wanted = false;  // the next text starts a new page
+  bool page_full = false;    // ... because the last one is full, not because the device's ended
+  uint16_t blank_lines = 0;  // blank lines at the top of a page not yet started
+  uint16_t device_page = 1;
+};
+
+std::array<PdfSlot, kMaxPdfDocuments> g_slots;
+std::string g_document;
+
+float SizeOf(char byte) {
+  switch (byte) {
+    case 0x0F:
+      return 6;
+    case 0x0E:
+      return 14;
+    case 0x12:
+    case 0x14:
+      return kDefaultSize;
+    default:
+      return 0;
+  }
+}
+
+// The folders a definition is looked for in: the current folder, then the search path's.
+std::vector<std::string> SearchFolders() {
+  std::vector<std::string> folders{""};
+  StrAreaScope scope;
+  const StrRef path = SlotGet(kGroupEnvironment, kEnvSearchPath);
+  for (uint16_t n = 1; n <= ListCount(path, ','); ++n) {
+    const StrRef folder = StrUnquote(StrTrim(ListField(path, ',', n), kTrimBoth));
+    if (!folder.empty()) folders.emplace_back(folder.view());
+  }
+  return folders;
+}
+
+std::string Found(const std::string& name) {
+  StrAreaScope scope;
+  const StrRef found = FileFindOnPath(StrView(name));
+  return found.IsStatus() ? std::string() : std::string(found.view());
+}
+
+// Whether an image name, its '@' each standing for one character, is `wanted` (case ignored).
+bool FitsWithAt(std::string_view image, std::string_view wanted) {
+  if (image.size() != wanted.size()) return false;
+  for (size_t i = 0; i < image.size(); ++i) {
+    if (image[i] != '@' && AsciiUpper(image[i]) != AsciiUpper(wanted[i])) return false;
+  }
+  return true;
+}
+
+PdfSlot* SlotOf(const OutputDevice& device) {
+  return device.handle < kMaxPdfDocuments && g_slots[device.handle].used ? &g_slots[device.handle]
+                                                                         : nullptr;
+}
+
+Status NewPage(PdfSlot& slot) {
+  if (slot.page) HPDF_Page_EndText(slot.page);
+  slot.page = HPDF_AddPage(slot.doc);
+  if (!slot.page) return kOutOfMemory;
+  HPDF_Page_SetSize(slot.page, HPDF_PAGE_SIZE_A4, HPDF_PAGE_PORTRAIT);
+  const float height = HPDF_Page_GetHeight(slot.page);
+  const HPDF_Image image =
+      HPDF_LoadPngImageFromFile(slot.doc, PathMatchCase(PathNative(slot.image)).c_str());
+  if (!image) return ReportStatus(kFileIO, StrView(slot.image));
+  const float image_width = static_cast<float>(HPDF_Image_GetWidth(image));
+  const float image_height = static_cast<float>(HPDF_Image_GetHeight(image));
+  HPDF_Page_DrawImage(slot.page, image, 0, height - image_height, image_width, image_height);
+  HPDF_Page_BeginText(slot.page);
+  HPDF_Page_MoveTextPos(slot.page, kMargin, height - kMargin);
+  slot.y = height - kMargin;
+  HPDF_Page_SetFontAndSize(slot.page, slot.font, slot.size);
+  // The blank lines the device page began with keep its text where it stands.
+  HPDF_Page_MoveTextPos(slot.page, 0, -kLeading * slot.blank_lines);
+  slot.y -= kLeading * slot.blank_lines;
+  slot.page_wanted = false;
+  slot.page_full = false;
+  slot.blank_lines = 0;
+  return kOk;
+}
+
+// Shows one ended line and moves down; a line that would fall below the bottom margin goes to
+// a new page first.
+// Blank lines start no page: at the end of a page they are left out, at the top of a device
+// page they are counted and kept.
+Status ShowLine(PdfSlot& slot, std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  float after = 0;
+  if (!text.empty() && SizeOf(text.back()) != 0) {
+    after = SizeOf(text.back());
+    text.pop_back();
+  }
+  const float size = slot.line_size != 0 ? slot.line_size : slot.size;
+  slot.line_size = 0;
+  if (after != 0) slot.size = after;
+  if (slot.y < kBottomMargin && !slot.page_wanted) {
+    slot.page_wanted = true;
+    slot.page_full = true;
+  }
+  if (text.empty() && slot.page_wanted) {
+    if (!slot.page_full) ++slot.blank_lines;
+    return kOk;
+  }
+  if (slot.page_wanted) {
+    const Status status = NewPage(slot);
+    if (!status.ok()) return status;
+  }
+  if (!text.empty()) {
+    HPDF_Page_SetFontAndSize(slot.page, slot.font, size);
+    HPDF_Page_ShowText(slot.page, text.c_str());
+  }
+  HPDF_Page_MoveTextPos(slot.page, 0, -kLeading);
+  slot.y -= kLeading;
+  return kOk;
+}
+
+}  // namespace
+
+void PdfSetDocument(std::string_view document) { g_document = document; }
+
+Status PdfHeaderImage(std::string_view document, std::string* path) {
+  std::string database;
+  {
+    StrAreaScope scope;
+    database =
+        StrUnquote(StrTrim(ListField(SlotGet(kGroupEnvironment, kEnvDatabase), ',', 2), kTrimBoth))
+            .view();
+  }
+  const std::string doc(document);
+  std::string found;
+  if (!database.empty()) found = Found("pdf_" + database + "_" + doc + ".png");
+  if (found.empty()) found = Found("pdf_" + doc + ".png");
+  if (found.empty()) {
+    // Images whose '@' stand for any one character.
+    const std::string wanted = "pdf_" + doc + ".png";
+    for (const std::string& folder : SearchFolders()) {
+      std::string name;
+      (void)CurrentFileSystem().ListFolder(
+          folder.empty() ? "." : folder, [&](std::string_view entry) {
+            if (GlobMatch("pdf_*.png", entry) && FitsWithAt(entry, wanted)) {
+              name = entry;
+              return false;
+            }
+            return true;
+          });
+      if (!name.empty()) {
+        StrAreaScope scope;
+        found = JoinFolder(StrView(folder), StrView(name)).view();
+        break;
+      }
+    }
+  }
+  if (found.empty()) found = Found(std::string(kHeaderImage));
+  if (found.empty()) return ReportStatus(kFileNotFound, StrView(kHeaderImage));
+  *path = found;
+  return kOk;
+}
+
+Status PdfOpen(OutputDevice* device) {
+  const auto free_slot =
+      std::find_if(g_slots.begin(), g_slots.end(), [](const PdfSlot& slot) { return !slot.used; });
+  if (free_slot == g_slots.end()) return ReportStatus(kOutOfMemory, StrView(device->name));
+  PdfSlot& slot = *free_slot;
+  std::string document = g_document;
+  if (document.empty()) {
+    document = device->name.substr(device->name.find_last_of("\\/") + 1);
+    document = document.substr(0, document.find_last_of('.'));
+  }
+  std::string image;
+  const Status found = PdfHeaderImage(document, &image);
+  if (!found.ok()) return found;
+  slot = PdfSlot{};
+  slot.image = image;
+  slot.doc = HPDF_New(nullptr, nullptr);
+  if (!slot.doc) return ReportStatus(kOutOfMemory, StrView(device->name));
+  slot.used = true;
+  HPDF_SetCompressionMode(slot.doc, HPDF_COMP_ALL);
+  slot.font = HPDF_GetFont(slot.doc, "Courier", "CP1252");
+  device->handle = static_cast<uint16_t>(free_slot - g_slots.begin());
+  device->file = device->name;
+  slot.device_page = device->page;
+  const Status status = NewPage(slot);
+  if (!status.ok()) {
+    HPDF_Free(slot.doc);
+    slot = PdfSlot{};
+    device->handle = 0xFFFF;
+  }
+  return status;
+}
+
+Status PdfWrite(OutputDevice* device, std::string_view text) {
+  PdfSlot* slot = SlotOf(*device);
+  if (!slot) return ReportStatus(kDataOutBound, StrView(device->name));
+  // A page of the device is a page of the PDF.
+  if (device->page != slot->device_page) {
+    slot->device_page = device->page;
+    slot->page_wanted = true;
+    slot->page_full = false;
+    slot->blank_lines = 0;
+  }
+  if (!text.empty() && slot->line.empty() && SizeOf(text.front()) != 0) {
+    slot->line_size = SizeOf(text.front());
+    text.remove_prefix(1);
+  }
+  // A ruler is not drawn under the header image.
+  if (text.find('=') != std::string_view::npos &&
+      text.find_first_not_of("= ") == std::string_view::npos) {
+    return kOk;
+  }
+  while (!text.empty()) {
+    const size_t end = text.find("\r\n");
+    if (end == std::string_view::npos) {
+      slot->line += text;
+      break;
+    }
+    const Status status = ShowLine(*slot, slot->line + std::string(text.substr(0, end)));
+    slot->line.clear();
+    if (!status.ok()) return status;
+    text.remove_prefix(end + 2);
+  }
+  return kOk;
+}
+
+Status PdfClose(OutputDevice* device) {
+  PdfSlot* slot = SlotOf(*device);
+  if (!slot) return kOk;
+  Status status = kOk;
+  if (!slot->line.empty()) status = ShowLine(*slot, slot->line);
+  if (slot->page) HPDF_Page_EndText(slot->page);
+  const std::string file = PathMatchCase(PathNative(device->file));
+  if (HPDF_SaveToFile(slot->doc, file.c_str()) != HPDF_OK && status.ok()) {
+    status = ReportStatus(kDiskWriteError, StrView(device->file));
+  }
+  HPDF_Free(slot->doc);
+  *slot = PdfSlot{};
+  device->handle = 0xFFFF;
+  if (status.ok() && device->view != 0) (void)OpenInViewer(kViewerPdf, StrView(device->file));
+  return status;
+}
+
+}  // namespace engine

@@ -1,0 +1,42 @@
+// PDF output: a PDF device writes its pages into a PDF file through libharu, in Courier (CP1252)
+// on A4, each page under the application's header image. Lines arrive as the device writes them;
+// a page of the device is a page of the PDF, and a page also ends before its text would fall
+// below the bottom margin. Up to eight PDF devices may be open at once.
+//
+// The header image is looked up along the definition search path: "pdf_<database>_<document>.png",
+// then "pdf_<document>.png", then any "pdf_*.png" whose '@' characters, each standing for one
+// character, make it that name, then "pdf_header.png". The document is the print document being
+// run (or the device's own name without extension).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/core/status.h"
+#include "engine/core/str_ref.h"
+#include "engine/output/output_device.h"
+
+namespace engine {
+
+inline constexpr uint16_t kMaxPdfDocuments = 8;
+
+// The header image for a document into *path; 164 (reported with "pdf_header.png") when there
+// is none.
+[[nodiscard]] Status PdfHeaderImage(std::string_view document, std::string* path);
+
+// Takes a free PDF slot for the device (its handle; 145 when none is free), creates the document
+// and starts its first page (164 without a header image).
+[[nodiscard]] Status PdfOpen(OutputDevice* device);
+// Writes text as the device sends it: CR LF ends a line; a size byte (0x0F 6 points, 0x12 and
+// 0x14 10, 0x0E 14) first in a text sizes its line, last in a line the lines that follow; a
+// ruler of '=' is left out under the header image; a device page that went on starts a new PDF
+// page.
+[[nodiscard]] Status PdfWrite(OutputDevice* device, std::string_view text);
+// Saves the PDF under the device's file name (137 naming the file when it cannot be saved),
+// frees the slot, and opens the file in the PDF viewer when the device asks for it.
+[[nodiscard]] Status PdfClose(OutputDevice* device);
+
+// The print document being run (for the header image): set by the print run around its device.
+void PdfSetDocument(std::string_view document);
+
+}  // namespace engine
