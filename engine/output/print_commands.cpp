@@ -81,12 +81,14 @@ Status PrintOnce(std::string device_text, const std::string& document, StrRef se
       run.end_key.erase(run.end_key.find_last_not_of(' ') + 1);
     }
     StrAreaScope scope;
+    const bool quiet = DefinitionText("PROG_MODE$") == "NONE";
     Status status = KeyFind(f, key, StrView(from), kFindGreater);
     if (!status.IsError() && status < kEndOfFile) {
-      status = ScanStep(f, 0x10, StrView(run.condition), StrView(run.end_key),
-                        [](StrRef key_text) { return ProgressText(key_text); });
+      status = ScanStep(
+          f, 0x10, StrView(run.condition), StrView(run.end_key),
+          [quiet](StrRef key_text) { return quiet ? Status(kOk) : ProgressText(key_text); });
     }
-    ProgressClose();
+    if (!quiet) ProgressClose();
     if (status == kUserCanceled) return kOk;
     if (status.IsError()) return status;
     if (status != kOk) {

@@ -186,6 +186,39 @@ TEST(PrintDocumentsTest, ADocumentIsRepeatedForEachRecord) {
   EXPECT_EQ(printed, expected);
 }
 
+// The screen device shows the report in the report window: its lines under the application's
+// buttons; the button chosen (from 0) is left in _CUREDFLD, Esc leaves it as it was.
+TEST(PrintDocumentsTest, TheScreenShowsTheReportInItsWindow) {
+  PrintApp app;
+  const struct {
+    const char* keys;
+    const char* chosen;
+  } cases[] = {{"PgDn\nclick:3002\n", "1"}, {"Esc\n", "7"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    app.WriteApp("LIST.PDC", kList);
+    // Without a progress display, which would take the keys while the report runs.
+    app.WriteApp("LIST.PPN",
+                 " 1 DEVICE$='CON /LP:0'\r\n 1 DOCNAME$='LIST'\r\n"
+                 " 1 LIMITS$=\"'','I99'\"\r\n 1 PROG_MODE$='NONE'\r\n");
+    app.Write(
+        "SHOW.PRC",
+        "X$=_$(0;9;'Print,Close')\r\n_CUREDFLD=7\r\nFILESELECT 'items'\r\nREPORT 'LIST.PPN,1'\r\n"
+        "X=WRITE('chosen.txt';-3;_CUREDFLD)\r\n");
+    app.Write("keys.txt", c.keys);
+    std::filesystem::remove(std::filesystem::path(app.work()) / "screens.txt");
+    const ProgramResult r =
+        app.Run(kLedger, {"/RUN:'PrcExec SHOW.PRC'"},
+                {{"ORVENDAL_KEYS", "keys.txt"}, {"ORVENDAL_SCREENS", "screens.txt"}});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    const std::string screens = app.Read("screens.txt");
+    EXPECT_NE(screens.find("ReportWin"), std::string::npos) << screens;
+    EXPECT_NE(screens.find("[ Print ]"), std::string::npos) << screens;
+    EXPECT_NE(screens.find(Item(7)), std::string::npos) << screens;
+    EXPECT_EQ(app.Read("chosen.txt"), c.chosen);
+  }
+}
+
 // What an independent tool makes of a file: its output, or "" when it failed.
 std::string Tool(const std::string& program, std::vector<std::string> args) {
   ProgramRun run;
