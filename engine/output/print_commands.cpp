@@ -53,7 +53,7 @@ std::string DefinitionText(std::string_view name) {
 
 // Prints once: the walk's first record found, then the document run from it.
 Status PrintOnce(std::string device_text, const std::string& document, StrRef settings,
-                 const std::string& caller_condition) {
+                 const std::string& caller_condition, bool from_current) {
   DocumentRunArgs run;
   run.document = document;
   run.settings = std::string(settings.view());
@@ -63,7 +63,7 @@ Status PrintOnce(std::string device_text, const std::string& document, StrRef se
     run.condition = report_condition + (run.condition.empty() ? "" : "&&" + run.condition);
   }
   const int16_t file = SysWord(kSysCurFil);
-  if (file > 0 && file <= FileCount() && FileIsOpen(static_cast<uint8_t>(file)) &&
+  if (file > 0 && file <= FileCount() && FileIsOpen(static_cast<uint8_t>(file)) && !from_current &&
       !SysWordTest(kSysUpStat, kUpStatNoSelection)) {
     const uint8_t f = static_cast<uint8_t>(file);
     const std::string index = DefinitionText("INDEX%");
@@ -128,7 +128,6 @@ Status ReportCommand(const CommandArgs& args) {
 
 Status PrintDocument(StrRef device_text, StrRef document, StrRef settings, StrRef files,
                      uint16_t flags) {
-  (void)flags;
   std::string name = Text(document);
   uint16_t procedure = kNothing;
   if (const size_t semicolon = name.find(';'); semicolon != std::string::npos) {
@@ -145,7 +144,9 @@ Status PrintDocument(StrRef device_text, StrRef document, StrRef settings, StrRe
     status = OpenFileSet(files);
     if (status == kEndOfFile) status = kOutOfData;
   }
-  if (status.ok()) status = PrintOnce(Text(device_text), name, settings, "");
+  if (status.ok()) {
+    status = PrintOnce(Text(device_text), name, settings, "", (flags & kPrintFromCurrent) != 0);
+  }
   (void)OpenSetRestoreTo(depth);
   if (procedure != kNothing) (void)ProcedureFree(procedure);
   return status;

@@ -14,6 +14,7 @@
 #include "engine/data/record_keys.h"
 #include "engine/data/relational_update.h"
 #include "engine/data/rollback_log.h"
+#include "engine/output/print_commands.h"
 #include "engine/shell/log_file.h"
 #include "engine/shell/task_line.h"
 #include "engine/shell/task_table.h"
@@ -189,6 +190,19 @@ Status DeleteAll(uint8_t file, StrRef key, StrRef relations) {
   }
 }
 
+// The document of the key printed from its header (or first line) on: the walk covers the
+// records that share its field 1.
+Status PrintSaved(uint8_t file, StrRef key, StrRef device, StrRef document, StrRef settings) {
+  const Status found = KeyFind(file, kDocumentKey, key, 0);
+  if (found.IsError()) return found;
+  if (found != kFound || !CurrentHasPrefix(file, key)) return kOk;
+  const int16_t current = SysWord(kSysCurFil);
+  SysWordSet(kSysCurFil, file);
+  const Status status = PrintDocument(device, document, settings, StrLit(""), kPrintFromCurrent);
+  SysWordSet(kSysCurFil, current);
+  return status;
+}
+
 std::string RecordImage(uint8_t file) {
   StrAreaScope scope;
   return std::string(BufferGet(file, kHalfCurrent).view());
@@ -233,6 +247,7 @@ const DocumentFiles kFiles{&DocumentKeyFields,
                            &OpenSetDepth,
                            &OpenSetGiveBack,
                            &LogWrittenLine,
+                           &PrintSaved,
                            &RecordImage,
                            &Begin,
                            &TransactionCommit,

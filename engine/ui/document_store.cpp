@@ -227,6 +227,14 @@ Status Save(Doc& d) {
   b->SetFlag(kLinesChanged, false);
   (void)Evaluate(Option(d, "SAVED$"));
   status = RaiseEvent(d, kSaveEvent);
+  // In print mode the document just saved is printed; a failed print loses nothing saved.
+  const std::string document = Option(d, "DOC$");
+  if (status.ok() && (d.flags & kFlagPrint) && !document.empty()) {
+    StrAreaScope print_scope;
+    const Status printed = Files().print(d.file, StrView(d.key), StrView(Option(d, "DEVICE$")),
+                                         StrView(document), StrView(Option(d, "DOCSETS$")));
+    if (printed.IsError()) (void)ShowStatus(printed);
+  }
   Reset(d);
   return status;
 }

@@ -244,7 +244,8 @@ void Display(Doc& d) {
         host.FindControl(d.window, static_cast<uint16_t>(kIdToolbarBase + bar[i]));
     // Find without a fast-find form, and Import without an import definition, never work.
     const bool never = (bar[i] == kFind && Option(d, "FASTFIND$").empty()) ||
-                       (bar[i] == kImport && Option(d, "LOAD_IMPORT$").empty());
+                       (bar[i] == kImport && Option(d, "LOAD_IMPORT$").empty()) ||
+                       (bar[i] == kPrint && Option(d, "DOC$").empty());
     if (button != kNoWindow) {
       host.EnableWindow(button, !never && masks[i] != 255 && !(masks[i] & (1u << d.state)));
     }
@@ -309,7 +310,8 @@ Status Command(Doc& d, uint16_t command) {
     case kDeleteDoc:
       return DeleteDocument(d);
     case kPrint:
-      d.flags ^= kFlagPrint;
+      // Print mode needs a print document.
+      if (!Option(d, "DOC$").empty()) d.flags ^= kFlagPrint;
       return kOk;
     case kMode:
       if (d.state >= kStateEditing) {

@@ -66,6 +66,10 @@ struct DocumentFiles {
   // Appends the line log entry of a line record just written ("SVE" over one that existed, else
   // "INS") when _TRACE asks for it.
   void (*log_line)(uint8_t file, bool existed) = nullptr;
+  // Prints the document of `key` (just saved) with the print document and its settings on the
+  // device (the user chooses one when it is blank).
+  Status (*print)(uint8_t file, StrRef key, StrRef device, StrRef document,
+                  StrRef settings) = nullptr;
   // The record buffer's bytes (to see whether a record changed on disk since it was read).
   std::string (*record_image)(uint8_t file) = nullptr;
   // A change of several records, whole or not at all.
