@@ -348,6 +348,24 @@ TEST_F(OutputDeviceTest, PrinterPortsGoToThePrintingSystemAndAFailureKeepsTheOut
   }
 }
 
+// Once the device selection has run, a name the printing system knows is that queue: raw bytes
+// spooled and handed over at close, the spool then removed.
+TEST_F(OutputDeviceTest, ANamedPrinterGetsARawJob) {
+  RecordingServices services;
+  SetSystemServices(&services);
+  SysWordSet(kSysSysCompat, kSysCompatPrinters);
+  OutputDevice device = DeviceOpen(StrLit("office /WD:0"));
+  ASSERT_TRUE(device.open()) << Detail();
+  EXPECT_EQ(device.kind, (kDevFile & ~kDevWritesFile) | kDevRawPrinter);
+  ASSERT_EQ(DeviceWrite(&device, StrLit("\x0F\xD1")), kOk);
+  const std::string spool = device.file;
+  std::ifstream written(spool, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), " \xD1");
+  ASSERT_EQ(DeviceClose(&device), kOk);
+  EXPECT_EQ(services.runs.back(), "[lp] [-d] [office] [-o] [raw] [" + spool + "]");
+  EXPECT_FALSE(std::filesystem::exists(spool));
+}
+
 TEST_F(OutputDeviceTest, TheScreenAndAViewedFileAreShownAndPageOutputIsRefused) {
   RecordingServices services;
   SetSystemServices(&services);

@@ -53,8 +53,9 @@ class RecordingServices final : public SystemServices {
     for (const std::string& word : argv) line += (line.empty() ? "" : " ") + ("[" + word + "]");
     return line;
   }
-  Status RunCommand(std::string_view command, const OutputSink& sink, int* exit_status) override {
-    return PlatformSystemServices().RunCommand(command, sink, exit_status);
+  Status RunCommand(std::string_view command, const OutputSink& sink, const IdleCheck& idle,
+                    int* exit_status) override {
+    return PlatformSystemServices().RunCommand(command, sink, idle, exit_status);
   }
   Status RunProgram(const std::vector<std::string>& argv, const OutputSink& sink, const IdleCheck&,
                     int* exit_status) override {
