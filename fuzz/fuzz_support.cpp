@@ -82,7 +82,8 @@ class ConfinedFileSystem : public FileSystem {
 // Runs no command (every command ends at once with exit status 0 and no output) and never waits.
 class QuietSystemServices : public SystemServices {
  public:
-  Status RunCommand(std::string_view, const OutputSink&, int* exit_status) override {
+  Status RunCommand(std::string_view, const OutputSink&, const IdleCheck&,
+                    int* exit_status) override {
     *exit_status = 0;
     return kOk;
   }

@@ -17,6 +17,7 @@ constexpr char kPrintCommand[] = "lp";
 constexpr char kQueueCommand[] = "lpstat";
 constexpr char kQueueVariablePrefix[] = "ORVENDAL_";
 constexpr size_t kSaidLimit = 200;
+constexpr std::string_view kNotInQueueNames = " \t/#";
 
 // What a program said, on one line, cut to a readable length.
 std::string OneLine(std::string said) {
@@ -39,7 +40,11 @@ std::string PrinterQueueOf(StrRef port_name) {
 }
 
 bool PrinterQueueKnown(StrRef name) {
-  if (name.empty() || name.IsStatus()) return false;
+  // Queue names hold no blanks, '/' or '#': a path is never asked about.
+  if (name.empty() || name.IsStatus() ||
+      name.view().find_first_of(kNotInQueueNames) != std::string_view::npos) {
+    return false;
+  }
   int exit_status = -1;
   const Status status = CurrentSystemServices().RunProgram({kQueueCommand, "-p", ToString(name)},
                                                            nullptr, nullptr, &exit_status);
@@ -59,7 +64,9 @@ Status PrinterQueueSend(StrRef device_name, const std::string& queue, const std:
   if (!status.ok()) {
     problem = "the printing system (lp) cannot be started";
   } else if (exit_status != 0) {
-    problem = "the printing system refused the job (lp: " + OneLine(said) + ")";
+    const std::string reason = OneLine(said);
+    problem = "the printing system refused the job (" +
+              (reason.empty() ? "exit code " + std::to_string(exit_status) : reason) + ")";
   } else {
     (void)FileDelete(StrView(file));
     return kOk;

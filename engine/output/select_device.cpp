@@ -61,10 +61,12 @@ Status DeviceTextOf(const std::string& name, const DeviceSettings& initial, std:
     spec = Field(kSpeedLabel, "A6", ToString(ListField(kSpeeds, ',', 1))) + "," +
            Field(kParityLabel, "A5", kDefaultLine) + ",";
   }
-  spec += Field(kLinesLabel, "N4", Number(initial.has_lines, initial.lines)) + "," +
-          Field(kWidthLabel, "N4", Number(initial.has_width, initial.width)) + "," +
-          Field(kStepLabel, "N4", std::to_string(initial.step));
+  spec += Field(kLinesLabel, "A4", Number(initial.has_lines, initial.lines)) + "," +
+          Field(kWidthLabel, "A4", Number(initial.has_width, initial.width)) + "," +
+          Field(kStepLabel, "A4", std::to_string(initial.step));
   if (file) spec += "," + Field(kViewLabel, "A1", std::string(1, PositiveAnswer()));
+  // The numbers are plain edit fields: one left empty keeps the device's own default, which a
+  // number field (reading 0) would turn into "no page breaks" or "no wrapping".
   const AcceptResult form = AcceptForm(Message(kTitleMessage), StrView(spec));
   if (!form.status.ok()) return form.status;
   uint16_t n = 1;

@@ -19,6 +19,7 @@
 #include "engine/lang/expression.h"
 #include "engine/lang/function_seams.h"
 #include "engine/proc/procedure_compiler.h"
+#include "engine/proc/run_resources.h"
 #include "engine/proc/system_services.h"
 #include "engine/proc/window_commands.h"
 #include "engine/ui/file_dialog.h"
@@ -147,8 +148,10 @@ Status System(const CommandArgs& args) {
     return kOk;
   }
   int exit_status = 0;
+  // The windows stay alive while the child runs, and the user's cancel ends it.
   const Status status = CurrentSystemServices().RunCommand(
-      line.view(), [](std::string_view) {}, &exit_status);
+      line.view(), [](std::string_view) {}, [] { return PumpEvents(); }, &exit_status);
+  if (status == kUserCanceled) return status;
   if (!status.ok()) {
     SetCommandStat(ReportStatus(status, line));
   } else {

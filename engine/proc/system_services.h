@@ -23,16 +23,16 @@ class SystemServices {
   // Receives the child's output, chunk by chunk.
   using OutputSink = std::function<void(std::string_view chunk)>;
 
-  // Runs `command` through the command interpreter ("/bin/sh -c") and waits for it to end. Its
-  // standard input is empty; its standard output and error are captured and handed to `sink`.
-  // *exit_status receives the child's exit code, or 128 plus the signal's number for a child
-  // ended by a signal. 141 when the pipe cannot be made; 167 (CHILDEXECERROR) when the child
-  // cannot be started.
-  [[nodiscard]] virtual Status RunCommand(std::string_view command, const OutputSink& sink,
-                                          int* exit_status) = 0;
   // Asked about every 50 ms while a program runs; a non-zero answer ends the child and is the
   // result of the run (the window events, the user's cancel).
   using IdleCheck = std::function<Status()>;
+  // Runs `command` through the command interpreter ("/bin/sh -c") and waits for it to end,
+  // asking `idle` (when given) meanwhile. Its standard input is empty; its standard output and
+  // error are captured and handed to `sink`. *exit_status receives the child's exit code, or 128
+  // plus the signal's number for a child ended by a signal. 141 when the pipe cannot be made;
+  // 167 (CHILDEXECERROR) when the child cannot be started.
+  [[nodiscard]] virtual Status RunCommand(std::string_view command, const OutputSink& sink,
+                                          const IdleCheck& idle, int* exit_status) = 0;
   // Runs the program argv[0] (looked up along PATH when it holds no '/') with the arguments
   // argv, no interpreter in between. Its standard input is /dev/null; its standard output and
   // error are handed to `sink` as they come. *exit_status as for RunCommand. 141 when the pipe

@@ -93,8 +93,9 @@ Status WaitChild(pid_t pid, const SystemServices::IdleCheck& idle, int* wait_sta
 
 class PosixSystemServices final : public SystemServices {
  public:
-  Status RunCommand(std::string_view command, const OutputSink& sink, int* exit_status) override {
-    return RunProgram({kShell, "-c", std::string(command)}, sink, nullptr, exit_status);
+  Status RunCommand(std::string_view command, const OutputSink& sink, const IdleCheck& idle,
+                    int* exit_status) override {
+    return RunProgram({kShell, "-c", std::string(command)}, sink, idle, exit_status);
   }
 
   Status RunProgram(const std::vector<std::string>& argv, const OutputSink& sink,

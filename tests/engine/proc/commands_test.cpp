@@ -3,6 +3,7 @@
 // (KILL, SYSTEM, MESSAGE, WAIT, FILESELECT with a file set).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -225,12 +226,37 @@ TEST_F(CommandsTest, SystemRunsTheShellAndKeepsTheExitStatus) {
   EXPECT_EQ(RunText("SYSTEM 1,'file.pdf'"), kFeatureRemoved);
 }
 
+int g_pumps = 0;
+Status CountingPump() {
+  ++g_pumps;
+  return kOk;
+}
+// Lets the statements before the child through, then cancels.
+Status CancelAfterTwo() { return ++g_pumps > 2 ? kUserCanceled : kOk; }
+
+// While the child runs the window events go on (about every 50 ms), and the user's cancel ends
+// the child and the run.
+TEST_F(CommandsTest, SystemKeepsTheWindowsAliveAndTheUserMayCancel) {
+  g_pumps = 0;
+  SetEventPump(CountingPump);
+  ASSERT_EQ(RunText("SYSTEM 'sleep 0.4'"), kOk) << Detail();
+  EXPECT_GE(g_pumps, 5);
+  g_pumps = 0;
+  SetEventPump(CancelAfterTwo);
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(RunText("SYSTEM 'sleep 30'\r\nA=1"), kUserCanceled);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  EXPECT_EQ(Eval("A"), "");
+  SetEventPump(nullptr);
+}
+
 // Services that record what they were asked and fail the spawn when told to.
 class FakeServices final : public SystemServices {
  public:
   std::vector<std::string> calls;
   Status spawn = kOk;
-  Status RunCommand(std::string_view command, const OutputSink& sink, int* exit_status) override {
+  Status RunCommand(std::string_view command, const OutputSink& sink, const IdleCheck&,
+                    int* exit_status) override {
     calls.push_back("run " + std::string(command));
     if (sink) sink("ignored output");
     *exit_status = 0;
