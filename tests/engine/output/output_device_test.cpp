@@ -366,7 +366,7 @@ TEST_F(OutputDeviceTest, ANamedPrinterGetsARawJob) {
   EXPECT_FALSE(std::filesystem::exists(spool));
 }
 
-TEST_F(OutputDeviceTest, TheScreenAndAViewedFileAreShownAndPageOutputIsRefused) {
+TEST_F(OutputDeviceTest, AViewedFileGoesToItsViewerAndTheScreenToTheReportWindow) {
   RecordingServices services;
   SetSystemServices(&services);
   env_.vars["ORVENDAL_VIEWER_TXT"] = "less -R";
@@ -374,24 +374,23 @@ TEST_F(OutputDeviceTest, TheScreenAndAViewedFileAreShownAndPageOutputIsRefused) 
   ASSERT_TRUE(device.open());
   ASSERT_EQ(DeviceFinish(&device), kOk);
   ASSERT_EQ(DeviceClose(&device), kOk);
+  // The screen device's text is shown in the report window, not by a viewer.
   device = DeviceOpen(StrLit("CON"));
   ASSERT_TRUE(device.open());
   ASSERT_EQ(DeviceWrite(&device, StrLit("on screen")), kOk);
   ASSERT_EQ(DeviceFinish(&device), kOk);
   ASSERT_EQ(DeviceClose(&device), kOk);
-  ASSERT_EQ(services.starts.size(), 2u);
+  ASSERT_EQ(services.starts.size(), 1u);
   EXPECT_EQ(services.starts[0], "[less] [-R] [shown file.txt]");
-  EXPECT_EQ(services.starts[1], "[less] [-R] [" + device.file + "]");
   std::ifstream screen(device.file, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(screen), {}), "on screen");
   // Without the view flag nothing is started.
   ASSERT_EQ(WriteAll("quiet.txt", {"x"}), kOk);
-  EXPECT_EQ(services.starts.size(), 2u);
-  for (const char* page_output : {"report.pdf"}) {
-    DetailClear();
-    EXPECT_EQ(DeviceOpen(StrFromC(page_output)).status, kFeatureRemoved);
-    EXPECT_EQ(Detail(), page_output);
-  }
+  EXPECT_EQ(services.starts.size(), 1u);
+  // A PDF is refused without a header image to put on its pages.
+  DetailClear();
+  EXPECT_EQ(DeviceOpen(StrLit("report.pdf")).status, kFileNotFound);
+  EXPECT_EQ(Detail(), "pdf_header.png");
 }
 
 }  // namespace
