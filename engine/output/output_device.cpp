@@ -22,7 +22,6 @@
 #include "engine/output/printer_config.h"
 #include "engine/output/printer_queue.h"
 #include "engine/output/viewers.h"
-#include "engine/ui/report_window.h"
 
 namespace engine {
 
@@ -132,20 +131,6 @@ Status SendEntries(OutputDevice* device, std::span<const uint16_t> entries) {
   std::string bytes;
   for (const uint16_t entry : entries) bytes += PrinterEntry(entry, device->printer);
   return SendRaw(device, bytes);
-}
-
-// The screen device's text in the report window (146 past 64 MB).
-Status ShowScreenDevice(const OutputDevice& device) {
-  constexpr uint64_t kMaxScreenOutput = uint64_t{64} << 20;
-  const uint64_t size = FileSizeByName(StrView(device.file));
-  if (size > kMaxScreenOutput) return ReportStatus(kStringTooLong, StrView(device.file));
-  std::string text(size, '\0');
-  size_t got = 0;
-  const Status status = FileReadAt(StrView(device.file), 0, text.size(), text, &got);
-  if (!status.ok() && size != 0) return ReportStatus(status, StrView(device.file));
-  text.resize(got);
-  (void)ReportWindowShow(text);
-  return kOk;
 }
 
 Status NewLine(OutputDevice* device) {
@@ -313,7 +298,7 @@ Status DeviceFinish(OutputDevice* device) {
   if (device->kind == kDevPrinterPort) {
     return Fail(device, SendEntries(device, std::span<const uint16_t>(&kFinishEntry, 1)));
   }
-  if (device->kind == kDevScreen) return Fail(device, ShowScreenDevice(*device));
+  if (device->kind == kDevScreen) return Fail(device, ShowInReportWindow(StrView(device->file)));
   if (device->view != 0 && (device->kind & kDevWritesFile) != 0) {
     // The viewer is a help to the user: one that cannot be started loses no output.
     (void)OpenInViewer(kViewerText, StrView(device->file));

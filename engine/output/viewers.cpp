@@ -3,9 +3,11 @@
 
 #include "engine/core/error_latch.h"
 #include "engine/core/process_env.h"
+#include "engine/core/streams.h"
 #include "engine/core/text_ops.h"
 #include "engine/proc/run_resources.h"
 #include "engine/proc/system_services.h"
+#include "engine/ui/report_window.h"
 
 namespace engine {
 
@@ -64,8 +66,25 @@ std::vector<std::string> ViewerCommand(uint16_t viewer) {
   return {};
 }
 
+Status ShowInReportWindow(StrRef file) {
+  constexpr uint64_t kMaxShown = uint64_t{64} << 20;
+  const uint64_t size = FileSizeByName(file);
+  if (size > kMaxShown) return ReportStatus(kStringTooLong, file);
+  std::string text(size, '\0');
+  size_t got = 0;
+  const Status status = FileReadAt(file, 0, text.size(), text, &got);
+  if (!status.ok() && size != 0) return ReportStatus(status, file);
+  text.resize(got);
+  (void)ReportWindowShow(text);
+  return kOk;
+}
+
 Status OpenInViewer(uint16_t viewer, StrRef file) {
   if (file.IsStatus() || file.empty()) return kNothing;
+  std::string command;
+  if (viewer != kViewerPdf && viewer != kViewerHelp && !HasValue(kTextViewerVariable, &command)) {
+    return ShowInReportWindow(file);
+  }
   std::vector<std::string> argv = ViewerCommand(viewer);
   if (argv.empty()) return kNothing;
   argv.push_back(ToString(file));

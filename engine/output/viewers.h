@@ -1,6 +1,7 @@
 // External viewers and child programs. A finished file is shown by a viewer program chosen by
 // viewer number: the command named by ORVENDAL_VIEWER_PDF (PDF files, viewer 3) or
-// ORVENDAL_VIEWER_TXT (text files: viewers 1, 4 and 5), else `xdg-open` when a display is there.
+// ORVENDAL_VIEWER_TXT (text files: viewers 1, 4 and 5), else `xdg-open` when a display is there;
+// without ORVENDAL_VIEWER_TXT a text file is shown in the program's own report window.
 // A viewer command may hold arguments (words split at blanks, quotes kept together); the file
 // is always one argument of its own, and no command interpreter stands in between.
 #pragma once
@@ -25,10 +26,14 @@ inline constexpr uint16_t kViewerOffice = 5;
 // The words of a command line: split at blanks outside quotes, the quotes removed.
 std::vector<std::string> CommandWords(std::string_view line);
 
+// Shows a text file in the report window (146 for one past 64 MB).
+[[nodiscard]] Status ShowInReportWindow(StrRef file);
+
 // The program and arguments of viewer n; none when no viewer is known for it.
 std::vector<std::string> ViewerCommand(uint16_t viewer);
 // Starts viewer n with the file as its last argument, as a process of its own, without
-// waiting. 0xFFFF when no viewer is known or it cannot be started.
+// waiting; a text file without ORVENDAL_VIEWER_TXT is shown in the report window instead.
+// 0xFFFF when no viewer is known or it cannot be started.
 [[nodiscard]] Status OpenInViewer(uint16_t viewer, StrRef file);
 
 // Receives a captured program's output chunk by chunk; a non-zero answer stops the run.

@@ -219,6 +219,23 @@ TEST(PrintDocumentsTest, TheScreenShowsTheReportInItsWindow) {
   }
 }
 
+// Without a text viewer named, a text file opened in the text viewer is shown in the report
+// window.
+TEST(PrintDocumentsTest, ATextFileIsShownInTheReportWindowWithoutAViewer) {
+  PrintApp app;
+  app.Write("notes.txt", "first line\r\nsecond line\r\n");
+  app.Write("VIEW.PRC", "SYSTEM 1,'notes.txt'\r\nX=WRITE('status.txt';-3;_STAT)\r\n");
+  app.Write("keys.txt", "wait:10\nEsc\n");
+  const ProgramResult r = app.Run(
+      kLedger, {"/RUN:'PrcExec VIEW.PRC'"},
+      {{"ORVENDAL_KEYS", "keys.txt"}, {"ORVENDAL_SCREENS", "screens.txt"}, {"DISPLAY", ""}});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string screens = app.Read("screens.txt");
+  EXPECT_NE(screens.find("ReportWin"), std::string::npos) << screens;
+  EXPECT_NE(screens.find("second line"), std::string::npos) << screens;
+  EXPECT_EQ(app.Read("status.txt"), "");
+}
+
 // What an independent tool makes of a file: its output, or "" when it failed.
 std::string Tool(const std::string& program, std::vector<std::string> args) {
   ProgramRun run;
