@@ -111,10 +111,13 @@ std::string Translated(const OutputDevice& device, std::string_view text) {
   return out;
 }
 
+// A PDF file, and the default printer's pages (a PDF handed to the printing system).
+bool PagesToPdf(uint8_t kind) { return kind == kDevPdf || kind == kDevWindowsPrinter; }
+
 // Sends bytes as they are, by kind.
 Status SendRaw(OutputDevice* device, std::string_view bytes) {
   if (bytes.empty()) return kOk;
-  if (device->kind == kDevPdf) return PdfWrite(device, bytes);
+  if (PagesToPdf(device->kind)) return PdfWrite(device, bytes);
   if (device->kind == kDevSerial) {
     const Status status = SerialWrite(device->handle, StrView(bytes));
     return status.ok() ? status : ReportStatus(status, StrView(device->name));
@@ -124,7 +127,7 @@ Status SendRaw(OutputDevice* device, std::string_view bytes) {
 
 Status Send(OutputDevice* device, std::string_view text) {
   // A PDF takes the size bytes itself.
-  return SendRaw(device, device->kind == kDevPdf ? std::string(text) : Translated(*device, text));
+  return SendRaw(device, PagesToPdf(device->kind) ? std::string(text) : Translated(*device, text));
 }
 
 Status SendEntries(OutputDevice* device, std::span<const uint16_t> entries) {
@@ -181,8 +184,10 @@ Status OpenByKind(OutputDevice* device) {
     case kDevPdf:
       return PdfOpen(device);
     case kDevWindowsPrinter:
-      // Page output (PDF documents, the default printer's pages) is not available.
-      return ReportStatus(kFeatureRemoved, StrView(name));
+      // The pages become a PDF that the default destination prints.
+      device->file = TempFile("winprn", ".pdf");
+      device->spooled = true;
+      return PdfOpen(device);
     default:
       break;
   }
@@ -314,7 +319,7 @@ Status DeviceClose(OutputDevice* device) {
   if (device->handle != kNoHandle) {
     if (device->kind == kDevSerial) {
       SerialClose(device->handle);
-    } else if (device->kind == kDevPdf) {
+    } else if (PagesToPdf(device->kind)) {
       const Status saved = PdfClose(device);
       if (status.ok()) status = saved;
     } else {
@@ -328,7 +333,8 @@ Status DeviceClose(OutputDevice* device) {
     // A spool file that was written goes to the printer; one that a failed write left stays,
     // and one of a failed open holds nothing.
     if (was_open && status.ok()) {
-      status = PrinterQueueSend(StrView(device->name), device->queue, device->file);
+      status = PrinterQueueSend(StrView(device->name), device->queue, device->file,
+                                device->kind != kDevWindowsPrinter);
     } else if (!had_file) {
       (void)FileDelete(StrView(device->file));
     }

@@ -216,7 +216,7 @@ Status PdfOpen(OutputDevice* device) {
   HPDF_SetCompressionMode(slot.doc, HPDF_COMP_ALL);
   slot.font = HPDF_GetFont(slot.doc, "Courier", "CP1252");
   device->handle = static_cast<uint16_t>(free_slot - g_slots.begin());
-  device->file = device->name;
+  if (device->file.empty()) device->file = device->name;
   slot.device_page = device->page;
   const Status status = NewPage(slot);
   if (!status.ok()) {
@@ -272,7 +272,6 @@ Status PdfClose(OutputDevice* device) {
   }
   HPDF_Free(slot->doc);
   *slot = PdfSlot{};
-  device->handle = 0xFFFF;
   if (status.ok() && device->view != 0) (void)OpenInViewer(kViewerPdf, StrView(device->file));
   return status;
 }

@@ -51,11 +51,13 @@ bool PrinterQueueKnown(StrRef name) {
   return status.ok() && exit_status == 0;
 }
 
-Status PrinterQueueSend(StrRef device_name, const std::string& queue, const std::string& file) {
+Status PrinterQueueSend(StrRef device_name, const std::string& queue, const std::string& file,
+                        bool raw) {
   std::vector<std::string> argv = {kPrintCommand};
   if (!queue.empty()) argv.insert(argv.end(), {"-d", queue});
+  if (raw) argv.insert(argv.end(), {"-o", "raw"});
   // A file name that begins with '-' would read as an option.
-  argv.insert(argv.end(), {"-o", "raw", file.empty() || file.front() == '/' ? file : "./" + file});
+  argv.push_back(file.empty() || file.front() == '/' ? file : "./" + file);
   std::string said;
   int exit_status = -1;
   const Status status = CurrentSystemServices().RunProgram(

@@ -18,11 +18,12 @@ std::string PrinterQueueOf(StrRef port_name);
 // Whether the printing system has a queue of this name (`lpstat -p NAME` succeeds).
 bool PrinterQueueKnown(StrRef name);
 
-// Prints `file` on `queue` (empty: the default destination) as a raw job and removes the file
-// once the job was taken. When the printing system is not installed or refuses the job, 172
-// (DEVICEIOERROR) is reported with the device's name, what the printing system said, and where
-// the output was kept: the file stays, so nothing is lost.
+// Prints `file` on `queue` (empty: the default destination), as a raw job or (a PDF of pages)
+// for the printing system to render, and removes the file once the job was taken. When the printing
+// system is not installed or refuses the job, 172 (DEVICEIOERROR) is reported with the device's
+// name, what the printing system said, and where the output was kept: the file stays, so nothing is
+// lost.
 [[nodiscard]] Status PrinterQueueSend(StrRef device_name, const std::string& queue,
-                                      const std::string& file);
+                                      const std::string& file, bool raw = true);
 
 }  // namespace engine

@@ -303,6 +303,38 @@ TEST(PrintDocumentsTest, APdfTakesLongLinesAndSaysWhenItCannotBeSaved) {
   EXPECT_NE(r.err.find("nodir/out.pdf"), std::string::npos) << r.err;
 }
 
+// WINPRN prints pages: they become a PDF that the printing system's default destination
+// prints (lp without "-o raw", so that it renders the PDF). A stand-in lp keeps what it got.
+TEST(PrintDocumentsTest, TheDefaultPrintersPagesGoToTheQueueAsAPdf) {
+  PrintApp app;
+  std::filesystem::copy(kFixtures / "print" / "pdf_header.png", app.apps());
+  const std::filesystem::path bin = std::filesystem::path(app.root()) / "bin";
+  std::filesystem::create_directory(bin);
+  app.Write("../bin/lp",
+            "#!/bin/sh\nprintf '%s\\n' \"$@\" > lp-args.txt\n"
+            "for a; do last=$a; done\ncp \"$last\" printed.pdf\n");
+  std::filesystem::permissions(bin / "lp", std::filesystem::perms::owner_all);
+  app.WriteApp("LIST.PDC", kList);
+  app.WriteApp("LIST.PPN",
+               " 1 DEVICE$='WINPRN'\r\n 1 DOCNAME$='LIST'\r\n"
+               " 1 LIMITS$=\"'','I99'\"\r\n");
+  app.Write("PRINT.PRC",
+            "_SYSCOMPAT=128\r\nFILESELECT 'items'\r\nREPORT 'LIST.PPN,1'\r\n"
+            "X=WRITE('status.txt';-3;_STAT)\r\n");
+  const ProgramResult r =
+      app.Run(kLedger, {"/RUN:'PrcExec PRINT.PRC'"}, {{"PATH", bin.string() + ":/usr/bin:/bin"}});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(app.Read("status.txt"), "");
+  const std::string args = app.Read("lp-args.txt");
+  EXPECT_EQ(args.find("raw"), std::string::npos) << args;
+  EXPECT_NE(args.find(".pdf"), std::string::npos) << args;
+  const std::string text =
+      Tool("/usr/bin/pdftotext", {"-layout", app.work() + "/printed.pdf", "-"});
+  EXPECT_NE(text.find("I07 Item 7"), std::string::npos) << text;
+  // The job was taken: the spooled PDF is gone.
+  EXPECT_FALSE(std::filesystem::exists(args.substr(0, args.find('\n'))));
+}
+
 // The header image chosen: for the database and the document, else for the document, else one
 // whose '@' stand for any character, else pdf_header.png; none at all is 164.
 TEST(PrintDocumentsTest, TheHeaderImageIsTheMostSpecificOne) {
