@@ -105,6 +105,8 @@ Status PrintOnce(std::string device_text, const std::string& document, StrRef se
   }
   run.device_text = device_text;
   run.progress_mode = DefinitionText("PROG_MODE$");
+  // One document just saved is printed without a progress display.
+  if (from_current && run.progress_mode.empty()) run.progress_mode = "NONE";
   run.copies = DefinitionOrVariable("COUNTER$");
   return DocumentRun(run);
 }

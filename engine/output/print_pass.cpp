@@ -260,9 +260,11 @@ int32_t LastDetailRow(const PrintRun& run, uint16_t at) {
   if (max_line > 0) return max_line;
   if (length == 0) return kNoLimit;
   if (max_line < 0) return length + max_line;
+  // A footer beyond the page's end leaves the details no more room than the page has.
   for (uint16_t n = static_cast<uint16_t>(at + 1); n < run.end; ++n) {
     const DocLine line = LineAt(run, n);
-    if (!line.conditional && line.marker == kFooterMarker) return line.row - 2;
+    if (!line.conditional && line.marker == kFooterMarker)
+      return std::min(line.row - 2, length - 3);
   }
   return length - 3;
 }

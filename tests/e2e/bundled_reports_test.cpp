@@ -1,0 +1,177 @@
+// The reports of the bundled applications, run as their menus run them (a report definition of
+// the application, or its procedure), on data typed or made by procedures: billing's customer
+// list and delivery-note list, the delivery note printed when it is saved in print mode, the
+// ledger's journal listing and the ledger of an account. Text files are read as they are; PDFs
+// with qpdf, pdftotext and pdfimages (the company's header image on every page).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+
+namespace orvendal::e2e {
+namespace {
+
+// A bundled application in a fresh folder, its report definitions sent to the devices given.
+class Bundled : public AppFolder {
+ public:
+  explicit Bundled(const char* program) : AppFolder("") {
+    std::filesystem::copy(std::filesystem::path(ORVENDAL_SOURCE_DIR) / program / "app", apps(),
+                          std::filesystem::copy_options::recursive);
+  }
+  void Devices(const std::string& reports, const std::vector<std::string>& devices) const {
+    std::string definition = ReadApp(reports);
+    for (size_t i = 0; i < devices.size(); ++i) {
+      definition += " " + std::to_string(i + 1) + " DEVICE$='" + devices[i] + "'\r\n";
+    }
+    WriteApp(reports, definition);
+  }
+  ProgramResult Keys(const std::string& program, const std::string& task,
+                     const std::string& keys) const {
+    Write("keys.txt", keys);
+    return Run(program, {"/RUN:'" + task + "'"}, {{"ORVENDAL_KEYS", "keys.txt"}});
+  }
+};
+
+std::string Tool(const std::string& program, std::vector<std::string> args) {
+  ProgramRun run;
+  run.args = std::move(args);
+  const ProgramResult r = RunProgram(program, run);
+  EXPECT_EQ(r.exit_code, 0) << program << ": " << r.err;
+  return r.out;
+}
+
+// The size of the image on each page of a PDF.
+std::vector<std::string> PageImages(const std::string& pdf) {
+  std::vector<std::string> images;
+  std::istringstream lines(Tool("/usr/bin/pdfimages", {"-list", pdf}));
+  std::string line;
+  for (int n = 0; std::getline(lines, line); ++n) {
+    if (n < 2) continue;
+    std::istringstream fields(line);
+    std::string page, number, type, width, height;
+    fields >> page >> number >> type >> width >> height;
+    images.push_back(width + "x" + height);
+  }
+  return images;
+}
+
+// The text of one line of a text file that holds `mark`.
+std::string LineWith(const std::string& text, const std::string& mark) {
+  const size_t at = text.find(mark);
+  if (at == std::string::npos) return "(no line with " + mark + ")";
+  const size_t start = text.rfind('\n', at) + 1;
+  return text.substr(start, text.find('\r', at) - start);
+}
+
+TEST(BundledReportsTest, BillingListsItsCustomersAndNotesAndPrintsANoteWhenSaved) {
+  Bundled shop("billing");
+  shop.Devices("GAREPORTS.PPN", {"customers.txt /LP:66", "notes.pdf /LP:66"});
+  shop.Write("SETUP.PRC",
+             "FILESELECT 'gacustomer;4'\r\n"
+             "X=FILELOCATE('NEW';3)\r\nCODE{3}='C00001'\r\nNAME{3}='Ferreteria Norte'\r\n"
+             "CITY{3}='Valencia'\r\nRC_INSERT 'gacustomer'\r\n"
+             "X=FILELOCATE('NEW';3)\r\nCODE{3}='C00002'\r\nNAME{3}='Jardines del Turia'\r\n"
+             "CITY{3}='Paterna'\r\nRC_INSERT 'gacustomer'\r\n");
+  ASSERT_EQ(shop.Run(kBilling, {"/RUN:'PrcExec SETUP.PRC'"}).exit_code, 0);
+  // Notes 1001 (two lines) and 1002 (one line); the first saved in print mode (F5) on a file.
+  std::string definition = shop.ReadApp("GADOCS.PPN");
+  shop.WriteApp("GADOCS.PPN", definition + " 1 DEVICE$='note.txt /LP:66'\r\n");
+  std::string keys = "F5\ntext:1001\nEnter\nEnter\ntext:C00001\nEnter\n";
+  for (const char* line : {"BOLT\nEnter\ntext:Bolts M8\nEnter\ntext:10\nEnter\ntext:0.25",
+                           "NUT\nEnter\ntext:Nuts M8\nEnter\ntext:20\nEnter\ntext:0.10"}) {
+    keys += std::string("text:") + line + "\nEnter\n";
+  }
+  keys +=
+      "Ctrl+End\nF5\ntext:1002\nEnter\nEnter\ntext:C00002\nEnter\n"
+      "text:WASH\nEnter\ntext:Washers\nEnter\ntext:100\nEnter\ntext:0.02\nEnter\nCtrl+End\n";
+  ProgramResult r = shop.Keys(kBilling, "LnManMain GADOCS;1,1,-1,-1,7", keys);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  // Only the note saved in print mode was printed: its header, lines and total.
+  const std::string note = shop.Read("note.txt");
+  EXPECT_NE(LineWith(note, "DELIVERY NOTE").find("1001"), std::string::npos) << note;
+  EXPECT_NE(LineWith(note, "BOLT").find("2.50"), std::string::npos) << note;
+  EXPECT_NE(LineWith(note, "NUT").find("2.00"), std::string::npos) << note;
+  EXPECT_NE(LineWith(note, "Total").find("4.50"), std::string::npos) << note;
+  EXPECT_EQ(note.find("WASH"), std::string::npos) << note;
+
+  shop.Write("REPORTS.PRC", "REPORT 'GAREPORTS.PPN,1'\r\nREPORT 'GAREPORTS.PPN,2'\r\n");
+  r = shop.Run(kBilling, {"/RUN:'PrcExec REPORTS.PRC'"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string customers = shop.Read("customers.txt");
+  EXPECT_NE(LineWith(customers, "C00001").find("Ferreteria Norte"), std::string::npos) << customers;
+  EXPECT_NE(LineWith(customers, "C00002").find("Paterna"), std::string::npos) << customers;
+  // The balances the notes left (4.50 and 2.00) add up under the list.
+  EXPECT_NE(LineWith(customers, "Total balance").find("6.50"), std::string::npos) << customers;
+
+  const std::string pdf = shop.work() + "/notes.pdf";
+  EXPECT_NE(Tool("/usr/bin/qpdf", {"--check", pdf}).find("No syntax or stream encoding errors"),
+            std::string::npos);
+  const std::string text = Tool("/usr/bin/pdftotext", {"-layout", pdf, "-"});
+  EXPECT_NE(text.find("ALMENDRA SUPPLIES"), std::string::npos) << text;
+  EXPECT_NE(text.find("WASH"), std::string::npos) << text;
+  EXPECT_NE(text.find("6.50"), std::string::npos) << text;
+  const std::vector<std::string> images = PageImages(pdf);
+  ASSERT_FALSE(images.empty());
+  for (const std::string& image : images) EXPECT_EQ(image, "460x56");
+}
+
+TEST(BundledReportsTest, TheLedgerListsItsJournalAndTheLedgerOfAnAccount) {
+  Bundled books("ledger");
+  books.Devices("COREPORTS.PPN", {"journal.txt /LP:66", "ledger.pdf /LP:66"});
+  // Two balanced entries, each line confirmed as it is left.
+  std::string keys;
+  const struct {
+    const char* date;
+    const char* entry;
+    std::vector<std::vector<const char*>> lines;  // debit, credit, amount, concept
+  } entries[] = {
+      {"01-31-26",
+       "1",
+       {{"430000", "", "121", "Invoice 1"},
+        {"", "700000", "100", "Sale"},
+        {"", "477000", "21", "VAT"}}},
+      {"02-28-26", "2", {{"572000", "", "121", "Collected"}, {"", "430000", "121", "Invoice 1"}}},
+  };
+  for (const auto& e : entries) {
+    keys += std::string("text:") + e.date + "\nEnter\ntext:" + e.entry + "\nEnter\n";
+    for (const auto& l : e.lines) {
+      for (const char* value : l) keys += std::string("text:") + value + "\nEnter\n";
+      keys += "text:Y\n";
+    }
+    keys += "Ctrl+End\n";
+  }
+  ProgramResult r = books.Keys(kLedger, "LnNavMain CODOCS;1,1,-1,-1,9", keys);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  books.Write("JOURNAL.PRC", "REPORT 'COREPORTS.PPN,1'\r\n");
+  r = books.Run(kLedger, {"/RUN:'PrcExec JOURNAL.PRC'"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string journal = books.Read("journal.txt");
+  EXPECT_NE(LineWith(journal, "Sale").find("700000"), std::string::npos) << journal;
+  EXPECT_NE(LineWith(journal, "Collected").find("02-28-26"), std::string::npos) << journal;
+  EXPECT_NE(LineWith(journal, "Total of the lines").find("484.00"), std::string::npos) << journal;
+
+  // The ledger of 430000, the account typed into its procedure's window.
+  r = books.Keys(kLedger, "PrcExec COLEDGER.PRC", "text:430000\nEnter\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string pdf = books.work() + "/ledger.pdf";
+  const std::string text = Tool("/usr/bin/pdftotext", {"-layout", pdf, "-"});
+  EXPECT_NE(text.find("Ledger of account 430000"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Sale"), std::string::npos) << text;  // another account's line
+  std::istringstream lines(text);
+  std::string line, totals;
+  while (std::getline(lines, line)) {
+    if (line.find("Totals") != std::string::npos) totals = line;
+  }
+  std::istringstream amounts(totals);
+  std::string word, debit, credit;
+  amounts >> word >> debit >> credit;
+  EXPECT_EQ(debit + " " + credit, "121.00 121.00") << text;
+  EXPECT_EQ(PageImages(pdf), (std::vector<std::string>{"460x56"}));
+}
+
+}  // namespace
+}  // namespace orvendal::e2e
