@@ -30,6 +30,8 @@ namespace engine {
 namespace {
 
 constexpr uint16_t kUpStatNoSelection = 4;  // _UPSTAT: the caller positioned the records
+constexpr std::string_view kBoundsLimits =
+    "FN$TRIM(FN$PARM(_$(.envvar;.dialog);1);'FIT'),FN$TRIM(FN$PARM(_$(.envvar;.dialog);2);'FIT')";
 
 std::string Text(StrRef text) { return std::string(TrimBlanks(text.view())); }
 
@@ -70,7 +72,9 @@ Status PrintOnce(std::string device_text, const std::string& document, StrRef se
     const uint16_t key =
         static_cast<uint16_t>(index.empty() ? 1 : std::max(StrToInt(StrView(index)), 1));
     std::string from;
-    const std::string limits = DefinitionText("LIMITS$");
+    std::string limits = DefinitionText("LIMITS$");
+    // Without limits, the first two values of the bounds form.
+    if (limits.empty() && !DefinitionText("ACBOUND$").empty()) limits = std::string(kBoundsLimits);
     if (!limits.empty()) {
       StrAreaScope scope;
       const StrRef start = EvalText(ListField(StrView(limits), ',', 1));

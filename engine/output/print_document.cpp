@@ -37,6 +37,7 @@ constexpr uint16_t kAuxStatRunBits = 1 | 2 | 4;  // _AUXSTAT: kept accumulators 
 constexpr uint16_t kAuxStatKeepTotals = 1;
 constexpr uint8_t kScanTestFirst = 0x10;
 constexpr uint8_t kScanStepFirst = 0x90;
+constexpr size_t kCopyTemporaries = 36;
 
 std::vector<std::string> SplitLines(std::string_view text) {
   std::vector<std::string> lines;
@@ -147,6 +148,8 @@ Status PrintCopies(PrintRun& run, const Outer& outer, uint8_t scan_flags, const 
   const uint16_t page = run.device->page;
   for (int32_t copy = 0; copy <= copies; ++copy) {
     run.device->page = page;
+    // A copy needs room for its temporaries: a full string area stops the document, reported.
+    if (!StrAreaCanPush(kCopyTemporaries).ok()) return ReportStatus(kOutOfMemory, StrLit("print"));
     if (!SysWordTest(kSysAuxStat, kAuxStatKeepTotals)) {
       status = EvalStatus(StrLit("_#('CLS')"));
       if (!status.ok()) return status;

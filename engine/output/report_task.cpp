@@ -18,6 +18,9 @@ namespace engine {
 namespace {
 
 constexpr uint16_t kReportDirect = 1;
+constexpr uint16_t kBoundsAsked = 2;
+
+BoundsFormRunner g_bounds = nullptr;
 
 std::string Value(std::string_view key) {
   StrAreaScope scope;
@@ -44,15 +47,30 @@ Status FromDefinition(StrRef file, int32_t record, uint16_t flags) {
     const StrRef set = BracketExpand(StrView(Value("SET$")), 0, StrLit(""));
     status = set.IsStatus() ? StrCheck(set) : EvalStatus(set);
   }
-  if (status.ok()) {
+  const bool bounds = !Value("ACBOUND$").empty() && !(flags & kBoundsAsked) && g_bounds;
+  while (status.ok()) {
+    if (bounds) {
+      // The bounds form, titled by the record's WINNAME$ or "Report Limits Capture".
+      std::string name(TrimBlanks(file.view()));
+      name = name.substr(0, name.size() - 4);
+      const Status asked = g_bounds(StrView(name), static_cast<uint16_t>(record));
+      if (asked != kOk) {
+        if (asked.IsError()) status = asked;
+        break;
+      }
+    }
     status = PrintDocument(StrView(Value("DEVICE$")), StrView(Value("DOCNAME$")),
-                           StrView(Value("DOCSETS$")), StrView(Value("OPEN$")), flags);
+                           StrView(Value("DOCSETS$")), StrView(Value("OPEN$")),
+                           bounds ? static_cast<uint16_t>(flags | kBoundsAsked) : flags);
+    if (!bounds) break;
   }
   const Status dropped = DropDefinition();
   return status.ok() ? dropped : status;
 }
 
 }  // namespace
+
+void SetBoundsFormRunner(BoundsFormRunner runner) { g_bounds = runner; }
 
 Status ReportTask(StrRef argument, uint16_t flags) {
   StrAreaScope scope;

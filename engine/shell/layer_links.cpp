@@ -1,6 +1,9 @@
 // The links from the lower layers to the window layer and the task dispatcher.
 #include "engine/shell/layer_links.h"
 
+#include <string>
+
+#include "engine/core/string_area.h"
 #include "engine/core/user_cancel.h"
 #include "engine/data/data_tasks.h"
 #include "engine/data/pass_progress.h"
@@ -9,6 +12,7 @@
 #include "engine/output/device_text.h"
 #include "engine/output/print_commands.h"
 #include "engine/output/printer_config.h"
+#include "engine/output/report_task.h"
 #include "engine/proc/engine_commands.h"
 #include "engine/proc/procedure_compiler.h"
 #include "engine/shell/accept_tasks.h"
@@ -16,6 +20,7 @@
 #include "engine/shell/document_files.h"
 #include "engine/shell/maintenance_files.h"
 #include "engine/shell/task_line.h"
+#include "engine/shell/task_table.h"
 #include "engine/ui/accept_form.h"
 #include "engine/ui/documents.h"
 #include "engine/ui/forms.h"
@@ -60,6 +65,13 @@ bool PrintToFileMode() { return OptionView(kOptMode).view() == kPrintToFileMode.
 WindowProgress g_window_progress;
 Dispatcher g_dispatcher;
 
+// A report's bounds form: the Accept form of its definition record.
+Status BoundsForm(StrRef file, uint16_t record) {
+  StrAreaScope scope;
+  const std::string line = "Accept " + std::string(file.view()) + "," + std::to_string(record);
+  return WindowTaskLine(StrView(line), kTaskAccept);
+}
+
 }  // namespace
 
 void InstallLayerLinks() {
@@ -74,6 +86,7 @@ void InstallLayerLinks() {
   SetPrintToFileQuery(&PrintToFileMode);
   OutputCommandsInstall();
   PrintCommandsInstall();
+  SetBoundsFormRunner(&BoundsForm);
 }
 
 void RemoveLayerLinks() {
@@ -86,6 +99,7 @@ void RemoveLayerLinks() {
   FormsReset();
   OutputCommandsRemove();
   PrintCommandsRemove();
+  SetBoundsFormRunner(nullptr);
   SetPrintToFileQuery(nullptr);
   PrinterConfigReset();
 }

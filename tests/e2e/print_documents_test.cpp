@@ -186,6 +186,52 @@ TEST(PrintDocumentsTest, ADocumentIsRepeatedForEachRecord) {
   EXPECT_EQ(printed, expected);
 }
 
+// A group whose keys hold letters above '~' (CP1252 accents) is printed whole: the end of the
+// group compares the key's beginning with the end key, byte for byte.
+TEST(PrintDocumentsTest, AGroupOfAccentedKeysIsPrintedWhole) {
+  PrintApp app;
+  // The CP1252 bytes of an accented N, A and O: the group of N holds N-A-1 to N-A-3; O-1 follows.
+  const std::string n(1, '\xD1'), a(1, '\xC1'), o(1, '\xD2');
+  std::string setup = "FILESELECT 'items;4'\r\n";
+  for (const std::string& code : {n + a + "1", n + a + "2", n + a + "3", o + "1"}) {
+    setup += "X=FILELOCATE('NEW';1)\r\nCODE{1}='" + code + "'\r\nRC_INSERT 'items'\r\n";
+  }
+  app.Write("ACCENTS.PRC", setup);
+  ASSERT_EQ(app.Run(kLedger, {"/RUN:'PrcExec ACCENTS.PRC'"}).exit_code, 0);
+  app.WriteApp("LIST.PDC",
+               "01001????\x19"
+               "CODE{1}\r\n");
+  app.WriteApp("LIST.PPN", " 1 DEVICE$='out.txt /LP:0'\r\n 1 DOCNAME$='LIST'\r\n 1 LIMITS$=\"'" +
+                               n + "','" + n + "'\"\r\n");
+  app.Write("PRINT.PRC", "FILESELECT 'items'\r\nREPORT 'LIST.PPN,1'\r\n");
+  ASSERT_EQ(app.Run(kLedger, {"/RUN:'PrcExec PRINT.PRC'"}).exit_code, 0);
+  EXPECT_EQ(app.Read("out.txt"), n + a + "1 \r\n" + n + a + "2 \r\n" + n + a + "3 ");
+}
+
+// A report with a bounds form asks for its range first and prints the records within it; the
+// form comes back after each print until it is cancelled.
+TEST(PrintDocumentsTest, TheBoundsFormChoosesTheRange) {
+  PrintApp app;
+  app.WriteApp("LIST.PDC", kList);
+  app.WriteApp("LIST.PPN",
+               " 1 DEVICE$='out.txt /LP:0 /WD:40'\r\n 1 DOCNAME$='LIST'\r\n"
+               " 1 ACBOUND$=\"'From code:':'A4','To code:':'A4'\"\r\n"
+               " 1 PROG_MODE$='NONE'\r\n");
+  app.Write("BOUNDS.PRC",
+            "FILESELECT 'items'\r\nREPORT 'LIST.PPN,1'\r\n"
+            "X=WRITE('status.txt';-3;_STAT)\r\n");
+  app.Write("keys.txt", "text:I02\nEnter\ntext:I04\nEnter\nEsc\n");
+  const ProgramResult r =
+      app.Run(kLedger, {"/RUN:'PrcExec BOUNDS.PRC'"}, {{"ORVENDAL_KEYS", "keys.txt"}});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::string expected = "ITEMS\r\n\r\nCODE NAME         PRICE\r\n";
+  for (int i = 2; i <= 4; ++i) expected += Item(i) + "\r\n";
+  // The footer keeps its row (10) below the three details (rows 4 to 6).
+  expected += "\r\n\r\n\r\n----\r\nTOTAL" + std::string(18, ' ') + "10.50";
+  EXPECT_EQ(app.Read("out.txt"), expected);
+  EXPECT_EQ(app.Read("status.txt"), "");
+}
+
 // The screen device shows the report in the report window: its lines under the application's
 // buttons; the button chosen (from 0) is left in _CUREDFLD, Esc leaves it as it was.
 TEST(PrintDocumentsTest, TheScreenShowsTheReportInItsWindow) {
@@ -333,6 +379,35 @@ TEST(PrintDocumentsTest, TheDefaultPrintersPagesGoToTheQueueAsAPdf) {
   EXPECT_NE(text.find("I07 Item 7"), std::string::npos) << text;
   // The job was taken: the spooled PDF is gone.
   EXPECT_FALSE(std::filesystem::exists(args.substr(0, args.find('\n'))));
+}
+
+// A device without page length writes on: the PDF starts a new page before its text would fall
+// below the bottom margin, and ends without an empty page.
+TEST(PrintDocumentsTest, APdfPageBreaksAtTheBottomMargin) {
+  PrintApp app;
+  std::filesystem::copy(kFixtures / "print" / "pdf_header.png", app.apps());
+  std::string document;
+  for (int row = 1; row <= 99; ++row) {
+    const std::string n = (row < 10 ? "0" : "") + std::to_string(row);
+    document += n + "001LINE " + n + "\r\n";
+  }
+  app.WriteApp("LONG.PDC", document);
+  app.Write("LONG.PRC", "DOCPRINT 'long.pdf /LP:0','LONG','',''\r\n");
+  ASSERT_EQ(app.Run(kLedger, {"/RUN:'PrcExec LONG.PRC'"}).exit_code, 0);
+  const std::string text = Tool("/usr/bin/pdftotext", {"-layout", app.work() + "/long.pdf", "-"});
+  std::vector<std::string> pages;
+  for (size_t start = 0, end; (end = text.find('\f', start)) != std::string::npos;
+       start = end + 1) {
+    pages.push_back(text.substr(start, end - start));
+  }
+  ASSERT_EQ(pages.size(), 2u) << text;
+  EXPECT_NE(pages[0].find("LINE 01"), std::string::npos);
+  EXPECT_NE(pages[1].find("LINE 99"), std::string::npos);
+  for (int row = 1; row <= 99; ++row) {
+    const std::string line = "LINE " + std::string(row < 10 ? "0" : "") + std::to_string(row);
+    EXPECT_EQ(pages[0].find(line) != std::string::npos, pages[1].find(line) == std::string::npos)
+        << line;
+  }
 }
 
 // The header image chosen: for the database and the document, else for the document, else one
