@@ -5,6 +5,8 @@
 #include <span>
 #include <string_view>
 
+#include "engine/ui/report_window.h"
+
 namespace engine {
 
 namespace {
@@ -239,11 +241,16 @@ void Painter::KeysLegend(const ModelWindow& w, int32_t row, int32_t column, int3
       "F10 Del doc  Esc ",
       " Enter next  Up/Down lines  F9 Ins line  F8 Del line  ^End Save  F10 Del doc  Esc ",
       " Up/Down lines F9 Ins F8 Del ^End Save F10 Del doc Esc ", " F9 F8 ^End F10 Esc "};
+  static constexpr std::string_view kReportKeys[] = {
+      " Up/Down/PgUp/PgDn: scroll  Tab: the buttons  Enter: choose  Esc: close ",
+      " PgUp/PgDn scroll  Tab buttons  Esc close ", " Tab  Esc "};
   bool form = false;
   bool records = false;
   bool documents = false;
+  bool report = false;
   for (const WinHandle handle : model_.ControlsOf(w.handle)) {
     const ModelWindow* c = model_.Find(handle);
+    report = report || (c && c->kind == ControlKind::kListBox && c->id == kReportWindowId);
     if (!c || c->kind != ControlKind::kButton) continue;
     form = form || c->id == kIdOk;
     records = records || (c->id > kIdToolbarBase && c->id <= kIdToolbarLast);
@@ -251,7 +258,9 @@ void Painter::KeysLegend(const ModelWindow& w, int32_t row, int32_t column, int3
     documents = documents || c->id == kIdToolbarBase + 15 || c->id == kIdToolbarBase + 16;
   }
   std::span<const std::string_view> legends;
-  if (documents) {
+  if (report) {
+    legends = kReportKeys;
+  } else if (documents) {
     legends = kDocumentKeys;
   } else if (records) {
     legends = kRecordKeys;

@@ -580,5 +580,29 @@ TEST_F(TerminalTest, ADocumentIsTypedFromTheKeyboard) {
   }
 }
 
+// A report to the screen from billing's menu, the keyboard alone: the device chosen (the screen),
+// the report window with its keys named, scrolled, and closed with Esc.
+TEST_F(TerminalTest, AReportIsReadOnTheScreen) {
+  BundledApp app("billing", "GADICC.DAT");
+  app.folder().Write(
+      "SETUP.PRC",
+      "FILESELECT 'gacustomer;4'\r\nX=FILELOCATE('NEW';3)\r\nCODE{3}='C00001'\r\n"
+      "NAME{3}='Ferreteria Norte'\r\nCITY{3}='Valencia'\r\nRC_INSERT 'gacustomer'\r\n");
+  ASSERT_EQ(app.folder().Run(kBilling, {"/RUN:'PrcExec SETUP.PRC'"}).exit_code, 0);
+  Terminal terminal(80, 24);
+  TmuxSession& tmux = terminal.tmux();
+  ASSERT_TRUE(terminal.Start(app.folder(), kBilling)) << tmux.error();
+  terminal.Do({{"F10", "Right", "Right", "Enter"}, "Customer list", ""});
+  terminal.Do({{"Enter"}, "Device Selection", ""});
+  terminal.Do({{"Enter"}, "Lines:", ""});  // the screen, then its settings
+  const std::string shown = terminal.Do({{"Enter", "Enter", "Enter"}, "ReportWin", ""});
+  EXPECT_NE(shown.find("C00001 Ferreteria Norte"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Esc: close"), std::string::npos) << shown;
+  terminal.Do({{"PgDn", "Escape"}, "", "ReportWin"});
+  terminal.Do({{"Escape"}, "Do you want to Close Program?", ""});
+  tmux.Keys({"y"});
+  EXPECT_EQ(tmux.WaitForExit(), 0) << terminal.Screen();
+}
+
 }  // namespace
 }  // namespace orvendal::e2e
