@@ -53,6 +53,27 @@ std::string DefinitionText(std::string_view name) {
   return value.IsStatus() ? std::string() : Text(value);
 }
 
+// The records of the "file;n" entries of a list, read from their definition files and joined
+// with ':' into one definition pushed on the stack.
+Status PushAuxiliary(const std::string& list) {
+  if (TrimBlanks(list).empty()) return kOk;
+  std::string joined;
+  StrAreaScope scope;
+  const StrRef entries = StrView(list);
+  for (uint16_t n = 1; n <= ListCount(entries, ','); ++n) {
+    const StrRef entry = StrTrim(ListField(entries, ',', n), kTrimBoth);
+    const StrRef file = StrTrim(ListField(entry, ';', 1), kTrimBoth);
+    const int32_t record = StrToInt(ListField(entry, ';', 2));
+    Status status =
+        ReadDefinition(DefFileName(file, kDefPpn), static_cast<uint16_t>(record), kDefPpn, ':');
+    if (!status.ok()) return status;
+    joined += (joined.empty() ? "" : ":") + std::string(SlotLast(kGroupDefinitionStack).view());
+    status = DropDefinition();
+    if (!status.ok()) return status;
+  }
+  return SlotPush(kGroupDefinitionStack, StrView(joined));
+}
+
 // Prints once: the walk's first record found, then the document run from it.
 Status PrintOnce(std::string device_text, const std::string& document, StrRef settings,
                  const std::string& caller_condition, bool from_current) {
@@ -112,7 +133,12 @@ Status PrintOnce(std::string device_text, const std::string& document, StrRef se
   // One document just saved is printed without a progress display.
   if (from_current && run.progress_mode.empty()) run.progress_mode = "NONE";
   run.copies = DefinitionOrVariable("COUNTER$");
-  return DocumentRun(run);
+  // AUXLOAD$: further definitions joined into one, pushed for the run.
+  const uint16_t depth = SlotCount(kGroupDefinitionStack);
+  Status status = PushAuxiliary(DefinitionText("AUXLOAD$"));
+  if (status.ok()) status = DocumentRun(run);
+  (void)SlotTruncate(kGroupDefinitionStack, depth);
+  return status;
 }
 
 // The commands' result goes to _STAT, and a failure is shown; the procedure goes on.

@@ -208,6 +208,22 @@ TEST(PrintDocumentsTest, AGroupOfAccentedKeysIsPrintedWhole) {
   EXPECT_EQ(app.Read("out.txt"), n + a + "1 \r\n" + n + a + "2 \r\n" + n + a + "3 ");
 }
 
+// AUXLOAD$ pushes further definition records for the run: the document reads them, and they
+// are gone afterwards.
+TEST(PrintDocumentsTest, AuxiliaryDefinitionsAreThereForTheRunOnly) {
+  PrintApp app;
+  app.WriteApp("AUX.PPN", " 3 GREETING$='hello'\r\n 4 WHO$='world'\r\n");
+  const std::string printed =
+      app.Print("01001????????????????????????????????\x18_$(31;0)\r\n", "out.txt /LP:0",
+                " 1 AUXLOAD$='AUX;3,AUX;4'\r\n 1 PROG_MODE$='NONE'\r\n");
+  EXPECT_EQ(printed.substr(0, 32), "GREETING$='hello':WHO$='world'  ") << printed;
+  app.Write("AFTER.PRC",
+            "FILESELECT 'items'\r\nREPORT 'LIST.PPN,1'\r\n"
+            "X=WRITE('depth.txt';-3;FN$TRIM(_$(31;0)))\r\n");
+  ASSERT_EQ(app.Run(kLedger, {"/RUN:'PrcExec AFTER.PRC'"}).exit_code, 0);
+  EXPECT_EQ(app.Read("depth.txt").find("GREETING"), std::string::npos);
+}
+
 // A report with a bounds form asks for its range first and prints the records within it; the
 // form comes back after each print until it is cancelled.
 TEST(PrintDocumentsTest, TheBoundsFormChoosesTheRange) {
