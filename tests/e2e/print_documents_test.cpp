@@ -169,6 +169,35 @@ TEST(PrintDocumentsTest, CopiesWalkTheSameRecordsAgain) {
   EXPECT_EQ(printed, Page(rows, 10) + Page(rows, 10));
 }
 
+// Without a report definition, COUNTER$ is the variable of that name: DOCPRINT prints the
+// current record's group in two copies.
+TEST(PrintDocumentsTest, CopiesFollowTheVariableWithoutADefinition) {
+  PrintApp app;
+  app.WriteApp("ONE.PDC", "01001ONE|????\x18,CODE{1}\r\n");
+  app.Write("TWO.PRC",
+            "FILESELECT 'items'\r\nCOUNTER$='1'\r\n"
+            "DOCPRINT 'two.txt /LP:2','ONE','',''\r\n");
+  ASSERT_EQ(app.Run(kLedger, {"/RUN:'PrcExec TWO.PRC'"}).exit_code, 0);
+  EXPECT_EQ(app.Read("two.txt"), Page({"ONE I01 "}, 2) + Page({"ONE I01 "}, 2));
+}
+
+// Every line of a dynamic line's file is a conditional line: with a TAB, the text after it
+// prints when the condition before it holds; without one the line is evaluated only.
+TEST(PrintDocumentsTest, DynamicLinesComeFromATextFile) {
+  PrintApp app;
+  app.Write("extra.txt", "1\tSHOWN\r\n0\tHIDDEN\r\nN=5\r\nN==5\tN IS FIVE\r\n");
+  app.WriteApp("DYN.PDC", "01001TOP\r\n00000:DYNAMIC_LINE 'extra.txt'\r\n");
+  app.Write("DYN.PRC", "DOCPRINT 'dyn.txt /LP:6','DYN','',''\r\n");
+  ASSERT_EQ(app.Run(kLedger, {"/RUN:'PrcExec DYN.PRC'"}).exit_code, 0);
+  EXPECT_EQ(app.Read("dyn.txt"), Page({"TOP", "SHOWN", "N IS FIVE"}, 6));
+  // A file that cannot be read stops the document.
+  app.WriteApp("DYN.PDC", "01001TOP\r\n00000:DYNAMIC_LINE 'missing.txt'\r\n");
+  app.Write("DYN.PRC",
+            "DOCPRINT 'dyn.txt /LP:6','DYN','',''\r\nX=WRITE('status.txt';-3;_STAT)\r\n");
+  ASSERT_EQ(app.Run(kLedger, {"/RUN:'PrcExec DYN.PRC'"}).exit_code, 0);
+  EXPECT_NE(app.Read("status.txt"), "");
+}
+
 // A document without detail lines is printed once for each record of the range, each on a page
 // of its own; the per-document condition leaves some out.
 TEST(PrintDocumentsTest, ADocumentIsRepeatedForEachRecord) {
@@ -359,6 +388,16 @@ TEST(PrintDocumentsTest, APdfTakesLongLinesAndSaysWhenItCannotBeSaved) {
        {"--qdf", "--object-streams=disable", app.work() + "/out.pdf", app.work() + "/plain.pdf"});
   const std::string plain = app.Read("plain.pdf");
   EXPECT_NE(plain.find("(" + std::string(600, 'x') + ") Tj"), std::string::npos);
+  // A size byte first in a line prints it at 14 points; the lines after it at the size before.
+  app.Print(
+      "01001\x0E"
+      "BIG\r\n02001small\r\n",
+      "sizes.pdf /LP:12");
+  Tool("/usr/bin/qpdf", {"--qdf", "--object-streams=disable", app.work() + "/sizes.pdf",
+                         app.work() + "/sizes.plain.pdf"});
+  const std::string sizes = app.Read("sizes.plain.pdf");
+  EXPECT_NE(sizes.find("/F1 14 Tf\n(BIG) Tj"), std::string::npos);
+  EXPECT_NE(sizes.find("/F1 10 Tf\n(small) Tj"), std::string::npos);
   app.WriteApp("LIST.PPN", " 1 DEVICE$='nodir/out.pdf'\r\n 1 DOCNAME$='LIST'\r\n");
   const ProgramResult r = app.Run(kLedger, {"/RUN:'PrcExec PRINT.PRC'"});
   EXPECT_EQ(app.Read("status.txt"), "137");
