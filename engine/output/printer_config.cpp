@@ -106,16 +106,16 @@ Status ConfigurePrinter(uint16_t printer) {
   };
 
   // The width and the lines per page.
-  std::string spec;
+  std::string fields;
   std::string size_labels;
   for (uint16_t entry : {kPrinterWidthEntry, kPrinterLinesEntry}) {
     const std::string label = ToString(ListField(labels, ',', entry + 1u)) + ":";
-    if (!spec.empty()) spec += ',';
-    spec += ToString(
+    if (!fields.empty()) fields += ',';
+    fields += ToString(
         StrFormat(256, kSizeField, {StrView(label), byte_at(size_t{entry} * kPrinterEntrySize)}));
     size_labels += label + ",";
   }
-  AcceptResult form = AcceptForm(title, StrView(spec));
+  AcceptResult form = AcceptForm(title, StrView(fields));
   if (form.status == kUserCanceled) return kOk;
   if (!form.status.ok()) return form.status;
   std::string sizes;
@@ -130,20 +130,20 @@ Status ConfigurePrinter(uint16_t printer) {
   for (uint16_t row = 1; row <= kPrinterControlEntries; ++row) {
     label_width = std::max<uint16_t>(label_width, ListField(labels, ',', row).len + 1u);
   }
-  spec.clear();
+  fields.clear();
   std::string control_labels;
   for (uint16_t row = 1; row <= kPrinterControlEntries; ++row) {
     for (uint16_t k = 1; k <= kPrinterEntrySize; ++k) {
       const std::string label = k == 1 ? ToString(ListField(labels, ',', row)) + ":" : "";
-      if (!spec.empty()) spec += ',';
-      spec += ToString(
+      if (!fields.empty()) fields += ',';
+      fields += ToString(
           StrFormat(256, kControlField,
                     {StrView(label), byte_at((row - 1u) * size_t{kPrinterEntrySize} + (k - 1u)),
                      int64_t{row}, int64_t{label_width + 6 * k}}));
       control_labels += (label.empty() ? ToString(ListField(labels, ',', row)) : label) + ",";
     }
   }
-  form = AcceptForm(title, StrView(spec));
+  form = AcceptForm(title, StrView(fields));
   if (form.status == kUserCanceled) return kOk;
   if (!form.status.ok()) return form.status;
   std::string controls;

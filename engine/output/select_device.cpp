@@ -16,6 +16,7 @@
 #include "engine/core/text_ops.h"
 #include "engine/output/device_text.h"
 #include "engine/output/output_device.h"
+#include "engine/output/printer_config.h"
 #include "engine/ui/accept_form.h"
 #include "engine/ui/file_dialog.h"
 #include "engine/ui/select_window.h"
@@ -32,6 +33,8 @@ constexpr StrRef kSpeeds = StrLit("9600,4800,2400,1200");
 constexpr char kDefaultLine[] = "N,8,1";
 constexpr uint16_t kPdfFileKind = 10;
 constexpr uint16_t kTextFileKind = 11;
+constexpr std::string_view kLptConfig = "Lpt Config";
+constexpr StrRef kLptNames = StrLit("LPT1,LPT2,LPT3,LPT4,LPT5,LPT6");
 // Message 0083's labels, by position.
 enum Label { kSpeedLabel = 1, kParityLabel, kLinesLabel, kWidthLabel, kStepLabel, kViewLabel };
 // The settings each device text ends with, in order.
@@ -56,18 +59,18 @@ std::string Number(bool given, uint16_t n) { return given ? std::to_string(n) : 
 Status DeviceTextOf(const std::string& name, const DeviceSettings& initial, std::string* text) {
   const bool serial = name.size() == 5 && name.compare(0, 3, "COM") == 0;
   const bool file = name == "PDF" || name == "TXT";
-  std::string spec;
+  std::string fields;
   if (serial) {
-    spec = Field(kSpeedLabel, "A6", ToString(ListField(kSpeeds, ',', 1))) + "," +
-           Field(kParityLabel, "A5", kDefaultLine) + ",";
+    fields = Field(kSpeedLabel, "A6", ToString(ListField(kSpeeds, ',', 1))) + "," +
+             Field(kParityLabel, "A5", kDefaultLine) + ",";
   }
-  spec += Field(kLinesLabel, "A4", Number(initial.has_lines, initial.lines)) + "," +
-          Field(kWidthLabel, "A4", Number(initial.has_width, initial.width)) + "," +
-          Field(kStepLabel, "A4", std::to_string(initial.step));
-  if (file) spec += "," + Field(kViewLabel, "A1", std::string(1, PositiveAnswer()));
+  fields += Field(kLinesLabel, "A4", Number(initial.has_lines, initial.lines)) + "," +
+            Field(kWidthLabel, "A4", Number(initial.has_width, initial.width)) + "," +
+            Field(kStepLabel, "A4", std::to_string(initial.step));
+  if (file) fields += "," + Field(kViewLabel, "A1", std::string(1, PositiveAnswer()));
   // The numbers are plain edit fields: one left empty keeps the device's own default, which a
   // number field (reading 0) would turn into "no page breaks" or "no wrapping".
-  const AcceptResult form = AcceptForm(Message(kTitleMessage), StrView(spec));
+  const AcceptResult form = AcceptForm(Message(kTitleMessage), StrView(fields));
   if (!form.status.ok()) return form.status;
   uint16_t n = 1;
   *text = name;
@@ -100,11 +103,24 @@ StrRef SelectDevice(StrRef initial) {
   DeviceSettings settings;
   if (!DeviceTextSplit(initial, &settings).ok()) settings = DeviceSettings{};
   std::string text;
+  // After the device names, the printers' configuration.
+  const std::string entries = ToString(kDeviceNames) + "," + std::string(kLptConfig);
+  const uint16_t config_entry = static_cast<uint16_t>(ListCount(kDeviceNames, ',') + 1);
   while (text.empty()) {
     const uint16_t picked =
-        WinSelect(Message(kTitleMessage), kDeviceNames, kSelectPopup | kSelectListBox);
+        WinSelect(Message(kTitleMessage), StrView(entries), kSelectPopup | kSelectListBox);
     if (picked != 0 && WinKind(WinTop()) == kKindPopup) WinDestroy(WinTop());
     if (picked == 0) return StrError(kUserCanceled);
+    if (picked == config_entry) {
+      const uint16_t printer =
+          WinSelect(StrView(std::string(kLptConfig)), kLptNames, kSelectPopup | kSelectListBox);
+      if (printer != 0 && WinKind(WinTop()) == kKindPopup) WinDestroy(WinTop());
+      if (printer != 0) {
+        const Status configured = ConfigurePrinter(printer);
+        if (configured.IsError()) (void)ShowStatus(configured);
+      }
+      continue;
+    }
     const std::string name = ToString(ListField(kDeviceNames, ',', picked));
     if (name == "DEV") {
       const AcceptResult form = AcceptForm(Message(kTitleMessage), StrView(Field(0, "A50", "")));

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "engine/core/string_area.h"
+#include "engine/output/select_device.h"
 #include "output_fixture.h"
 #include "printer_config_file.h"
 
@@ -72,6 +75,21 @@ TEST_F(PrinterConfigTest, ValuesAboveAByteCancelsAndMissingFilesChangeNothing) {
   EXPECT_EQ(Read("QNPRNP00.DAT"), before);
   std::filesystem::remove(dir_.path() / "QNPRNP00.DAT");
   EXPECT_EQ(ConfigurePrinter(1), kFileNotFound);
+}
+
+// "Lpt Config" after the device names opens a printer's configuration; the names come back.
+TEST_F(PrinterConfigTest, TheDeviceSelectionOpensAPrintersConfiguration) {
+  OpenMain();
+  Write("QNPRNP00.DAT", PrinterConfigFile({{132, 66, {}}}));
+  std::vector<std::string> keys(13, "Down");  // past the 13 device names
+  keys.insert(keys.end(), {"Enter", "Enter",  // Lpt Config, LPT1
+                           "End", "Backspace", "Backspace", "Backspace", "text:100", "Ctrl+End",
+                           "Ctrl+End", "Esc"});  // both forms confirmed, then the names left
+  Keys(keys);
+  StrAreaScope scope;
+  EXPECT_EQ(StrCheck(SelectDevice(StrLit(""))), kUserCanceled);
+  EXPECT_EQ(PrinterEntryByte(kPrinterWidthEntry, 1), 100);
+  EXPECT_EQ(static_cast<unsigned char>(Read("QNPRNP00.DAT")[160 + 80]), 100);
 }
 
 }  // namespace
