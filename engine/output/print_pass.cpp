@@ -104,7 +104,7 @@ int32_t DeviceRow(const OutputDevice& device) {
 // follows the line printed before it, a relative line keeps its distance to the line before it.
 Status LinePlace(PrintRun& run) {
   run.flags &= kDetailMode | kBreakPending | kStopBits;
-  const DocLine line = LineAt(run, run.current);
+  const DocLine line = LineAt(run.current);
   run.row = line.row;
   run.column = std::max<uint16_t>(line.column, 1);
   const OutputDevice& device = *run.device;
@@ -122,7 +122,7 @@ Status LinePlace(PrintRun& run) {
   if (line.marker == kDetailMarker) run.flags |= kDetailMode;
   if (line.doubled) run.flags |= kDoubled;
   if (line.marker == kRelativeMarker) {
-    const uint16_t before = run.current > run.first ? LineAt(run, run.current - 1).row : 0;
+    const uint16_t before = run.current > run.first ? LineAt(run.current - 1).row : 0;
     run.row = static_cast<uint16_t>(std::max(DeviceRow(device) + line.row - before, 1));
   }
   return kOk;
@@ -213,7 +213,7 @@ Status FieldPrint(PrintRun& run, const std::string& picture, const std::string& 
 // Prints the current line at its row and column: each picture with its expression (on a detail
 // line an empty expression prints the field of that number), one blank between fields.
 Status LinePrint(PrintRun& run, uint16_t progress_field) {
-  const DocLine line = LineAt(run, run.current);
+  const DocLine line = LineAt(run.current);
   OutputDevice& device = *run.device;
   const int32_t base = StrToInt(StrView(Setting(line, "TOTALBASE%")));
   const std::string wd = Setting(line, "WD");
@@ -256,13 +256,13 @@ Status LinePrint(PrintRun& run, uint16_t progress_field) {
 // without page length.
 int32_t LastDetailRow(const PrintRun& run, uint16_t at) {
   const int32_t length = run.device->lines_per_page;
-  const int32_t max_line = NumberSetting(LineAt(run, at), "MAXLINE%", 0);
+  const int32_t max_line = NumberSetting(LineAt(at), "MAXLINE%", 0);
   if (max_line > 0) return max_line;
   if (length == 0) return kNoLimit;
   if (max_line < 0) return length + max_line;
   // A footer beyond the page's end leaves the details no more room than the page has.
   for (uint16_t n = static_cast<uint16_t>(at + 1); n < run.end; ++n) {
-    const DocLine line = LineAt(run, n);
+    const DocLine line = LineAt(n);
     if (!line.conditional && line.marker == kFooterMarker)
       return std::min(line.row - 2, length - 3);
   }
@@ -310,10 +310,10 @@ bool GroupEnds(PrintRun& run, const DocLine& line, Status* status) {
 // A record's lines are kept together on one page.
 Status DetailSection(PrintRun& run) {
   const uint16_t at = run.current;
-  const DocLine line = LineAt(run, at);
+  const DocLine line = LineAt(at);
   std::vector<uint16_t> following;
   for (uint16_t n = static_cast<uint16_t>(at + 1); n < run.end; ++n) {
-    const DocLine next = LineAt(run, n);
+    const DocLine next = LineAt(n);
     if (next.conditional || next.marker != kDetailMarker) break;
     following.push_back(n);
   }
@@ -333,7 +333,7 @@ Status DetailSection(PrintRun& run) {
     if (Holds(section_condition, &status)) {
       int32_t row = run.row + taken + NumberSetting(line, "EXTRASTEP%", 0);
       int32_t bottom = row;
-      for (const uint16_t n : following) bottom += NumberSetting(LineAt(run, n), "LINESTEP%", step);
+      for (const uint16_t n : following) bottom += NumberSetting(LineAt(n), "LINESTEP%", step);
       // A record that does not fit waits for the next page, unless the page is new: it is
       // printed there all the same rather than waiting for ever.
       full = bottom > last && !run.page_fresh;
@@ -342,7 +342,7 @@ Status DetailSection(PrintRun& run) {
         status = LinePrint(run, 1);
         for (size_t i = 0; status.ok() && i < following.size(); ++i) {
           run.current = following[i];
-          const DocLine next = LineAt(run, run.current);
+          const DocLine next = LineAt(run.current);
           run.row = static_cast<uint16_t>(run.row + NumberSetting(next, "LINESTEP%", step));
           run.column = std::max<uint16_t>(next.column, 1);
           if (Holds(Setting(next, "COND$"), &status)) status = LinePrint(run, 0);
@@ -380,7 +380,7 @@ Status DetailSection(PrintRun& run) {
 // CONTINUE%: after a header line printed above its row (negative: from the bottom), the detail
 // goes on at once on this page, at the detail line that many detail lines back (0: the nearest).
 bool ContinueCheck(PrintRun& run, Status* status) {
-  const DocLine line = LineAt(run, run.current);
+  const DocLine line = LineAt(run.current);
   const std::string setting = Setting(line, "CONTINUE%");
   if (setting.empty()) return false;
   std::string row_part = setting;
@@ -403,13 +403,13 @@ bool ContinueCheck(PrintRun& run, Status* status) {
       return true;
     }
     --n;
-    const DocLine back = LineAt(run, n);
+    const DocLine back = LineAt(n);
     if (met >= 0 || (!back.conditional && back.marker == kDetailMarker)) ++met;
     if (met >= count && met >= 0) break;
   }
   run.row = static_cast<uint16_t>(run.row + NumberSetting(line, "LINESTEP%", run.device->step));
   run.current = n;
-  run.column = std::max<uint16_t>(LineAt(run, n).column, 1);
+  run.column = std::max<uint16_t>(LineAt(n).column, 1);
   run.flags |= kDetailMode;
   return true;
 }
@@ -426,7 +426,7 @@ Status PageBreakPass(PrintRun& run) {
     if (!status.ok() || run.current == detail) break;
     if (run.current > detail) {
       const int32_t length = run.device->lines_per_page;
-      int32_t limit = NumberSetting(LineAt(run, run.current), "MAXLINE%", 0);
+      int32_t limit = NumberSetting(LineAt(run.current), "MAXLINE%", 0);
       if (limit < 0) limit += length;
       if (limit == 0) limit = length;
       const bool room = length == 0 || run.device->line < limit;
@@ -482,10 +482,7 @@ DocLine ParseDocLine(std::string_view line) {
   return d;
 }
 
-DocLine LineAt(const PrintRun& run, uint16_t n) {
-  (void)run;
-  return ParseDocLine(SlotGet(kGroupPrintLines, n).view());
-}
+DocLine LineAt(uint16_t n) { return ParseDocLine(SlotGet(kGroupPrintLines, n).view()); }
 
 std::string Setting(const DocLine& line, std::string_view key, std::string_view fallback) {
   if (line.settings.empty()) return std::string(fallback);

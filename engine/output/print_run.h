@@ -59,8 +59,8 @@ struct PrintRun {
   bool page_fresh = false;  // a page-break pass ran and no detail printed since
 };
 
-// The line at `n` (a copy) and its settings.
-DocLine LineAt(const PrintRun& run, uint16_t n);
+// Document line n (an item of StringSlots group 8) taken apart, and its settings.
+DocLine LineAt(uint16_t n);
 // A line setting: its text (unquoted unless the key ends in '%'), or `fallback` when unset.
 std::string Setting(const DocLine& line, std::string_view key, std::string_view fallback = "");
 // A numeric line setting (an expression) or `fallback` when unset.

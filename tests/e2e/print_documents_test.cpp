@@ -94,6 +94,22 @@ TEST(PrintDocumentsTest, DetailsRunOverPagesWithHeadersFootersAndTotals) {
   EXPECT_EQ(app.Read("status.txt"), "");  // 0, which WRITE writes as the empty text
 }
 
+// BREAK$ asks for a page-break pass after every detail; the line marked twice after it prints
+// there, and its CONTINUE% lets the detail go on on the same page while the device is above the
+// row it names (3 from the bottom here), instead of a new page each time.
+TEST(PrintDocumentsTest, ContinueKeepsTheDetailOnThePageAfterABreak) {
+  PrintApp app;
+  const std::string printed = app.Print(
+      "01001ITEMS\r\n03001????\x19"
+      "CODE{1} /BREAK$:1\r\n"
+      "04001----\x18\x18 /CONTINUE%:-3\r\n",
+      "out.txt /LP:12");
+  EXPECT_EQ(
+      printed,
+      Page({"ITEMS", "", "I01 ", "----", "I02 ", "----", "I03 ", "----", "I04 ", "----"}, 12) +
+          Page({"ITEMS", "", "I05 ", "----", "I06 ", "----", "I07 ", "----"}, 12));
+}
+
 // The Report task on a command line prints the report definition as the REPORT command does; a
 // direct "device:document" argument prints that document over the current group.
 TEST(PrintDocumentsTest, TheReportTaskPrintsAsTheCommandDoes) {
