@@ -12,6 +12,7 @@
 #include "engine/core/file_system.h"
 #include "engine/core/file_system_posix.h"
 #include "engine/core/list_string.h"
+#include "engine/core/message_box.h"
 #include "engine/core/streams.h"
 #include "engine/core/string_area.h"
 #include "engine/core/string_slots.h"
@@ -272,7 +273,10 @@ Status PdfClose(OutputDevice* device) {
   }
   HPDF_Free(slot->doc);
   *slot = PdfSlot{};
-  if (status.ok() && device->view != 0) (void)OpenInViewer(kViewerPdf, StrView(device->file));
+  // Without a viewer to show it, the user is told where the PDF is.
+  if (status.ok() && device->view != 0 && OpenInViewer(kViewerPdf, StrView(device->file)) != kOk) {
+    (void)ShowMessage(StrView(device->file), StrLit("PDF"), kBoxInformation);
+  }
   return status;
 }
 

@@ -34,7 +34,7 @@ inline constexpr uint16_t kMaxPdfDocuments = 8;
 [[nodiscard]] Status PdfWrite(OutputDevice* device, std::string_view text);
 // Saves the PDF under the device's file name (137 naming the file when it cannot be saved),
 // frees the slot (the device's handle is the closer's to clear), and opens the file in the PDF
-// viewer when the device asks for it.
+// viewer when the device asks for it (without one, a message names the file).
 [[nodiscard]] Status PdfClose(OutputDevice* device);
 
 // The print document being run (for the header image): set by the print run around its device.

@@ -481,6 +481,20 @@ TEST(PrintDocumentsTest, APdfPageBreaksAtTheBottomMargin) {
   }
 }
 
+// A PDF to be shown with no viewer to show it: a message says where it is.
+TEST(PrintDocumentsTest, APdfWithoutAViewerIsNamed) {
+  PrintApp app;
+  std::filesystem::copy(kFixtures / "print" / "pdf_header.png", app.apps());
+  app.WriteApp("ONE.PDC", "01001ONE\r\n");
+  app.Write("SHOWN.PRC", "DOCPRINT 'shown.pdf /LP:12 /VW:Y','ONE','',''\r\n");
+  const ProgramResult r =
+      app.Run(kLedger, {"/RUN:'PrcExec SHOWN.PRC'"},
+              {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"ORVENDAL_VIEWER_PDF", ""}});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(app.Has("shown.pdf"));
+  EXPECT_NE(r.err.find("PDF: shown.pdf"), std::string::npos) << r.err;
+}
+
 // The header image chosen: for the database and the document, else for the document, else one
 // whose '@' stand for any character, else pdf_header.png; none at all is 164.
 TEST(PrintDocumentsTest, TheHeaderImageIsTheMostSpecificOne) {
