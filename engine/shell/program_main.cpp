@@ -21,6 +21,8 @@ namespace engine {
 
 namespace {
 
+const ProgramIdentity* g_running = nullptr;
+
 // Writes program output (the usage text, notices) through the engine's standard streams.
 void Say(uint16_t stream, const std::string& text) {
   (void)StreamWrite(stream, kPosEnd, std::span<const char>(text.data(), text.size()));
@@ -113,7 +115,10 @@ bool IsHelpOption(std::string_view arg) {
 
 }  // namespace
 
+const ProgramIdentity* RunningProgram() { return g_running; }
+
 int ProgramMain(const ProgramIdentity& identity, int argc, char** argv, ApplicationMain run) {
+  g_running = &identity;
   for (int i = 1; i < argc; ++i) {
     if (IsHelpOption(argv[i])) {
       PrintUsage(identity);

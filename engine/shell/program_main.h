@@ -25,4 +25,7 @@ using ApplicationMain = Status (*)(StrRef command_line);
 // the run's status, 255 for a status above 255.
 int ProgramMain(const ProgramIdentity& identity, int argc, char** argv, ApplicationMain run);
 
+// The identity of the program running (null before ProgramMain, and in tests).
+const ProgramIdentity* RunningProgram();
+
 }  // namespace engine

@@ -29,8 +29,6 @@ Status DocumentTask(StrRef argument, DocumentMode mode) {
 Status ReportTask(StrRef argument) { return ReportTask(argument, 0); }
 Status CopyTask(int32_t) { return Unavailable(kTaskCopy); }
 Status FileTransTask(StrRef) { return Unavailable(kTaskFileTrans); }
-Status HelpTask(StrRef) { return Unavailable(kTaskHelp); }
-Status ShowAbout(StrRef) { return ReportStatus(kFeatureRemoved, StrLit("About")); }
 Status ParamFileCopy(StrRef from, StrRef to) {
   StrAreaScope scope;
   const StrRef path = FileFindOnPath(ExpandPath(from));

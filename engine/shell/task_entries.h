@@ -8,6 +8,7 @@
 
 #include "engine/core/status.h"
 #include "engine/core/str_ref.h"
+#include "engine/shell/help.h"
 
 namespace engine {
 
@@ -28,9 +29,6 @@ enum class DocumentMode : uint8_t { kNavigation, kMaintenanceDialog };
 [[nodiscard]] Status ReportTask(StrRef argument);
 [[nodiscard]] Status CopyTask(int32_t mode);
 [[nodiscard]] Status FileTransTask(StrRef argument);
-[[nodiscard]] Status HelpTask(StrRef argument);
-// The About box with the text.
-[[nodiscard]] Status ShowAbout(StrRef text);
 // Reads the values of the parameter file `from` (found along the definition search path; its
 // assignments evaluated) and writes them under the name `to` (path variables expanded).
 [[nodiscard]] Status ParamFileCopy(StrRef from, StrRef to);

@@ -123,8 +123,11 @@ TEST_F(MainWindowTest, TheActionHandlerClosesOnlyWhenConfirmed) {
   EXPECT_EQ(MainWindowAction(main, MakeAction(kActCloseMain)), kOk);
   EXPECT_FALSE(CurrentWindowHost().IsWindow(main));
   EXPECT_EQ(StackCount(), 0);
-  // Help is not part of the engine yet: its status comes back to be shown.
-  EXPECT_EQ(MainWindowAction(kNoWindow, MakeAction(kActHelp)), kFeatureRemoved);
+  // F1 opens the help pages; with none along the search list it says so.
+  const size_t shown = host_.boxes().size();
+  EXPECT_EQ(MainWindowAction(kNoWindow, MakeAction(kActHelp)), kOk);
+  ASSERT_EQ(host_.boxes().size(), shown + 1);
+  EXPECT_NE(host_.boxes().back().text.find("index.html"), std::string::npos);
   EXPECT_EQ(MainWindowAction(kNoWindow, MakeAction(kActPopupItem, 0)), kOk);
 }
 

@@ -125,9 +125,9 @@ TEST_F(TaskLineTest, TasksOfSubsystemsNotInTheEngineFailVisibly) {
   EXPECT_EQ(RunTaskLine(StrLit("AcceptRun X,1,1,1,,,8")), kFeatureRemoved);
   // Help and FontSet answer 0 whatever became of them, but their failures are shown.
   const size_t shown = host_.boxes().size();
-  EXPECT_EQ(RunTaskLine(StrLit("Help About")), kOk);
+  EXPECT_EQ(RunTaskLine(StrLit("Help NOSUCH.HLP,5")), kOk);
   ASSERT_EQ(host_.boxes().size(), shown + 1);
-  EXPECT_EQ(host_.boxes().back().text, "Error FEATUREREMOVED: Help");
+  EXPECT_EQ(host_.boxes().back().text, "Error File Not Found: NOSUCH.HLP");
   EXPECT_EQ(RunTaskLine(StrLit("FontSet")), kOk);  // no QNFONT.PPN
   ASSERT_EQ(host_.boxes().size(), shown + 2);
   EXPECT_NE(host_.boxes().back().text.find("QNFONT.PPN"), std::string::npos);
