@@ -6,6 +6,7 @@
 
 #include "engine/core/error_latch.h"
 #include "engine/core/file_system_posix.h"
+#include "engine/core/hooks.h"
 #include "engine/core/list_string.h"
 #include "engine/core/message_box.h"
 #include "engine/core/messages.h"
@@ -18,6 +19,7 @@
 #include "engine/output/viewers.h"
 #include "engine/shell/paths.h"
 #include "engine/shell/program_main.h"
+#include "engine/ui/forms.h"
 #include "engine/ui/report_window.h"
 
 namespace engine {
@@ -195,6 +197,23 @@ Status ShowAbout(StrRef text) {
   (void)ShowMessage(StrView(about), StrLit("About"), kBoxInformation);
   return kOk;
 }
+
+Status ShowContextHelp(StrRef help) {
+  StrAreaScope scope;
+  const StrRef file = StrTrim(ListField(help, ',', 1), kTrimBoth);
+  const int32_t record = StrToInt(StrTrim(ListField(help, ',', 2), kTrimBoth));
+  const Status status = record > 0 ? ShowHelpText(file, static_cast<uint16_t>(record))
+                                   : ReportStatus(kFileNotFound, help);
+  if (status.IsError()) {
+    DetailClear();
+    const std::string said =
+        std::string(Message(kNoHelpPageMessage).view()) + "\r\n" + std::string(help.view());
+    (void)ShowMessage(StrView(said), Message(kHelpTitleMessage), kBoxInformation);
+  }
+  return kOk;
+}
+
+void HelpInstall() { (void)RegisterHookAs<HelpShower>(&ShowContextHelp, kHookHelp); }
 
 Status HelpTask(StrRef argument) {
   StrAreaScope scope;

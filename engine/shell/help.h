@@ -23,6 +23,11 @@ namespace engine {
 [[nodiscard]] Status ShowAbout(StrRef text);
 // Shows a record of a help text file under its title.
 [[nodiscard]] Status ShowHelpText(StrRef file, uint16_t record);
+// A window's help (F1; hook slot 22): its HELP$, "help file,record", shown as a help record; a
+// failure says "Help Page not defined" and what was asked, titled "Help Pages".
+[[nodiscard]] Status ShowContextHelp(StrRef help);
+// Registers ShowContextHelp at hook slot 22 (the shell's start).
+void HelpInstall();
 // The help file of that name in the current language along the help search list, else of the
 // name as given; an empty name is the application's "<prefix>HELP.HLP". Pushed; 164 when there
 // is none.

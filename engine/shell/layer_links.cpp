@@ -18,6 +18,7 @@
 #include "engine/shell/accept_tasks.h"
 #include "engine/shell/command_line.h"
 #include "engine/shell/document_files.h"
+#include "engine/shell/help.h"
 #include "engine/shell/maintenance_files.h"
 #include "engine/shell/task_line.h"
 #include "engine/shell/task_table.h"
@@ -87,6 +88,7 @@ void InstallLayerLinks() {
   OutputCommandsInstall();
   PrintCommandsInstall();
   SetBoundsFormRunner(&BoundsForm);
+  HelpInstall();
 }
 
 void RemoveLayerLinks() {

@@ -142,13 +142,13 @@ Status Move(FormWindow& w, bool forward) {
   return kOk;
 }
 
-Status Help(const FormWindow& w) {
+// F1: the window's help, shown by the handler of hook slot 22.
+Status Help() {
   StrAreaScope scope;
   const std::string help = ScreenOption("HELP$");
-  if (help.empty()) return kOk;
-  const std::string text = help + "," + std::to_string(w.current);
-  (void)ShowMessage(StrView(text), StrLit("Help"), kBoxInformation);
-  return kOk;
+  const auto show = HookAs<HelpShower>(kHookHelp);
+  if (help.empty() || !show) return kOk;
+  return show(StrView(help));
 }
 
 // Applies the open-time text once: its first part stored into the current field, its second a
@@ -211,7 +211,7 @@ Status AcceptDefaultAction(WinHandle window, ActionCode action) {
   Status status = kOk;
   switch (ActionClass(action)) {
     case kActHelp:
-      status = Help(*w);
+      status = Help();
       break;
     case kActCancel:
     case kActCloseForm:

@@ -78,6 +78,10 @@ struct FormScreen {
 // kNothing leaves the form's own answer.
 using CompletionHandler = uint16_t (*)(uint16_t action_class);
 
+// Shows a window's help (its HELP$: "help file,record"); registered at hook slot 22 by the shell.
+// Without one, F1 shows nothing.
+using HelpShower = Status (*)(StrRef help);
+
 inline constexpr uint8_t kFormNoHandler = 0x80;
 
 struct FormWindow {

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "engine/core/error_latch.h"
+#include "engine/core/hooks.h"
 #include "engine/core/list_string.h"
 #include "engine/core/message_box.h"
 #include "engine/core/messages.h"
@@ -351,11 +352,8 @@ Status FieldWindows(Mant& m) {
     if (chosen == 0) return kOk;
   }
   const std::string& title = titles[chosen - 1];
-  if (!help.empty() && chosen == 1) {
-    (void)ShowMessage(StrView(help + "," + std::to_string(w.current)), Message(71),
-                      kBoxInformation);
-    return kOk;
-  }
+  const auto show_help = HookAs<HelpShower>(kHookHelp);
+  if (!help.empty() && chosen == 1) return show_help ? show_help(StrView(help)) : Status(kOk);
   const uint16_t field = w.current;
   const std::string spec = CalculatorSpec(StrView(title));
   if (!spec.empty()) {
@@ -369,8 +367,8 @@ Status FieldWindows(Mant& m) {
   std::string line = Trimmed(ListField(items, ';', item_number).view());
   const std::string kind = line.substr(0, line.find_first_of(" ,"));
   if (kind == "Help") {
-    (void)ShowMessage(StrView(help.empty() ? MessageEntry(72, 1) : help), Message(71),
-                      kBoxInformation);
+    if (!help.empty() && show_help) return show_help(StrView(help));
+    (void)ShowMessage(StrView(MessageEntry(72, 1)), Message(71), kBoxInformation);
     return kOk;
   }
   char number[8];

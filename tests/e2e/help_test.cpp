@@ -77,5 +77,32 @@ TEST(HelpTest, HelpRecordsUseTwoOrFourDigitNumbers) {
   }
 }
 
+// F1 in a window shows the help record its HELP$ names: the customers' maintenance window and
+// the delivery notes, as the menus open them.
+TEST(HelpTest, F1ShowsTheWindowsHelp) {
+  HelpApp app;
+  const struct {
+    const char* task;
+    const char* said;
+  } cases[] = {
+      {"MantMain GASCREEN;3,3,-1,-1,3", "Customers: Type a code and Enter to find a customer"},
+      {"LnManMain GADOCS;1,1,-1,-1,7", "Delivery notes: Type the note number and Enter"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.task);
+    const ProgramResult r = app.Help(c.task, "F1\nEnter\nEsc\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+  }
+  // A HELP$ naming no record says the page is not defined, and what was asked.
+  std::string screens = app.ReadApp("GASCREEN.PPN");
+  screens.replace(screens.find("GAHELP.HLP,3"), 12, "nowhere");
+  app.WriteApp("GASCREEN.PPN", screens);
+  const ProgramResult r = app.Help(cases[0].task, "F1\nEnter\nEsc\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("Help Pages: Help Page not defined"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("nowhere"), std::string::npos) << r.err;
+}
+
 }  // namespace
 }  // namespace orvendal::e2e
