@@ -47,7 +47,7 @@ constexpr EngineCommand kEngineCommands[] = {
     {kKwLoadStruct, 1},
     {kKwRcDelete, 1},
     {kKwRcInsert, 1},
-    {kKwRcUpdate, 1, true},
+    {kKwRcUpdate, 1},
     {kKwRcWrite, 1},
     {kKwFileStruct, 1},
     {kKwAccept, 2},
@@ -223,6 +223,12 @@ CommandOperation CommandOperationAt(uint16_t keyword) {
   return FindCommand(keyword) ? g_operations[keyword] : nullptr;
 }
 
+// RC_UPDATE does nothing: its answer in _STAT is 0xFFFF.
+Status RcUpdate(const CommandArgs&) {
+  SetCommandStat(kNothing);
+  return kOk;
+}
+
 void EngineCommandsInstall() {
   for (uint16_t slot = 0; slot < kEngineCommandSlots; ++slot) {
     CommandHandlerSet(slot, kSlotHandlers[slot]);
@@ -238,6 +244,7 @@ void EngineCommandsInstall() {
   CommandOperationSet(kKwRcDelete, SaveRecord<kSaveDelete>);
   CommandOperationSet(kKwRcInsert, SaveRecord<kSaveInsert>);
   CommandOperationSet(kKwRcWrite, SaveRecord<kSaveUpdate>);
+  CommandOperationSet(kKwRcUpdate, RcUpdate);
 }
 
 StrRef SystemCommandLine(StrRef text) {

@@ -130,7 +130,6 @@ TEST_F(CommandsTest, TheEngineSlotsAnswerForCommandsTheEngineDoesNotHold) {
       {"CONNECT 'X'", "CONNECT"},
       {"SHELL 'X'", "ExecRunUtils SHELL"},
       {"REMOTE 'X'", "ExecRunTrans REMOTE"},
-      {"RC_UPDATE 'X'", "RC_UPDATE"},
   };
   for (const auto& c : removed) {
     SCOPED_TRACE(c.statement);
@@ -140,9 +139,10 @@ TEST_F(CommandsTest, TheEngineSlotsAnswerForCommandsTheEngineDoesNotHold) {
   // A command without its operation goes on to the application's handlers; the removed ones
   // never do, and those the engine carries out are not offered.
   CommandHandlerSet(6, ModuleHandler);
-  CommandOperationSet(kKwRcUpdate, Record);
   EXPECT_EQ(RunText("REPORT 'R'"), 104);
-  EXPECT_EQ(RunText("RC_UPDATE 'X'"), kFeatureRemoved);
+  // RC_UPDATE does nothing and answers 0xFFFF (-1) in _STAT.
+  EXPECT_EQ(RunText("RC_UPDATE 'X'\r\nA=_STAT"), kOk);
+  EXPECT_EQ(Eval("A"), "-1");
   EXPECT_EQ(RunText("CONNECT 'X'"), kFeatureRemoved);
   g_calls = 0;
   EXPECT_EQ(RunText("KILL 'nothing.txt'"), kOk);
