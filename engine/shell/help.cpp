@@ -190,7 +190,7 @@ Status ShowAbout(StrRef text) {
              " (Orvendal)\r\n" + program->description;
   }
   about += "\r\nApplication: " + std::string(SlotGet(kGroupEnvironment, kEnvAppName).view());
-  about += "\r\nData folder: " + PathNative(AppPath(kPathData).view());
+  about += "\r\nData folder: " + PathNative(AppPath(kPathDataFolder).view());
   about += "\r\nDefinitions: " + PathNative(SlotGet(kGroupEnvironment, kEnvSearchPath).view());
   about += "\r\nDecimals: " + std::string(text.view());
   if (about.size() > kAboutLimit) about.resize(kAboutLimit);

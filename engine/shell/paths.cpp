@@ -71,7 +71,7 @@ StrRef AppPath(uint16_t n) {
       return scope.Return(PushText(env.ProgramFolder()));
     case kPathDefault:
       return scope.Return(EnvItem(kEnvSearchPath));
-    case kPathData:
+    case kPathDataFolder:
       // The program folder's drive letter has no meaning here: the data folder lies beside the
       // documents folder.
       return scope.Return(PathResolve(AppPath(kPathDocs), StrLit("..\\data")));

@@ -18,7 +18,7 @@ inline constexpr StrRef kPathVariables = StrLit(
     "APPPATH_BACKREL");
 inline constexpr uint16_t kPathRun = 1;
 inline constexpr uint16_t kPathDefault = 2;
-inline constexpr uint16_t kPathData = 3;
+inline constexpr uint16_t kPathDataFolder = 3;
 inline constexpr uint16_t kPathDocs = 4;
 inline constexpr uint16_t kPathHelp = 5;
 inline constexpr uint16_t kPathBackup = 6;

@@ -27,7 +27,6 @@ Status DocumentTask(StrRef argument, DocumentMode mode) {
                                                                     : DocumentKind::kDialog);
 }
 Status ReportTask(StrRef argument) { return ReportTask(argument, 0); }
-Status CopyTask(int32_t) { return Unavailable(kTaskCopy); }
 Status FileTransTask(StrRef) { return Unavailable(kTaskFileTrans); }
 Status ParamFileCopy(StrRef from, StrRef to) {
   StrAreaScope scope;

@@ -92,8 +92,9 @@ struct Dialog {
   WinHandle list = kNoWindow;
   WinHandle folder_label = kNoWindow;
   bool save = false;
-  std::string start;   // the working folder
-  std::string folder;  // the folder the list shows
+  bool folders = false;  // a folder chooser: only folders are listed, the path field answers
+  std::string start;     // the working folder
+  std::string folder;    // the folder the list shows
   std::string pattern;
   std::vector<std::string> entries;
   std::string chosen;
@@ -129,7 +130,7 @@ void Fill(Dialog& d) {
     if (!name.empty() && name[0] == '.') return true;
     if (IsFolder(Joined(d.folder, name))) {
       folders.push_back(std::string(name) + "/");
-    } else if (Matches(name, d.pattern)) {
+    } else if (!d.folders && Matches(name, d.pattern)) {
       files.emplace_back(name);
     }
     return true;
@@ -186,6 +187,7 @@ void Take(Dialog& d, const std::string& typed) {
   }
   if (text == ".." || text == kUp) {
     d.folder = Parent(d.folder);
+    if (d.folders) (void)host.SetText(d.path, StrView(d.folder));
     Fill(d);
     return;
   }
@@ -193,7 +195,7 @@ void Take(Dialog& d, const std::string& typed) {
   const std::string path = Joined(d.folder, text);
   if (IsFolder(path)) {
     d.folder = path;
-    (void)host.SetText(d.path, StrView(d.pattern));
+    (void)host.SetText(d.path, StrView(d.folders ? d.folder : d.pattern));
     host.SelectAllText(d.path);
     Fill(d);
     return;
@@ -217,7 +219,14 @@ void TakeFocused(Dialog& d) {
     return;
   }
   StrAreaScope scope;
-  Take(d, std::string(WinControlText(d.path, 0).view()));
+  std::string typed(WinControlText(d.path, 0).view());
+  if (d.folders) {
+    // A folder chooser answers what its path field holds, a folder that does not exist too.
+    while (!typed.empty() && typed.back() == ' ') typed.pop_back();
+    if (!typed.empty()) Finish(d, typed.front() == '/' ? typed : Joined(d.folder, typed));
+    return;
+  }
+  Take(d, typed);
 }
 
 bool DialogProc(WinHandle window, const HostEvent& event) {
@@ -289,24 +298,19 @@ std::string DefaultFileName(uint16_t flags) {
          std::string(type->extension);
 }
 
-std::string ChooseFile(bool save, uint16_t flags) {
+namespace {
+
+// The dialog, for a file (a name and a filter) or for a folder.
+std::string RunDialog(Dialog& d, StrRef title, const std::string& initial, uint16_t flags) {
   WindowHost& host = CurrentWindowHost();
-  Dialog d;
-  d.save = save;
-  d.start = CurrentProcessEnv().CurrentFolder();
-  d.folder = d.start.empty() ? "/" : d.start;
-  const std::string initial = DefaultFileName(flags);
-  d.pattern = HasWildcard(initial) ? initial : "*";
   const ScreenExtent saved = ExtentOverride();
   SetExtentOverride(ScreenExtent{kColumns, kListRows + 5, 0, 0, 0, 0});
-  d.window = WinOpen({.kind = kKindDialog,
-                      .title = save ? StrLit("Save As") : StrLit("Open"),
-                      .proc = &DialogProc});
+  d.window = WinOpen({.kind = kKindDialog, .title = title, .proc = &DialogProc});
   if (d.window == kNoWindow) {
     SetExtentOverride(saved);
     return {};
   }
-  (void)WinLabel(1, 1, StrLit("File name:"));
+  (void)WinLabel(1, 1, d.folders ? StrLit("Folder:") : StrLit("File name:"));
   ControlDesc path;
   path.kind = ControlKind::kEdit;
   path.style = kCtlVisible | kCtlTabStop | kCtlSunken | kCtlAutoHScroll;
@@ -317,7 +321,7 @@ std::string ChooseFile(bool save, uint16_t flags) {
   d.path = host.CreateControl(path, nullptr);
   (void)FontApply(d.path, kFontUser);
   host.SetTextLimit(d.path, kPathLimit);
-  {
+  if (!d.folders) {
     StrAreaScope scope;
     const std::string filter = FileTypeFilter(flags & kChooseKindMask);
     const StrRef shown = ListField(StrView(filter), ',', 1);
@@ -341,6 +345,26 @@ std::string ChooseFile(bool save, uint16_t flags) {
   g_dialog = outer;
   if (host.IsWindow(d.window)) WinDestroy(d.window);
   return d.chosen;
+}
+
+}  // namespace
+
+std::string ChooseFile(bool save, uint16_t flags) {
+  Dialog d;
+  d.save = save;
+  d.start = CurrentProcessEnv().CurrentFolder();
+  d.folder = d.start.empty() ? "/" : d.start;
+  const std::string initial = DefaultFileName(flags);
+  d.pattern = HasWildcard(initial) ? initial : "*";
+  return RunDialog(d, save ? StrLit("Save As") : StrLit("Open"), initial, flags);
+}
+
+std::string ChooseFolder(StrRef title, const std::string& initial) {
+  Dialog d;
+  d.folders = true;
+  d.start = CurrentProcessEnv().CurrentFolder();
+  d.folder = IsFolder(initial) ? initial : (d.start.empty() ? "/" : d.start);
+  return RunDialog(d, title, initial, 0);
 }
 
 }  // namespace engine

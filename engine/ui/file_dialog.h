@@ -29,4 +29,10 @@ std::string DefaultFileName(uint16_t flags);
 // exist. The working folder is never changed.
 std::string ChooseFile(bool save, uint16_t flags);
 
+// The folder chooser: the path field, holding `initial` at first, over the list of a folder's
+// sub-folders (entering one puts its path in the field). Enter in the field answers what it holds,
+// made absolute, a folder that does not exist too (the caller decides); the empty text when the
+// user cancelled.
+std::string ChooseFolder(StrRef title, const std::string& initial);
+
 }  // namespace engine
