@@ -1,6 +1,7 @@
-// Backup copies in the real program: a backup of billing's data files into a folder chosen in the
-// folder chooser, an incremental backup right after it that copies nothing, a restore of a damaged
-// file from its copy (the records read back by the independent reader), and the refusals.
+// Backup copies and reorganisation in the real program: a backup of billing's data files into a
+// folder chosen in the folder chooser, an incremental backup right after it that copies nothing, a
+// restore of a damaged file from its copy (the records read back by the independent reader), the
+// refusals, and a file whose index was deleted rebuilt by Reorg.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -98,6 +99,18 @@ TEST(CopyTest, WhatCannotBeRestoredIsRefusedAndNothingChanges) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("FEATUREREMOVED"), std::string::npos) << r.err;
   EXPECT_EQ(app.Copy("3", "").exit_code, 0);
+}
+
+TEST(CopyTest, ReorgRebuildsAFileWhoseIndexWasDeleted) {
+  CopyApp app;
+  std::filesystem::remove(app.work() + "/gacustomer.DIR");
+  // The third file of the dictionary, picked in the table selection.
+  app.Write("keys.txt", "Down\nDown\nEnter\n");
+  const ProgramResult reorg = app.Run(kBilling, {"/RUN:'Reorg'"}, {{"ORVENDAL_KEYS", "keys.txt"}});
+  EXPECT_EQ(reorg.exit_code, 0) << reorg.err;
+  EXPECT_NE(reorg.err.find("Process Completed"), std::string::npos) << reorg.err;
+  EXPECT_TRUE(std::filesystem::exists(app.work() + "/gacustomer.DIR"));
+  EXPECT_EQ(app.Customers(), (std::vector<std::string>{"C00001", "C00002", "C00003"}));
 }
 
 }  // namespace
