@@ -35,14 +35,17 @@ struct PdfSlot {
   HPDF_Page page = nullptr;
   HPDF_Font font = nullptr;
   std::string image;
-  std::string line;           // the text of the line not yet ended
-  float line_size = 0;        // a size chosen for this line by its first byte (0: none)
-  float size = kDefaultSize;  // the size of the lines that follow
+  HPDF_Image header = nullptr;  // loaded once, drawn on every page
+  std::string line;             // the text of the line not yet ended
+  float line_size = 0;          // a size chosen for this line by its first byte (0: none)
+  float size = kDefaultSize;    // the size of the lines that follow
   float y = 0;
   bool page_wanted = false;  // the next text starts a new page
   bool page_full = false;    // ... because the last one is full, not because the device's ended
   uint16_t blank_lines = 0;  // blank lines at the top of a page not yet started
   uint16_t device_page = 1;
+  uint16_t device_line = 1;  // where the device stood at the last write
+  uint16_t device_column = 1;
 };
 
 std::array<PdfSlot, kMaxPdfDocuments> g_slots;
@@ -100,12 +103,14 @@ Status NewPage(PdfSlot& slot) {
   if (!slot.page) return kOutOfMemory;
   HPDF_Page_SetSize(slot.page, HPDF_PAGE_SIZE_A4, HPDF_PAGE_PORTRAIT);
   const float height = HPDF_Page_GetHeight(slot.page);
-  const HPDF_Image image =
-      HPDF_LoadPngImageFromFile(slot.doc, PathMatchCase(PathNative(slot.image)).c_str());
-  if (!image) return ReportStatus(kFileIO, StrView(slot.image));
-  const float image_width = static_cast<float>(HPDF_Image_GetWidth(image));
-  const float image_height = static_cast<float>(HPDF_Image_GetHeight(image));
-  HPDF_Page_DrawImage(slot.page, image, 0, height - image_height, image_width, image_height);
+  if (!slot.header) {
+    slot.header =
+        HPDF_LoadPngImageFromFile(slot.doc, PathMatchCase(PathNative(slot.image)).c_str());
+  }
+  if (!slot.header) return ReportStatus(kFileIO, StrView(slot.image));
+  const float image_width = static_cast<float>(HPDF_Image_GetWidth(slot.header));
+  const float image_height = static_cast<float>(HPDF_Image_GetHeight(slot.header));
+  HPDF_Page_DrawImage(slot.page, slot.header, 0, height - image_height, image_width, image_height);
   HPDF_Page_BeginText(slot.page);
   HPDF_Page_MoveTextPos(slot.page, kMargin, height - kMargin);
   slot.y = height - kMargin;
@@ -125,6 +130,10 @@ Status NewPage(PdfSlot& slot) {
 // page they are counted and kept.
 Status ShowLine(PdfSlot& slot, std::string text) {
   text.erase(text.find_last_not_of(' ') + 1);
+  // A ruler of '=' is not drawn under the header image; its line stays.
+  if (text.find('=') != std::string::npos && text.find_first_not_of("= ") == std::string::npos) {
+    text.clear();
+  }
   float after = 0;
   if (!text.empty() && SizeOf(text.back()) != 0) {
     after = SizeOf(text.back());
@@ -232,7 +241,13 @@ Status PdfWrite(OutputDevice* device, std::string_view text) {
   PdfSlot* slot = SlotOf(*device);
   if (!slot) return ReportStatus(kDataOutBound, StrView(device->name));
   // A page of the device is a page of the PDF.
-  if (device->page != slot->device_page) {
+  // A new page number, or a line counter that went back (a copy printed again from the page it
+  // began on), starts a page.
+  const bool back = device->line < slot->device_line ||
+                    (device->line == slot->device_line && device->column < slot->device_column);
+  slot->device_line = device->line;
+  slot->device_column = device->column;
+  if (device->page != slot->device_page || back) {
     slot->device_page = device->page;
     slot->page_wanted = true;
     slot->page_full = false;
@@ -241,11 +256,6 @@ Status PdfWrite(OutputDevice* device, std::string_view text) {
   if (!text.empty() && slot->line.empty() && SizeOf(text.front()) != 0) {
     slot->line_size = SizeOf(text.front());
     text.remove_prefix(1);
-  }
-  // A ruler is not drawn under the header image.
-  if (text.find('=') != std::string_view::npos &&
-      text.find_first_not_of("= ") == std::string_view::npos) {
-    return kOk;
   }
   while (!text.empty()) {
     const size_t end = text.find("\r\n");

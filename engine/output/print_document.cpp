@@ -118,14 +118,6 @@ std::string CurrentKey(uint8_t file) {
 
 std::string Field(StrRef list, uint16_t n) { return Trimmed(ListField(list, ',', n).view()); }
 
-bool Holds(const std::string& condition, Status* status) {
-  StrAreaScope scope;
-  bool truth = false;
-  const Status evaluated = EvalCondition(StrView(condition), &truth);
-  if (evaluated.IsError()) *status = evaluated;
-  return truth;
-}
-
 struct Outer {
   std::string document_condition;  // settings field 2
   std::string repeat_condition;    // settings field 3, or the default for a data file

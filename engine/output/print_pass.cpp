@@ -85,14 +85,6 @@ std::string Joined(std::initializer_list<std::string_view> parts) {
   return out;
 }
 
-bool Holds(const std::string& condition, Status* status) {
-  bool truth = false;
-  StrAreaScope scope;
-  const Status evaluated = EvalCondition(StrView(condition), &truth);
-  if (evaluated.IsError()) *status = evaluated;
-  return truth;
-}
-
 // ---- Placing lines ------------------------------------------------------------------------
 
 // The row the device stands on, and where a conditional or relative line goes from there.
@@ -114,7 +106,7 @@ Status LinePlace(PrintRun& run) {
     if (status.IsError()) return status;
     // A condition without text to print is evaluated for its effects only.
     if (!holds || line.pictures.empty()) return kSkipped;
-    run.row = static_cast<uint16_t>(std::max(DeviceRow(device) + device.step, 1));
+    run.row = static_cast<uint16_t>(std::clamp(DeviceRow(device) + device.step, 1, 0xFFFF));
     return kOk;
   }
   if (line.marker == kFooterMarker) run.flags |= kFooterStart;
@@ -123,7 +115,7 @@ Status LinePlace(PrintRun& run) {
   if (line.doubled) run.flags |= kDoubled;
   if (line.marker == kRelativeMarker) {
     const uint16_t before = run.current > run.first ? LineAt(run.current - 1).row : 0;
-    run.row = static_cast<uint16_t>(std::max(DeviceRow(device) + line.row - before, 1));
+    run.row = static_cast<uint16_t>(std::clamp(DeviceRow(device) + line.row - before, 1, 0xFFFF));
   }
   return kOk;
 }
@@ -166,6 +158,8 @@ std::string WithDecimals(std::string picture) {
   if (at == std::string::npos || at == 0) return picture;
   size_t digits = at + 2;
   while (digits < picture.size() && picture[digits] >= '0' && picture[digits] <= '9') ++digits;
+  // Only a single digit is replaced, so that the picture keeps its width.
+  if (digits != at + 3) return picture;
   const int16_t dx = SysWord(kSysDx);
   const int16_t decimals = dx != 0 ? dx : SysWord(kSysPrecis);
   return picture.substr(0, at + 2) + std::to_string(std::clamp<int16_t>(decimals, 0, 9)) +
@@ -223,7 +217,10 @@ Status LinePrint(PrintRun& run, uint16_t progress_field) {
   uint16_t row = std::max<uint16_t>(run.row, 1);
   // Without page length nothing goes back up: a line whose row is behind the device starts on
   // the next line.
-  if (device.lines_per_page == 0 && row <= device.line && device.column > 1) row = device.line + 1;
+  if (device.lines_per_page == 0 && row <= device.line && device.column > 1 &&
+      device.line < 0xFFFF) {
+    row = static_cast<uint16_t>(device.line + 1);
+  }
   Status status = DeviceGoto(&device, row, run.column);
   const bool detail = line.marker == kDetailMarker;
   if (line.expressions.empty() && !detail) {
@@ -338,12 +335,13 @@ Status DetailSection(PrintRun& run) {
       // printed there all the same rather than waiting for ever.
       full = bottom > last && !run.page_fresh;
       if (!full) {
-        run.row = static_cast<uint16_t>(row);
+        run.row = static_cast<uint16_t>(std::clamp(row, 1, 0xFFFF));
         status = LinePrint(run, 1);
         for (size_t i = 0; status.ok() && i < following.size(); ++i) {
           run.current = following[i];
           const DocLine next = LineAt(run.current);
-          run.row = static_cast<uint16_t>(run.row + NumberSetting(next, "LINESTEP%", step));
+          run.row = static_cast<uint16_t>(
+              std::clamp(run.row + NumberSetting(next, "LINESTEP%", step), 1, 0xFFFF));
           run.column = std::max<uint16_t>(next.column, 1);
           if (Holds(Setting(next, "COND$"), &status)) status = LinePrint(run, 0);
         }
@@ -377,8 +375,9 @@ Status DetailSection(PrintRun& run) {
 
 // ---- Page breaks --------------------------------------------------------------------------
 
-// CONTINUE%: after a header line printed above its row (negative: from the bottom), the detail
-// goes on at once on this page, at the detail line that many detail lines back (0: the nearest).
+// CONTINUE%: after a line of the page-break pass printed above its row (negative: from the
+// bottom), the detail goes on at once on this page, at the line that many lines back from the
+// nearest detail line before it (0: that detail line).
 bool ContinueCheck(PrintRun& run, Status* status) {
   const DocLine line = LineAt(run.current);
   const std::string setting = Setting(line, "CONTINUE%");
@@ -407,7 +406,8 @@ bool ContinueCheck(PrintRun& run, Status* status) {
     if (met >= 0 || (!back.conditional && back.marker == kDetailMarker)) ++met;
     if (met >= count && met >= 0) break;
   }
-  run.row = static_cast<uint16_t>(run.row + NumberSetting(line, "LINESTEP%", run.device->step));
+  run.row = static_cast<uint16_t>(
+      std::clamp(run.row + NumberSetting(line, "LINESTEP%", run.device->step), 1, 0xFFFF));
   run.current = n;
   run.column = std::max<uint16_t>(LineAt(n).column, 1);
   run.flags |= kDetailMode;
@@ -499,6 +499,14 @@ int32_t NumberSetting(const DocLine& line, std::string_view key, int32_t fallbac
   Status status = kOk;
   const int16_t value = EvalInteger(StrView(text), &status);
   return status.IsError() ? fallback : value;
+}
+
+bool Holds(const std::string& condition, Status* status) {
+  bool truth = false;
+  StrAreaScope scope;
+  const Status evaluated = EvalCondition(StrView(condition), &truth);
+  if (evaluated.IsError()) *status = evaluated;
+  return truth;
 }
 
 void ProgressShow(PrintRun& run) {

@@ -66,6 +66,9 @@ std::string Setting(const DocLine& line, std::string_view key, std::string_view 
 // A numeric line setting (an expression) or `fallback` when unset.
 int32_t NumberSetting(const DocLine& line, std::string_view key, int32_t fallback);
 
+// Whether a condition holds (an empty one does); a failure of 128 or more goes to *status.
+bool Holds(const std::string& condition, Status* status);
+
 // ---- A pass (print_pass.cpp)
 // The body of one printed document.
 [[nodiscard]] Status DocumentPass(PrintRun& run);

@@ -95,7 +95,7 @@ std::string HtmlAsText(std::string_view html) {
       const size_t end = html.find('>', i);
       if (end == std::string_view::npos) break;
       std::string tag(html.substr(i + 1, end - i - 1));
-      tag = tag.substr(0, tag.find_first_of(" \t\r\n"));
+      tag = tag.substr(0, tag.find_first_of(" \t\r\n/", 1));
       for (char& t : tag) t = static_cast<char>(std::tolower(static_cast<unsigned char>(t)));
       if (tag == "style" || tag == "script") skipping = true;
       if (tag == "/style" || tag == "/script") skipping = false;
@@ -202,8 +202,9 @@ Status ShowContextHelp(StrRef help) {
   StrAreaScope scope;
   const StrRef file = StrTrim(ListField(help, ',', 1), kTrimBoth);
   const int32_t record = StrToInt(StrTrim(ListField(help, ',', 2), kTrimBoth));
-  const Status status = record > 0 ? ShowHelpText(file, static_cast<uint16_t>(record))
-                                   : ReportStatus(kFileNotFound, help);
+  const Status status = record > 0 && record <= 0xFFFF
+                            ? ShowHelpText(file, static_cast<uint16_t>(record))
+                            : ReportStatus(kFileNotFound, help);
   if (status.IsError()) {
     DetailClear();
     const std::string said =
@@ -220,7 +221,7 @@ Status HelpTask(StrRef argument) {
   const std::string_view given = TrimBlanks(argument.view());
   if (!given.empty()) {
     const StrRef record = StrTrim(ListField(argument, ',', 2), kTrimBoth);
-    if (ListCount(argument, ',') == 2 && StrToInt(record) > 0) {
+    if (ListCount(argument, ',') == 2 && StrToInt(record) > 0 && StrToInt(record) <= 0xFFFF) {
       return ShowHelpText(StrTrim(ListField(argument, ',', 1), kTrimBoth),
                           static_cast<uint16_t>(StrToInt(record)));
     }

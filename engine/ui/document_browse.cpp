@@ -149,8 +149,10 @@ Status StepType(Doc& d, int delta) {
     now = Trimmed(FormFieldText(field).view());
   }
   const auto at = std::find(entries.begin(), entries.end(), now);
-  int32_t i = at == entries.end() ? (delta > 0 ? 0 : static_cast<int32_t>(entries.size()) - 1)
+  const int32_t last = static_cast<int32_t>(entries.size()) - 1;
+  int32_t i = at == entries.end() ? (delta > 0 ? 0 : last)
                                   : static_cast<int32_t>(at - entries.begin()) + delta;
+  if (delta < -1 || delta > 1) i = delta < 0 ? 0 : last;  // the first or the last type
   i = std::clamp<int32_t>(i, 0, static_cast<int32_t>(entries.size()) - 1);
   StrAreaScope scope;
   return FormFieldStore(field, StrView(entries[static_cast<size_t>(i)]), kStoreShow);

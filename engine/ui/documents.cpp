@@ -329,7 +329,11 @@ Status Command(Doc& d, uint16_t command) {
     case kPrevious:
     case kNext:
     case kBottom:
-      if (OnTypeField(d)) return StepType(d, command == kPrevious || command == kTop ? -1 : 1);
+      if (OnTypeField(d)) {
+        // TOP and BOT go to the first and the last type.
+        const int steps = command == kTop || command == kBottom ? 0x7FFF : 1;
+        return StepType(d, command == kPrevious || command == kTop ? -steps : steps);
+      }
       return Browse(d, command);
     default:
       return kOk;
@@ -437,7 +441,8 @@ Status DocGridEvent(WinHandle window, uint16_t grid, uint16_t event) {
       (void)ShowStatus(status);
       status = kOk;
     }
-    if (DocOf(window)) Display(*d);
+    // The handler may have opened windows of its own: the document is looked up again.
+    if (Doc* again = DocOf(window)) Display(*again);
     return status;
   }
   if (event == 100) {
@@ -473,7 +478,7 @@ Status DocGridEvent(WinHandle window, uint16_t grid, uint16_t event) {
       status = SelectGridLine(*d);
       break;
   }
-  if (DocOf(window)) Display(*d);
+  if (Doc* again = DocOf(window)) Display(*again);
   return status;
 }
 
@@ -489,7 +494,7 @@ Status DocActionWin(WinHandle window, ActionCode action) {
   }
   // 24: the window is to close; its close request follows.
   if (status & 8) return status;
-  if (DocOf(window)) Display(*d);
+  if (Doc* again = DocOf(window)) Display(*again);
   return status;
 }
 

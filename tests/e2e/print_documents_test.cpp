@@ -481,6 +481,23 @@ TEST(PrintDocumentsTest, APdfPageBreaksAtTheBottomMargin) {
   }
 }
 
+// Each copy of a one-page document is a page of its own in a PDF, each under the image; a ruler
+// line is left out, but not a line with a field whose value is '='.
+TEST(PrintDocumentsTest, CopiesInAPdfTakePagesOfTheirOwn) {
+  PrintApp app;
+  std::filesystem::copy(kFixtures / "print" / "pdf_header.png", app.apps());
+  app.WriteApp("ONE.PDC", "01001ONE|????\x18,CODE{1}\r\n02001=====\r\n03001Sign:|?\x18,'='\r\n");
+  app.Write("TWO.PRC",
+            "FILESELECT 'items'\r\nCOUNTER$='1'\r\n"
+            "DOCPRINT 'two.pdf /LP:12','ONE','',''\r\n");
+  ASSERT_EQ(app.Run(kLedger, {"/RUN:'PrcExec TWO.PRC'"}).exit_code, 0);
+  const std::string pdf = app.work() + "/two.pdf";
+  EXPECT_EQ(PageImages(pdf), (std::vector<std::string>{"1:240x40", "2:240x40"}));
+  const std::string text = Tool("/usr/bin/pdftotext", {"-layout", pdf, "-"});
+  EXPECT_EQ(text.find("====="), std::string::npos) << text;
+  EXPECT_NE(text.find("Sign: ="), std::string::npos) << text;
+}
+
 // A PDF to be shown with no viewer to show it: a message says where it is.
 TEST(PrintDocumentsTest, APdfWithoutAViewerIsNamed) {
   PrintApp app;
