@@ -31,6 +31,7 @@ constexpr uint16_t kNoHelpPageMessage = 72;  // "Help Page not defined"
 constexpr uint16_t kLongRecords = 100;       // from here on the four-digit layout
 constexpr size_t kAboutLimit = 1024;
 constexpr std::string_view kIndexPage = "index.html";
+constexpr size_t kTextWidth = 74;  // a help page's lines in the report window
 
 // The folders of the help search list: the definition search path, then the help folder.
 StrRef HelpSearchList() {
@@ -97,9 +98,14 @@ std::string HtmlAsText(std::string_view html) {
       std::string tag(html.substr(i + 1, end - i - 1));
       tag = tag.substr(0, tag.find_first_of(" \t\r\n/", 1));
       for (char& t : tag) t = static_cast<char>(std::tolower(static_cast<unsigned char>(t)));
-      if (tag == "style" || tag == "script") skipping = true;
-      if (tag == "/style" || tag == "/script") skipping = false;
+      if (tag == "style" || tag == "script" || tag == "head") skipping = true;
+      if (tag == "/style" || tag == "/script" || tag == "/head") skipping = false;
       if (EndsALine(tag) && !text.empty() && text.back() != '\n') text += '\n';
+      // A heading stands after a blank line.
+      if ((tag == "h1" || tag == "h2" || tag == "h3") && !text.empty()) {
+        if (text.back() != '\n') text += '\n';
+        text += '\n';
+      }
       if (tag == "li") text += "  - ";
       i = end + 1;
       continue;
@@ -143,6 +149,14 @@ std::string HtmlAsText(std::string_view html) {
     std::string line = text.substr(start, end - start);
     line.erase(line.find_last_not_of(' ') + 1);
     line.erase(0, line.find_first_not_of(' ') == std::string::npos ? line.size() : 0);
+    // Long paragraphs are wrapped at a blank, list items go on indented.
+    const std::string indent = line.rfind("  - ", 0) == 0 ? "    " : "";
+    while (line.size() > kTextWidth) {
+      size_t cut = line.rfind(' ', kTextWidth);
+      if (cut == std::string::npos || cut <= indent.size()) cut = kTextWidth;
+      tidy += line.substr(0, cut) + "\r\n";
+      line = indent + line.substr(line[cut] == ' ' ? cut + 1 : cut);
+    }
     tidy += line + "\r\n";
     start = end + 1;
   }

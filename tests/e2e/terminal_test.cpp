@@ -604,5 +604,28 @@ TEST_F(TerminalTest, AReportIsReadOnTheScreen) {
   EXPECT_EQ(tmux.WaitForExit(), 0) << terminal.Screen();
 }
 
+// Help → About and Tools → Backup copy on a terminal: the About box names the program; the
+// folder chooser takes a typed folder, which the backup makes and fills.
+TEST_F(TerminalTest, AboutAndABackupFromTheMenus) {
+  BundledApp app("billing", "GADICC.DAT");
+  Terminal terminal(80, 24);
+  TmuxSession& tmux = terminal.tmux();
+  ASSERT_TRUE(terminal.Start(app.folder(), kBilling)) << tmux.error();
+  terminal.Do({{"F10", "H", "Enter"}, "About", ""});
+  const std::string about = terminal.Do({{"Down", "Enter"}, "Data folder:", ""});
+  EXPECT_NE(about.find("billing"), std::string::npos) << about;
+  terminal.Do({{"Enter"}, "", "Data folder:"});
+  terminal.Do({{"F10", "T", "Enter"}, "Backup copy", ""});
+  terminal.Do({{"Down", "Enter"}, "Folder:", ""});
+  const std::string folder = app.folder().root() + "/copies";
+  tmux.Literal(folder);
+  terminal.Do({{"Enter"}, "Process Completed", ""});
+  terminal.Do({{"Enter"}, "", "Process Completed"});
+  EXPECT_TRUE(std::filesystem::exists(folder + "/" + app.data_file()));
+  terminal.Do({{"Escape"}, "Do you want to Close Program?", ""});
+  tmux.Keys({"y"});
+  EXPECT_EQ(tmux.WaitForExit(), 0) << terminal.Screen();
+}
+
 }  // namespace
 }  // namespace orvendal::e2e
