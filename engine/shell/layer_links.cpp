@@ -21,6 +21,7 @@
 #include "engine/shell/maintenance_files.h"
 #include "engine/shell/task_line.h"
 #include "engine/shell/task_table.h"
+#include "engine/transfer/transfer_commands.h"
 #include "engine/ui/accept_form.h"
 #include "engine/ui/documents.h"
 #include "engine/ui/forms.h"
@@ -86,6 +87,7 @@ void InstallLayerLinks() {
   SetPrintToFileQuery(&PrintToFileMode);
   OutputCommandsInstall();
   PrintCommandsInstall();
+  TransferCommandsInstall();
   SetBoundsFormRunner(&BoundsForm);
 }
 
@@ -99,6 +101,7 @@ void RemoveLayerLinks() {
   FormsReset();
   OutputCommandsRemove();
   PrintCommandsRemove();
+  TransferCommandsRemove();
   SetBoundsFormRunner(nullptr);
   SetPrintToFileQuery(nullptr);
   PrinterConfigReset();

@@ -1,0 +1,800 @@
+// TransferRun: the parameters of a transfer, its external file and the loop over the records.
+#include "engine/transfer/transfer_run.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/core/diagnostics.h"
+#include "engine/core/error_latch.h"
+#include "engine/core/file_system.h"
+#include "engine/core/list_string.h"
+#include "engine/core/messages.h"
+#include "engine/core/string_area.h"
+#include "engine/core/string_slots.h"
+#include "engine/core/system_words.h"
+#include "engine/core/text_ops.h"
+#include "engine/data/dictionary.h"
+#include "engine/data/file_paths.h"
+#include "engine/data/record_buffer.h"
+#include "engine/data/record_file.h"
+#include "engine/data/record_keys.h"
+#include "engine/data/relational_update.h"
+#include "engine/data/relations.h"
+#include "engine/data/rollback_log.h"
+#include "engine/data/scans.h"
+#include "engine/lang/expression.h"
+#include "engine/lang/field_types.h"
+#include "engine/transfer/external_records.h"
+#include "engine/ui/accept_form.h"
+
+namespace engine {
+
+namespace {
+
+enum ParamNumber : uint16_t {
+  kFile = 1,
+  kBuffSize = 2,
+  kSet = 3,
+  kCond = 5,
+  kUnicKey = 6,
+  kUnicCri = 7,
+  kStruct = 8,
+  kFlDelim = 13,
+  kWrExp = 15,
+  kTrigger = 16,
+  kAcBound = 17,
+  kHeader = 19,
+  kTarPath = 21,
+  kLimits = 22,
+  kIndex = 23,
+};
+
+constexpr uint16_t kMsgBounds = 57;
+constexpr uint16_t kMsgCounted = 101;
+constexpr uint16_t kMsgPositioning = 23;  // entry n names positioning status n
+constexpr StrRef kDefaultBounds = StrLit("1{},1{}");
+constexpr size_t kWriteChunk = 1 << 20;
+
+std::string Param(uint16_t n) { return std::string(TrimBlanks(SlotGet(kGroupTransfer, n).view())); }
+
+// Stores the parameter text and the value of each name, looked up under the transaction's name
+// first.
+Status StoreParams(const TransferRequest& request) {
+  StrAreaScope scope;
+  const StrRef text = StrView(request.params);
+  Status status = SlotSet(kGroupTransfer, 0, text);
+  for (uint16_t n = 1; status.ok() && n <= kParamCount; ++n) {
+    const std::string name(ListField(kTransferParams, ',', n).view());
+    const std::string prefixed = request.name + "." + name;
+    const bool under_name =
+        !request.name.empty() && ParamFind(text, StrView(prefixed), ParamForm::kText).found();
+    StrRef value = ParamValue(text, StrView(under_name ? prefixed : name), kParamFieldValue);
+    if (n == kAcBound && TrimBlanks(value.view()).empty() && !(request.mode & kTransBatchMode)) {
+      value = kDefaultBounds;
+    }
+    status = SlotSet(kGroupTransfer, n, value);
+  }
+  return status;
+}
+
+// Relational updates off for the transfer, and back as they were however it ends.
+class RelationalSwitch {
+ public:
+  explicit RelationalSwitch(bool off) : was_on_(SysWordTest(kSysUpStat, kUpStatRelations)) {
+    if (off) (void)SysWordSetBits(kSysUpStat, kUpStatRelations, false);
+  }
+  ~RelationalSwitch() { (void)SysWordSetBits(kSysUpStat, kUpStatRelations, was_on_); }
+  RelationalSwitch(const RelationalSwitch&) = delete;
+  RelationalSwitch& operator=(const RelationalSwitch&) = delete;
+
+ private:
+  bool was_on_;
+};
+
+// The state of one run.
+struct Run {
+  Run(const TransferRequest& given, uint16_t word) : request(given), mode(word) {}
+
+  const TransferRequest& request;
+  uint16_t mode;
+  uint8_t file = 0;
+  uint16_t key = 1;
+  std::string from;
+  std::string to;
+  std::string condition;
+  std::string write_expression;
+  char delimiter = ',';
+  std::vector<std::string> entries;  // STRUCT$
+  std::string external_path;
+  TransferCounts counts;
+};
+
+bool IsNumberType(char type) { return TypeIsNumber(type); }
+
+bool Blank(std::string_view text) { return TrimBlanks(text).empty(); }
+
+// A plain number: an optional sign, digits and at most one point.
+bool PlainNumber(std::string_view text) {
+  text = TrimBlanks(text);
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
+  bool digit = false;
+  bool point = false;
+  for (const char c : text) {
+    if (c >= '0' && c <= '9') {
+      digit = true;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return digit;
+}
+
+bool NumericZero(std::string_view text) {
+  for (const char c : TrimBlanks(text)) {
+    if (c != '0' && c != '.' && c != '-' && c != '+') return false;
+  }
+  return true;
+}
+
+std::string CurrentRecord(uint8_t file) {
+  StrAreaScope scope;
+  return std::string(BufferGet(file, kHalfCurrent).view());
+}
+
+std::string KeyText(uint8_t file, uint16_t key, const std::string& record) {
+  StrAreaScope scope;
+  return std::string(KeyValue(file, key, StrView(record)).view());
+}
+
+// Whether the current record lies within the bounds and meets the condition.
+Status Selected(const Run& run, bool* selected) {
+  *selected = false;
+  const std::string record = CurrentRecord(run.file);
+  if (record.empty() || static_cast<uint8_t>(record[0]) == kDeletedMark) return kOk;
+  if (run.key > 0) {
+    const std::string value = KeyText(run.file, run.key, record);
+    if (Blank(value)) return kOk;
+    if (!run.from.empty() && value < run.from) return kOk;
+    if (!run.to.empty() && value.substr(0, run.to.size()) > run.to) return kOk;
+  }
+  if (!run.condition.empty()) {
+    StrAreaScope scope;
+    bool truth = false;
+    const Status status = EvalCondition(StrView(run.condition), &truth);
+    if (status >= kUserCanceled) return status;
+    if (!truth) return kOk;
+  }
+  *selected = true;
+  return kOk;
+}
+
+Status Evaluated(const std::string& expression) {
+  if (expression.empty()) return kOk;
+  StrAreaScope scope;
+  const Status status = EvalStatus(StrView(expression));
+  return status >= kUserCanceled ? status : Status(kOk);
+}
+
+Status ReportRecord(const Run& run) {
+  if (!run.request.record) return kOk;
+  const std::string record = CurrentRecord(run.file);
+  const std::string key = run.key > 0 ? KeyText(run.file, run.key, record) : std::string();
+  return run.request.record(StrView(TrimBlanks(key)));
+}
+
+// ---- The external file ---------------------------------------------------------------------
+
+bool Absolute(const std::string& path) {
+  return !path.empty() &&
+         (path[0] == '/' || path[0] == '\\' || (path.size() > 1 && path[1] == ':'));
+}
+
+std::string ExternalPath(const Run& run) {
+  std::string path = run.request.target;
+  const std::string folder = Param(kTarPath);
+  StrAreaScope scope;
+  if (!folder.empty() && !Absolute(path)) {
+    path = std::string(DataPathJoin(StrView(folder), StrView(path)).view());
+  }
+  if (!Absolute(path)) {
+    path = std::string(DataPathJoin(FileFolder(run.file), StrView(path)).view());
+  }
+  return path;
+}
+
+int StandardStreamNumber(const std::string& name) {
+  if (name == "stdin") return 0;
+  if (name == "stdout") return 1;
+  if (name == "stderr") return 2;
+  return -1;
+}
+
+// The whole input, read in chunks with the read callback between them.
+Status ReadInput(const Run& run, std::string* data) {
+  std::unique_ptr<File> owned;
+  File* file = nullptr;
+  uint64_t total = 0;
+  const int standard = StandardStreamNumber(run.request.target);
+  if (standard >= 0) {
+    file = CurrentFileSystem().StandardStream(standard);
+  } else {
+    const Status status = CurrentFileSystem().Open(run.external_path, kOpenRead, &owned);
+    if (!status.ok()) return ReportStatus(status, StrView(run.external_path));
+    file = owned.get();
+    if (!file->Size(&total).ok()) total = 0;
+  }
+  std::vector<char> chunk(kWriteChunk);
+  for (;;) {
+    size_t got = 0;
+    const Status status =
+        file->Read(standard >= 0 ? 0 : data->size(), std::span<char>(chunk), &got);
+    if (!status.ok()) return ReportStatus(status, StrView(run.external_path));
+    if (got == 0) break;
+    data->append(chunk.data(), got);
+    if (run.request.read) {
+      const Status read = run.request.read(data->size(), total);
+      if (!read.ok()) return read;
+    }
+  }
+  return kOk;
+}
+
+// Where an export goes, written in large pieces.
+class Output {
+ public:
+  Status Open(const Run& run) {
+    const int standard = StandardStreamNumber(run.request.target);
+    if (standard > 0) {
+      file_ = CurrentFileSystem().StandardStream(standard);
+      return kOk;
+    }
+    const bool append = run.mode & kTransAppend;
+    const uint32_t flags = kOpenWrite | kOpenCreate | (append ? kOpenAppend : kOpenTruncate);
+    const Status status = CurrentFileSystem().Open(run.external_path, flags, &owned_);
+    if (!status.ok()) return ReportStatus(status, StrView(run.external_path));
+    file_ = owned_.get();
+    if (append && !file_->Size(&offset_).ok()) offset_ = 0;
+    path_ = run.external_path;
+    return kOk;
+  }
+  Status Add(std::string_view bytes) {
+    pending_ += bytes;
+    return pending_.size() >= kWriteChunk ? Flush() : Status(kOk);
+  }
+  Status Flush() {
+    if (pending_.empty() || !file_) return kOk;
+    const Status status = file_->Write(offset_, std::span<const char>(pending_));
+    if (!status.ok()) return ReportStatus(status, StrView(path_));
+    offset_ += pending_.size();
+    pending_.clear();
+    return kOk;
+  }
+
+ private:
+  std::unique_ptr<File> owned_;
+  File* file_ = nullptr;
+  uint64_t offset_ = 0;
+  std::string pending_;
+  std::string path_;
+};
+
+// ---- Export ----------------------------------------------------------------------------------
+
+struct ExportValue {
+  std::string text;
+  bool number = false;
+  char type = 'A';
+  uint16_t width = 0;
+};
+
+// The values of the current record's external fields: the STRUCT$ entries, else every field.
+Status ExportValues(const Run& run, std::vector<ExportValue>* values) {
+  values->clear();
+  const uint16_t count =
+      run.entries.empty() ? FieldCount(run.file) : static_cast<uint16_t>(run.entries.size());
+  for (uint16_t i = 1; i <= count; ++i) {
+    StrAreaScope scope;
+    std::string entry = run.entries.empty() ? std::string() : run.entries[i - 1];
+    uint16_t width = 0;
+    if (const size_t semicolon = entry.find(';'); semicolon != std::string::npos) {
+      width = static_cast<uint16_t>(StrToInt(StrView(entry.substr(0, semicolon))));
+      entry = std::string(TrimBlanks(entry.substr(semicolon + 1)));
+    }
+    ExportValue value;
+    uint16_t field = entry.empty() ? i : kNothing;
+    uint8_t file = run.file;
+    if (!entry.empty() && entry.find('{') != std::string::npos && entry.back() == '}') {
+      const size_t brace = entry.find('{');
+      const std::string in = entry.substr(brace + 1, entry.size() - brace - 2);
+      file = in.empty() ? run.file : FileByName(StrView(in));
+      field = FieldByName(file, StrView(entry.substr(0, brace)));
+      if (field == kNothing) return ReportStatus(kSyntaxError, StrView(entry));
+    }
+    if (field != kNothing) {
+      const FieldDef def = FieldDefOf(file, field);
+      const StrRef got = FieldGet(file, field);
+      if (got.IsStatus()) return StrCheck(got);
+      value.text = got.view();
+      value.type = def.type;
+      value.number = IsNumberType(def.type);
+      value.width = width ? width : def.length;
+    } else {
+      const StrRef got = EvalText(StrView(entry));
+      if (got.IsStatus() && StrCheck(got) >= kUserCanceled) return StrCheck(got);
+      value.text = got.view();
+      value.width = width ? width : static_cast<uint16_t>(value.text.size());
+    }
+    values->push_back(std::move(value));
+  }
+  return kOk;
+}
+
+std::string Padded(std::string text, uint16_t width) {
+  text.resize(width, ' ');
+  return text;
+}
+
+Status FormatExport(const Run& run, std::string* line) {
+  line->clear();
+  const bool delimited = run.mode & kTransDelimited;
+  const bool list = run.mode & kTransHumanRead;
+  if (!delimited && !list && run.entries.empty()) {
+    *line = CurrentRecord(run.file);
+    return kOk;
+  }
+  std::vector<ExportValue> values;
+  const Status status = ExportValues(run, &values);
+  if (!status.ok()) return status;
+  for (size_t i = 0; i < values.size(); ++i) {
+    const ExportValue& v = values[i];
+    if (delimited) {
+      if (i > 0) *line += run.delimiter;
+      const std::string_view trimmed = TrimBlanks(v.text);
+      if (v.number) {
+        if (!NumericZero(trimmed)) *line += trimmed;
+      } else {
+        *line += DelimitedQuote(trimmed);
+      }
+    } else if (list) {
+      if (i > 0) *line += ' ';
+      if (v.number) {
+        StrAreaScope scope;
+        const StrRef shown = FormatDisplay(v.type, StrView(v.text), v.width);
+        *line += shown.IsStatus() ? v.text : std::string(shown.view());
+      } else {
+        *line += Padded(v.text, v.width);
+      }
+    } else {
+      *line += Padded(v.text, v.width);
+    }
+  }
+  return kOk;
+}
+
+// The title line of a List export without HEADER$: the field names at their columns' widths.
+std::string ListTitle(const Run& run) {
+  std::string title;
+  const uint16_t count = FieldCount(run.file);
+  for (uint16_t f = 1; f <= count && run.entries.empty(); ++f) {
+    const FieldDef def = FieldDefOf(run.file, f);
+    if (f > 1) title += ' ';
+    std::string name(FieldName(run.file, f).view());
+    const size_t width = std::max<size_t>(def.length, name.size());
+    if (IsNumberType(def.type)) name.insert(0, width - name.size(), ' ');
+    title += Padded(name, static_cast<uint16_t>(width));
+  }
+  while (!title.empty() && title.back() == ' ') title.pop_back();
+  return title;
+}
+
+// ---- The records of the range ------------------------------------------------------------------
+
+// The record numbers of the range that meet the condition, in key order.
+Status CollectRange(const Run& run, std::vector<uint32_t>* records) {
+  StrAreaScope scope;
+  Status status =
+      ScanStart(run.file, run.key, StrView(run.from), StrView(run.to), StrView(run.condition), {});
+  if (status == kFeatureRemoved) status = KeyFind(run.file, run.key, StrView(run.from), 2);
+  while (status == kOk || status == kKeyNotFound) {
+    bool selected = false;
+    status = Selected(run, &selected);
+    if (!status.ok()) return status;
+    if (selected) records->push_back(CurrentRecordNumber(run.file));
+    status = ScanNextMatching(run.file, run.key, StrView(run.condition), StrView(run.to), {});
+  }
+  return status.IsError() || status == kUserCanceled ? status : Status(kOk);
+}
+
+Status Stand(uint8_t file, uint32_t record) {
+  Status status = KeyLocateRecord(file, record);
+  if (status.ok()) status = RecordRead(file, record, kHalfBoth);
+  return status;
+}
+
+void Counted(TransferCounts* counts) {
+  ++counts->written;
+  const int16_t count = static_cast<int16_t>(SysWord(kSysCount) + 1);
+  SysWordSet(kSysCount, count);
+  if (count == 0) SysWordSet(kSysHCount, static_cast<int16_t>(SysWord(kSysHCount) + 1));
+}
+
+Status SaveRecord(uint8_t file, uint16_t word) {
+  if (!SysWordTest(kSysUpStat, kUpStatRelations)) {
+    return word == kSaveInsert ? RecordInsert(file) : RecordUpdate(file);
+  }
+  Status status = RelupLoad(file, StrLit(""));
+  if (status.ok()) {
+    status = SaveWithRelations(word | kSaveApplyNew | (word == kSaveInsert ? 0 : kSaveWithdraw),
+                               file, StrLit(""), StrLit(""));
+  }
+  return status;
+}
+
+// Exports, updates or deletes the records of the range.
+Status WalkRange(Run& run, Output* output) {
+  std::vector<uint32_t> records;
+  Status status = CollectRange(run, &records);
+  if (!status.ok()) return status;
+  const bool external = run.mode & kTransExternFile;
+  const bool deleting = run.mode & kTransDeleting;
+  const bool updating = (run.mode & kTransImport) && !external;
+  if (!external && !deleting && !updating) return ReportStatus(kBadInputData, StrLit("mode"));
+  const bool changes = deleting || updating;
+  if (changes) TransactionBegin();
+  std::string line;
+  for (const uint32_t record : records) {
+    status = Stand(run.file, record);
+    if (status.ok()) status = Evaluated(run.write_expression);
+    if (status.ok() && external) {
+      status = FormatExport(run, &line);
+      if (status.ok()) {
+        if (run.mode & kTransStream) line += "\r\n";
+        status = output->Add(line);
+      }
+    }
+    if (status.ok() && updating) status = SaveRecord(run.file, kSaveUpdate);
+    if (status.ok() && deleting) status = RecordDelete(run.file, 0);
+    if (status.ok() || status == kKeyNotFound) status = ReportRecord(run);
+    if (!status.ok() && status != kKeyNotFound) break;
+    status = kOk;
+    Counted(&run.counts);
+  }
+  if (changes) {
+    if (!status.ok()) return TransactionRollBack(status);
+    return TransactionCommit();
+  }
+  if (status.ok() && output) status = output->Flush();
+  return status;
+}
+
+// ---- Import -------------------------------------------------------------------------------
+
+// Canonical number texts in the numeric fields of an image taken as it stands.
+Status CanonicalNumbers(uint8_t file) {
+  for (uint16_t f = 1; f <= FieldCount(file); ++f) {
+    const FieldDef def = FieldDefOf(file, f);
+    if (!IsNumberType(def.type) && def.type != 'L') continue;
+    StrAreaScope scope;
+    const StrRef raw = FieldGetRaw(file, f, kHalfCurrent);
+    if (raw.IsStatus() || Blank(raw.view()) || PlainNumber(raw.view())) continue;
+    const Status status = FieldSet(file, f, CleanNumber(raw));
+    if (!status.ok()) return status;
+  }
+  return kOk;
+}
+
+// Sets field `field` from an external value; a numeric field takes only a number.
+Status SetFromText(uint8_t file, uint16_t field, std::string_view value, std::string* problem) {
+  const FieldDef def = FieldDefOf(file, field);
+  const std::string_view trimmed = TrimBlanks(value);
+  if (IsNumberType(def.type) && !trimmed.empty() && !PlainNumber(trimmed)) {
+    *problem = std::string(FieldName(file, field).view()) + " is not a number";
+    return kBadInputData;
+  }
+  StrAreaScope scope;
+  const std::string_view number = trimmed.empty() ? std::string_view("0") : trimmed;
+  const Status status = FieldSet(file, field, StrView(IsNumberType(def.type) ? number : value));
+  if (!status.ok()) *problem = std::string(FieldName(file, field).view()) + " does not fit";
+  return status;
+}
+
+// Unpacks one external record into the current record.
+Status Unpack(const Run& run, std::string_view image, const std::vector<std::string>* items,
+              std::string* problem) {
+  BufferClear(run.file, 0);
+  if (items) {
+    const uint16_t count =
+        run.entries.empty() ? FieldCount(run.file) : static_cast<uint16_t>(run.entries.size());
+    if (items->size() > count) {
+      *problem = std::to_string(items->size()) + " values for " + std::to_string(count) + " fields";
+      return kBadInputData;
+    }
+    for (uint16_t i = 1; i <= items->size(); ++i) {
+      uint16_t field = i;
+      if (!run.entries.empty() && !Blank(run.entries[i - 1])) {
+        StrAreaScope scope;
+        field = FieldByName(run.file,
+                            StrView(run.entries[i - 1].substr(0, run.entries[i - 1].find('{'))));
+        if (field == kNothing) return ReportStatus(kSyntaxError, StrView(run.entries[i - 1]));
+      }
+      const Status status = SetFromText(run.file, field, (*items)[i - 1], problem);
+      if (!status.ok()) return status;
+    }
+  } else {
+    std::string record(image);
+    record.resize(RecordLength(run.file), ' ');
+    StrAreaScope scope;
+    Status status = BufferPut(run.file, kHalfCurrent, StrView(record));
+    if (status.ok()) status = CanonicalNumbers(run.file);
+    if (!status.ok()) {
+      *problem = "the record cannot be read";
+      return status;
+    }
+  }
+  if (run.mode & kTransCp850) {
+    std::string record = CurrentRecord(run.file);
+    TranslateCp850(&record);
+    StrAreaScope scope;
+    return BufferPut(run.file, kHalfCurrent, StrView(record));
+  }
+  return kOk;
+}
+
+void LogRefused(const Run& run, Status status, const std::string& key) {
+  StrAreaScope scope;
+  const std::string name(ListField(Message(kMsgPositioning), ',', status).view());
+  const std::string line = "Import into " + std::string(FileBaseName(run.file).view()) + " from " +
+                           run.external_path + ": " + name + " " + std::string(TrimBlanks(key));
+  (void)WriteReport(StrView(line), StrLit(""));
+}
+
+// Reads, checks and stages the whole input; nothing of the data file changes.
+Status Stage(Run& run, std::vector<std::string>* staged) {
+  std::string data;
+  Status status = ReadInput(run, &data);
+  if (!status.ok()) return status;
+  const bool emptying = run.mode & kTransDeleting;
+  const uint16_t unique = static_cast<uint16_t>(std::max(StrToInt(StrView(Param(kUnicCri))), 1));
+  const std::string unique_expression = Param(kUnicKey);
+  std::unordered_set<std::string> seen;
+  size_t pos = 0;
+  uint32_t line = 1;
+  const uint16_t length = RecordLength(run.file);
+  const uint32_t buffer = static_cast<uint32_t>(StrToInt(StrView(Param(kBuffSize))));
+  const size_t size = buffer ? buffer : length;
+  std::vector<std::string> items;
+  while (pos < data.size()) {
+    const uint32_t at_line = line;
+    std::string problem;
+    if (run.mode & kTransDelimited) {
+      uint32_t lines = 0;
+      status = DelimitedRecord(data, &pos, run.delimiter, &items, &lines);
+      if (!status.ok()) problem = "a quote is not closed";
+      line += lines;
+      if (status.ok()) status = Unpack(run, {}, &items, &problem);
+    } else if (run.mode & kTransStream) {
+      std::string_view text;
+      (void)NextLine(data, &pos, &text);
+      ++line;
+      status = Unpack(run, text, nullptr, &problem);
+    } else {
+      if (data.size() - pos < size) break;  // a short last record ends the input
+      const std::string_view image(data.data() + pos, size);
+      pos += size;
+      ++line;
+      if (static_cast<uint8_t>(image[0]) == kDeletedMark) continue;
+      status = Unpack(run, image, nullptr, &problem);
+    }
+    if (!status.ok()) {
+      if (status == kSyntaxError) return status;
+      StrAreaScope scope;
+      return ReportStatus(kBadInputData,
+                          LineOfFile(StrView(run.external_path), at_line, StrView(problem)));
+    }
+    bool selected = false;
+    status = Selected(run, &selected);
+    if (!status.ok()) return status;
+    if (!selected) continue;
+    std::string record = CurrentRecord(run.file);
+    std::string key;
+    if (!unique_expression.empty()) {
+      StrAreaScope scope;
+      const StrRef value = EvalText(StrView(unique_expression));
+      if (value.IsStatus()) return StrCheck(value);
+      key = std::string(TrimBlanks(value.view()));
+    } else {
+      key = KeyText(run.file, unique, record);
+    }
+    bool refused = !seen.insert(key).second;
+    if (!refused && !emptying) {
+      StrAreaScope scope;
+      refused = KeyFind(run.file, unique, StrView(key), 0) == kFound;
+      // A key given by UNICKEY$ is trimmed: the record found must hold it whole.
+      if (refused && !unique_expression.empty()) {
+        refused = TrimBlanks(KeyText(run.file, unique, CurrentRecord(run.file))) == key;
+      }
+    }
+    if (refused) {
+      ++run.counts.refused;
+      LogRefused(run, kRepeatedKey, key);
+      continue;
+    }
+    staged->push_back(std::move(record));
+  }
+  return kOk;
+}
+
+// Empties the data file and writes the staged records, in one transaction.
+Status WriteStaged(Run& run, const std::vector<std::string>& staged) {
+  TransactionBegin();
+  Status status = kOk;
+  if (run.mode & kTransDeleting) {
+    Run all(run.request, run.mode);
+    all.file = run.file;
+    std::vector<uint32_t> records;
+    status = CollectRange(all, &records);
+    for (size_t i = 0; status.ok() && i < records.size(); ++i) {
+      status = Stand(run.file, records[i]);
+      if (status.ok()) status = RecordDelete(run.file, 0);
+    }
+  }
+  for (size_t i = 0; status.ok() && i < staged.size(); ++i) {
+    StrAreaScope scope;
+    status = BufferPut(run.file, kHalfCurrent, StrView(staged[i]));
+    if (status.ok()) status = SaveRecord(run.file, kSaveInsert);
+    if (status == kRepeatedKey) status = kOk;
+    if (status.ok()) status = ReportRecord(run);
+    if (status.ok()) Counted(&run.counts);
+  }
+  if (!status.ok()) {
+    run.counts.written = 0;
+    SysWordSet(kSysCount, 0);
+    return TransactionRollBack(status);
+  }
+  return TransactionCommit();
+}
+
+// ---- The run ---------------------------------------------------------------------------------
+
+Status Bounds(Run& run) {
+  const std::string form = Param(kAcBound);
+  const std::string limits = Param(kLimits);
+  StrAreaScope scope;
+  if (!form.empty()) {
+    const AcceptResult result = AcceptForm(Message(kMsgBounds), StrView(form));
+    if (!result.status.ok()) return result.status;
+    const StrRef values = StrView(result.values);
+    run.from = StrUnquote(StrTrim(ListField(values, ',', 1), kTrimBoth)).view();
+    run.to = StrUnquote(StrTrim(ListField(values, ',', 2), kTrimBoth)).view();
+  } else if (!limits.empty()) {
+    for (uint16_t n = 1; n <= 2; ++n) {
+      const StrRef value = EvalText(ListField(StrView(limits), ',', n));
+      if (value.IsStatus()) return StrCheck(value);
+      (n == 1 ? run.from : run.to) = value.view();
+    }
+  }
+  run.from.erase(run.from.find_last_not_of(' ') + 1);
+  run.to.erase(run.to.find_last_not_of(' ') + 1);
+  return kOk;
+}
+
+Status Count(Run& run) {
+  uint32_t count = 0;
+  StrAreaScope scope;
+  const Status status = RecordCount(run.file, run.key, StrView(run.from), StrView(run.to),
+                                    StrView(run.condition), &count);
+  if (!status.ok()) return status;
+  run.counts.written = count;
+  SysWordSet(kSysCount, static_cast<int16_t>(count));
+  const StrRef text = StrFormat(256, Message(kMsgCounted),
+                                {FormatArg(static_cast<int64_t>(count)), FileBaseName(run.file)});
+  return ReportStatus(kDetailOnly, text);
+}
+
+Status Settle(Run& run) {
+  Status status = StoreParams(run.request);
+  if (!status.ok()) return status;
+  status = Evaluated(Param(kSet));
+  if (status.IsError()) return status;
+  const std::string file = Param(kFile);
+  {
+    StrAreaScope scope;
+    run.file = file.empty() ? ResolveFile(0) : FileByName(StrView(file));
+  }
+  if (run.file == 0 || run.file > FileCount()) return ReportStatus(kBadInputData, StrLit("FILE"));
+  SysWordSet(kSysCurFil, run.file);
+  const std::string index = Param(kIndex);
+  run.key = index.empty() ? 1 : static_cast<uint16_t>(StrToInt(StrView(index)));
+  if (index.empty() && (run.mode & kTransBatchMode) && KeyByDateField(run.file) != kNothing) {
+    run.key = KeyByDateField(run.file);
+  }
+  run.condition = Param(kCond);
+  run.write_expression = Param(kWrExp);
+  const std::string structure = Param(kStruct);
+  StrAreaScope scope;
+  const StrRef entries = StrView(structure);
+  for (uint16_t n = 1; !structure.empty() && n <= ListCount(entries, ','); ++n) {
+    run.entries.emplace_back(TrimBlanks(ListField(entries, ',', n).view()));
+  }
+  const std::string delimiter = Param(kFlDelim);
+  if (!delimiter.empty()) {
+    const StrRef value = EvalText(StrView(delimiter));
+    if (!value.IsStatus() && !value.empty() && value.len != 255) run.delimiter = value[0];
+  }
+  return kOk;
+}
+
+Status RunOpen(Run& run) {
+  const uint16_t mode = run.mode;
+  if (mode & (kTransRelationalReset | kTransExternIndexed | kTransUsrUpdate | kTransIsSql |
+              kTransOverwrite)) {
+    return ReportStatus(kFeatureRemoved, StrLit("FileTrans"));
+  }
+  Status status = Bounds(run);
+  if (!status.ok()) return status;
+  if (mode & kTransIndexChk) return Count(run);
+  if (mode & kTransExternFile) {
+    if (run.request.target.empty()) return kUserCanceled;
+    run.external_path = ExternalPath(run);
+  }
+  if ((mode & kTransImport) && (mode & kTransExternFile)) {
+    std::vector<std::string> staged;
+    status = Stage(run, &staged);
+    if (status.ok()) status = WriteStaged(run, staged);
+    return status;
+  }
+  Output output;
+  if (mode & kTransExternFile) {
+    status = output.Open(run);
+    if (status.ok()) {
+      std::string header = Param(kHeader);
+      if (header.empty() && (mode & kTransHumanRead)) header = ListTitle(run);
+      if (!header.empty()) status = output.Add(header + ((mode & kTransStream) ? "\r\n" : ""));
+    }
+  }
+  if (status.ok()) status = WalkRange(run, &output);
+  if (status.ok()) status = output.Flush();
+  return status;
+}
+
+}  // namespace
+
+StrRef TransferParam(uint16_t n) { return SlotGet(kGroupTransfer, n); }
+
+Status TransferRun(const TransferRequest& request, TransferCounts* counts) {
+  Run run(request, request.mode);
+  (void)SysWordSetBits(kSysUpStat, kUpStatTransfer, true);
+  SysWordSet(kSysCount, 0);
+  Status status = Settle(run);
+  bool opened = false;
+  if (status.ok() && !FileIsOpen(run.file)) {
+    const bool writes = request.mode & (kTransImport | kTransUpdate | kTransDeleting);
+    status = FileOpen(run.file, writes ? 0 : kModeReadOnly);
+    opened = status.ok();
+  }
+  if (status.ok()) {
+    const std::string trigger = Param(kTrigger);
+    RelationalSwitch relational((request.mode & (kTransUpdate | kTransExternFile)) &&
+                                (trigger.empty() || trigger == "DISABLE"));
+    status = RunOpen(run);
+    if (status.ok() && !trigger.empty() && trigger != "DISABLE" && trigger != "ENABLE") {
+      status = Evaluated(trigger);
+    }
+  }
+  if (opened) {
+    const Status closed = FileClose(run.file);
+    if (status.ok()) status = closed;
+  }
+  if (status.ok() && run.counts.written == 0) status = kOutOfData;
+  (void)SlotTruncate(kGroupTransfer, 0);
+  (void)SysWordSetBits(kSysUpStat, kUpStatTransfer, false);
+  if (counts) *counts = run.counts;
+  return status;
+}
+
+}  // namespace engine
