@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/diagnostics.h"
 #include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
 #include "engine/data/field_ref.h"
@@ -140,16 +141,22 @@ TEST_F(TransferTest, AListExportBeginsWithTheHeaderAndShowsNumbers) {
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);
 }
 
+// A key that only begins another one ("A" of "A1") is no repeated key.
 TEST_F(TransferTest, RepeatedKeysAreRefusedCountedAndTheFirstKept) {
   Fill({{"A1", "Old", "1"}});
-  std::ofstream("in.csv") << "A1,New,2\r\nB2,First,3\r\nB2,Second,4\r\n";
+  std::ofstream("in.csv") << "A1,New,2\r\nB2,First,3\r\nB2,Second,4\r\nA,Prefix,5\r\n";
   TransferCounts counts;
   EXPECT_EQ(Transfer("FILE=\"items\"", kBatch | kTransImport | kLayoutDelimited, "in.csv", &counts),
             kOk);
-  EXPECT_EQ(counts.written, 1u);
+  EXPECT_EQ(counts.written, 2u);
   EXPECT_EQ(counts.refused, 2u);
-  EXPECT_EQ(SysWord(kSysCount), 1);
-  EXPECT_EQ(Records(1), (std::vector<std::string>{"A1|Old|1", "B2|First|3"}));
+  EXPECT_EQ(SysWord(kSysCount), 2);
+  EXPECT_EQ(Records(1), (std::vector<std::string>{"A|Prefix|5", "A1|Old|1", "B2|First|3"}));
+  // Each refusal is in the log with its key.
+  StrAreaScope scope;
+  const std::string log = Bytes(std::string(LogFileName().view()));
+  EXPECT_NE(log.find("Repeated Key A1"), std::string::npos) << log;
+  EXPECT_NE(log.find("Repeated Key B2"), std::string::npos) << log;
 }
 
 // A bad line, a cancel and a failure each leave the data file's bytes as they were, however the
