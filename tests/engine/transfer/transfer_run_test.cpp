@@ -22,6 +22,7 @@
 #include "engine/data/record_keys.h"
 #include "engine/data/relations.h"
 #include "engine/proc/proc_fixture.h"
+#include "engine/transfer/transfer_commands.h"
 #include "support/data_tables.h"
 
 namespace engine::testing {
@@ -265,6 +266,25 @@ TEST_F(TransferTest, TheCp850BitTranslatesImportedBytes) {
                      "dos.txt"),
             kOk);
   EXPECT_EQ(Records(1), (std::vector<std::string>{"Q1|Caf\xE9 ni\xF1o|1.00"}));
+}
+
+// The IMPORT command's progress window: Esc (its Cancel) ends the import with nothing kept; without
+// it the same import inserts every record and the window is gone afterwards.
+TEST_F(TransferTest, CancelInTheProgressWindowKeepsNothingOfAnImport) {
+  Fill();
+  Write("IN.PPN", " 0 FILE=\"items\"\r\n 0 TARGET$=\"in.csv\"\r\n");
+  std::string lines;
+  for (int i = 0; i < 50; ++i) lines += "N" + std::to_string(i) + ",New,1\r\n";
+  Write("in.csv", lines);
+  const std::string before = Bytes("items.FD");
+  ASSERT_TRUE(host_.QueueLine("Esc"));
+  EXPECT_EQ(TransferFromFile(StrLit("IN"), kImportCode | kLayoutDelimited, true), kUserCanceled);
+  EXPECT_FALSE(ProgressIsOpen());
+  EXPECT_EQ(Bytes("items.FD"), before);
+  EXPECT_EQ(TransferFromFile(StrLit("IN"), kImportCode | kLayoutDelimited, true), kOk);
+  EXPECT_FALSE(ProgressIsOpen());
+  EXPECT_EQ(Records(1).size(), 53u);
+  EXPECT_EQ(SysWord(kSysCount), 50);
 }
 
 }  // namespace
