@@ -221,6 +221,7 @@ TEST_F(TransferTest, RelationalUpdatesAreSwitchedBackOnHoweverTheTransferEnds) {
   Fill();
   std::ofstream("bad.csv") << "X,Y,no\r\n";
   std::ofstream("ok.csv") << "A5,Fine,1\r\n";
+  std::ofstream("empty.csv") << "";
   int seen = 0;
   const auto cancel = [&seen](StrRef) { return ++seen == 1 ? Status(kUserCanceled) : Status(kOk); };
   const struct {
@@ -232,6 +233,7 @@ TEST_F(TransferTest, RelationalUpdatesAreSwitchedBackOnHoweverTheTransferEnds) {
       {kBatch | kTransImport | kLayoutDelimited, "bad.csv", kBadInputData, false},
       {kBatch | kTransImport | kLayoutDelimited, "ok.csv", kUserCanceled, true},
       {kBatch | kTransImport | kLayoutDelimited, "missing.csv", kFileNotFound, false},
+      {kBatch | kTransImport | kLayoutDelimited, "empty.csv", kOutOfData, false},
       {kTransBatchMode | kTransImport | kTransUpdate, "", kOk, false},
       {kBatch | kLayoutDelimited, "", kUserCanceled, false},
   };
