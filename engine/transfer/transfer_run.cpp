@@ -1,4 +1,5 @@
-// TransferRun: the parameters of a transfer, its external file and the loop over the records.
+// TransferRun: the parameters of a transfer, its external file, the walk over the range and the
+// export.
 #include "engine/transfer/transfer_run.h"
 
 #include <algorithm>
@@ -28,118 +29,16 @@
 #include "engine/lang/expression.h"
 #include "engine/lang/field_types.h"
 #include "engine/transfer/external_records.h"
+#include "engine/transfer/transfer_steps.h"
 #include "engine/ui/accept_form.h"
 
 namespace engine {
 
-namespace {
-
-enum ParamNumber : uint16_t {
-  kFile = 1,
-  kBuffSize = 2,
-  kSet = 3,
-  kCond = 5,
-  kUnicKey = 6,
-  kUnicCri = 7,
-  kStruct = 8,
-  kFlDelim = 13,
-  kWrExp = 15,
-  kTrigger = 16,
-  kAcBound = 17,
-  kHeader = 19,
-  kTarPath = 21,
-  kLimits = 22,
-  kIndex = 23,
-};
-
-constexpr uint16_t kMsgBounds = 57;
-constexpr uint16_t kMsgCounted = 101;
-constexpr uint16_t kMsgPositioning = 23;  // entry n names positioning status n
-constexpr StrRef kDefaultBounds = StrLit("1{},1{}");
-constexpr size_t kWriteChunk = 1 << 20;
+namespace transfer_internal {
 
 std::string Param(uint16_t n) { return std::string(TrimBlanks(SlotGet(kGroupTransfer, n).view())); }
 
-// Stores the parameter text and the value of each name, looked up under the transaction's name
-// first.
-Status StoreParams(const TransferRequest& request) {
-  StrAreaScope scope;
-  const StrRef text = StrView(request.params);
-  Status status = SlotSet(kGroupTransfer, 0, text);
-  for (uint16_t n = 1; status.ok() && n <= kParamCount; ++n) {
-    const std::string name(ListField(kTransferParams, ',', n).view());
-    const std::string prefixed = request.name + "." + name;
-    const bool under_name =
-        !request.name.empty() && ParamFind(text, StrView(prefixed), ParamForm::kText).found();
-    StrRef value = ParamValue(text, StrView(under_name ? prefixed : name), kParamFieldValue);
-    if (n == kAcBound && TrimBlanks(value.view()).empty() && !(request.mode & kTransBatchMode)) {
-      value = kDefaultBounds;
-    }
-    status = SlotSet(kGroupTransfer, n, value);
-  }
-  return status;
-}
-
-// Relational updates off for the transfer, and back as they were however it ends.
-class RelationalSwitch {
- public:
-  explicit RelationalSwitch(bool off) : was_on_(SysWordTest(kSysUpStat, kUpStatRelations)) {
-    if (off) (void)SysWordSetBits(kSysUpStat, kUpStatRelations, false);
-  }
-  ~RelationalSwitch() { (void)SysWordSetBits(kSysUpStat, kUpStatRelations, was_on_); }
-  RelationalSwitch(const RelationalSwitch&) = delete;
-  RelationalSwitch& operator=(const RelationalSwitch&) = delete;
-
- private:
-  bool was_on_;
-};
-
-// The state of one run.
-struct Run {
-  Run(const TransferRequest& given, uint16_t word) : request(given), mode(word) {}
-
-  const TransferRequest& request;
-  uint16_t mode;
-  uint8_t file = 0;
-  uint16_t key = 1;
-  std::string from;
-  std::string to;
-  std::string condition;
-  std::string write_expression;
-  char delimiter = ',';
-  std::vector<std::string> entries;  // STRUCT$
-  std::string external_path;
-  TransferCounts counts;
-};
-
-bool IsNumberType(char type) { return TypeIsNumber(type); }
-
 bool Blank(std::string_view text) { return TrimBlanks(text).empty(); }
-
-// A plain number: an optional sign, digits and at most one point.
-bool PlainNumber(std::string_view text) {
-  text = TrimBlanks(text);
-  if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
-  bool digit = false;
-  bool point = false;
-  for (const char c : text) {
-    if (c >= '0' && c <= '9') {
-      digit = true;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      return false;
-    }
-  }
-  return digit;
-}
-
-bool NumericZero(std::string_view text) {
-  for (const char c : TrimBlanks(text)) {
-    if (c != '0' && c != '.' && c != '-' && c != '+') return false;
-  }
-  return true;
-}
 
 std::string CurrentRecord(uint8_t file) {
   StrAreaScope scope;
@@ -187,7 +86,100 @@ Status ReportRecord(const Run& run) {
   return run.request.record(StrView(TrimBlanks(key)));
 }
 
-// ---- The external file ---------------------------------------------------------------------
+int StandardStreamNumber(const std::string& name) {
+  if (name == "stdin") return 0;
+  if (name == "stdout") return 1;
+  if (name == "stderr") return 2;
+  return -1;
+}
+
+// The record numbers of the range that meet the condition, in key order.
+Status CollectRange(const Run& run, std::vector<uint32_t>* records) {
+  StrAreaScope scope;
+  Status status =
+      ScanStart(run.file, run.key, StrView(run.from), StrView(run.to), StrView(run.condition), {});
+  if (status == kFeatureRemoved) status = KeyFind(run.file, run.key, StrView(run.from), 2);
+  while (status == kOk || status == kKeyNotFound) {
+    bool selected = false;
+    status = Selected(run, &selected);
+    if (!status.ok()) return status;
+    if (selected) records->push_back(CurrentRecordNumber(run.file));
+    status = ScanNextMatching(run.file, run.key, StrView(run.condition), StrView(run.to), {});
+  }
+  return status.IsError() || status == kUserCanceled ? status : Status(kOk);
+}
+
+Status Stand(uint8_t file, uint32_t record) {
+  Status status = KeyLocateRecord(file, record);
+  if (status.ok()) status = RecordRead(file, record, kHalfBoth);
+  return status;
+}
+
+void Counted(TransferCounts* counts) {
+  ++counts->written;
+  const int16_t count = static_cast<int16_t>(SysWord(kSysCount) + 1);
+  SysWordSet(kSysCount, count);
+  if (count == 0) SysWordSet(kSysHCount, static_cast<int16_t>(SysWord(kSysHCount) + 1));
+}
+
+Status SaveRecord(uint8_t file, uint16_t word) {
+  if (!SysWordTest(kSysUpStat, kUpStatRelations)) {
+    return word == kSaveInsert ? RecordInsert(file) : RecordUpdate(file);
+  }
+  Status status = RelupLoad(file, StrLit(""));
+  if (status.ok()) {
+    status = SaveWithRelations(word | kSaveApplyNew | (word == kSaveInsert ? 0 : kSaveWithdraw),
+                               file, StrLit(""), StrLit(""));
+  }
+  return status;
+}
+
+namespace {
+
+constexpr uint16_t kMsgBounds = 57;
+constexpr uint16_t kMsgCounted = 101;
+constexpr StrRef kDefaultBounds = StrLit("1{},1{}");
+
+// Stores the parameter text and the value of each name, looked up under the transaction's name
+// first.
+Status StoreParams(const TransferRequest& request) {
+  StrAreaScope scope;
+  const StrRef text = StrView(request.params);
+  Status status = SlotSet(kGroupTransfer, 0, text);
+  for (uint16_t n = 1; status.ok() && n <= kParamCount; ++n) {
+    const std::string name(ListField(kTransferParams, ',', n).view());
+    const std::string prefixed = request.name + "." + name;
+    const bool under_name =
+        !request.name.empty() && ParamFind(text, StrView(prefixed), ParamForm::kText).found();
+    StrRef value = ParamValue(text, StrView(under_name ? prefixed : name), kParamFieldValue);
+    if (n == kAcBound && TrimBlanks(value.view()).empty() && !(request.mode & kTransBatchMode)) {
+      value = kDefaultBounds;
+    }
+    status = SlotSet(kGroupTransfer, n, value);
+  }
+  return status;
+}
+
+// Relational updates off for the transfer, and back as they were however it ends.
+class RelationalSwitch {
+ public:
+  explicit RelationalSwitch(bool off) : was_on_(SysWordTest(kSysUpStat, kUpStatRelations)) {
+    if (off) (void)SysWordSetBits(kSysUpStat, kUpStatRelations, false);
+  }
+  ~RelationalSwitch() { (void)SysWordSetBits(kSysUpStat, kUpStatRelations, was_on_); }
+  RelationalSwitch(const RelationalSwitch&) = delete;
+  RelationalSwitch& operator=(const RelationalSwitch&) = delete;
+
+ private:
+  bool was_on_;
+};
+
+bool NumericZero(std::string_view text) {
+  for (const char c : TrimBlanks(text)) {
+    if (c != '0' && c != '.' && c != '-' && c != '+') return false;
+  }
+  return true;
+}
 
 bool Absolute(const std::string& path) {
   return !path.empty() &&
@@ -205,43 +197,6 @@ std::string ExternalPath(const Run& run) {
     path = std::string(DataPathJoin(FileFolder(run.file), StrView(path)).view());
   }
   return path;
-}
-
-int StandardStreamNumber(const std::string& name) {
-  if (name == "stdin") return 0;
-  if (name == "stdout") return 1;
-  if (name == "stderr") return 2;
-  return -1;
-}
-
-// The whole input, read in chunks with the read callback between them.
-Status ReadInput(const Run& run, std::string* data) {
-  std::unique_ptr<File> owned;
-  File* file = nullptr;
-  uint64_t total = 0;
-  const int standard = StandardStreamNumber(run.request.target);
-  if (standard >= 0) {
-    file = CurrentFileSystem().StandardStream(standard);
-  } else {
-    const Status status = CurrentFileSystem().Open(run.external_path, kOpenRead, &owned);
-    if (!status.ok()) return ReportStatus(status, StrView(run.external_path));
-    file = owned.get();
-    if (!file->Size(&total).ok()) total = 0;
-  }
-  std::vector<char> chunk(kWriteChunk);
-  for (;;) {
-    size_t got = 0;
-    const Status status =
-        file->Read(standard >= 0 ? 0 : data->size(), std::span<char>(chunk), &got);
-    if (!status.ok()) return ReportStatus(status, StrView(run.external_path));
-    if (got == 0) break;
-    data->append(chunk.data(), got);
-    if (run.request.read) {
-      const Status read = run.request.read(data->size(), total);
-      if (!read.ok()) return read;
-    }
-  }
-  return kOk;
 }
 
 // Where an export goes, written in large pieces.
@@ -264,7 +219,7 @@ class Output {
   }
   Status Add(std::string_view bytes) {
     pending_ += bytes;
-    return pending_.size() >= kWriteChunk ? Flush() : Status(kOk);
+    return pending_.size() >= kChunk ? Flush() : Status(kOk);
   }
   Status Flush() {
     if (pending_.empty() || !file_) return kOk;
@@ -282,8 +237,6 @@ class Output {
   std::string pending_;
   std::string path_;
 };
-
-// ---- Export ----------------------------------------------------------------------------------
 
 struct ExportValue {
   std::string text;
@@ -321,7 +274,7 @@ Status ExportValues(const Run& run, std::vector<ExportValue>* values) {
       if (got.IsStatus()) return StrCheck(got);
       value.text = got.view();
       value.type = def.type;
-      value.number = IsNumberType(def.type);
+      value.number = TypeIsNumber(def.type);
       value.width = width ? width : def.length;
     } else {
       const StrRef got = EvalText(StrView(entry));
@@ -385,54 +338,11 @@ std::string ListTitle(const Run& run) {
     if (f > 1) title += ' ';
     std::string name(FieldName(run.file, f).view());
     const size_t width = std::max<size_t>(def.length, name.size());
-    if (IsNumberType(def.type)) name.insert(0, width - name.size(), ' ');
+    if (TypeIsNumber(def.type)) name.insert(0, width - name.size(), ' ');
     title += Padded(name, static_cast<uint16_t>(width));
   }
   while (!title.empty() && title.back() == ' ') title.pop_back();
   return title;
-}
-
-// ---- The records of the range ------------------------------------------------------------------
-
-// The record numbers of the range that meet the condition, in key order.
-Status CollectRange(const Run& run, std::vector<uint32_t>* records) {
-  StrAreaScope scope;
-  Status status =
-      ScanStart(run.file, run.key, StrView(run.from), StrView(run.to), StrView(run.condition), {});
-  if (status == kFeatureRemoved) status = KeyFind(run.file, run.key, StrView(run.from), 2);
-  while (status == kOk || status == kKeyNotFound) {
-    bool selected = false;
-    status = Selected(run, &selected);
-    if (!status.ok()) return status;
-    if (selected) records->push_back(CurrentRecordNumber(run.file));
-    status = ScanNextMatching(run.file, run.key, StrView(run.condition), StrView(run.to), {});
-  }
-  return status.IsError() || status == kUserCanceled ? status : Status(kOk);
-}
-
-Status Stand(uint8_t file, uint32_t record) {
-  Status status = KeyLocateRecord(file, record);
-  if (status.ok()) status = RecordRead(file, record, kHalfBoth);
-  return status;
-}
-
-void Counted(TransferCounts* counts) {
-  ++counts->written;
-  const int16_t count = static_cast<int16_t>(SysWord(kSysCount) + 1);
-  SysWordSet(kSysCount, count);
-  if (count == 0) SysWordSet(kSysHCount, static_cast<int16_t>(SysWord(kSysHCount) + 1));
-}
-
-Status SaveRecord(uint8_t file, uint16_t word) {
-  if (!SysWordTest(kSysUpStat, kUpStatRelations)) {
-    return word == kSaveInsert ? RecordInsert(file) : RecordUpdate(file);
-  }
-  Status status = RelupLoad(file, StrLit(""));
-  if (status.ok()) {
-    status = SaveWithRelations(word | kSaveApplyNew | (word == kSaveInsert ? 0 : kSaveWithdraw),
-                               file, StrLit(""), StrLit(""));
-  }
-  return status;
 }
 
 // Exports, updates or deletes the records of the range.
@@ -471,195 +381,6 @@ Status WalkRange(Run& run, Output* output) {
   if (status.ok() && output) status = output->Flush();
   return status;
 }
-
-// ---- Import -------------------------------------------------------------------------------
-
-// Canonical number texts in the numeric fields of an image taken as it stands.
-Status CanonicalNumbers(uint8_t file) {
-  for (uint16_t f = 1; f <= FieldCount(file); ++f) {
-    const FieldDef def = FieldDefOf(file, f);
-    if (!IsNumberType(def.type) && def.type != 'L') continue;
-    StrAreaScope scope;
-    const StrRef raw = FieldGetRaw(file, f, kHalfCurrent);
-    if (raw.IsStatus() || Blank(raw.view()) || PlainNumber(raw.view())) continue;
-    const Status status = FieldSet(file, f, CleanNumber(raw));
-    if (!status.ok()) return status;
-  }
-  return kOk;
-}
-
-// Sets field `field` from an external value; a numeric field takes only a number.
-Status SetFromText(uint8_t file, uint16_t field, std::string_view value, std::string* problem) {
-  const FieldDef def = FieldDefOf(file, field);
-  const std::string_view trimmed = TrimBlanks(value);
-  if (IsNumberType(def.type) && !trimmed.empty() && !PlainNumber(trimmed)) {
-    *problem = std::string(FieldName(file, field).view()) + " is not a number";
-    return kBadInputData;
-  }
-  StrAreaScope scope;
-  const std::string_view number = trimmed.empty() ? std::string_view("0") : trimmed;
-  const Status status = FieldSet(file, field, StrView(IsNumberType(def.type) ? number : value));
-  if (!status.ok()) *problem = std::string(FieldName(file, field).view()) + " does not fit";
-  return status;
-}
-
-// Unpacks one external record into the current record.
-Status Unpack(const Run& run, std::string_view image, const std::vector<std::string>* items,
-              std::string* problem) {
-  BufferClear(run.file, 0);
-  if (items) {
-    const uint16_t count =
-        run.entries.empty() ? FieldCount(run.file) : static_cast<uint16_t>(run.entries.size());
-    if (items->size() > count) {
-      *problem = std::to_string(items->size()) + " values for " + std::to_string(count) + " fields";
-      return kBadInputData;
-    }
-    for (uint16_t i = 1; i <= items->size(); ++i) {
-      uint16_t field = i;
-      if (!run.entries.empty() && !Blank(run.entries[i - 1])) {
-        StrAreaScope scope;
-        field = FieldByName(run.file,
-                            StrView(run.entries[i - 1].substr(0, run.entries[i - 1].find('{'))));
-        if (field == kNothing) return ReportStatus(kSyntaxError, StrView(run.entries[i - 1]));
-      }
-      const Status status = SetFromText(run.file, field, (*items)[i - 1], problem);
-      if (!status.ok()) return status;
-    }
-  } else {
-    std::string record(image);
-    record.resize(RecordLength(run.file), ' ');
-    StrAreaScope scope;
-    Status status = BufferPut(run.file, kHalfCurrent, StrView(record));
-    if (status.ok()) status = CanonicalNumbers(run.file);
-    if (!status.ok()) {
-      *problem = "the record cannot be read";
-      return status;
-    }
-  }
-  if (run.mode & kTransCp850) {
-    std::string record = CurrentRecord(run.file);
-    TranslateCp850(&record);
-    StrAreaScope scope;
-    return BufferPut(run.file, kHalfCurrent, StrView(record));
-  }
-  return kOk;
-}
-
-void LogRefused(const Run& run, Status status, const std::string& key) {
-  StrAreaScope scope;
-  const std::string name(ListField(Message(kMsgPositioning), ',', status).view());
-  const std::string line = "Import into " + std::string(FileBaseName(run.file).view()) + " from " +
-                           run.external_path + ": " + name + " " + std::string(TrimBlanks(key));
-  (void)WriteReport(StrView(line), StrLit(""));
-}
-
-// Reads, checks and stages the whole input; nothing of the data file changes.
-Status Stage(Run& run, std::vector<std::string>* staged) {
-  std::string data;
-  Status status = ReadInput(run, &data);
-  if (!status.ok()) return status;
-  const bool emptying = run.mode & kTransDeleting;
-  const uint16_t unique = static_cast<uint16_t>(std::max(StrToInt(StrView(Param(kUnicCri))), 1));
-  const std::string unique_expression = Param(kUnicKey);
-  std::unordered_set<std::string> seen;
-  size_t pos = 0;
-  uint32_t line = 1;
-  const uint16_t length = RecordLength(run.file);
-  const uint32_t buffer = static_cast<uint32_t>(StrToInt(StrView(Param(kBuffSize))));
-  const size_t size = buffer ? buffer : length;
-  std::vector<std::string> items;
-  while (pos < data.size()) {
-    const uint32_t at_line = line;
-    std::string problem;
-    if (run.mode & kTransDelimited) {
-      uint32_t lines = 0;
-      status = DelimitedRecord(data, &pos, run.delimiter, &items, &lines);
-      if (!status.ok()) problem = "a quote is not closed";
-      line += lines;
-      if (status.ok()) status = Unpack(run, {}, &items, &problem);
-    } else if (run.mode & kTransStream) {
-      std::string_view text;
-      (void)NextLine(data, &pos, &text);
-      ++line;
-      status = Unpack(run, text, nullptr, &problem);
-    } else {
-      if (data.size() - pos < size) break;  // a short last record ends the input
-      const std::string_view image(data.data() + pos, size);
-      pos += size;
-      ++line;
-      if (static_cast<uint8_t>(image[0]) == kDeletedMark) continue;
-      status = Unpack(run, image, nullptr, &problem);
-    }
-    if (!status.ok()) {
-      if (status == kSyntaxError) return status;
-      StrAreaScope scope;
-      return ReportStatus(kBadInputData,
-                          LineOfFile(StrView(run.external_path), at_line, StrView(problem)));
-    }
-    bool selected = false;
-    status = Selected(run, &selected);
-    if (!status.ok()) return status;
-    if (!selected) continue;
-    std::string record = CurrentRecord(run.file);
-    std::string key;
-    if (!unique_expression.empty()) {
-      StrAreaScope scope;
-      const StrRef value = EvalText(StrView(unique_expression));
-      if (value.IsStatus()) return StrCheck(value);
-      key = std::string(TrimBlanks(value.view()));
-    } else {
-      key = KeyText(run.file, unique, record);
-    }
-    bool refused = !seen.insert(key).second;
-    if (!refused && !emptying) {
-      StrAreaScope scope;
-      refused = KeyFind(run.file, unique, StrView(key), 0) == kFound;
-      // A key given by UNICKEY$ is trimmed: the record found must hold it whole.
-      if (refused && !unique_expression.empty()) {
-        refused = TrimBlanks(KeyText(run.file, unique, CurrentRecord(run.file))) == key;
-      }
-    }
-    if (refused) {
-      ++run.counts.refused;
-      LogRefused(run, kRepeatedKey, key);
-      continue;
-    }
-    staged->push_back(std::move(record));
-  }
-  return kOk;
-}
-
-// Empties the data file and writes the staged records, in one transaction.
-Status WriteStaged(Run& run, const std::vector<std::string>& staged) {
-  TransactionBegin();
-  Status status = kOk;
-  if (run.mode & kTransDeleting) {
-    Run all(run.request, run.mode);
-    all.file = run.file;
-    std::vector<uint32_t> records;
-    status = CollectRange(all, &records);
-    for (size_t i = 0; status.ok() && i < records.size(); ++i) {
-      status = Stand(run.file, records[i]);
-      if (status.ok()) status = RecordDelete(run.file, 0);
-    }
-  }
-  for (size_t i = 0; status.ok() && i < staged.size(); ++i) {
-    StrAreaScope scope;
-    status = BufferPut(run.file, kHalfCurrent, StrView(staged[i]));
-    if (status.ok()) status = SaveRecord(run.file, kSaveInsert);
-    if (status == kRepeatedKey) status = kOk;
-    if (status.ok()) status = ReportRecord(run);
-    if (status.ok()) Counted(&run.counts);
-  }
-  if (!status.ok()) {
-    run.counts.written = 0;
-    SysWordSet(kSysCount, 0);
-    return TransactionRollBack(status);
-  }
-  return TransactionCommit();
-}
-
-// ---- The run ---------------------------------------------------------------------------------
 
 Status Bounds(Run& run) {
   const std::string form = Param(kAcBound);
@@ -743,10 +464,7 @@ Status RunOpen(Run& run) {
     run.external_path = ExternalPath(run);
   }
   if ((mode & kTransImport) && (mode & kTransExternFile)) {
-    std::vector<std::string> staged;
-    status = Stage(run, &staged);
-    if (status.ok()) status = WriteStaged(run, staged);
-    return status;
+    return ImportExternal(run);
   }
   Output output;
   if (mode & kTransExternFile) {
@@ -762,11 +480,7 @@ Status RunOpen(Run& run) {
   return status;
 }
 
-}  // namespace
-
-StrRef TransferParam(uint16_t n) { return SlotGet(kGroupTransfer, n); }
-
-Status TransferRun(const TransferRequest& request, TransferCounts* counts) {
+Status Transfer(const TransferRequest& request, TransferCounts* counts) {
   Run run(request, request.mode);
   (void)SysWordSetBits(kSysUpStat, kUpStatTransfer, true);
   SysWordSet(kSysCount, 0);
@@ -795,6 +509,15 @@ Status TransferRun(const TransferRequest& request, TransferCounts* counts) {
   (void)SysWordSetBits(kSysUpStat, kUpStatTransfer, false);
   if (counts) *counts = run.counts;
   return status;
+}
+
+}  // namespace
+}  // namespace transfer_internal
+
+StrRef TransferParam(uint16_t n) { return SlotGet(kGroupTransfer, n); }
+
+Status TransferRun(const TransferRequest& request, TransferCounts* counts) {
+  return transfer_internal::Transfer(request, counts);
 }
 
 }  // namespace engine
