@@ -118,6 +118,20 @@ Status SetFromText(uint8_t file, uint16_t field, std::string_view value, std::st
 Status Unpack(const Run& run, std::string_view image, const std::vector<std::string>* items,
               std::string* problem) {
   BufferClear(run.file, 0);
+  std::vector<std::string> cut;
+  if (!items && !run.entries.empty()) {
+    // Fixed widths: each entry takes its width, or its field's length.
+    size_t at = 0;
+    for (uint16_t i = 1; i <= run.entries.size(); ++i) {
+      StructEntry entry;
+      const Status status = EntryOf(run, i, &entry);
+      if (!status.ok()) return status;
+      const size_t width = entry.width ? entry.width : FieldDefOf(entry.file, entry.field).length;
+      cut.emplace_back(image.substr(std::min(at, image.size()), width));
+      at += width;
+    }
+    items = &cut;
+  }
   if (items) {
     const uint16_t count =
         run.entries.empty() ? FieldCount(run.file) : static_cast<uint16_t>(run.entries.size());
@@ -126,14 +140,13 @@ Status Unpack(const Run& run, std::string_view image, const std::vector<std::str
       return kBadInputData;
     }
     for (uint16_t i = 1; i <= items->size(); ++i) {
-      uint16_t field = i;
-      if (!run.entries.empty() && !Blank(run.entries[i - 1])) {
-        StrAreaScope scope;
-        field = FieldByName(run.file,
-                            StrView(run.entries[i - 1].substr(0, run.entries[i - 1].find('{'))));
-        if (field == kNothing) return ReportStatus(kSyntaxError, StrView(run.entries[i - 1]));
+      StructEntry entry;
+      Status status = EntryOf(run, i, &entry);
+      if (status.ok() && entry.field == kNothing) {
+        *problem = "only fields can take values";
+        status = kBadInputData;
       }
-      const Status status = SetFromText(run.file, field, (*items)[i - 1], problem);
+      if (status.ok()) status = SetFromText(entry.file, entry.field, (*items)[i - 1], problem);
       if (!status.ok()) return status;
     }
   } else {

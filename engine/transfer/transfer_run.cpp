@@ -18,6 +18,7 @@
 #include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
 #include "engine/data/dictionary.h"
+#include "engine/data/field_ref.h"
 #include "engine/data/file_paths.h"
 #include "engine/data/record_buffer.h"
 #include "engine/data/record_file.h"
@@ -39,6 +40,31 @@ namespace transfer_internal {
 std::string Param(uint16_t n) { return std::string(TrimBlanks(SlotGet(kGroupTransfer, n).view())); }
 
 bool Blank(std::string_view text) { return TrimBlanks(text).empty(); }
+
+Status EntryOf(const Run& run, uint16_t i, StructEntry* entry) {
+  *entry = StructEntry{};
+  entry->file = run.file;
+  entry->field = i;
+  if (run.entries.empty()) return kOk;
+  std::string text = run.entries[i - 1];
+  if (const size_t semicolon = text.find(';'); semicolon != std::string::npos) {
+    StrAreaScope scope;
+    entry->width = static_cast<uint16_t>(StrToInt(StrView(text.substr(0, semicolon))));
+    text = std::string(TrimBlanks(text.substr(semicolon + 1)));
+  }
+  if (text.empty()) return kOk;
+  if (text.find('=') != std::string::npos || text.find('{') == std::string::npos) {
+    entry->field = kNothing;
+    entry->expression = text;
+    return kOk;
+  }
+  FieldRef ref;
+  const Status status = ParseFieldRef(StrView(text), &ref);
+  if (!status.ok()) return ReportStatus(kSyntaxError, StrView(text));
+  entry->file = ref.file;
+  entry->field = ref.field;
+  return kOk;
+}
 
 std::string CurrentRecord(uint8_t file) {
   StrAreaScope scope;
@@ -252,22 +278,13 @@ Status ExportValues(const Run& run, std::vector<ExportValue>* values) {
       run.entries.empty() ? FieldCount(run.file) : static_cast<uint16_t>(run.entries.size());
   for (uint16_t i = 1; i <= count; ++i) {
     StrAreaScope scope;
-    std::string entry = run.entries.empty() ? std::string() : run.entries[i - 1];
-    uint16_t width = 0;
-    if (const size_t semicolon = entry.find(';'); semicolon != std::string::npos) {
-      width = static_cast<uint16_t>(StrToInt(StrView(entry.substr(0, semicolon))));
-      entry = std::string(TrimBlanks(entry.substr(semicolon + 1)));
-    }
+    StructEntry entry;
+    const Status parsed = EntryOf(run, i, &entry);
+    if (!parsed.ok()) return parsed;
     ExportValue value;
-    uint16_t field = entry.empty() ? i : kNothing;
-    uint8_t file = run.file;
-    if (!entry.empty() && entry.find('{') != std::string::npos && entry.back() == '}') {
-      const size_t brace = entry.find('{');
-      const std::string in = entry.substr(brace + 1, entry.size() - brace - 2);
-      file = in.empty() ? run.file : FileByName(StrView(in));
-      field = FieldByName(file, StrView(entry.substr(0, brace)));
-      if (field == kNothing) return ReportStatus(kSyntaxError, StrView(entry));
-    }
+    const uint16_t field = entry.field;
+    const uint8_t file = entry.file;
+    const uint16_t width = entry.width;
     if (field != kNothing) {
       const FieldDef def = FieldDefOf(file, field);
       const StrRef got = FieldGet(file, field);
@@ -277,7 +294,7 @@ Status ExportValues(const Run& run, std::vector<ExportValue>* values) {
       value.number = TypeIsNumber(def.type);
       value.width = width ? width : def.length;
     } else {
-      const StrRef got = EvalText(StrView(entry));
+      const StrRef got = EvalText(StrView(entry.expression));
       if (got.IsStatus() && StrCheck(got) >= kUserCanceled) return StrCheck(got);
       value.text = got.view();
       value.width = width ? width : static_cast<uint16_t>(value.text.size());

@@ -56,6 +56,15 @@ struct Run {
 // The value of parameter n, without surrounding blanks.
 std::string Param(uint16_t n);
 bool Blank(std::string_view text);
+// Entry i of STRUCT$ (or field i of the file when there is no STRUCT$): a field, or an expression
+// (field kNothing), with the width written in front of it (0 when none).
+struct StructEntry {
+  uint16_t width = 0;
+  uint8_t file = 0;
+  uint16_t field = 0;
+  std::string expression;
+};
+[[nodiscard]] Status EntryOf(const Run& run, uint16_t i, StructEntry* entry);
 // Half 1 of the file's buffer.
 std::string CurrentRecord(uint8_t file);
 std::string KeyText(uint8_t file, uint16_t key, const std::string& record);

@@ -289,5 +289,38 @@ TEST_F(TransferTest, CancelInTheProgressWindowKeepsNothingOfAnImport) {
   EXPECT_EQ(SysWord(kSysCount), 50);
 }
 
+// STRUCT$ chooses the fields and their order (and, in the fixed layouts, their widths) both ways.
+TEST_F(TransferTest, StructEntriesChooseTheFieldsBothWays) {
+  Fill();
+  const struct {
+    uint16_t layout;
+    const char* structure;
+    const char* first_line;
+    const char* second_record;  // as read back, without the price
+  } cases[] = {
+      {kLayoutSequential, "4;CODE{},6;NAME{}", "A1  Caf\xE9 m\r\n", "B2|Hose,|"},
+      {kLayoutDelimited, "NAME{},CODE{items}", "\"Caf\xE9 mug\",\"A1\"\r\n", "B2|Hose, green|"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.structure);
+    const std::string structure = std::string(":STRUCT$=\"") + c.structure + "\"";
+    ASSERT_EQ(Transfer("FILE=\"items\"" + structure, kBatch | c.layout, "out.txt"), kOk);
+    const std::string text = Bytes("out.txt");
+    EXPECT_EQ(text.substr(0, text.find('\n') + 1), c.first_line);
+    // Back into the other file, the fields named in it.
+    std::string into = structure;
+    for (size_t at = into.find("{items}"); at != std::string::npos; at = into.find("{items}"))
+      into.replace(at, 7, "{copy}");
+    ASSERT_EQ(Transfer("FILE=\"copy\"" + into, kBatch | kTransImport | kTransDeleting | c.layout,
+                       "out.txt"),
+              kOk);
+    const std::vector<std::string> copied = Records(2);
+    ASSERT_EQ(copied.size(), 3u);
+    EXPECT_EQ(copied[1], c.second_record);
+  }
+  EXPECT_EQ(Transfer("FILE=\"items\":STRUCT$=\"NOSUCH{}\"", kBatch | kLayoutDelimited, "x.txt"),
+            kSyntaxError);
+}
+
 }  // namespace
 }  // namespace engine::testing
