@@ -3,6 +3,7 @@
 #include "engine/transfer/transfer_run.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -120,7 +121,7 @@ int StandardStreamNumber(const std::string& name) {
 }
 
 // The record numbers of the range that meet the condition, in key order.
-Status CollectRange(const Run& run, std::vector<uint32_t>* records) {
+Status ForEachInRange(const Run& run, const std::function<Status()>& each) {
   StrAreaScope scope;
   Status status =
       ScanStart(run.file, run.key, StrView(run.from), StrView(run.to), StrView(run.condition), {});
@@ -129,10 +130,18 @@ Status CollectRange(const Run& run, std::vector<uint32_t>* records) {
     bool selected = false;
     status = Selected(run, &selected);
     if (!status.ok()) return status;
-    if (selected) records->push_back(CurrentRecordNumber(run.file));
+    if (selected) status = each();
+    if (!status.ok()) return status;
     status = ScanNextMatching(run.file, run.key, StrView(run.condition), StrView(run.to), {});
   }
   return status.IsError() || status == kUserCanceled ? status : Status(kOk);
+}
+
+Status CollectRange(const Run& run, std::vector<uint32_t>* records) {
+  return ForEachInRange(run, [&run, records] {
+    records->push_back(CurrentRecordNumber(run.file));
+    return Status(kOk);
+  });
 }
 
 Status Stand(uint8_t file, uint32_t record) {
@@ -363,40 +372,46 @@ std::string ListTitle(const Run& run) {
 }
 
 // Exports, updates or deletes the records of the range.
+// One record of the range, current: the write expression, then its line of an export, its
+// update or its deletion.
+Status WalkOne(Run& run, Output* output, std::string* line) {
+  Status status = Evaluated(run.write_expression);
+  if (status.ok() && (run.mode & kTransExternFile)) {
+    status = FormatExport(run, line);
+    if (status.ok()) {
+      if (run.mode & kTransStream) *line += "\r\n";
+      status = output->Add(*line);
+    }
+  }
+  if (status.ok() && (run.mode & kTransImport)) status = SaveRecord(run.file, kSaveUpdate);
+  if (status.ok() && (run.mode & kTransDeleting)) status = RecordDelete(run.file, 0);
+  if (status.ok() || status == kKeyNotFound) status = ReportRecord(run);
+  if (!status.ok() && status != kKeyNotFound) return status;
+  Counted(&run.counts);
+  return kOk;
+}
+
+// Exports, updates or deletes the records of the range. An export writes them as the scan
+// reaches them; changes take the records found first, in one transaction.
 Status WalkRange(Run& run, Output* output) {
-  std::vector<uint32_t> records;
-  Status status = CollectRange(run, &records);
-  if (!status.ok()) return status;
   const bool external = run.mode & kTransExternFile;
   const bool deleting = run.mode & kTransDeleting;
   const bool updating = (run.mode & kTransImport) && !external;
   if (!external && !deleting && !updating) return ReportStatus(kBadInputData, StrLit("mode"));
-  const bool changes = deleting || updating;
-  if (changes) TransactionBegin();
   std::string line;
-  for (const uint32_t record : records) {
-    status = Stand(run.file, record);
-    if (status.ok()) status = Evaluated(run.write_expression);
-    if (status.ok() && external) {
-      status = FormatExport(run, &line);
-      if (status.ok()) {
-        if (run.mode & kTransStream) line += "\r\n";
-        status = output->Add(line);
-      }
-    }
-    if (status.ok() && updating) status = SaveRecord(run.file, kSaveUpdate);
-    if (status.ok() && deleting) status = RecordDelete(run.file, 0);
-    if (status.ok() || status == kKeyNotFound) status = ReportRecord(run);
-    if (!status.ok() && status != kKeyNotFound) break;
-    status = kOk;
-    Counted(&run.counts);
+  if (!deleting && !updating) {
+    const Status status = ForEachInRange(run, [&] { return WalkOne(run, output, &line); });
+    return status.ok() ? output->Flush() : status;
   }
-  if (changes) {
-    if (!status.ok()) return TransactionRollBack(status);
-    return TransactionCommit();
+  std::vector<uint32_t> records;
+  Status status = CollectRange(run, &records);
+  if (!status.ok()) return status;
+  TransactionBegin();
+  for (size_t i = 0; status.ok() && i < records.size(); ++i) {
+    status = Stand(run.file, records[i]);
+    if (status.ok()) status = WalkOne(run, output, &line);
   }
-  if (status.ok() && output) status = output->Flush();
-  return status;
+  return status.ok() ? TransactionCommit() : TransactionRollBack(status);
 }
 
 Status Bounds(Run& run) {
