@@ -397,7 +397,10 @@ Status WalkRange(Run& run, Output* output) {
   const bool external = run.mode & kTransExternFile;
   const bool deleting = run.mode & kTransDeleting;
   const bool updating = (run.mode & kTransImport) && !external;
-  if (!external && !deleting && !updating) return ReportStatus(kBadInputData, StrLit("mode"));
+  // An update that also deletes (the relational unupdate, 11) has no write of its own.
+  if ((!external && !deleting && !updating) || (updating && deleting)) {
+    return ReportStatus(kBadInputData, StrLit("mode"));
+  }
   std::string line;
   if (!deleting && !updating) {
     const Status status = ForEachInRange(run, [&] { return WalkOne(run, output, &line); });

@@ -215,6 +215,9 @@ TEST_F(TransferTest, UpdatesDeletionsAndCountsActOnTheRange) {
   EXPECT_EQ(Transfer("FILE=\"items\":" + range, kTransBatchMode | kTransDeleting), kOk);
   EXPECT_EQ(Records(1), (std::vector<std::string>{"A1|Caf\xE9 mug|12.50"}));
   EXPECT_EQ(Transfer("FILE=\"items\":" + range, kTransBatchMode | kTransDeleting), kOutOfData);
+  // The relational unupdate (11) neither updates nor deletes.
+  EXPECT_EQ(Transfer("FILE=\"items\"", kTransBatchMode | 11), kBadInputData);
+  EXPECT_EQ(Records(1).size(), 1u);
 }
 
 TEST_F(TransferTest, RelationalUpdatesAreSwitchedBackOnHoweverTheTransferEnds) {
