@@ -234,6 +234,27 @@ std::string ExternalPath(const Run& run) {
   return path;
 }
 
+// A path as it names a file: '\\' as '/', without a leading "./", in lower case (names are found
+// without regard to case).
+std::string PathKey(std::string_view path) {
+  std::string key(path);
+  for (char& c : key) c = c == '\\' ? '/' : AsciiLower(c);
+  while (key.starts_with("./")) key.erase(0, 2);
+  return key;
+}
+
+// Whether an export would write over a data file or an index of the dictionary.
+bool NamesDataFile(const std::string& path) {
+  const std::string key = PathKey(path);
+  for (uint8_t f = 1; f <= FileCount(); ++f) {
+    StrAreaScope scope;
+    for (const uint16_t kind : {kPathData, kPathIndex, kPathIndexAlt}) {
+      if (PathKey(FilePath(f, kind).view()) == key) return true;
+    }
+  }
+  return false;
+}
+
 // Where an export goes, written in large pieces.
 class Output {
  public:
@@ -497,6 +518,9 @@ Status RunOpen(Run& run) {
   if (mode & kTransExternFile) {
     if (run.request.target.empty()) return kUserCanceled;
     run.external_path = ExternalPath(run);
+    if (!(mode & kTransImport) && NamesDataFile(run.external_path)) {
+      return ReportStatus(kBadInputData, StrView(run.external_path + " is a data file"));
+    }
   }
   if ((mode & kTransImport) && (mode & kTransExternFile)) {
     return ImportExternal(run);

@@ -325,5 +325,19 @@ TEST_F(TransferTest, StructEntriesChooseTheFieldsBothWays) {
             kSyntaxError);
 }
 
+// An export never writes over a data file or an index of the dictionary, whatever case or
+// separators name it.
+TEST_F(TransferTest, AnExportOverADataFileIsRefused) {
+  Fill();
+  const std::string before = Bytes("items.FD");
+  for (const char* target : {"items.FD", "ITEMS.fd", ".\\items.DIR", "copy.FD"}) {
+    SCOPED_TRACE(target);
+    EXPECT_EQ(Transfer("FILE=\"items\"", kBatch | kLayoutDelimited, target), kBadInputData);
+    EXPECT_NE(Detail().find("is a data file"), std::string::npos) << Detail();
+  }
+  EXPECT_EQ(Bytes("items.FD"), before);
+  EXPECT_EQ(Records(1).size(), 3u);
+}
+
 }  // namespace
 }  // namespace engine::testing
