@@ -108,5 +108,50 @@ TEST(TransferE2eTest, AMalformedLineIsNamedAndTheDataFileKept) {
   }
 }
 
+// A bundled application in a fresh folder, records put in by a procedure.
+class BundledApp : public AppFolder {
+ public:
+  BundledApp(const char* program, const std::string& setup) : AppFolder("") {
+    std::filesystem::copy(std::filesystem::path(ORVENDAL_SOURCE_DIR) / program / "app", apps(),
+                          std::filesystem::copy_options::recursive);
+    Write("SETUP.PRC", setup);
+  }
+};
+
+// The CSV entries of the bundled menus: billing exports its customers and imports items, the
+// ledger exports its chart of accounts, each through the procedure its menu runs.
+TEST(TransferE2eTest, TheBundledMenusMoveDataThroughCsvFiles) {
+  BundledApp shop("billing",
+                  "FILESELECT 'gacustomer;4'\r\nX=FILELOCATE('NEW';3)\r\nCODE{3}='C00001'\r\n"
+                  "NAME{3}='Ferreter\xED"
+                  "a Sol, S.L.'\r\nRC_INSERT 'gacustomer'\r\n");
+  ProgramResult r = shop.Run(kBilling, {"/RUN:'PrcExec SETUP.PRC'"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  r = shop.Run(kBilling, {"/RUN:'PrcExec GACUSTCSV.PRC'"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string customers = shop.Read("customers.csv");
+  EXPECT_TRUE(
+      customers.starts_with("\"C00001\",\"Ferreter\xED"
+                            "a Sol, S.L.\","))
+      << customers;
+  shop.Write("items.csv",
+             "\"I001\",\"Manguera 15 m, verde\",\"GAR\",12.5\r\n\"I002\",\"Grifo\",\"FON\",3\r\n");
+  r = shop.Run(kBilling, {"/RUN:'PrcExec GAITEMCSV.PRC'"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const auto items = ReadRecords(shop, "gaitem", "10,40,3,12,12,2,10,3", "1:10");
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items.at("I001").substr(0, 25), "Manguera 15 m, verde|GAR|");
+
+  BundledApp books("ledger",
+                   "FILESELECT 'coaccount;4'\r\nX=FILELOCATE('NEW';8)\r\nCODE{8}='5720000001'\r\n"
+                   "NAME{8}='Bank'\r\nRC_INSERT 'coaccount'\r\n");
+  r = books.Run(kLedger, {"/RUN:'PrcExec SETUP.PRC'"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  r = books.Run(kLedger, {"/RUN:'PrcExec COACCCSV.PRC'"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string accounts = books.Read("accounts.csv");
+  EXPECT_TRUE(accounts.starts_with("\"5720000001\",\"Bank\",")) << accounts;
+}
+
 }  // namespace
 }  // namespace orvendal::e2e
