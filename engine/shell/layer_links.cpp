@@ -22,6 +22,7 @@
 #include "engine/shell/maintenance_files.h"
 #include "engine/shell/task_line.h"
 #include "engine/shell/task_table.h"
+#include "engine/transfer/transfer_commands.h"
 #include "engine/ui/accept_form.h"
 #include "engine/ui/documents.h"
 #include "engine/ui/forms.h"
@@ -87,6 +88,7 @@ void InstallLayerLinks() {
   SetPrintToFileQuery(&PrintToFileMode);
   OutputCommandsInstall();
   PrintCommandsInstall();
+  TransferCommandsInstall();
   SetBoundsFormRunner(&BoundsForm);
   HelpInstall();
 }
@@ -101,6 +103,7 @@ void RemoveLayerLinks() {
   FormsReset();
   OutputCommandsRemove();
   PrintCommandsRemove();
+  TransferCommandsRemove();
   SetBoundsFormRunner(nullptr);
   SetPrintToFileQuery(nullptr);
   PrinterConfigReset();

@@ -1,0 +1,27 @@
+// The EXPORT and IMPORT procedure commands: a transfer described by record 0 of a parameter file
+// (a PPN file), run in batch mode with the layout the command's number gives.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/status.h"
+#include "engine/core/str_ref.h"
+
+namespace engine {
+
+// The transfer codes the commands combine with their number (the layout, 8 to empty the data
+// file before an import).
+inline constexpr uint16_t kExportCode = 260;
+inline constexpr uint16_t kImportCode = 261;
+
+// Runs the transfer of parameter file `file` (".PPN" added when it has no extension) with the
+// mode word `mode`; its TARGET$ names the external file. A non-zero `progress` shows the progress
+// window, whose Cancel ends the transfer with 122 (nothing of an import kept).
+[[nodiscard]] Status TransferFromFile(StrRef file, uint16_t mode, bool progress);
+
+// Registers EXPORT and IMPORT with the engine's command slots (the shell calls it at start), and
+// takes them back.
+void TransferCommandsInstall();
+void TransferCommandsRemove();
+
+}  // namespace engine

@@ -1,0 +1,88 @@
+// Transfers between a data file and an external file, or over one data file alone: the mode word,
+// the transfer parameters and TransferRun, the one loop that exports, imports, updates, deletes
+// and counts the records of a range.
+//
+// An import never changes the data file before all its input has been read and checked: the
+// records are staged first, then written in one transaction (rollback_log.h), so that a failure,
+// a refusal or a cancel half-way leaves the data file as it was. Relational updates switched off
+// for a transfer are switched back on however it ends.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/core/status.h"
+#include "engine/core/str_ref.h"
+
+namespace engine {
+
+// Bits of the mode word.
+inline constexpr uint16_t kTransImport = 1;
+inline constexpr uint16_t kTransUpdate = 2;
+inline constexpr uint16_t kTransExternFile = 4;
+inline constexpr uint16_t kTransDeleting = 8;
+inline constexpr uint16_t kTransStream = 16;
+inline constexpr uint16_t kTransDelimited = 32;
+inline constexpr uint16_t kTransAppend = 64;
+inline constexpr uint16_t kTransIndexChk = 128;
+inline constexpr uint16_t kTransBatchMode = 256;
+inline constexpr uint16_t kTransOverwrite = 512;
+inline constexpr uint16_t kTransRelationalReset = 1024;
+inline constexpr uint16_t kTransExternIndexed = 2048;
+inline constexpr uint16_t kTransIsSql = 4096;
+inline constexpr uint16_t kTransUsrUpdate = 8192;
+inline constexpr uint16_t kTransHumanRead = 16384;
+inline constexpr uint16_t kTransCp850 = 32768;  // imported bytes translated from code page 850
+
+// The layouts of the mode word (the number of the EXPORT and IMPORT commands).
+inline constexpr uint16_t kLayoutRelative = 0;
+inline constexpr uint16_t kLayoutSequential = kTransStream;
+inline constexpr uint16_t kLayoutDelimited = kTransStream | kTransDelimited;
+inline constexpr uint16_t kLayoutList = kTransStream | kTransHumanRead;
+
+// Bit of _UPSTAT set while a transfer runs.
+inline constexpr uint16_t kUpStatTransfer = 16;
+
+// The transfer parameters; item n of StringSlots group 10 holds the value of name n while a
+// transfer runs (item 0 the whole parameter text).
+inline constexpr StrRef kTransferParams = StrLit(
+    "FILE,BUFFSIZE,SET$,MERGE$,COND$,UNICKEY$,UNICCRI$,STRUCT$,RESETS$,INICS$,FINS$,RSTCRIS$,"
+    "FLDELIM$,RCDELIM$,WREXP$,TRIGGER$,ACBOUND$,ACCONFIRM$,HEADER$,SQLTABLE$,TARPATH$,LIMITS$,"
+    "INDEX$");
+inline constexpr uint16_t kParamCount = 23;
+
+// What a transfer is given. `name` (the transaction's file name and extension) prefixes the
+// parameter names in the first look-up: "CUST.PPN.FILE", then "FILE". `target` is the external
+// file: a path (relative to the data file's folder unless absolute, behind TARPATH$) or "stdin",
+// "stdout", "stderr".
+struct TransferRequest {
+  std::string name;
+  std::string params;
+  uint16_t mode = 0;
+  std::string target;
+  // Called with the key text of each record transferred; a status other than 0 (122 for a
+  // cancel) ends the transfer with it.
+  std::function<Status(StrRef key_text)> record;
+  // Called while an import reads its input with the bytes read and the input's size.
+  std::function<Status(uint64_t done, uint64_t total)> read;
+};
+
+// What a transfer did: the records written (inserted, exported, updated, deleted or counted),
+// and the records an import refused (a key already in the data file or repeated in the input).
+struct TransferCounts {
+  uint32_t written = 0;
+  uint32_t refused = 0;
+};
+
+// Runs the transfer. 0 when records were written, 127 when nothing was to do, 121 with message
+// 0101 as the detail for a count (INDEXCHK), 122 when cancelled; failures as reported: 163 with
+// "FILE" for no data file, 163 "<file>, line <n>: ..." for input that cannot be read, 148 for
+// the variants not available. _COUNT holds the records written.
+[[nodiscard]] Status TransferRun(const TransferRequest& request, TransferCounts* counts = nullptr);
+
+// The value of parameter n (1..23) of the running transfer (a view, valid until the next slot
+// write); empty outside a transfer.
+StrRef TransferParam(uint16_t n);
+
+}  // namespace engine

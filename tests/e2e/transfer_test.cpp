@@ -1,0 +1,157 @@
+// Transfers run by the real program from a procedure (EXPORT and IMPORT with a parameter file):
+// round trips in each layout, accents, commas and quotes inside texts, repeated keys refused, and
+// a malformed input line reported with its line while the data file stays as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "e2e_support.h"
+
+namespace orvendal::e2e {
+namespace {
+
+constexpr const char* kDictionary =
+    "01*  *00items\r\n"
+    "01       004 ACODE\r\n"
+    "01       016 ANAME\r\n"
+    "01       010 2PRICE\r\n"
+    "02*  *00copy\r\n"
+    "02       004 ACODE\r\n"
+    "02       016 ANAME\r\n"
+    "02       010 2PRICE\r\n"
+    "31<0001004>\r\n"
+    "31<0005016>\r\n"
+    "32<0001004>\r\n"
+    "32<0005016>\r\n";
+
+class TransferApp : public AppFolder {
+ public:
+  TransferApp() : AppFolder("ledger") {
+    WriteApp("CODICC.DAT", kDictionary);
+    // An accent (CP1252), a comma and a quote inside texts.
+    const char* items[][3] = {{"A1", "Caf\xE9 mug", "12.50"},
+                              {"B2", "Hose, green", "0"},
+                              {"C3", "Tap \"best\"", "-3.25"}};
+    std::string setup = "FILESELECT 'items;4'\r\n";
+    for (const auto& item : items) {
+      setup += std::string("X=FILELOCATE('NEW';1)\r\nCODE{1}='") + item[0] + "'\r\nNAME{1}='" +
+               item[1] + "'\r\nPRICE{1}=" + item[2] + "\r\nRC_INSERT 'items'\r\n";
+    }
+    Write("SETUP.PRC", setup);
+    const ProgramResult r = Run(kLedger, {"/RUN:'PrcExec SETUP.PRC'"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+  }
+  // A parameter file for a transfer of `file` with `target`.
+  void Params(const std::string& name, const std::string& file, const std::string& target) const {
+    WriteApp(name + ".PPN", " 0 FILE=\"" + file + "\"\r\n 0 TARGET$=\"" + target + "\"\r\n");
+  }
+  // Runs the procedure's lines; _STAT and _COUNT after them are written to "result.txt".
+  ProgramResult Procedure(const std::string& lines) const {
+    Write("T.PRC", lines + "X=WRITE('result.txt';-3;FN$TRIM(_STAT)+','+FN$TRIM(_COUNT))\r\n");
+    return Run(kLedger, {"/RUN:'PrcExec T.PRC'"});
+  }
+  std::string Bytes(const std::string& name) const {
+    std::ifstream in(std::filesystem::path(work()) / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+};
+
+TEST(TransferE2eTest, EachLayoutRoundTripsThroughAnEmptyFile) {
+  TransferApp app;
+  app.Params("OUT", "items", "out.txt");
+  app.Params("IN", "copy", "out.txt");
+  app.Params("AGAIN", "copy", "again.txt");
+  for (const int layout : {0, 16, 48}) {
+    SCOPED_TRACE(layout);
+    const std::string n = std::to_string(layout);
+    const ProgramResult r =
+        app.Procedure("EXPORT 'OUT'," + n + "\r\nIMPORT 'IN'," + std::to_string(layout + 8) +
+                      "\r\nEXPORT 'AGAIN'," + n + "\r\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(app.Bytes("again.txt"), app.Bytes("out.txt"));
+    EXPECT_FALSE(app.Bytes("out.txt").empty());
+  }
+  EXPECT_EQ(app.Bytes("out.txt"),
+            "\"A1\",\"Caf\xE9 mug\",12.5\r\n"
+            "\"B2\",\"Hose, green\",\r\n"
+            "\"C3\",\"Tap \"\"best\"\"\",-3.25\r\n");
+}
+
+TEST(TransferE2eTest, AnImportCountsOnlyTheRecordsInserted) {
+  TransferApp app;
+  app.Params("IN", "items", "in.csv");
+  app.Write("in.csv", "A1,Again,1\r\nD4,\"New, one\",2\r\nD4,Twice,3\r\n");
+  const ProgramResult r = app.Procedure("IMPORT 'IN',48\r\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(app.Read("result.txt"), ",1");  // 0 is written as the empty text
+  const auto records = ReadRecords(app, "items", "4,16,10", "1:4,5:16");
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(records.at("D4"), "New, one|2");
+  EXPECT_EQ(records.at("A1"), "Caf\xC3\xA9 mug|12.5");  // the reader prints UTF-8
+}
+
+TEST(TransferE2eTest, AMalformedLineIsNamedAndTheDataFileKept) {
+  TransferApp app;
+  app.Params("IN", "items", "bad.csv");
+  app.Write("bad.csv", "E5,Fine,1\r\nF6,Broken,twelve\r\n");
+  const std::string before = app.Bytes("items.FD");
+  ASSERT_FALSE(before.empty());
+  for (const int layout : {48, 56}) {
+    const ProgramResult r = app.Procedure("IMPORT 'IN'," + std::to_string(layout) + "\r\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(app.Read("result.txt"), "163,");
+    EXPECT_NE(r.err.find("bad.csv, line 2: PRICE is not a number"), std::string::npos) << r.err;
+    EXPECT_EQ(app.Bytes("items.FD"), before);
+  }
+}
+
+// A bundled application in a fresh folder, records put in by a procedure.
+class BundledApp : public AppFolder {
+ public:
+  BundledApp(const char* program, const std::string& setup) : AppFolder("") {
+    std::filesystem::copy(std::filesystem::path(ORVENDAL_SOURCE_DIR) / program / "app", apps(),
+                          std::filesystem::copy_options::recursive);
+    Write("SETUP.PRC", setup);
+  }
+};
+
+// The CSV entries of the bundled menus: billing exports its customers and imports items, the
+// ledger exports its chart of accounts, each through the procedure its menu runs.
+TEST(TransferE2eTest, TheBundledMenusMoveDataThroughCsvFiles) {
+  BundledApp shop("billing",
+                  "FILESELECT 'gacustomer;4'\r\nX=FILELOCATE('NEW';3)\r\nCODE{3}='C00001'\r\n"
+                  "NAME{3}='Ferreter\xED"
+                  "a Sol, S.L.'\r\nRC_INSERT 'gacustomer'\r\n");
+  ProgramResult r = shop.Run(kBilling, {"/RUN:'PrcExec SETUP.PRC'"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  r = shop.Run(kBilling, {"/RUN:'PrcExec GACUSTCSV.PRC'"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string customers = shop.Read("customers.csv");
+  EXPECT_TRUE(
+      customers.starts_with("\"C00001\",\"Ferreter\xED"
+                            "a Sol, S.L.\","))
+      << customers;
+  shop.Write("items.csv",
+             "\"I001\",\"Manguera 15 m, verde\",\"GAR\",12.5\r\n\"I002\",\"Grifo\",\"FON\",3\r\n");
+  r = shop.Run(kBilling, {"/RUN:'PrcExec GAITEMCSV.PRC'"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const auto items = ReadRecords(shop, "gaitem", "10,40,3,12,12,2,10,3", "1:10");
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items.at("I001").substr(0, 25), "Manguera 15 m, verde|GAR|");
+
+  BundledApp books("ledger",
+                   "FILESELECT 'coaccount;4'\r\nX=FILELOCATE('NEW';8)\r\nCODE{8}='5720000001'\r\n"
+                   "NAME{8}='Bank'\r\nRC_INSERT 'coaccount'\r\n");
+  r = books.Run(kLedger, {"/RUN:'PrcExec SETUP.PRC'"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  r = books.Run(kLedger, {"/RUN:'PrcExec COACCCSV.PRC'"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string accounts = books.Read("accounts.csv");
+  EXPECT_TRUE(accounts.starts_with("\"5720000001\",\"Bank\",")) << accounts;
+}
+
+}  // namespace
+}  // namespace orvendal::e2e
