@@ -661,7 +661,7 @@ Status DocumentWindow(StrRef task_line, DocumentKind kind) {
   return status.ok() ? Status(kOk) : status;
 }
 
-Status LinsGridPadCreate(StrRef title, StrRef spec, uint16_t rows, uint16_t max_lines,
+Status LinsGridPadCreate(StrRef title, StrRef fields, uint16_t rows, uint16_t max_lines,
                          GridEventHandler events, uint16_t (*completion)(uint16_t action_class),
                          uint16_t* buffer) {
   StrAreaScope scope;
@@ -680,7 +680,7 @@ Status LinsGridPadCreate(StrRef title, StrRef spec, uint16_t rows, uint16_t max_
   d.pad_events = events;
   d.extent = extent;
   d.state = kStateLines;
-  status = AcceptWinSelect(spec, kLayoutOneLine);
+  status = AcceptWinSelect(fields, kLayoutOneLine);
   FormScreen* screen = status.ok() ? CurrentFormScreen() : nullptr;
   std::vector<LineColumn> columns;
   GridLayout layout;
@@ -708,7 +708,7 @@ Status LinsGridPadCreate(StrRef title, StrRef spec, uint16_t rows, uint16_t max_
     layout.flags = kGridHeadingWidths;
     status = LinesCreate(columns, max_lines, kModeAlone, &d.buffer);
   } else if (status.ok()) {
-    status = ReportStatus(kBadInputData, spec);
+    status = ReportStatus(kBadInputData, fields);
   }
   if (status.ok()) status = GridCreate(window, layout, d.buffer, &d.grid);
   if (status.ok()) {

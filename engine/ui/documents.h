@@ -97,8 +97,8 @@ enum class DocumentKind : uint8_t { kDialog, kNavigation, kPad };
 // menu, F8 and F9) go to `events` when given (with the lines buffer's number in place of the
 // grid's; an answer of 128 or more is reported and counts as handled), else to the pad's own
 // handling. *buffer receives the lines buffer's number.
-[[nodiscard]] Status LinsGridPadCreate(StrRef title, StrRef spec, uint16_t rows, uint16_t max_lines,
-                                       GridEventHandler events,
+[[nodiscard]] Status LinsGridPadCreate(StrRef title, StrRef fields, uint16_t rows,
+                                       uint16_t max_lines, GridEventHandler events,
                                        uint16_t (*completion)(uint16_t action_class),
                                        uint16_t* buffer);
 

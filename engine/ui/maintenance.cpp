@@ -295,7 +295,7 @@ Status SearchTyped(Mant& m) {
 Status SearchByFields(Mant& m) {
   // One field per field of the index, of its type and length; a text field is compared without
   // the blanks that pad it in the record.
-  std::string spec;
+  std::string fields;
   for (const uint16_t field : g_files->index_fields(m.file, m.index)) {
     const std::string name = g_files->field_name(m.file, field);
     if (name.empty()) continue;
@@ -303,13 +303,13 @@ Status SearchByFields(Mant& m) {
     DataFileFunctions::FieldFacts facts;
     if (!CurrentDataFileFunctions().FieldInfo(StrView(reference), &facts).ok()) continue;
     const bool text = std::string_view("ABCDF").find(facts.type) != std::string_view::npos;
-    spec += (spec.empty() ? "" : ",") + std::string("'") + name + ":':'" +
-            std::string(1, facts.type) + std::to_string(facts.length) +
-            "':" + (text ? "FN$TRIM(" + reference + ")" : reference) + "==";
+    fields += (fields.empty() ? "" : ",") + std::string("'") + name + ":':'" +
+              std::string(1, facts.type) + std::to_string(facts.length) +
+              "':" + (text ? "FN$TRIM(" + reference + ")" : reference) + "==";
   }
-  if (spec.empty()) return kOk;
+  if (fields.empty()) return kOk;
   StrAreaScope scope;
-  const AcceptResult result = AcceptForm(Message(kSearchTitleMessage), StrView(spec));
+  const AcceptResult result = AcceptForm(Message(kSearchTitleMessage), StrView(fields));
   if (result.status != 0 || result.condition.empty()) return kOk;
   const Status status = g_files->search(m.file, m.index, StrView(result.condition));
   SysWordSet(kSysIer, static_cast<int16_t>(status.code()));
@@ -355,9 +355,9 @@ Status FieldWindows(Mant& m) {
   const auto show_help = HookAs<HelpShower>(kHookHelp);
   if (!help.empty() && chosen == 1) return show_help ? show_help(StrView(help)) : Status(kOk);
   const uint16_t field = w.current;
-  const std::string spec = CalculatorSpec(StrView(title));
-  if (!spec.empty()) {
-    const AcceptResult result = AcceptForm(StrLit(""), StrView(spec));
+  const std::string calculator = CalculatorSpec(StrView(title));
+  if (!calculator.empty()) {
+    const AcceptResult result = AcceptForm(StrLit(""), StrView(calculator));
     if (result.status != 0) return kOk;
     return FormFieldStore(field, StrView(LastListValue(result.values)), kStoreTyped);
   }

@@ -162,8 +162,7 @@ TEST(MaintenanceTest, FieldWindowsShowHelpAndRunTheCalculator) {
   AccountsApp app;
   ProgramResult r = app.Maintain({"F1", "Enter"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.err.find("Accounts: The code is the first index"), std::string::npos)
-      << r.err;
+  EXPECT_NE(r.err.find("Accounts: The code is the first index"), std::string::npos) << r.err;
   app.Write("keys.txt", "text:4300\nEnter\nF1\ntext:5\nEnter\ntext:7\nEnter\nCtrl+End\nCtrl+End\n");
   r = app.Run(kLedger, {"/RUN:'MantMain ACC;2,1,-1,-1,1'"}, {{"ORVENDAL_KEYS", "keys.txt"}});
   EXPECT_EQ(r.exit_code, 0) << r.err;
