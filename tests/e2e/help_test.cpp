@@ -77,8 +77,8 @@ TEST(HelpTest, HelpRecordsUseTwoOrFourDigitNumbers) {
   }
 }
 
-// F1 in a window shows the help record its HELP$ names: the customers' maintenance window and
-// the delivery notes, as the menus open them.
+// F1 in a window shows the help record its HELP$ names: the customers' maintenance window, the
+// delivery notes and the company settings form, as the menus open them.
 TEST(HelpTest, F1ShowsTheWindowsHelp) {
   HelpApp app;
   const struct {
@@ -87,6 +87,7 @@ TEST(HelpTest, F1ShowsTheWindowsHelp) {
   } cases[] = {
       {"MantMain GASCREEN;3,3,-1,-1,3", "Customers: Type a code and Enter to find a customer"},
       {"LnManMain GADOCS;1,1,-1,-1,7", "Delivery notes: Type the note number and Enter"},
+      {"AcceptRun GAFORMS,1", "Company settings: The company's name, its currency"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.task);
