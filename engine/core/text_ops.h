@@ -15,7 +15,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/status.h"
 #include "engine/core/str_ref.h"
@@ -185,5 +187,7 @@ StrRef StrFormat(size_t max, StrRef format, std::initializer_list<FormatArg> arg
 
 // The text without the blanks and tabs at either end (a view into it).
 std::string_view TrimBlanks(std::string_view text);
+// The lines of a text, each ended by LF or CR LF (the last one may have no end).
+std::vector<std::string> SplitLines(std::string_view text);
 
 }  // namespace engine

@@ -39,18 +39,6 @@ constexpr uint8_t kScanTestFirst = 0x10;
 constexpr uint8_t kScanStepFirst = 0x90;
 constexpr size_t kCopyTemporaries = 36;
 
-std::vector<std::string> SplitLines(std::string_view text) {
-  std::vector<std::string> lines;
-  while (!text.empty()) {
-    size_t end = text.find('\n');
-    std::string line(text.substr(0, end));
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-  }
-  return lines;
-}
-
 // The name a directive gives: its text expression's value, or the name as written when it is no
 // expression.
 std::string DirectiveName(std::string_view written) {

@@ -66,17 +66,23 @@ std::vector<std::string> ViewerCommand(uint16_t viewer) {
   return {};
 }
 
-Status ShowInReportWindow(StrRef file) {
+Status ReadShownFile(StrRef file, std::string* text) {
   constexpr uint64_t kMaxShown = uint64_t{64} << 20;
   const uint64_t size = FileSizeByName(file);
   if (size > kMaxShown) return ReportStatus(kStringTooLong, file);
-  std::string text(size, '\0');
+  text->assign(size, '\0');
   size_t got = 0;
-  const Status status = FileReadAt(file, 0, text.size(), text, &got);
+  const Status status = FileReadAt(file, 0, text->size(), *text, &got);
   if (!status.ok() && size != 0) return ReportStatus(status, file);
-  text.resize(got);
-  (void)ReportWindowShow(text);
+  text->resize(got);
   return kOk;
+}
+
+Status ShowInReportWindow(StrRef file) {
+  std::string text;
+  const Status status = ReadShownFile(file, &text);
+  if (status.ok()) (void)ReportWindowShow(text);
+  return status;
 }
 
 Status OpenInViewer(uint16_t viewer, StrRef file) {

@@ -26,7 +26,10 @@ inline constexpr uint16_t kViewerOffice = 5;
 // The words of a command line: split at blanks outside quotes, the quotes removed.
 std::vector<std::string> CommandWords(std::string_view line);
 
-// Shows a text file in the report window (146 for one past 64 MB).
+// The whole of a file shown to the user (146 for one past 64 MB; a read failure reported with the
+// file's name).
+[[nodiscard]] Status ReadShownFile(StrRef file, std::string* text);
+// Shows a text file in the report window.
 [[nodiscard]] Status ShowInReportWindow(StrRef file);
 
 // The program and arguments of viewer n; none when no viewer is known for it.

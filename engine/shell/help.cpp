@@ -252,14 +252,10 @@ Status HelpTask(StrRef argument) {
   }
   if (OpenInViewer(kViewerHelp, page) == kOk) return kOk;
   // No browser to show it: the page's text in the report window.
-  const uint64_t size = FileSizeByName(page);
-  std::string html(size, '\0');
-  size_t got = 0;
-  const Status status = FileReadAt(page, 0, html.size(), html, &got);
-  if (!status.ok() && size != 0) return ReportStatus(status, page);
-  html.resize(got);
-  (void)ReportWindowShow(HtmlAsText(html));
-  return kOk;
+  std::string html;
+  const Status status = ReadShownFile(page, &html);
+  if (status.ok()) (void)ReportWindowShow(HtmlAsText(html));
+  return status;
 }
 
 }  // namespace engine

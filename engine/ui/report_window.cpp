@@ -69,24 +69,14 @@ bool ReportWindowProc(WinHandle window, const HostEvent& event) {
   }
 }
 
-std::vector<std::string> LinesOf(std::string_view text) {
-  std::vector<std::string> lines;
-  while (!text.empty()) {
-    const size_t end = text.find('\n');
-    std::string line(text.substr(0, end));
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    line.erase(std::remove(line.begin(), line.end(), '\f'), line.end());
-    lines.push_back(std::move(line));
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-  }
-  return lines;
-}
-
 }  // namespace
 
 uint16_t ReportWindowShow(std::string_view text) {
   WindowHost& host = CurrentWindowHost();
-  const std::vector<std::string> lines = LinesOf(text);
+  // Form feeds start no line of their own.
+  std::vector<std::string> lines = SplitLines(text);
+  for (std::string& line : lines)
+    line.erase(std::remove(line.begin(), line.end(), '\f'), line.end());
   std::vector<std::string> labels;
   {
     StrAreaScope scope;
