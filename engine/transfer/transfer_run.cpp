@@ -448,12 +448,23 @@ Status Bounds(Run& run) {
     const StrRef values = StrView(result.values);
     run.from = StrUnquote(StrTrim(ListField(values, ',', 1), kTrimBoth)).view();
     run.to = StrUnquote(StrTrim(ListField(values, ',', 2), kTrimBoth)).view();
+    // The comparisons of the form's inputs select too.
+    if (!result.condition.empty()) {
+      run.condition =
+          run.condition.empty() ? result.condition : "(" + run.condition + ")&&" + result.condition;
+    }
   } else if (!limits.empty()) {
     for (uint16_t n = 1; n <= 2; ++n) {
       const StrRef value = EvalText(ListField(StrView(limits), ',', n));
       if (value.IsStatus()) return StrCheck(value);
       (n == 1 ? run.from : run.to) = value.view();
     }
+  }
+  if (run.key == 0) {
+    // No key range: the whole file in the order of the first key, the condition selects.
+    run.key = 1;
+    run.from.clear();
+    run.to.clear();
   }
   run.from.erase(run.from.find_last_not_of(' ') + 1);
   run.to.erase(run.to.find_last_not_of(' ') + 1);
