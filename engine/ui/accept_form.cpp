@@ -37,6 +37,7 @@ OutputLineWriter g_output_writer = nullptr;
 
 // The hook slot CompleteThroughHook calls.
 uint16_t g_hook_slot = 0;
+std::string g_task_line;
 
 // The windows whose form was confirmed: their close request is no cancel.
 std::vector<WinHandle> g_confirmed;
@@ -432,6 +433,13 @@ uint16_t SetCompletionHookSlot(uint16_t slot) {
   g_hook_slot = slot;
   return old;
 }
+
+std::string SetCompletionTaskLine(std::string line) {
+  std::swap(line, g_task_line);
+  return line;
+}
+
+const std::string& CompletionTaskLine() { return g_task_line; }
 
 uint16_t CompleteThroughHook(uint16_t action_class) {
   const auto hook = HookAs<TaskWindowHook>(g_hook_slot);
