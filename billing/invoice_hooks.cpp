@@ -168,9 +168,13 @@ Status DeleteInvoice() {
   const uint16_t line_field = engine::FieldByName(current, engine::kLineFieldName);
   const uint16_t line_width = line_field == 0 ? 0 : engine::FieldDefOf(current, line_field).length;
   const StrRef document = engine::StrSub(key, 0, key.len > line_width ? key.len - line_width : 0);
+  // The current record is kept aside: its registry records are found from it afterwards.
+  const std::string kept(engine::BufferGet(current, engine::kHalfCurrent).view());
   uint32_t deleted = 0;
   Status status = engine::RecListDeleteAll(kInvoiceFile, 1, document, engine::StrLit(""), &deleted);
+  const Status put = engine::BufferPut(current, engine::kHalfCurrent, engine::StrView(kept));
   if (!status.ok()) return status;
+  if (!put.ok()) return put;
   return DeleteRegistry();
 }
 

@@ -74,11 +74,14 @@ Status Confirm(FormWindow& w) {
   SetLastKey(kKeyEnter);
   const Status status = EvalFormExpression(ScreenOption("ON_CONFIRM$"), w);
   if (!status.ok()) return status;
+  // A completion may open forms of its own, which can move this one's record: `w` is not read
+  // after it.
+  const WinHandle native = w.native;
   uint16_t answer = kNothing;
   if (w.completion) answer = w.completion(kFormConfirmed);
   const Status result = answer == kNothing ? Status(kAnswerClose) : Status(answer);
   // Only an answer that closes the form confirms it (an error of 128 and more has bit 8 too).
-  if ((result & 8) && result < kDetailOnly) g_confirmed.push_back(w.native);
+  if ((result & 8) && result < kDetailOnly) g_confirmed.push_back(native);
   return result;
 }
 
@@ -251,7 +254,9 @@ Status AcceptDefaultAction(WinHandle window, ActionCode action) {
     default:
       break;
   }
-  if (status.ok()) FormSetCurrentField(w->current);
+  // A confirmation's hook may have opened other forms meanwhile: the record is looked up again.
+  w = FormWindowOf(window);
+  if (status.ok() && w) FormSetCurrentField(w->current);
   return status;
 }
 

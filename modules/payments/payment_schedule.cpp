@@ -38,7 +38,7 @@ namespace {
 
 constexpr StrRef kGeneratorTitle = engine::StrLit("Payments");
 constexpr StrRef kGeneratorFields = engine::StrLit(
-    "'1st Date:':'D8':IDATE$,'Pays#:':'N2':VNE:VNE,'Days Range:':'N2':VCD:VCD,"
+    "'1st Date:':'D8':IDATE$:IDATE$,'Pays#:':'N2':VNE:VNE,'Days Range:':'N2':VCD:VCD,"
     "'Mounths Range:':'N2':VCM:VCM");
 constexpr StrRef kGridFields = engine::StrLit("'Pay Date':'D8','Amount':'29'");
 constexpr StrRef kCountRule = engine::StrLit("Pays#: 1 to 36");
@@ -47,7 +47,7 @@ constexpr uint16_t kDocumentItem = 9;
 constexpr uint16_t kAfterItem = 8;
 
 constexpr uint16_t kParamTarget = engine::TaskParamNumber("TARGET$");
-constexpr uint16_t kParamFields = engine::TaskParamNumber("FD$");
+constexpr uint16_t kParamFields = engine::TaskParamNumber("STRUCT$");
 constexpr uint16_t kParamGrid = engine::TaskParamNumber("ACBOUND$");
 constexpr uint16_t kParamWindow = engine::TaskParamNumber("WINNAME$");
 constexpr uint16_t kParamMaxLines = engine::TaskParamNumber("MAXLIN%");
@@ -95,7 +95,7 @@ Status FindScheduleFile(ScheduleFile* out) {
       out->file, engine::StrTrim(engine::ListField(fields, ',', 2), engine::kTrimBoth));
   out->line = engine::FieldByName(out->file, engine::kLineFieldName);
   if (out->date == 0 || out->amount == 0 || out->line == 0) {
-    return engine::ReportStatus(engine::kBadInputData, engine::StrLit("FD$"));
+    return engine::ReportStatus(engine::kBadInputData, engine::StrLit("STRUCT$"));
   }
   if (engine::FileIsOpen(out->file)) return engine::kOk;
   out->opened_here = true;
@@ -261,16 +261,11 @@ Status PaymentsMaintenance(StrRef parameters) {
   if (status.ok()) {
     uint16_t buffer = engine::kLinesBuffers;
     const uint16_t rows = static_cast<uint16_t>(std::min<size_t>(lines.size(), max_lines));
+    std::vector<std::vector<std::string>> cells;
+    for (const ScheduleLine& line : lines) cells.push_back({line.date, line.amount});
     status = engine::LinsGridPadCreate(engine::StrView(title_text), engine::StrView(fields_text),
-                                       rows, max_lines, nullptr, &GridConfirmed, &buffer);
+                                       rows, max_lines, nullptr, &GridConfirmed, &buffer, cells);
     if (status.ok()) {
-      engine::LinesBuffer* b = engine::LinesAt(buffer);
-      for (uint16_t n = 1; b && n <= rows; ++n) {
-        (void)b->SetCell(n, 1, lines[n - 1].date);
-        (void)b->SetCell(n, 2, lines[n - 1].amount);
-      }
-      if (b) b->SetFlag(engine::kLinesRedraw, true);
-      engine::GridRedraw(engine::GridOfBuffer(buffer), true);
       g_confirmed = &confirmed;
       g_was_confirmed = false;
       status = engine::WinRunModal(engine::WinTop());
