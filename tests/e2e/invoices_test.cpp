@@ -1,0 +1,138 @@
+// Invoices in the bundled billing program: typed in the invoice window (customer, three lines with
+// two VAT rates), their VAT registry records kept by rate, printed in print mode with the VAT
+// breakdown, the totals, the total in words and the IBAN to pay to (a text file and a PDF read
+// with pdftotext), and deleted again with their registry records.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+
+namespace orvendal::e2e {
+namespace {
+
+constexpr char kInvoices[] = "/RUN:'LnManMain GADOCS;2,2,-1,-1,14'";
+constexpr char kInvoiceWidths[] = "8,1,4,8,6,40,15,2,8,10,40,10,12,5,2,5,12,12,12";
+constexpr char kRegistryWidths[] = "8,1,4,8,6,15,40,5,12,12,12,12";
+
+// The bundled billing program with a customer and the company's bank account; invoices print on
+// the device given.
+class Office : public AppFolder {
+ public:
+  explicit Office(const std::string& device) : AppFolder("") {
+    std::filesystem::copy(std::filesystem::path(ORVENDAL_SOURCE_DIR) / "billing" / "app", apps(),
+                          std::filesystem::copy_options::recursive);
+    WriteApp("GADOCS.PPN", ReadApp("GADOCS.PPN") + " 2 DEVICE$='" + device + "'\r\n");
+    Write("SETUP.PRC",
+          "FILESELECT 'gacustomer;4'\r\nX=FILELOCATE('NEW';3)\r\nCODE{3}='C00001'\r\n"
+          "NAME{3}='Ferreteria Norte'\r\nTAXID{3}='B12345678'\r\nRC_INSERT 'gacustomer'\r\n"
+          "FILESELECT 'gacompany;4'\r\nX=FILELOCATE('NEW';1)\r\nCODE{1}='01'\r\n"
+          "NAME{1}='Almendra Supplies S.L.'\r\nIBAN{1}='ES7921000813610123456789'\r\n"
+          "RC_INSERT 'gacompany'\r\n");
+    const ProgramResult r = Run(kBilling, {"/RUN:'PrcExec SETUP.PRC'"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+  }
+  ProgramResult Invoices(const std::string& keys) const {
+    Write("keys.txt", keys);
+    return Run(kBilling, {kInvoices}, {{"ORVENDAL_KEYS", "keys.txt"}});
+  }
+  std::vector<std::vector<std::string>> Lines() const {
+    return ReadRecordFields(*this, "gainvoice", kInvoiceWidths, "1:13");
+  }
+  // The registry records: number, series, rate key, ..., rate, base, VAT, surcharge, total.
+  std::vector<std::vector<std::string>> Registry() const {
+    return ReadRecordFields(*this, "garegis", kRegistryWidths, "1:13");
+  }
+};
+
+// Invoice 41 A of 15 January 2026, saved (Ctrl+End) in print mode (F5): 10 bolts at 0.25 and a
+// hose at 18.90 with the standard 21 %, 5 bags of grass seed at 12.40 with 10 %.
+const char kTyped[] =
+    "F5\ntext:41\nEnter\ntext:A\nEnter\ntext:01-15-26\nEnter\ntext:C00001\nEnter\n"
+    "text:Ferreteria Norte\nEnter\ntext:B12345678\nEnter\n"
+    "text:BOLT\nEnter\ntext:Bolts M8\nEnter\ntext:10\nEnter\ntext:0.25\nEnter\nEnter\n"
+    "text:SEED\nEnter\ntext:Grass seed\nEnter\ntext:5\nEnter\ntext:12.40\nEnter\ntext:10\nEnter\n"
+    "text:HOSE\nEnter\ntext:Garden hose\nEnter\ntext:2\nEnter\ntext:18.90\nEnter\nEnter\n"
+    "Ctrl+End\n";
+
+// The line of the text that holds `mark`, blanks squeezed.
+std::string Squeezed(const std::string& text, const std::string& mark) {
+  const size_t at = text.find(mark);
+  if (at == std::string::npos) return "(no line with " + mark + ")";
+  const size_t start = text.rfind('\n', at) + 1;
+  const size_t end = text.find_first_of("\r\n", at);
+  std::string line;
+  for (const char c : text.substr(start, end - start)) {
+    if (c != ' ' || (!line.empty() && line.back() != ' ')) line += c;
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+TEST(InvoicesTest, AnInvoiceIsTypedKeptByRatePrintedAndDeleted) {
+  Office office("invoice.txt /LP:66");
+  ProgramResult r = office.Invoices(kTyped);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  // The header record and three lines, each line with its rate, base, VAT and total.
+  const auto lines = office.Lines();
+  ASSERT_EQ(lines.size(), 4u) << r.err;
+  EXPECT_EQ(lines[0][2], "0");
+  EXPECT_EQ(lines[0][6], "B12345678");
+  EXPECT_EQ(lines[2][9], "SEED");
+  EXPECT_EQ(lines[2][15], "10");
+  EXPECT_EQ(lines[2][16], "62");
+  EXPECT_EQ(lines[3][18], "45.74");  // 37.80 + 7.94
+  // One registry record per rate, its VAT computed on the rate's base.
+  const auto registry = office.Registry();
+  ASSERT_EQ(registry.size(), 2u);
+  EXPECT_EQ(registry[0],
+            (std::vector<std::string>{"41", "A", "2100", "20260115", "C00001", "B12345678",
+                                      "Ferreteria Norte", "21", "40.3", "8.46", "", "48.76"}));
+  EXPECT_EQ(registry[1][7] + "|" + registry[1][8] + "|" + registry[1][9], "10|62|6.2");
+
+  const std::string printed = office.Read("invoice.txt");
+  EXPECT_EQ(Squeezed(printed, "INVOICE"), "INVOICE 41 A");
+  EXPECT_EQ(Squeezed(printed, "Tax id"), "Tax id: B12345678");
+  EXPECT_EQ(Squeezed(printed, "SEED"), "SEED Grass seed 5.000 12.4000 10.00 62.00");
+  // The VAT breakdown, rate by rate, after the lines.
+  const std::string breakdown = printed.substr(printed.find("VAT breakdown"));
+  EXPECT_EQ(Squeezed(breakdown, " 21.00 "), "21.00 40.30 8.46");
+  EXPECT_EQ(Squeezed(breakdown, " 10.00 "), "10.00 62.00 6.20");
+  EXPECT_EQ(Squeezed(printed, "Total base"), "Total base 102.30");
+  EXPECT_EQ(Squeezed(printed, "VAT  "), "VAT 14.66");
+  EXPECT_EQ(Squeezed(printed, "TOTAL EUR"), "TOTAL EUR 116.96");
+  EXPECT_EQ(Squeezed(printed, "in words"), "Amount in words: ciento dieciseis con noventa y seis");
+  EXPECT_EQ(Squeezed(printed, "IBAN"), "Pay to IBAN: ES7921000813610123456789");
+
+  // Deleted (F10, confirmed): its records and its registry records are gone.
+  r = office.Invoices("text:41\nEnter\ntext:A\nEnter\nF10\ntext:Y\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(office.Lines().empty());
+  EXPECT_TRUE(office.Registry().empty());
+}
+
+TEST(InvoicesTest, ThePrintedInvoiceAsAPdf) {
+  Office office("invoice.pdf /LP:66");
+  const ProgramResult r = office.Invoices(kTyped);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string pdf = office.work() + "/invoice.pdf";
+  ProgramRun check;
+  check.args = {"--check", pdf};
+  EXPECT_NE(RunProgram("/usr/bin/qpdf", check).out.find("No syntax or stream encoding errors"),
+            std::string::npos);
+  ProgramRun text;
+  text.args = {"-layout", pdf, "-"};
+  const std::string page = RunProgram("/usr/bin/pdftotext", text).out;
+  EXPECT_EQ(Squeezed(page, "Customer"), "Customer: C00001 Ferreteria Norte") << page;
+  EXPECT_EQ(Squeezed(page, "TOTAL EUR"), "TOTAL EUR 116.96") << page;
+  EXPECT_EQ(Squeezed(page, "in words"), "Amount in words: ciento dieciseis con noventa y seis");
+  ProgramRun images;
+  images.args = {"-list", pdf};
+  const std::string listed = RunProgram("/usr/bin/pdfimages", images).out;
+  EXPECT_NE(listed.find("460    56"), std::string::npos) << listed;  // the header image
+}
+
+}  // namespace
+}  // namespace orvendal::e2e
