@@ -48,3 +48,8 @@
 " 201850Total:"
 " 2118630000122"
 " 201902F9 insert line  F8 delete line  Ctrl+End save  F5 print  F10 delete invoice"
+" 300202Invoice number:"
+" 310218000008N"
+" 300302Series:"
+" 310318000001A"
+" 300502The schedule follows the customer's payment method; F1 for help."

@@ -1,9 +1,11 @@
 // Invoices in the bundled billing program: typed in the invoice window (customer, three lines with
-// two VAT rates), their VAT registry records kept by rate, printed in print mode with the VAT
-// breakdown, the totals, the total in words and the IBAN to pay to (a text file and a PDF read
-// with pdftotext), and deleted again with their registry records.
+// two VAT rates), their VAT registry records kept by rate, the payment schedule of the customer's
+// payment method, printed in print mode with the VAT breakdown, the totals, the total in words,
+// the due dates and the IBAN to pay to (a text file and a PDF read with pdftotext), the VAT
+// register of the quarter, and deleted again with their registry records and payments.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@ namespace {
 constexpr char kInvoices[] = "/RUN:'LnManMain GADOCS;2,2,-1,-1,14'";
 constexpr char kInvoiceWidths[] = "8,1,4,8,6,40,15,2,8,10,40,10,12,5,2,5,12,12,12";
 constexpr char kRegistryWidths[] = "8,1,4,8,6,15,40,5,12,12,12,12";
+constexpr char kSchedule[] = "AcceptRun GADOCS;3,3,-1,-1,,,,,EXEC$(\"PAYSETUP\";\"GADOCS.PRC\")";
 
 // The bundled billing program with a customer and the company's bank account; invoices print on
 // the device given.
@@ -25,9 +28,14 @@ class Office : public AppFolder {
     std::filesystem::copy(std::filesystem::path(ORVENDAL_SOURCE_DIR) / "billing" / "app", apps(),
                           std::filesystem::copy_options::recursive);
     WriteApp("GADOCS.PPN", ReadApp("GADOCS.PPN") + " 2 DEVICE$='" + device + "'\r\n");
+    WriteApp("GAREPORTS.PPN", ReadApp("GAREPORTS.PPN") + " 3 DEVICE$='register.txt /LP:66'\r\n");
     Write("SETUP.PRC",
+          "FILESELECT 'gapaymeth;4'\r\nX=FILELOCATE('NEW';8)\r\nCODE{8}='30'\r\n"
+          "NAME{8}='30/60/90 days'\r\nFIRSTDELAY{8}=30\r\nINSTALMENTS{8}=3\r\nMONTHS{8}=1\r\n"
+          "RC_INSERT 'gapaymeth'\r\n"
           "FILESELECT 'gacustomer;4'\r\nX=FILELOCATE('NEW';3)\r\nCODE{3}='C00001'\r\n"
-          "NAME{3}='Ferreteria Norte'\r\nTAXID{3}='B12345678'\r\nRC_INSERT 'gacustomer'\r\n"
+          "NAME{3}='Ferreteria Norte'\r\nTAXID{3}='B12345678'\r\nPAYMETH{3}='30'\r\n"
+          "RC_INSERT 'gacustomer'\r\n"
           "FILESELECT 'gacompany;4'\r\nX=FILELOCATE('NEW';1)\r\nCODE{1}='01'\r\n"
           "NAME{1}='Almendra Supplies S.L.'\r\nIBAN{1}='ES7921000813610123456789'\r\n"
           "RC_INSERT 'gacompany'\r\n");
@@ -44,6 +52,14 @@ class Office : public AppFolder {
   // The registry records: number, series, rate key, ..., rate, base, VAT, surcharge, total.
   std::vector<std::vector<std::string>> Registry() const {
     return ReadRecordFields(*this, "garegis", kRegistryWidths, "1:13");
+  }
+  // The payment schedule records: number, series, line, customer, due date, amount, ...
+  std::vector<std::vector<std::string>> Payments() const {
+    return ReadRecordFields(*this, "gapayment", "8,1,4,6,8,12,1,8,34", "1:13");
+  }
+  ProgramResult Task(const std::string& task, const std::string& keys) const {
+    Write("keys.txt", keys);
+    return Run(kBilling, {"/RUN:'" + task + "'"}, {{"ORVENDAL_KEYS", "keys.txt"}});
   }
 };
 
@@ -106,11 +122,50 @@ TEST(InvoicesTest, AnInvoiceIsTypedKeptByRatePrintedAndDeleted) {
   EXPECT_EQ(Squeezed(printed, "in words"), "Amount in words: ciento dieciseis con noventa y seis");
   EXPECT_EQ(Squeezed(printed, "IBAN"), "Pay to IBAN: ES7921000813610123456789");
 
-  // Deleted (F10, confirmed): its records and its registry records are gone.
+  // The payment schedule from the Documents menu: the customer's payment method (30/60/90 days)
+  // divides the total; confirmed as offered.
+  r = office.Task(kSchedule,
+                  "text:41\nEnter\ntext:A\nEnter\nEnter\nEnter\nEnter\nEnter\nclick:3100\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  auto payments = office.Payments();
+  std::sort(payments.begin(), payments.end());
+  ASSERT_EQ(payments.size(), 3u) << r.err;
+  const char* due[][2] = {{"20260215", "38.98"}, {"20260315", "38.98"}, {"20260415", "39.00"}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(payments[i][2], std::to_string(i + 1));
+    EXPECT_EQ(payments[i][4], due[i][0]);
+    EXPECT_EQ(payments[i][5], due[i][1]);
+  }
+  // Printed again (a change saved in print mode): with the due dates of the schedule.
+  r = office.Invoices(
+      "F5\ntext:41\nEnter\ntext:A\nEnter\nEnter\nEnter\n"
+      "text:Ferreteria Norte S.L.\nEnter\nCtrl+End\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string again = office.Read("invoice.txt");
+  EXPECT_EQ(Squeezed(again, "Due dates"),
+            "Due dates: 02-15-26 38.98 03-15-26 38.98 04-15-26 39.00");
+  EXPECT_EQ(Squeezed(again, "TOTAL EUR"), "TOTAL EUR 116.96");
+
+  // The VAT register of the first quarter: a line per invoice and rate, and the totals.
+  r = office.Task("Report GAREPORTS.PPN,3", "text:01-01-26\nEnter\ntext:03-31-26\nEnter\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string report = office.Read("register.txt");
+  EXPECT_EQ(Squeezed(report, " 10.00 "), "01-15-26 41 A B12345678 10.00 62.00 6.20 68.20");
+  EXPECT_EQ(Squeezed(report, " 21.00 "), "01-15-26 41 A B12345678 21.00 40.30 8.46 48.76");
+  EXPECT_EQ(Squeezed(report, "Totals"), "Totals 102.30 14.66 116.96");
+  // The second quarter has none of it: nothing to print.
+  std::filesystem::remove(std::filesystem::path(office.work()) / "register.txt");
+  r = office.Task("Report GAREPORTS.PPN,3", "text:04-01-26\nEnter\ntext:06-30-26\nEnter\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("Out of Data"), std::string::npos) << r.err;
+  EXPECT_FALSE(office.Has("register.txt"));
+
+  // Deleted (F10, confirmed): its records, its registry records and its payments are gone.
   r = office.Invoices("text:41\nEnter\ntext:A\nEnter\nF10\ntext:Y\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(office.Lines().empty());
   EXPECT_TRUE(office.Registry().empty());
+  EXPECT_TRUE(office.Payments().empty());
 }
 
 TEST(InvoicesTest, ThePrintedInvoiceAsAPdf) {
