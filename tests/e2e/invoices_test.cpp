@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e_support.h"
@@ -166,6 +168,60 @@ TEST(InvoicesTest, AnInvoiceIsTypedKeptByRatePrintedAndDeleted) {
   EXPECT_TRUE(office.Lines().empty());
   EXPECT_TRUE(office.Registry().empty());
   EXPECT_TRUE(office.Payments().empty());
+}
+
+// Two users type a new invoice with the same number at once: the one who saves second is refused
+// and the first one's invoice stays whole (its records are not deleted and replaced).
+TEST(InvoicesTest, TwoUsersCannotBothSaveTheSameNumber) {
+  Office office("invoice.txt /LP:66");
+  office.Write("first.txt",
+               "text:41\nEnter\ntext:A\nEnter\ntext:01-15-26\nEnter\ntext:C00001\nEnter\n"
+               "text:First user\nEnter\nEnter\ntext:BOLT\nEnter\ntext:Bolts M8\nEnter\n"
+               "text:10\nEnter\ntext:0.25\nEnter\nEnter\nwait:6000\nCtrl+End\n");
+  RunningProgram first(kBilling, office.Prepared({kInvoices}, {{"ORVENDAL_KEYS", "first.txt"},
+                                                               {"ORVENDAL_SCREENS", "first.scr"}}));
+  for (int i = 0; i < 1000; ++i) {
+    if (office.Has("first.scr") && office.Read("first.scr").find("Bolts M8") != std::string::npos) {
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  // Meanwhile the second user saves invoice 41 A.
+  const ProgramResult second = office.Invoices(
+      "text:41\nEnter\ntext:A\nEnter\ntext:01-16-26\nEnter\ntext:C00001\nEnter\n"
+      "text:Second user\nEnter\nEnter\ntext:HOSE\nEnter\ntext:Garden hose\nEnter\n"
+      "text:2\nEnter\ntext:18.90\nEnter\nEnter\nCtrl+End\n");
+  EXPECT_EQ(second.exit_code, 0) << second.err;
+  const ProgramResult r = first.Wait();
+  EXPECT_NE(r.err.find("Repeated Key: 41"), std::string::npos) << r.err;
+  const auto lines = office.Lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0][5], "Second user");
+  EXPECT_EQ(lines[1][9], "HOSE");
+  // The registry holds the second user's invoice only.
+  const auto registry = office.Registry();
+  ASSERT_EQ(registry.size(), 1u);
+  EXPECT_EQ(registry[0][8], "37.8");
+}
+
+// F6 asks for a range of customers (hook 8, the document search) and shows the first invoice of
+// the range; a range without invoices says so and leaves the window as it was.
+TEST(InvoicesTest, TheDocumentSearchFindsAnInvoiceByCustomer) {
+  Office office("invoice.txt /LP:66");
+  ASSERT_EQ(office.Invoices(kTyped).exit_code, 0);
+  office.Write("keys.txt", "F6\ntext:C00001\nEnter\ntext:C00009\nEnter\n");
+  ProgramResult r = office.Run(kBilling, {kInvoices},
+                               {{"ORVENDAL_KEYS", "keys.txt"}, {"ORVENDAL_SCREENS", "found.scr"}});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string screens = office.Read("found.scr");
+  const std::string last = screens.substr(screens.rfind("--- screen"));
+  EXPECT_NE(last.find("Number: ______41"), std::string::npos) << last;
+  EXPECT_NE(last.find("Garden hose"), std::string::npos) << last;
+
+  office.Write("keys.txt", "F6\ntext:D00001\nEnter\ntext:D99999\nEnter\nEsc\n");
+  r = office.Run(kBilling, {kInvoices}, {{"ORVENDAL_KEYS", "keys.txt"}});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("Out of Data"), std::string::npos) << r.err;
 }
 
 TEST(InvoicesTest, ThePrintedInvoiceAsAPdf) {
