@@ -6,6 +6,7 @@
 #include "engine/shell/application.h"
 #include "engine/shell/engine_start.h"
 #include "engine/shell/shell_tasks.h"
+#include "modules/payments/payment_schedule.h"
 
 namespace ledger {
 
@@ -30,8 +31,9 @@ Status ModuleCallback(uint16_t code) {
     case engine::kModuleInit: {
       engine::RegisterStandardHooks();
       // The engine's functions come first among the module functions.
-      const Status status = engine::RegisterStatMove();
-      return status.ok() ? engine::RegisterStGetList() : status;
+      Status status = engine::RegisterStatMove();
+      if (status.ok()) status = engine::RegisterStGetList();
+      return status.ok() ? payments::RegisterPayments() : status;
     }
     case engine::kModuleConfigure:
       return engine::ModuleConfigure();
