@@ -99,6 +99,14 @@ Status StatStepsCommand(const CommandArgs& args) {
   return status;
 }
 
+uint16_t StatStepsHook(uint16_t action_class) {
+  if (action_class != kFormConfirmed) return kNothing;
+  StrAreaScope scope;
+  const int32_t target = StrToInt(TaskParam(kParamReset, 1));
+  return RelationRecalc(static_cast<uint8_t>(std::clamp(target, 0, 255)), TaskParam(kParamSteps, 0))
+      .code();
+}
+
 StrRef ScreenFieldValue(StrRef name, int mode) { return FormFieldVariable(name, mode); }
 
 Status WriteOutputLine(StrRef line) {
