@@ -1,11 +1,20 @@
 // The accounting program's application module.
 #include "ledger/ledger_module.h"
 
+#include "engine/core/hooks.h"
+#include "engine/core/string_area.h"
 #include "engine/data/distinct_values.h"
 #include "engine/data/stat_move.h"
+#include "engine/lang/definitions.h"
+#include "engine/lang/function_table.h"
+#include "engine/shell/accept_tasks.h"
 #include "engine/shell/application.h"
 #include "engine/shell/engine_start.h"
 #include "engine/shell/shell_tasks.h"
+#include "engine/shell/task_line.h"
+#include "ledger/balance_functions.h"
+#include "ledger/full_balance.h"
+#include "ledger/ledger_catalogue.h"
 #include "modules/payments/payment_schedule.h"
 
 namespace ledger {
@@ -24,17 +33,54 @@ constexpr TaskEntry kTasks[] = {
     {engine::kTaskLnNavMain, engine::OpenJournal},
 };
 
+struct ModuleFunction {
+  StrRef name;
+  engine::FunctionHandler handler;
+};
+// In the order the module registers them, after the engine's StatMove and StGetList.
+constexpr ModuleFunction kFunctions[] = {
+    {engine::StrLit("AcFullBalance"), &AcFullBalanceFunction},
+    {engine::StrLit("AcGetAccount$"), &AcGetAccountFunction},
+    {engine::StrLit("AcGetBalance"), &AcGetBalanceFunction},
+    {engine::StrLit("AcGetEntry"), &AcGetEntryFunction},
+    {engine::StrLit("AcGetPerAcum"), &AcGetPerAcumFunction},
+    {engine::StrLit("AcGetPAccount$"), &AcGetPAccountFunction},
+    {engine::StrLit("AcBLabel"), &AcBLabelFunction},
+    {engine::StrLit("Import"), &ImportFunction},
+};
+
+constexpr uint16_t kParamWindows = engine::TaskParamNumber("WINDOWS$");
+constexpr uint16_t kHookWindowsTask = 12;
+
+// Hook slot 12: runs the task line of the task's WINDOWS$ parameter when the form is confirmed.
+uint16_t WindowsTaskHook(uint16_t action_class) {
+  if (action_class != engine::kFormConfirmed) return engine::kNothing;
+  engine::StrAreaScope scope;
+  return engine::RunTaskLine(engine::TaskParam(kParamWindows, 0)).code();
+}
+
+Status RegisterModule() {
+  engine::RegisterStandardHooks();
+  (void)engine::RegisterHookAs<engine::TaskWindowHook>(&engine::StatStepsHook,
+                                                       engine::kHookStatSteps);
+  (void)engine::RegisterHookAs<engine::TaskWindowHook>(&WindowsTaskHook, kHookWindowsTask);
+  RegisterLedgerCatalogue();
+  // The engine's functions come first among the module functions.
+  Status status = engine::RegisterStatMove();
+  if (status.ok()) status = engine::RegisterStGetList();
+  for (const ModuleFunction& f : kFunctions) {
+    if (status.ok()) status = engine::FunctionRegister(f.name, f.handler);
+  }
+  // The payment schedules shared with billing: PayDate$ after the ledger's own functions.
+  return status.ok() ? payments::RegisterPayments() : status;
+}
+
 }  // namespace
 
 Status ModuleCallback(uint16_t code) {
   switch (code & 0xF) {
-    case engine::kModuleInit: {
-      engine::RegisterStandardHooks();
-      // The engine's functions come first among the module functions.
-      Status status = engine::RegisterStatMove();
-      if (status.ok()) status = engine::RegisterStGetList();
-      return status.ok() ? payments::RegisterPayments() : status;
-    }
+    case engine::kModuleInit:
+      return RegisterModule();
     case engine::kModuleConfigure:
       return engine::ModuleConfigure();
     default:

@@ -89,6 +89,21 @@ StrRef LineRecordText(uint16_t type, StrRef line) {
   return text;
 }
 
+namespace {
+
+// The files the definitions on the stack were read from, by the stack depth they were pushed at.
+struct DefinitionSourceEntry {
+  uint16_t depth;
+  std::string path;
+};
+std::vector<DefinitionSourceEntry> g_sources;
+
+void ForgetSourcesFrom(uint16_t depth) {
+  while (!g_sources.empty() && g_sources.back().depth >= depth) g_sources.pop_back();
+}
+
+}  // namespace
+
 Status ReadDefinition(StrRef name, uint16_t record, uint16_t type, char separator) {
   if (name.IsStatus()) return StrCheck(name);
   StrAreaScope scope;
@@ -119,7 +134,12 @@ Status ReadDefinition(StrRef name, uint16_t record, uint16_t type, char separato
     any = true;
   }
   if (record != kAllRecords && !any) return ReportStatus(kFileNotFound, found);
-  return SlotPush(kGroupDefinitionStack, StrMake(out, used));
+  status = SlotPush(kGroupDefinitionStack, StrMake(out, used));
+  if (status.ok()) {
+    ForgetSourcesFrom(SlotCount(kGroupDefinitionStack));
+    g_sources.push_back({SlotCount(kGroupDefinitionStack), std::string(found.view())});
+  }
+  return status;
 }
 
 namespace {
@@ -209,7 +229,19 @@ StrRef DefinitionValue(StrRef key) {
   return scope.Return(ParamValue(SlotLast(kGroupDefinitionStack), key, kParamFieldValue));
 }
 
-Status DropDefinition() { return SlotPop(kGroupDefinitionStack); }
+Status DropDefinition() {
+  ForgetSourcesFrom(SlotCount(kGroupDefinitionStack));
+  return SlotPop(kGroupDefinitionStack);
+}
+
+StrRef DefinitionSource() {
+  const uint16_t depth = SlotCount(kGroupDefinitionStack);
+  ForgetSourcesFrom(depth + 1);
+  const bool known = !g_sources.empty() && g_sources.back().depth == depth;
+  return StrAreaPushCopy(StrView(known ? g_sources.back().path : std::string())).ok()
+             ? StrAreaTop()
+             : StrError(kOutOfMemory);
+}
 
 namespace {
 

@@ -55,6 +55,9 @@ inline constexpr uint16_t kAllRecords = 0xFFFF;
 StrRef DefinitionValue(StrRef key);
 // Pops the definition stack.
 [[nodiscard]] Status DropDefinition();
+// The file that the definition on top of the stack was read from by ReadDefinition; the empty
+// text when it was pushed otherwise. Pushes one temporary.
+StrRef DefinitionSource();
 
 // Task parameter names by ranges of their numbers: number n is field n - base of the comma list
 // of the last range whose base is not above n (so n = base is the empty name).

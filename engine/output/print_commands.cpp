@@ -6,6 +6,7 @@
 #include "engine/core/error_latch.h"
 #include "engine/core/list_string.h"
 #include "engine/core/message_box.h"
+#include "engine/core/streams.h"
 #include "engine/core/string_area.h"
 #include "engine/core/string_slots.h"
 #include "engine/core/system_words.h"
@@ -54,19 +55,23 @@ std::string DefinitionText(std::string_view name) {
 }
 
 // The records of the "file;n" entries of a list, read from their definition files and joined
-// with ':' into one definition pushed on the stack.
+// with ':' into one definition pushed on the stack. A file is a PPN definition file; a name with
+// an extension is taken as written (its lines in the PPN layout). A single entry stays on the
+// stack as it was read, so that its file is known (DefinitionSource).
 Status PushAuxiliary(const std::string& list) {
   if (TrimBlanks(list).empty()) return kOk;
   std::string joined;
   StrAreaScope scope;
   const StrRef entries = StrView(list);
-  for (uint16_t n = 1; n <= ListCount(entries, ','); ++n) {
+  const uint16_t count = ListCount(entries, ',');
+  for (uint16_t n = 1; n <= count; ++n) {
     const StrRef entry = StrTrim(ListField(entries, ',', n), kTrimBoth);
     const StrRef file = StrTrim(ListField(entry, ';', 1), kTrimBoth);
     const int32_t record = StrToInt(ListField(entry, ';', 2));
-    Status status =
-        ReadDefinition(DefFileName(file, kDefPpn), static_cast<uint16_t>(record), kDefPpn, ':');
+    Status status = ReadDefinition(HasExtension(file) ? file : DefFileName(file, kDefPpn),
+                                   static_cast<uint16_t>(record), kDefPpn, ':');
     if (!status.ok()) return status;
+    if (count == 1) return kOk;
     joined += (joined.empty() ? "" : ":") + std::string(SlotLast(kGroupDefinitionStack).view());
     status = DropDefinition();
     if (!status.ok()) return status;

@@ -21,4 +21,9 @@ inline constexpr uint16_t kScrStatRecalc = 2;
 // the tasks of STEPS$.
 [[nodiscard]] Status StatStepsCommand(const CommandArgs& args);
 
+// The handler of hook slot 7 (a TaskWindowHook) that both programs register: when the form is
+// confirmed, the recalculation pass into the file of the first item of RESET$ with the tasks of
+// the current task's STEPS$.
+uint16_t StatStepsHook(uint16_t action_class);
+
 }  // namespace engine

@@ -557,9 +557,10 @@ TEST(DocumentsTest, ALineChangedByAnotherCopyIsNotOverwritten) {
                                                      {"", "700000", "121", "Sale"}})))
                 .exit_code,
             0);
-  books.Write("CHANGE.PRC",
-              "FILESELECT 'cojournal;4'\r\nX=FILEFIND('20260131     1   1';9;1)\r\n"
-              "CONCEPT{9}='Changed elsewhere'\r\nRC_WRITE 'cojournal'\r\n");
+  books.Write(
+      "CHANGE.PRC",
+      "FILESELECT 'coaccount;4,cobalance;4,cojournal;4'\r\nX=FILEFIND('20260131     1   1';9;1)\r\n"
+      "CONCEPT{9}='Changed elsewhere'\r\nRC_WRITE 'cojournal'\r\n");
   // This copy loads entry 1, changes its first line and waits before leaving it.
   RunningProgram editing(kLedger, books.Journal("text:01-31-26\nEnter\ntext:1\nEnter\nEnter\n"
                                                 "Enter\nEnter\ntext: here\nwait:6000\nEnter\n"

@@ -1,0 +1,37 @@
+// The full balance of a balance report (AcFullBalance): the report lines of the current
+// definition summed into the accumulators for a period and the same period a year earlier, the
+// post-calculation, the balance log and the text report written from a template; and AcBLabel,
+// which reads the lines back.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/status.h"
+#include "engine/lang/function_table.h"
+
+namespace ledger {
+
+inline constexpr engine::StrRef kBalanceLogName = engine::StrLit("BALANCE_LOG.TXT");
+inline constexpr uint16_t kOptionPreviousYear = 128;
+
+struct FullBalanceRequest {
+  std::string first;  // dates YYYYMMDD
+  std::string last;
+  uint16_t option = 0;  // low bits: balance type (0 is 1); kOptionPreviousYear
+  std::string template_file;
+  std::string marker;
+  int16_t post_calculation = 0;  // n of POSTCLCn$; 0 none
+};
+[[nodiscard]] engine::Status FullBalance(const FullBalanceRequest& request);
+
+// Writes the report T from the template T of the definition folder: lines holding the marker
+// are bracket-expanded, the others come from the existing T line for line (or the template).
+// The new T is written to a temporary file that then takes its name.
+[[nodiscard]] engine::Status WriteFromTemplate(const std::string& name, const std::string& marker);
+
+// The module functions.
+[[nodiscard]] engine::Status AcFullBalanceFunction(engine::FunctionCall& call);
+[[nodiscard]] engine::Status AcBLabelFunction(engine::FunctionCall& call);
+
+}  // namespace ledger

@@ -1,0 +1,80 @@
+// The accounting module's catalogue and the lookup of its fields by the names of message 1020.
+#include "ledger/ledger_catalogue.h"
+
+#include "engine/core/error_latch.h"
+#include "engine/core/list_string.h"
+#include "engine/core/messages.h"
+#include "engine/core/string_area.h"
+#include "engine/data/dictionary.h"
+
+namespace ledger {
+
+using engine::Status;
+using engine::StrRef;
+
+namespace {
+
+// Entries "NNNN text" separated by TABs.
+constexpr StrRef kCatalogue = engine::StrLit(
+    "1011 ;%-15s   %10s   %10s   %10s\t"
+    "1012 '(%s)';_#(%s)=%s\t"
+    "1020 CODE,CUR_PASSIVE,CUR_ASSETS,DATE,ENTRY,TYPE,PASS_ACC,ASSET_ACC,AMOUNT,ACC.,DATE,"
+    "P_EXPIRED,A_EXPIRED,ACC_ID{%s},CHK#(PASS_ACC{}>'0';-QNC1#;QNC1#),ACCOUNT.%s{3},"
+    "'.,CODE{6}, ,SUBACC{6},_,SUBACC{6}'");
+
+}  // namespace
+
+void RegisterLedgerCatalogue() { engine::SetAppCatalogue(kCatalogue); }
+
+std::string AcItemText(AcItem item) {
+  engine::StrAreaScope scope;
+  const StrRef names = engine::Message(kMsgFieldNames);
+  if (names.IsStatus()) return {};
+  return std::string(engine::ListField(names, ',', static_cast<uint16_t>(item)).view());
+}
+
+Status AcField(uint8_t file, AcItem item, uint16_t* field) {
+  const std::string name = AcItemText(item);
+  *field = engine::FieldByName(file, engine::StrView(name));
+  if (*field == engine::kNothing || *field == 0) {
+    const std::string reference = name + "{" + std::to_string(file) + "}";
+    *field = 0;
+    return engine::ReportStatus(engine::kBadInputData, engine::StrView(reference));
+  }
+  return engine::kOk;
+}
+
+Status ResolveBalanceFields(BalanceFields* f) {
+  struct Wanted {
+    uint8_t file;
+    AcItem item;
+    uint16_t* field;
+  };
+  const Wanted wanted[] = {
+      {kFileAccounts, AcItem::kCode, &f->code},
+      {kFileAccounts, AcItem::kCurPassive, &f->cur_passive},
+      {kFileAccounts, AcItem::kCurAssets, &f->cur_assets},
+      {kFileJournal, AcItem::kDate, &f->date},
+      {kFileJournal, AcItem::kEntry, &f->entry},
+      {kFileJournal, AcItem::kPassAcc, &f->pass_acc},
+      {kFileJournal, AcItem::kAssetAcc, &f->asset_acc},
+      {kFileJournal, AcItem::kAmount, &f->amount},
+      {kFilePeriods, AcItem::kPeriodAccount, &f->period_account},
+      {kFilePeriods, AcItem::kPeriodDate, &f->period_date},
+      {kFilePeriods, AcItem::kPeriodPassive, &f->period_passive},
+      {kFilePeriods, AcItem::kPeriodAssets, &f->period_assets},
+  };
+  for (const Wanted& w : wanted) {
+    const Status status = AcField(w.file, w.item, w.field);
+    if (!status.ok()) return status;
+  }
+  return engine::kOk;
+}
+
+uint16_t CodeLength() {
+  uint16_t field = 0;
+  if (!AcField(kFileAccounts, AcItem::kCode, &field).ok()) return 0;
+  return engine::FieldDefOf(kFileAccounts, field).length;
+}
+
+}  // namespace ledger

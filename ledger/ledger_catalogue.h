@@ -1,0 +1,77 @@
+// The accounting module's messages (catalogue codes 1000 and above) and the names by which it
+// finds its fields: the items of message 1020, looked up in the fixed files of the module (the
+// account pictures, the registration files, the accounts, the journal and the period balances).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/status.h"
+#include "engine/core/str_ref.h"
+
+namespace ledger {
+
+// The module's fixed files, by their entry in the module's table.
+inline constexpr uint8_t kFilePictures = 3;
+inline constexpr uint8_t kFileRegister = 6;
+inline constexpr uint8_t kFilePayments = 7;
+inline constexpr uint8_t kFileAccounts = 8;
+inline constexpr uint8_t kFileJournal = 9;
+inline constexpr uint8_t kFilePeriods = 10;
+
+inline constexpr uint16_t kMsgAccountLine = 1011;  // an account line of a report
+inline constexpr uint16_t kMsgLineTotal = 1012;    // an addition to a report line
+inline constexpr uint16_t kMsgFieldNames = 1020;
+
+// The items of message 1020.
+enum class AcItem : uint16_t {
+  kCode = 1,
+  kCurPassive,
+  kCurAssets,
+  kDate,
+  kEntry,
+  kType,
+  kPassAcc,
+  kAssetAcc,
+  kAmount,
+  kPeriodAccount,
+  kPeriodDate,
+  kPeriodPassive,
+  kPeriodAssets,
+  kAccountId,
+  kSignedAmount,
+  kPictureRef,
+  kPictureFill,
+};
+
+// Registers the module's catalogue with the engine.
+void RegisterLedgerCatalogue();
+
+// Item n of message 1020 as written (quotes kept).
+std::string AcItemText(AcItem item);
+
+// The number of the field named by the item in the file; 163 reported with "NAME{file}" when
+// the file has no such field.
+[[nodiscard]] engine::Status AcField(uint8_t file, AcItem item, uint16_t* field);
+
+// The fields of the module's balance files, found by name.
+struct BalanceFields {
+  uint16_t code = 0;  // accounts
+  uint16_t cur_passive = 0;
+  uint16_t cur_assets = 0;
+  uint16_t date = 0;  // journal
+  uint16_t entry = 0;
+  uint16_t pass_acc = 0;
+  uint16_t asset_acc = 0;
+  uint16_t amount = 0;
+  uint16_t period_account = 0;  // period balances
+  uint16_t period_date = 0;
+  uint16_t period_passive = 0;
+  uint16_t period_assets = 0;
+};
+[[nodiscard]] engine::Status ResolveBalanceFields(BalanceFields* fields);
+
+// The width of the accounts' code field: the code length of the chart.
+uint16_t CodeLength();
+
+}  // namespace ledger

@@ -1,0 +1,132 @@
+// Import: stores the records that the application prepared in the buffers of the journal or of
+// the registration file, with their relational updates.
+#include <string>
+
+#include "engine/core/list_string.h"
+#include "engine/core/streams.h"
+#include "engine/core/string_area.h"
+#include "engine/core/text_ops.h"
+#include "engine/data/record_keys.h"
+#include "engine/data/relational_update.h"
+#include "engine/lang/definitions.h"
+#include "engine/lang/expression.h"
+#include "ledger/balance_functions.h"
+#include "ledger/ledger_catalogue.h"
+
+namespace ledger {
+
+using engine::Status;
+using engine::StrRef;
+
+namespace {
+
+constexpr uint16_t kParamRelopt = engine::TaskParamNumber("RELOPT%");
+constexpr uint16_t kParamReadExpression = engine::TaskParamNumber("RD_EXP$");
+constexpr uint16_t kParamWriteExpression = engine::TaskParamNumber("WR_EXP$");
+constexpr uint16_t kParamEndExpression = engine::TaskParamNumber("EOT_EXP$");
+constexpr uint16_t kParamSet = engine::TaskParamNumber("SET$");
+constexpr uint16_t kParamAlarm = engine::TaskParamNumber("ALARM$");
+
+// The task parameters: from the definition given to Import, else from the current task.
+class Params {
+ public:
+  explicit Params(bool from_definition) : from_definition_(from_definition) {}
+  std::string Get(uint16_t n) const {
+    engine::StrAreaScope scope;
+    const StrRef value = from_definition_ ? engine::DefinitionParam(n) : engine::TaskParam(n, 0);
+    return value.IsStatus() ? std::string() : std::string(value.view());
+  }
+
+ private:
+  bool from_definition_;
+};
+
+// The relational-update list of a file from RELOPT%, the texts loaded.
+Status RelationList(uint8_t file, const std::string& relopt, std::string* list) {
+  const bool loaded = engine::RelupLoaded(file);
+  Status status = engine::RelupLoad(file, engine::StrView(relopt));
+  if (!status.ok()) return status;
+  engine::StrAreaScope scope;
+  const StrRef value = engine::RelupDefaultList(file, engine::StrView(relopt), !loaded);
+  if (value.IsStatus()) return engine::StrCheck(value);
+  list->assign(value.view());
+  return engine::kOk;
+}
+
+Status Store(int16_t mode, const Params& params) {
+  std::string list;
+  switch (mode) {
+    case 0: {
+      Status status = RelationList(kFileJournal, params.Get(kParamRelopt), &list);
+      if (!status.ok()) return status;
+      return engine::SaveWithRelations(engine::kSaveInsert, kFileJournal, engine::StrView(list),
+                                       engine::StrLit(""));
+    }
+    case 1: {
+      Status status = engine::RelupLoad(kFileRegister, engine::StrLit(""));
+      if (!status.ok()) return status;
+      return engine::SaveWithRelations(engine::kSaveInsert, kFileRegister, engine::StrLit(""),
+                                       engine::StrLit(""));
+    }
+    case 2: {
+      const std::string alarm = params.Get(kParamAlarm);
+      if (!engine::TrimBlanks(alarm).empty()) {
+        bool passed = false;
+        Status status = engine::EvalCondition(engine::StrView(alarm), &passed);
+        if (!status.ok()) return status;
+        if (!passed) return engine::kBadUserData;
+      }
+      Status status = RelationList(kFileJournal, params.Get(kParamRelopt), &list);
+      if (!status.ok()) return status;
+      uint32_t count = 0;
+      const auto nothing = []() { return Status(engine::kOk); };
+      return engine::InsertWhile(
+          kFileJournal, engine::StrView(params.Get(kParamSet)),
+          engine::StrView(params.Get(engine::kParamReadCondition)),
+          engine::StrView(params.Get(kParamWriteExpression)), engine::StrView(list),
+          engine::StrView(params.Get(kParamEndExpression)), nothing, nothing, &count);
+    }
+    default:
+      return engine::kOk;
+  }
+}
+
+}  // namespace
+
+Status ImportFunction(engine::FunctionCall& call) {
+  Status status = call.ArgCount(0, 2);
+  if (!status.ok()) return status;
+  int16_t mode = 0;
+  status = call.ArgInteger(1, 0, &mode);
+  if (!status.ok()) return status;
+  std::string definition;
+  {
+    engine::StrAreaScope scope;
+    StrRef text;
+    status = call.ArgText(2, engine::StrLit(""), &text);
+    if (!status.ok()) return status;
+    definition.assign(engine::TrimBlanks(text.view()));
+  }
+  const bool pushed = !definition.empty();
+  if (pushed) {
+    engine::StrAreaScope scope;
+    const StrRef list = engine::StrView(definition);
+    const StrRef name = engine::StrTrim(engine::ListField(list, ',', 1), engine::kTrimBoth);
+    const int32_t record = engine::StrToInt(engine::ListField(list, ',', 2));
+    status = engine::ReadDefinition(
+        engine::HasExtension(name) ? name : engine::DefFileName(name, engine::kDefPpn),
+        static_cast<uint16_t>(record), engine::kDefPpn, ':');
+    if (!status.ok()) return status;
+  }
+  const Params params(pushed);
+  const std::string read_expression = params.Get(kParamReadExpression);
+  status = Store(mode, params);
+  if (status.ok() && !engine::TrimBlanks(read_expression).empty()) {
+    status = engine::EvalStatus(engine::StrView(read_expression));
+    if (status.ok()) status = engine::RecordUpdate(kFileRegister);
+  }
+  if (pushed) (void)engine::DropDefinition();
+  return engine::ReturnWhole(status.code());
+}
+
+}  // namespace ledger
