@@ -4,7 +4,9 @@
 # <prefix>/share/orvendal/<program>/demo/, its manual page (gzipped) in
 # <prefix>/share/orvendal/man/man1/ and, as orvendal-<program>(1), in <prefix>/share/man/man1/,
 # and the launcher orvendal-<program> in <prefix>/bin/, which runs it in the user's data folder.
+# SETUP names the task line that builds the demo data from its readable sources in a fresh copy.
 function(orvendal_install program)
+  cmake_parse_arguments(PARSE_ARGV 1 install "" "SETUP" "")
   set(lib_dir lib/orvendal/${program})
   set(share_dir share/orvendal/${program})
   install(TARGETS ${program} RUNTIME DESTINATION ${lib_dir})
@@ -15,6 +17,7 @@ function(orvendal_install program)
   set(PROGRAM ${program})
   set(LIB_DIR ${lib_dir})
   set(SHARE_DIR ${share_dir})
+  set(SETUP "${install_SETUP}")
   configure_file(${PROJECT_SOURCE_DIR}/cmake/launcher.sh.in
                  ${CMAKE_CURRENT_BINARY_DIR}/orvendal-${program} @ONLY)
   install(PROGRAMS ${CMAKE_CURRENT_BINARY_DIR}/orvendal-${program} DESTINATION bin)

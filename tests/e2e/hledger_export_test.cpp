@@ -39,11 +39,31 @@ constexpr Line kLines[] = {
     {"20260201", 3, 2, "", "7000000000", "500.40", "Sale"},
 };
 
+// hledger's balance of every account of a journal (accounts that come to zero left out).
+std::map<std::string, double> HledgerBalances(const std::string& journal) {
+  ProgramRun balance;
+  balance.args = {"-f", journal, "balance", "--flat", "--no-total", "-O", "csv"};
+  const ProgramResult r = RunProgram("/usr/bin/hledger", balance);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::map<std::string, double> reported;
+  std::istringstream rows(r.out);
+  std::string row;
+  std::getline(rows, row);  // "account","balance"
+  while (std::getline(rows, row)) {
+    const size_t comma = row.find("\",\"");
+    if (comma == std::string::npos) continue;
+    std::string amount = row.substr(comma + 3);
+    amount = amount.substr(0, amount.find('"'));
+    reported[row.substr(1, comma - 1)] = std::stod(amount);
+  }
+  return reported;
+}
+
 TEST(HledgerExportTest, HledgerAcceptsTheExportAndAgreesWithTheJournal) {
   AppFolder books("");
   std::filesystem::copy(std::filesystem::path(ORVENDAL_SOURCE_DIR) / "ledger" / "app", books.apps(),
                         std::filesystem::copy_options::recursive);
-  std::string setup = "FILESELECT 'cojournal;4'\r\n";
+  std::string setup = "FILESELECT 'coaccount;4,cobalance;4,cojournal;4'\r\n";
   for (const Line& l : kLines) {
     setup += std::string("X=FILELOCATE('NEW';9)\r\nDATE{9}='") + l.date +
              "'\r\nENTRY{9}=" + std::to_string(l.entry) +
@@ -74,32 +94,51 @@ TEST(HledgerExportTest, HledgerAcceptsTheExportAndAgreesWithTheJournal) {
   }
   ASSERT_EQ(expected.size(), 5u);
 
-  ProgramRun balance;
-  balance.args = {"-f", journal, "balance", "--flat", "--no-total", "-O", "csv"};
-  r = RunProgram("/usr/bin/hledger", balance);
-  ASSERT_EQ(r.exit_code, 0) << r.err;
-  std::map<std::string, double> reported;
-  std::istringstream rows(r.out);
-  std::string row;
-  std::getline(rows, row);  // "account","balance"
-  while (std::getline(rows, row)) {
-    const size_t comma = row.find("\",\"");
-    ASSERT_NE(comma, std::string::npos) << row;
-    std::string amount = row.substr(comma + 3);
-    amount = amount.substr(0, amount.find('"'));
-    reported[row.substr(1, comma - 1)] = std::stod(amount);
-  }
+  const std::map<std::string, double> reported = HledgerBalances(journal);
   for (const auto& [account, sum] : expected) {
     SCOPED_TRACE(account);
     if (std::fabs(sum) < 0.005) continue;  // hledger leaves out accounts that come to zero
-    ASSERT_TRUE(reported.count(account)) << r.out;
-    EXPECT_NEAR(reported[account], sum, 0.005);
+    ASSERT_TRUE(reported.count(account));
+    EXPECT_NEAR(reported.at(account), sum, 0.005);
   }
   // Each entry is one transaction, with its number as the code.
   ProgramRun count;
   count.args = {"-f", journal, "print", "-O", "csv"};
   r = RunProgram("/usr/bin/hledger", count);
   EXPECT_NE(r.out.find("\"3\",\"Sale\""), std::string::npos) << r.out;
+}
+
+// The demo year: hledger accepts its export, and every account's balance in hledger is the
+// balance the program keeps in the chart of accounts (debit minus credit).
+TEST(HledgerExportTest, TheDemoYearAgreesWithTheProgramsOwnBalances) {
+  AppFolder books("");
+  const std::filesystem::path ledger = std::filesystem::path(ORVENDAL_SOURCE_DIR) / "ledger";
+  std::filesystem::copy(ledger / "app", books.apps(), std::filesystem::copy_options::recursive);
+  std::filesystem::copy(
+      ledger / "demo", books.work(),
+      std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  ProgramResult r = books.Run(kLedger, {"/RUN:'PrcExec COSETUP.PRC'"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  r = books.Run(kLedger, {"/RUN:'PrcExec COHLEDGER.PRC'"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string journal = books.work() + "/books.journal";
+  ProgramRun check;
+  check.args = {"-f", journal, "check"};
+  r = RunProgram("/usr/bin/hledger", check);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+
+  const std::map<std::string, double> reported = HledgerBalances(journal);
+  size_t compared = 0;
+  for (const auto& f : ReadRecordFields(books, "coaccount", "10,40,14,14,4,1", "1:10")) {
+    ASSERT_GE(f.size(), 4u);
+    const double own = (f[2].empty() ? 0 : std::stod(f[2])) - (f[3].empty() ? 0 : std::stod(f[3]));
+    SCOPED_TRACE(f[0]);
+    const auto found = reported.find(f[0]);
+    EXPECT_NEAR(found == reported.end() ? 0 : found->second, own, 0.005);
+    ++compared;
+  }
+  EXPECT_GT(compared, 50u);
+  EXPECT_GT(reported.size(), 30u);
 }
 
 }  // namespace

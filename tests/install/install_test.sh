@@ -28,9 +28,12 @@ check_tree() {
       "/RUN:'ExpEval X=WRITE(\"started.txt\";-3;\"yes\")'" >"$tmp/out" 2>&1 ||
       fail "$program did not start: $(cat "$tmp/out")"
     [ -f "$home/.local/share/orvendal/$program/started.txt" ] || fail "$program: no data folder"
-    # A run on the demo company.
-    HOME=$home ORVENDAL_HOST=headless "$root/bin/orvendal-$program" --demo \
+    # A run on the demo company, its data built on the way.
+    TMPDIR=$tmp HOME=$home ORVENDAL_HOST=headless "$root/bin/orvendal-$program" --demo \
       "/RUN:'ExpEval X=1'" >"$tmp/out" 2>&1 || fail "$program --demo failed: $(cat "$tmp/out")"
+    if [ "$program" = ledger ]; then
+      [ -s "$tmp/orvendal-ledger-demo-$(id -u)/cojournal.FD" ] || fail "the demo books are empty"
+    fi
   done
 }
 
