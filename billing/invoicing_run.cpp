@@ -42,6 +42,7 @@ constexpr uint16_t kParamReadExpression = engine::TaskParamNumber("RD_EXP$");
 constexpr uint16_t kParamWrite = engine::TaskParamNumber("WR_EXP$");
 constexpr uint16_t kParamDocument = engine::TaskParamNumber("DOC$");
 constexpr uint16_t kParamDevice = engine::TaskParamNumber("DEVICE$");
+constexpr uint16_t kParamProgress = engine::TaskParamNumber("PROG_MODE$");
 
 constexpr StrRef kConfirmButtons = engine::StrLit("Cancel,Skip,Confirm");
 constexpr std::string_view kConfirmDocument = "qnInvSel";
@@ -178,7 +179,7 @@ Status AllocateNumber(const Run& run) {
       return engine::ReportStatus(engine::kBadInputData, engine::StrView(name));
     }
     status = engine::EvalStatus(engine::StrView(increment));
-    if (status.ok()) status = engine::ProgressPoll();
+    if (status.ok()) status = PollProgress();
     if (status.ok()) {
       status = StoreWindowField(Setting(kNumberWindowField), engine::FieldGet(run.invoice, field));
     }
@@ -204,7 +205,7 @@ Status WriteLines(const Run& run, const std::string& note_condition, const std::
     if (status.ok()) status = engine::EvalCondition(engine::StrView(note_condition), &holds);
     if (!status.ok() || !holds) break;
     Choice choice = kConfirm;
-    status = confirm ? AskConfirmation(run, document, device, &choice) : engine::ProgressPoll();
+    status = confirm ? AskConfirmation(run, document, device, &choice) : PollProgress();
     if (!status.ok()) break;
     const bool accepted = choice == kConfirm;
     if (accepted) engine::SysWordSet(engine::kSysLNum, static_cast<int16_t>(*lines + 1));
@@ -303,7 +304,7 @@ Status Group(const Run& run, const std::string& value) {
   return engine::kOk;
 }
 
-// Steps 2 to 4 of the run, with the progress window open.
+// Steps 2 to 4 of the run.
 Status Groups(Run& run) {
   engine::StrAreaScope scope;
   // The window's fields from the first one named are stored again, as if typed.
@@ -344,7 +345,7 @@ Status Groups(Run& run) {
     started = true;
     bool wanted = true;
     status = engine::EvalCondition(engine::StrView(run.group_check), &wanted);
-    if (status.ok() && wanted) status = engine::ProgressPoll();
+    if (status.ok() && wanted) status = PollProgress();
     if (status.ok() && wanted) status = Group(run, value);
     if (!status.ok()) return status;
   }
@@ -373,10 +374,15 @@ Status InvoicingRun() {
   if (status.ok()) status = ExpandedParam(kParamSettings, &settings);
   if (status.ok()) status = engine::SlotPush(engine::kGroupInvoicingRun, engine::StrView(settings));
   if (status.ok()) {
-    status = engine::ProgressOpen(engine::kProgressDefaultWidth, 0, false);
+    // PROG_MODE$ 'NONE' runs without the progress window (and without its cancel request).
+    const std::string progress(engine::TrimBlanks(Param(kParamProgress)));
+    const bool shown = progress != "NONE" && progress != "none";
+    SetProgressShown(shown);
+    if (shown) status = engine::ProgressOpen(engine::kProgressDefaultWidth, 0, false);
     if (status.ok()) status = Groups(run);
     (void)EnterStage(kEnd);
     engine::ProgressClose();
+    SetProgressShown(false);
     (void)engine::SlotPop(engine::kGroupInvoicingRun);
   }
   (void)EnterStage(0);

@@ -32,6 +32,8 @@ constexpr uint16_t kParamUntil = engine::TaskParamNumber("EOT_EXP$");
 constexpr uint16_t kParamRelations = engine::TaskParamNumber("RELOPT%");
 constexpr uint16_t kParamUpdate = engine::TaskParamNumber("UPDFIELDS$");
 
+bool g_progress_shown = false;
+
 std::string Trimmed(StrRef text) {
   return text.IsStatus() ? std::string() : std::string(engine::TrimBlanks(text.view()));
 }
@@ -117,7 +119,7 @@ Status Payments() {
     if (n == kMostPayments) {
       return engine::ReportStatus(engine::kLoopFailure, engine::StrLit("EOT_EXP$"));
     }
-    status = engine::ProgressPoll();
+    status = PollProgress();
     if (status.ok()) status = engine::EvalStatus(engine::StrView(write));
     if (status.ok()) {
       status = engine::SaveWithRelations(engine::kSaveInsert, target, engine::StrView(relations),
@@ -141,6 +143,10 @@ Status ScreenUpdate() {
 }
 
 }  // namespace
+
+void SetProgressShown(bool shown) { g_progress_shown = shown; }
+
+Status PollProgress() { return g_progress_shown ? engine::ProgressPoll() : Status(engine::kOk); }
 
 Status EnterStage(int16_t stage) {
   engine::SysWordSet(engine::kSysAux, stage);

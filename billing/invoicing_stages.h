@@ -44,6 +44,11 @@ enum SettingItem : uint16_t {
 // A payment loop that has not ended after this many payments is a runaway condition.
 inline constexpr uint32_t kMostPayments = 999;
 
+// Whether the run shows its progress window (PROG_MODE$ of BEGIN not "NONE"); set at its start.
+void SetProgressShown(bool shown);
+// The user's cancel request through the progress window (122), when it is shown; else 0.
+[[nodiscard]] engine::Status PollProgress();
+
 // Makes `stage` the active one and evaluates its SET$ (bracket-expanded); the evaluation's
 // failure is the result. Stage 0 only clears _AUX.
 [[nodiscard]] engine::Status EnterStage(int16_t stage);

@@ -33,6 +33,8 @@ std::string Left(const std::string& text, size_t width) {
 long Cents(const std::string& amount) {
   return amount.empty() ? 0 : std::lround(std::stod(amount) * 100);
 }
+// A VAT rate as a key, whatever decimals it is written with ("21", "21.00" -> "2100").
+std::string Rate(const std::string& rate) { return std::to_string(Cents(rate)); }
 
 // The values of the form: first number, series, dates, confirmation, customer.
 std::string Form(int number, int confirm = 0, const std::string& customer = "") {
@@ -92,7 +94,7 @@ class InvoicingApp : public AppFolder {
     return ReadRecordFields(*this, "regis", "4,1,4,5,10", "1:4+5:1+10:5");
   }
   std::vector<std::vector<std::string>> PaymentsOnDisk() const {
-    return ReadRecordFields(*this, "pays", "4,1,2,8,10", "1:4+5:1+6:2");
+    return ReadRecordFields(*this, "pays", "4,1,4,8,10", "1:4+5:1+6:4");
   }
 };
 
@@ -124,7 +126,7 @@ std::map<std::string, InvoiceOnDisk> CheckWholeInvoices(const InvoicingApp& app,
       inv.customer = r[3];
       inv.notes.insert(r[4]);
       inv.note_bases[r[4]] += Cents(r[5]);
-      inv.line_bases[r[6]] += Cents(r[5]);
+      inv.line_bases[Rate(r[6])] += Cents(r[5]);
       inv.lines_total += Cents(r[7]);
     }
   }
@@ -135,7 +137,7 @@ std::map<std::string, InvoiceOnDisk> CheckWholeInvoices(const InvoicingApp& app,
     note_amounts[n[0]] += Cents(n[4]);
   }
   std::map<std::string, std::map<std::string, long>> registry;
-  for (const auto& g : app.RegistryOnDisk()) registry[g[0] + g[1]][g[3]] += Cents(g[4]);
+  for (const auto& g : app.RegistryOnDisk()) registry[g[0] + g[1]][Rate(g[3])] += Cents(g[4]);
   std::map<std::string, long> paid;
   for (const auto& p : app.PaymentsOnDisk()) paid[p[0] + p[1]] += Cents(p[4]);
   std::set<std::string> invoiced_notes;
@@ -156,10 +158,14 @@ std::map<std::string, InvoiceOnDisk> CheckWholeInvoices(const InvoicingApp& app,
     EXPECT_EQ(invoiced_notes.count(note), 1u) << "note " << note << " marked for " << id;
   }
   for (const auto& [id, bases] : registry) {
-    if (!old.count(id)) EXPECT_EQ(invoices.count(id), 1u) << "registry of " << id;
+    if (!old.count(id)) {
+      EXPECT_EQ(invoices.count(id), 1u) << "registry of " << id;
+    }
   }
   for (const auto& [id, amount] : paid) {
-    if (!old.count(id)) EXPECT_EQ(invoices.count(id), 1u) << "payments of " << id;
+    if (!old.count(id)) {
+      EXPECT_EQ(invoices.count(id), 1u) << "payments of " << id;
+    }
   }
   return invoices;
 }
@@ -181,11 +187,11 @@ TEST(InvoicingRunTest, NotesBecomeInvoicesByCustomerInAscendingOrder) {
   EXPECT_EQ(invoices.at("41A").customer, "C1");
   EXPECT_EQ(invoices.at("41A").notes, (std::set<std::string>{"2", "3"}));
   EXPECT_EQ(invoices.at("41A").line_bases,
-            (std::map<std::string, long>{{"10.00", 5000}, {"21.00", 6000}}));
+            (std::map<std::string, long>{{"1000", 5000}, {"2100", 6000}}));
   EXPECT_EQ(invoices.at("42A").customer, "C2");
   EXPECT_EQ(invoices.at("42A").line_bases,
-            (std::map<std::string, long>{{"21.00", 10000}, {"4.00", 20000}}));
-  EXPECT_EQ(app.Read("rd.txt"), "6");
+            (std::map<std::string, long>{{"2100", 10000}, {"400", 20000}}));
+  EXPECT_EQ(app.Read("rd.txt"), "RD_EXP$ 1006");
 
   // Only the customer of three records: one group, one line, RD_EXP$ three times.
   InvoicingApp one;
@@ -194,7 +200,7 @@ TEST(InvoicingRunTest, NotesBecomeInvoicesByCustomerInAscendingOrder) {
   const auto single = CheckWholeInvoices(one);
   ASSERT_EQ(single.size(), 1u);
   EXPECT_EQ(single.at("7A").notes, (std::set<std::string>{"3"}));
-  EXPECT_EQ(one.Read("rd.txt"), "3");
+  EXPECT_EQ(one.Read("rd.txt"), "RD_EXP$ 1003");
   EXPECT_EQ(one.InvoicesOnDisk().size(), 2u);  // the line and the footer
 
   // Run again: nothing is waiting any more, nothing changes.
@@ -243,7 +249,7 @@ TEST(InvoicingRunTest, EachNoteIsConfirmedSkippedOrCancelled) {
         app.Invoice(Form(41, 1), {"click:3001", "click:3001", "click:3001", "click:3001"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     for (const std::string& f : files) EXPECT_EQ(app.Read(f), before[f]) << f;
-    EXPECT_EQ(app.Read("rd.txt"), "0");
+    EXPECT_EQ(app.Read("rd.txt"), "RD_EXP$ 1000");
   }
   {
     InvoicingApp app;
@@ -288,10 +294,13 @@ TEST(InvoicingRunTest, AFailedInvoiceLeavesNothingOfItself) {
     const char* find;
     const char* replace;
     const char* shown;
+    size_t whole;  // invoices written before the failure
   } cases[] = {
-      {"a repeated line key", "N_LINE{2}=_LNUM", "N_LINE{2}=1", "6"},
-      {"payments that never end", "PAY.EOT_EXP$='K<2'", "PAY.EOT_EXP$='1'", "EOT_EXP$"},
-      {"no registry file", "REG.TARGET$='regis'", "REG.TARGET$='nothing'", "TARGET$"},
+      {"no payments file for the second customer", "PAY.TARGET$='pays'",
+       "PAY.TARGET$=\"[CHK$(FN$TRIM(CUSTOMER{2})=='C2';'nothing';'pays')]\"", "TARGET$", 1},
+      {"payments of the second customer that never end", "PAY.EOT_EXP$='K<2'",
+       "PAY.EOT_EXP$=\"K<2||FN$TRIM(CUSTOMER{2})=='C2'\"", "EOT_EXP$", 1},
+      {"no registry file", "REG.TARGET$='regis'", "REG.TARGET$='nothing'", "TARGET$", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -301,31 +310,44 @@ TEST(InvoicingRunTest, AFailedInvoiceLeavesNothingOfItself) {
     const ProgramResult r = app.Invoice(Form(41));
     EXPECT_NE(r.err.find(c.shown), std::string::npos) << r.err;
     const auto invoices = CheckWholeInvoices(app);
-    for (const auto& [id, inv] : invoices) EXPECT_EQ(inv.notes.size(), 1u) << id;
-    EXPECT_LE(invoices.size(), 1u);
+    ASSERT_EQ(invoices.size(), c.whole) << r.err;
+    if (c.whole == 1) {
+      EXPECT_EQ(invoices.begin()->second.customer, "C1");
+    }
     for (const auto& n : app.NotesOnDisk()) {
-      if (n[0] != "2") EXPECT_NE(n[6], "1") << "note " << n[0];
+      const bool first_customer = n[0] == "2" || n[0] == "3";
+      EXPECT_EQ(n[6] == "1", c.whole == 1 && first_customer) << "note " << n[0];
     }
   }
 }
 
-// Killed at any write, the run leaves after the next start only whole invoices, each with exactly
-// its notes marked.
-TEST(InvoicingRunTest, AKillAtAnyPointLeavesOnlyWholeInvoices) {
-  bool finished = false;
-  for (int n = 1; n <= 300 && !finished; n += 3) {
-    SCOPED_TRACE("crash:" + std::to_string(n));
-    InvoicingApp app;
-    app.Notes(kQuarter);
-    const ProgramResult r =
-        app.Invoice(Form(41), {}, {{"ORVENDAL_FAULTS", "crash:" + std::to_string(n)}});
-    EXPECT_LT(r.exit_code, 128 + 64) << r.err;
-    EXPECT_EQ(app.Run(kBilling, {"/RUN:'ExpEval X=1'"}).exit_code, 0);
-    const auto invoices = CheckWholeInvoices(app);
-    finished = invoices.size() == 2;
-    if (::testing::Test::HasFailure()) return;
+// A write that fails, or a kill, at any point of the run leaves (after the next start) only whole
+// invoices, each with exactly its notes marked; a failed write is reported and ends the run.
+TEST(InvoicingRunTest, AFailedWriteOrAKillAtAnyPointLeavesOnlyWholeInvoices) {
+  for (const char* kind : {"write", "crash"}) {
+    bool finished = false;
+    int faults = 0;
+    for (int n = 1; n <= 400 && !finished; n += 2) {
+      SCOPED_TRACE(std::string(kind) + ":" + std::to_string(n));
+      InvoicingApp app;
+      app.Notes(kQuarter);
+      // The files and their indexes made first, so that the faults meet the run alone.
+      app.Write("OPEN.PRC", "FILESELECT 'notes;4,invoice;4,regis;4,pays;4'\r\n");
+      ASSERT_EQ(app.Run(kBilling, {"/RUN:'PrcExec OPEN.PRC'"}).exit_code, 0);
+      const ProgramResult r = app.Invoice(
+          Form(41), {}, {{"ORVENDAL_FAULTS", std::string(kind) + ":" + std::to_string(n)}});
+      EXPECT_LT(r.exit_code, 128 + 64) << r.err;  // no crash of the program itself
+      // The next start puts back what was left unfinished; opening the files brings their
+      // indexes up to date.
+      EXPECT_EQ(app.Run(kBilling, {"/RUN:'PrcExec OPEN.PRC'"}).exit_code, 0);
+      const auto invoices = CheckWholeInvoices(app);
+      finished = invoices.size() == 2 && r.exit_code == 0;
+      if (!finished) ++faults;
+      if (::testing::Test::HasFailure()) return;
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_GT(faults, 3);  // the faults hit the run at several points
   }
-  EXPECT_TRUE(finished);
 }
 
 // ---- The bundled billing: its demo quarter invoiced from the Documents menu
@@ -381,9 +403,9 @@ TEST(InvoicingRunTest, TheDemoQuarterIsInvoicedFromTheMenu) {
   // What the notes say each customer's invoice must hold: its lines' bases by rate.
   std::map<std::string, std::map<std::string, long>> expected;  // customer -> rate -> base
   for (const auto& n : shop.Notes()) {
-    if (n[1] == "0") continue;
+    if (Cents(n[1]) == 0) continue;  // the note's header record
     EXPECT_EQ(n[11], "1") << "note " << n[0] << " line " << n[1];
-    expected[n[3]][kDemoRates.at(n[9])] += Cents(n[10]);
+    expected[n[3]][Rate(kDemoRates.at(n[9]))] += Cents(n[10]);
   }
   // Invoices by number: the customers in ascending order get 1, 2, 3 ...
   std::map<int, std::string> customer_of;
@@ -393,12 +415,12 @@ TEST(InvoicingRunTest, TheDemoQuarterIsInvoicedFromTheMenu) {
     const int number = std::stoi(i[0]);
     EXPECT_EQ(i[1], "A");
     customer_of[number] = i[4];
-    if (i[2] == "0") {
+    if (Cents(i[2]) == 0) {  // the invoice's header record
       header_base[number] = Cents(i[16]);
       header_vat[number] = Cents(i[17]);
       header_total[number] = Cents(i[18]);
     } else {
-      bases[number][i[15]] += Cents(i[16]);
+      bases[number][Rate(i[15])] += Cents(i[16]);
     }
   }
   ASSERT_EQ(customer_of.size(), expected.size());
@@ -417,7 +439,7 @@ TEST(InvoicingRunTest, TheDemoQuarterIsInvoicedFromTheMenu) {
   std::map<int, std::map<std::string, long>> registry;
   std::map<int, long> registry_vat, paid;
   for (const auto& g : shop.Registry()) {
-    registry[std::stoi(g[0])][g[7]] += Cents(g[8]);
+    registry[std::stoi(g[0])][Rate(g[7])] += Cents(g[8]);
     registry_vat[std::stoi(g[0])] += Cents(g[9]);
   }
   for (const auto& p : shop.Payments()) paid[std::stoi(p[0])] += Cents(p[5]);
