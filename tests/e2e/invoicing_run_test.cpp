@@ -4,11 +4,13 @@
 // read back by the independent reader and checked invoice by invoice.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e_support.h"
@@ -203,6 +205,15 @@ TEST(InvoicingRunTest, NotesBecomeInvoicesByCustomerInAscendingOrder) {
   EXPECT_EQ(one.Read("rd.txt"), "RD_EXP$ 1003");
   EXPECT_EQ(one.InvoicesOnDisk().size(), 2u);  // the line and the footer
 
+  // A note without customer is a group of its own (the empty value, compared as a text), first.
+  InvoicingApp blank;
+  blank.Notes({{5, 1, "", "40.00", "21.00"}, kQuarter[1]});
+  EXPECT_EQ(blank.Invoice(Form(7)).exit_code, 0);
+  const auto groups = CheckWholeInvoices(blank);
+  ASSERT_EQ(groups.size(), 2u);
+  EXPECT_EQ(groups.at("7A").customer, "");
+  EXPECT_EQ(groups.at("8A").customer, "C1");
+
   // Run again: nothing is waiting any more, nothing changes.
   const std::string before = one.Read("invoice.FD");
   EXPECT_EQ(one.Invoice(Form(8)).exit_code, 0);
@@ -284,6 +295,32 @@ TEST(InvoicingRunTest, AConfirmationPrintedElsewhereConfirms) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(CheckWholeInvoices(app).size(), 2u);
   EXPECT_NE(app.Read("seen.txt").find("Note"), std::string::npos);
+}
+
+// Two users invoicing at once in one data folder never take the same number: the first holds the
+// invoice file while it waits for its user's confirmation, the second waits for it and then
+// takes the next free number.
+TEST(InvoicingRunTest, TwoUsersAtOnceTakeDifferentNumbers) {
+  InvoicingApp app;
+  app.Notes(kQuarter);
+  app.Write("OPEN.PRC", "FILESELECT 'notes;4,invoice;4,regis;4,pays;4'\r\n");
+  ASSERT_EQ(app.Run(kBilling, {"/RUN:'PrcExec OPEN.PRC'"}).exit_code, 0);
+  app.Write("first.txt", "AcceptRun INVRUN;1,1,-1,-1\r\n" + Form(41, 1, "C1") + "\r\n");
+  app.Write("second.txt", "AcceptRun INVRUN;1,1,-1,-1\r\n" + Form(41, 0, "C2") + "\r\n");
+  app.Write("keys.txt", "wait:1500\nclick:3002\nclick:3002\n");
+  ProgramResult first;
+  std::thread user([&] {
+    first = app.Run(kBilling, {"/INPUT:first.txt"}, {{"ORVENDAL_KEYS", "keys.txt"}});
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const ProgramResult second = app.Run(kBilling, {"/INPUT:second.txt"});
+  user.join();
+  EXPECT_EQ(first.exit_code, 0) << first.err;
+  EXPECT_EQ(second.exit_code, 0) << second.err;
+  const auto invoices = CheckWholeInvoices(app);
+  ASSERT_EQ(invoices.size(), 2u);
+  EXPECT_EQ(invoices.at("41A").customer, "C1");
+  EXPECT_EQ(invoices.at("42A").customer, "C2");
 }
 
 // A failed step undoes its whole invoice (lines, footer, registry, payments, the notes' marks)
