@@ -54,7 +54,6 @@ constexpr StrRef kItemWords = engine::StrLit("Registry,Invoice,Payments");
 enum Item : uint16_t { kRegistry = 1, kInvoice = 2, kPayments = 3 };
 enum Event : int16_t { kCheck = 2, kPaymentsEvent = 3, kSave = 4, kDelete = 5 };
 constexpr uint16_t kFastFindCondition = 6;
-constexpr uint16_t kFastFindValues = 7;
 
 StrRef Param(uint16_t n) {
   const StrRef value = engine::TaskParam(n, 0);
@@ -249,17 +248,21 @@ uint16_t DocumentSearchHook(uint16_t action_class) {
   const StrRef condition = Param(kParamReadCondition);
   Status status = engine::RecListBuild(file, index, from, to, 1, 0, condition);
   if (status.ok()) status = engine::RecListRead(file, engine::kHalfBoth, 0);
-  std::string values;
+  std::string key;
   if (status.ok()) {
-    const StrRef key = engine::KeyValue(file, index, engine::BufferGet(file, engine::kHalfCurrent));
-    values = std::to_string(index) + ",'" + std::string(key.IsStatus() ? "" : key.view()) + "'";
+    const StrRef found =
+        engine::KeyValue(file, index, engine::BufferGet(file, engine::kHalfCurrent));
+    if (found.IsStatus()) status = engine::StrCheck(found);
+    if (status.ok()) key = std::string(found.view());
   }
   engine::RecListFree(file);
   if (!status.ok()) return status == engine::kEndOfFile ? engine::kOutOfData : status.code();
-  status = engine::SlotSet(engine::kGroupDiagnostics, kFastFindCondition, condition);
-  if (status.ok()) {
-    status = engine::SlotSet(engine::kGroupDiagnostics, kFastFindValues, engine::StrView(values));
-  }
+  // The form's values become the index and the key found, which the fast find then shows.
+  const std::string number = std::to_string(index);
+  status = engine::FormFieldStore(1, engine::StrView(number), engine::kStoreShow);
+  if (status.ok()) status = engine::FormFieldStore(2, engine::StrView(key), engine::kStoreShow);
+  if (status.ok())
+    status = engine::SlotSet(engine::kGroupDiagnostics, kFastFindCondition, condition);
   return status.code();
 }
 

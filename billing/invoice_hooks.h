@@ -29,8 +29,10 @@ extern const engine::StrRef kCatalogue;
 // items of the task parameter EXEC$.
 uint16_t InvoiceListTaskHook(uint16_t action_class);
 
-// Slot 8: on a confirmed search form, selects the document of the current document window from
-// RD_COND$ and the form's first two values and shows it.
+// Slot 8: on a confirmed search form, selects a record of the current document window's file by
+// the key INDEX% (1 when not set) from the form's first value to its second (the first when it is
+// empty) that satisfies RD_COND$; the form's values then become that index and the record's key,
+// which the fast find (FASTFIND$) reads to show the document. 127 when none is found.
 uint16_t DocumentSearchHook(uint16_t action_class);
 // Slot 10: on a confirmed form, the invoicing run.
 uint16_t InvoicingRunHook(uint16_t action_class);

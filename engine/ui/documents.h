@@ -76,6 +76,10 @@ struct DocumentFiles {
   void (*begin)() = nullptr;
   Status (*commit)() = nullptr;
   Status (*roll_back)(Status cause) = nullptr;
+  // Whether no record's key 1 begins with the key: 0, or 163 reported with the text of the
+  // positioning status "Repeated Key" and the key when one does. Holds the file's lock from then
+  // on, so that no other program writes the key before this one saves.
+  Status (*key_free)(uint8_t file, StrRef key) = nullptr;
 };
 void SetDocumentFiles(const DocumentFiles* files);
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/lang/function_fixture.h"
+#include "modules/payments/payment_schedule.h"
 #include "support/temp_folder.h"
 
 namespace payments {
@@ -101,6 +102,16 @@ TEST_F(PayDateTest, AgreesWithDateutilOverATableOfSchedules) {
   while (fgets(buffer, sizeof buffer, pipe)) report += buffer;
   EXPECT_EQ(pclose(pipe), 0) << report.substr(0, 4000);
   EXPECT_EQ(report, "");
+}
+
+// Without PayDate$ the schedule window cannot work: it says so with a status, and the program goes
+// on (nothing is opened, nothing is saved).
+class PaymentsWindowTest : public engine::testing::FunctionFixture {};
+
+TEST_F(PaymentsWindowTest, WithoutPayDateItIsAStatus) {
+  EXPECT_EQ(PaymentsMaintenance(engine::StrLit(",,,,,,,,'A1'")), engine::kFeatureRemoved);
+  engine::StrAreaScope scope;
+  EXPECT_EQ(engine::testing::Show(engine::DetailText()), "PayDate$ Not Defined");
 }
 
 TEST(InstalmentAmountsTest, AlwaysAddUpToTheTotalWithTheRemainderOnTheLast) {
