@@ -4,6 +4,7 @@
 // read back by the independent reader and checked invoice by invoice.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "tmux_session.h"
 
 namespace orvendal::e2e {
 namespace {
@@ -26,6 +28,11 @@ struct NoteLine {
   std::string rate;
 };
 
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
 std::string Right(const std::string& text, size_t width) {
   return std::string(width - text.size(), ' ') + text;
 }
@@ -34,6 +41,13 @@ std::string Left(const std::string& text, size_t width) {
 }
 long Cents(const std::string& amount) {
   return amount.empty() ? 0 : std::lround(std::stod(amount) * 100);
+}
+// An amount as the documents print it: thousands separated by commas, two decimals.
+std::string Money(long cents) {
+  std::string whole = std::to_string(cents / 100);
+  for (int at = static_cast<int>(whole.size()) - 3; at > 0; at -= 3) whole.insert(at, ",");
+  const std::string decimals = std::to_string(100 + cents % 100).substr(1);
+  return whole + "." + decimals;
 }
 // A VAT rate as a key, whatever decimals it is written with ("21", "21.00" -> "2100").
 std::string Rate(const std::string& rate) { return std::to_string(Cents(rate)); }
@@ -489,10 +503,13 @@ TEST(InvoicingRunTest, TheDemoQuarterIsInvoicedFromTheMenu) {
 
   // The invoice list and the VAT register show them.
   std::string reports = shop.ReadApp("GAREPORTS.PPN");
-  reports += " 3 DEVICE$='invoices.txt /LP:66'\r\n 4 DEVICE$='register.txt /LP:66'\r\n";
+  reports += " 3 DEVICE$='register.txt /LP:66'\r\n 4 DEVICE$='invoices.txt /LP:66'\r\n";
   shop.WriteApp("GAREPORTS.PPN", reports);
-  EXPECT_EQ(shop.Run(kBilling, {"/RUN:'Report GAREPORTS.PPN,3'"}).exit_code, 0);
   EXPECT_EQ(shop.Run(kBilling, {"/RUN:'Report GAREPORTS.PPN,4'"}).exit_code, 0);
+  shop.Write("keys.txt", "text:01-01-26\nEnter\ntext:03-31-26\nEnter\n");
+  EXPECT_EQ(shop.Run(kBilling, {"/RUN:'Report GAREPORTS.PPN,3'"}, {{"ORVENDAL_KEYS", "keys.txt"}})
+                .exit_code,
+            0);
   const std::string list = shop.Read("invoices.txt");
   const std::string book = shop.Read("register.txt");
   for (const auto& [n, customer] : customer_of) {
@@ -500,6 +517,84 @@ TEST(InvoicingRunTest, TheDemoQuarterIsInvoicedFromTheMenu) {
         std::string(8 - std::to_string(n).size(), ' ') + std::to_string(n) + " A";
     EXPECT_NE(list.find(shown), std::string::npos) << list;
     EXPECT_NE(book.find(shown), std::string::npos) << book;
+  }
+
+  // Each invoice printed as a PDF with the invoice's document: its number, its total.
+  for (const auto& [n, customer] : customer_of) {
+    SCOPED_TRACE("printed invoice " + std::to_string(n));
+    const std::string key =
+        std::string(8 - std::to_string(n).size(), ' ') + std::to_string(n) + "A";
+    const std::string pdf = "invoice" + std::to_string(n) + ".pdf";
+    shop.WriteApp("GAREPORTS.PPN", reports + " 9 DOCNAME$='GAINVOICE'\r\n 9 OPEN$='1,9,14'\r\n" +
+                                       " 9 LIMITS$=\"'" + key + "','" + key + "'\"\r\n" +
+                                       " 9 COND$='N_LINE{14}>0'\r\n 9 DEVICE$='" + pdf +
+                                       " /LP:66'\r\n");
+    const ProgramResult printed = shop.Run(kBilling, {"/RUN:'Report GAREPORTS.PPN,9'"});
+    EXPECT_EQ(printed.exit_code, 0) << printed.err;
+    ProgramRun check;
+    check.args = {"--check", shop.work() + "/" + pdf};
+    EXPECT_NE(RunProgram("/usr/bin/qpdf", check).out.find("No syntax or stream encoding errors"),
+              std::string::npos);
+    ProgramRun text;
+    text.args = {"-layout", shop.work() + "/" + pdf, "-"};
+    std::string page;  // blanks squeezed
+    for (char c : RunProgram("/usr/bin/pdftotext", text).out) {
+      if (!std::isspace(static_cast<unsigned char>(c))) {
+        page += c;
+      } else if (!page.empty() && page.back() != ' ') {
+        page += ' ';
+      }
+    }
+    EXPECT_NE(page.find("INVOICE " + std::to_string(n) + " A"), std::string::npos) << page;
+    EXPECT_NE(page.find("Customer: " + customer), std::string::npos) << page;
+    EXPECT_NE(page.find("TOTAL EUR " + Money(header_total[n])), std::string::npos) << page;
+  }
+}
+
+// A user's journey on a real terminal: the Documents menu opens the invoicing run, the form is
+// typed in, the quarter becomes invoices, and the program ends.
+TEST(InvoicingRunTest, ATerminalJourneyInvoicesTheQuarter) {
+  if (TmuxProgram().empty()) GTEST_SKIP() << "tmux is not installed";
+  DemoShop shop;
+  size_t customers = 0;
+  {
+    std::set<std::string> waiting;
+    for (const auto& n : shop.Notes()) waiting.insert(n[3]);
+    customers = waiting.size();
+  }
+  TmuxSession tmux(80, 24);
+  ASSERT_TRUE(
+      tmux.Start(shop.work(), kBilling, {{"ORVENDAL_HOST", "terminal"}, {"LANG", "C.UTF-8"}}))
+      << tmux.error();
+  ASSERT_TRUE(tmux.WaitFor("Documents"));
+  tmux.Keys({"F10", "D", "Enter"});
+  ASSERT_TRUE(tmux.WaitFor("Invoicing run"));
+  tmux.Keys({"Down", "Down", "Down", "Enter"});
+  ASSERT_TRUE(tmux.WaitFor("First invoice number")) << Joined(tmux.Capture());
+  for (const char* typed : {"1", "A", "03-31-26", "01-01-26", "03-31-26", "0"}) {
+    tmux.Literal(typed);
+    tmux.Keys({"Enter"});
+  }
+  tmux.Keys({"Enter"});  // no single customer: Ok
+  // The run ends with the form closed.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (Joined(tmux.Capture()).find("First invoice number") != std::string::npos &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  EXPECT_EQ(Joined(tmux.Capture()).find("First invoice number"), std::string::npos)
+      << Joined(tmux.Capture());
+  tmux.Keys({"Escape"});
+  ASSERT_TRUE(tmux.WaitFor("Do you want to Close Program?")) << Joined(tmux.Capture());
+  tmux.Keys({"y"});
+  EXPECT_EQ(tmux.WaitForExit(), 0);
+  std::set<std::string> invoiced;
+  for (const auto& i : shop.Invoices()) invoiced.insert(i[0] + i[1] + " " + i[4]);
+  EXPECT_EQ(invoiced.size(), customers);
+  for (const auto& n : shop.Notes()) {
+    if (Cents(n[1]) != 0) {
+      EXPECT_EQ(n[11], "1") << "note " << n[0] << " line " << n[1];
+    }
   }
 }
 
