@@ -31,6 +31,11 @@ check_tree() {
     # A run on the demo company.
     HOME=$home ORVENDAL_HOST=headless "$root/bin/orvendal-$program" --demo \
       "/RUN:'ExpEval X=1'" >"$tmp/out" 2>&1 || fail "$program --demo failed: $(cat "$tmp/out")"
+    # Billing's demo is built at its first run: its delivery notes are there.
+    if [ "$program" = billing ]; then
+      [ -s "${TMPDIR:-/tmp}/orvendal-billing-demo-$(id -u)/gadnote.FD" ] ||
+        fail "billing --demo: no delivery notes"
+    fi
   done
 }
 
