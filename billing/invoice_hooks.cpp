@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "billing/invoicing_run.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/hooks.h"
 #include "engine/core/list_string.h"
@@ -273,8 +274,7 @@ uint16_t InvoiceListTaskHook(uint16_t action_class) {
 
 uint16_t InvoicingRunHook(uint16_t action_class) {
   if (action_class != engine::kFormConfirmed) return engine::kNothing;
-  // The invoicing run itself is not part of this program yet.
-  return engine::ReportStatus(engine::kFeatureRemoved, engine::StrLit("InvoicingRun"));
+  return InvoicingRun().code();
 }
 
 void RegisterInvoiceHooks() {

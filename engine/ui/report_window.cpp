@@ -57,8 +57,8 @@ bool ReportWindowProc(WinHandle window, const HostEvent& event) {
       }
       return false;
     case EventKind::kCommand:
-      if (event.id > kIdToolbarBase && event.id <= kIdToolbarBase + view->buttons) {
-        End(*view, static_cast<uint16_t>(event.id - kIdToolbarBase - 1));
+      if (event.id >= kIdToolbarBase && event.id < kIdToolbarBase + view->buttons) {
+        End(*view, static_cast<uint16_t>(event.id - kIdToolbarBase));
       }
       return true;
     case EventKind::kClose:
@@ -112,7 +112,7 @@ uint16_t ReportWindowShow(std::string_view text) {
       button.kind = ControlKind::kButton;
       button.style = kCtlVisible | kCtlTabStop;
       button.parent = view.window;
-      button.id = static_cast<uint16_t>(kIdToolbarBase + k + 1);
+      button.id = static_cast<uint16_t>(kIdToolbarBase + k);
       const int32_t width = static_cast<int32_t>(labels[k].size()) + 4;
       button.rect = Rect{ColumnX(column), RowY(1), CellsWidth(width), cell.height};
       button.text = StrView(labels[k]);

@@ -1,6 +1,6 @@
 // The invoicing module's registration: its functions in their documented order after the
 // engine's StatMove, PayDate$ last; its hook slots (8, 10, 11, 12 with the standard ones); its
-// catalogue; and the invoicing run's slot answering plainly while the run is not there.
+// catalogue; and the invoicing run's slot.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +9,7 @@
 #include "billing/invoice_hooks.h"
 #include "engine/core/hooks.h"
 #include "engine/core/messages.h"
+#include "engine/core/system_words.h"
 #include "engine/lang/function_fixture.h"
 
 namespace billing {
@@ -43,10 +44,13 @@ TEST_F(RegistrationTest, FunctionsHooksAndCatalogue) {
   EXPECT_EQ(engine::ToString(engine::Message(1012)), "SELL_DNOTES,REGISTRY,EXPIRATIONS");
 }
 
-TEST_F(RegistrationTest, TheInvoicingRunSlotAnswersWhileTheRunIsAbsent) {
-  EXPECT_EQ(InvoicingRunHook(engine::kFormConfirmed), engine::kFeatureRemoved);
+// Slot 10 runs the invoicing on a confirmed form only; without an invoicing window there is no
+// source file to invoice (163, TARGET$), and the run leaves no stage active.
+TEST_F(RegistrationTest, TheInvoicingRunSlotRunsOnAConfirmedFormOnly) {
+  EXPECT_EQ(InvoicingRunHook(engine::kFormConfirmed), engine::kBadInputData);
   engine::StrAreaScope scope;
-  EXPECT_EQ(engine::ToString(engine::DetailText()), "InvoicingRun");
+  EXPECT_EQ(engine::ToString(engine::DetailText()), "TARGET$");
+  EXPECT_EQ(engine::SysWord(engine::kSysAux), 0);
   EXPECT_EQ(InvoicingRunHook(3), engine::kNothing);
   EXPECT_EQ(DocumentSearchHook(3), engine::kNothing);
 }

@@ -300,7 +300,7 @@ TEST(PrintDocumentsTest, TheScreenShowsTheReportInItsWindow) {
   const struct {
     const char* keys;
     const char* chosen;
-  } cases[] = {{"PgDn\nclick:3002\n", "1"}, {"Esc\n", "7"}};
+  } cases[] = {{"PgDn\nclick:3001\n", "1"}, {"Esc\n", "7"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
     app.WriteApp("LIST.PDC", kList);

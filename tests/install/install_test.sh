@@ -31,9 +31,11 @@ check_tree() {
     # A run on the demo company, its data built on the way.
     TMPDIR=$tmp HOME=$home ORVENDAL_HOST=headless "$root/bin/orvendal-$program" --demo \
       "/RUN:'ExpEval X=1'" >"$tmp/out" 2>&1 || fail "$program --demo failed: $(cat "$tmp/out")"
-    if [ "$program" = ledger ]; then
-      [ -s "$tmp/orvendal-ledger-demo-$(id -u)/cojournal.FD" ] || fail "the demo books are empty"
-    fi
+    case $program in
+      ledger) demo_file=cojournal.FD ;;
+      billing) demo_file=gadnote.FD ;;
+    esac
+    [ -s "$tmp/orvendal-$program-demo-$(id -u)/$demo_file" ] || fail "$program --demo: no demo data"
   done
 }
 

@@ -1,0 +1,394 @@
+// The invoicing run: groups, invoice conditions, numbering, the notes and their confirmation.
+#include "billing/invoicing_run.h"
+
+#include <string>
+#include <vector>
+
+#include "billing/invoicing_stages.h"
+#include "engine/core/error_latch.h"
+#include "engine/core/list_string.h"
+#include "engine/core/string_area.h"
+#include "engine/core/string_slots.h"
+#include "engine/core/system_words.h"
+#include "engine/core/text_ops.h"
+#include "engine/data/dictionary.h"
+#include "engine/data/field_ref.h"
+#include "engine/data/record_buffer.h"
+#include "engine/data/record_file.h"
+#include "engine/data/record_index.h"
+#include "engine/data/record_lists.h"
+#include "engine/data/rollback_log.h"
+#include "engine/data/scans.h"
+#include "engine/lang/definitions.h"
+#include "engine/lang/expression.h"
+#include "engine/output/device_text.h"
+#include "engine/output/print_document.h"
+#include "engine/ui/forms.h"
+#include "engine/ui/progress_window.h"
+
+namespace billing {
+
+using engine::Status;
+using engine::StrRef;
+using namespace invoicing;
+
+namespace {
+
+constexpr uint16_t kParamTarget = engine::TaskParamNumber("TARGET$");
+constexpr uint16_t kParamSettings = engine::TaskParamNumber("FD$");
+constexpr uint16_t kParamReadCondition = engine::TaskParamNumber("RD_COND$");
+constexpr uint16_t kParamUserCondition = engine::TaskParamNumber("USR_COND$");
+constexpr uint16_t kParamReadExpression = engine::TaskParamNumber("RD_EXP$");
+constexpr uint16_t kParamWrite = engine::TaskParamNumber("WR_EXP$");
+constexpr uint16_t kParamDocument = engine::TaskParamNumber("DOC$");
+constexpr uint16_t kParamDevice = engine::TaskParamNumber("DEVICE$");
+constexpr uint16_t kParamProgress = engine::TaskParamNumber("PROG_MODE$");
+
+constexpr StrRef kConfirmButtons = engine::StrLit("Cancel,Skip,Confirm");
+constexpr std::string_view kConfirmDocument = "qnInvSel";
+constexpr uint16_t kKeyOfNotes = 1;
+constexpr uint16_t kKeyOfRange = 2;
+enum Choice : int16_t { kCancel = 0, kSkip = 1, kConfirm = 2 };
+
+struct Run {
+  uint8_t source = 0;
+  uint8_t invoice = 0;
+  std::string from;  // key-2 range of the source records
+  std::string to;
+  std::string selection;    // BEGIN's RD_COND$, effective
+  std::string group_check;  // BEGIN's USR_COND$, effective
+  uint16_t group_field = 0;
+  std::string group_operand;  // the grouping field as compared
+  bool numeric_group = false;
+};
+
+std::string Text(StrRef value) {
+  return value.IsStatus() ? std::string() : std::string(value.view());
+}
+
+// The grouping field compared with a value: texts in quotes (so that codes of letters and empty
+// values compare as texts), numbers as numbers.
+std::string Comparison(const Run& run, std::string_view op, const std::string& value) {
+  if (run.numeric_group) return run.group_operand + std::string(op) + (value.empty() ? "0" : value);
+  const char quote = value.find('\'') == std::string::npos ? '\'' : '"';
+  return run.group_operand + std::string(op) + quote + value + quote;
+}
+
+bool Greater(const Run& run, const std::string& value, const std::string& previous) {
+  if (!run.numeric_group) return value > previous;
+  return std::stod("0" + value) > std::stod("0" + previous);
+}
+
+std::string GroupValue(const Run& run) {
+  engine::StrAreaScope scope;
+  return std::string(engine::TrimBlanks(Text(engine::FieldGet(run.source, run.group_field))));
+}
+
+// The smallest grouping value above the previous one among the selected records; *found false
+// when there is none.
+Status NextGroup(const Run& run, const std::string* previous, std::string* value, bool* found) {
+  std::string base = run.selection;
+  if (previous) base = JoinConditions(base, Comparison(run, ">", *previous));
+  *found = false;
+  engine::StrAreaScope scope;
+  // Each round finds a smaller value; no more rounds than records.
+  const uint32_t most = engine::FileRecordCount(run.source) + 1;
+  for (uint32_t round = 0; round <= most; ++round) {
+    const std::string condition =
+        *found ? JoinConditions(base, Comparison(run, "<", *value)) : base;
+    Status status = engine::RecListBuild(run.source, kKeyOfRange, engine::StrView(run.from),
+                                         engine::StrView(run.to), 1, 0, engine::StrView(condition));
+    if (status.ok()) status = engine::RecListRead(run.source, engine::kHalfBoth, 0);
+    if (status.ok()) {
+      *value = GroupValue(run);
+      *found = true;
+    }
+    engine::RecListFree(run.source);
+    if (status == engine::kEndOfFile) break;
+    if (!status.ok()) return status;
+  }
+  if (*found && previous && !Greater(run, *value, *previous)) {
+    return engine::ReportStatus(engine::kInternalError, engine::StrView(run.group_operand));
+  }
+  return engine::kOk;
+}
+
+// Whether the confirmation is asked (the window field of setting 6 holds a value that is not 0).
+bool ConfirmationAsked() {
+  const uint16_t field = WindowField(Setting(kConfirmWindowField));
+  if (field == 0) return false;
+  engine::StrAreaScope scope;
+  const std::string value(engine::TrimBlanks(Text(engine::FormFieldText(field))));
+  Status status;
+  return !value.empty() && engine::EvalNumber(engine::StrView(value), &status) != 0 && status.ok();
+}
+
+// The confirmation document printed for the note on the source file's current record; on the
+// screen the user's button decides, any other device confirms.
+Status AskConfirmation(const Run& run, const std::string& document, const std::string& device,
+                       Choice* choice) {
+  engine::StrAreaScope scope;
+  engine::SysWordSet(engine::kSysCurFil, run.source);
+  const std::string snapshot = Text(engine::FileSnapshot(run.source));
+  engine::FileCtrl(run.source).key = kKeyOfNotes;
+  engine::FileCtrl(run.source).last_status = engine::kFound;
+  engine::SysWordSet(engine::kSysCurEdFld, kCancel);
+  const std::string labels =
+      Text(engine::SlotGet(engine::kGroupEnvironment, engine::kEnvButtonLabels));
+  Status status =
+      engine::SlotSet(engine::kGroupEnvironment, engine::kEnvButtonLabels, kConfirmButtons);
+  engine::DocumentRunArgs args;
+  args.device_text = engine::TrimBlanks(device).empty() ? "CON" : device;
+  args.document = engine::TrimBlanks(document).empty() ? std::string(kConfirmDocument) : document;
+  std::string suffix =
+      args.document.size() > 4 ? args.document.substr(args.document.size() - 4) : "";
+  for (char& c : suffix) c = engine::AsciiUpper(c);
+  if (suffix == ".PDC") args.document.resize(args.document.size() - 4);
+  args.progress_mode = "NONE";
+  if (status.ok()) status = engine::DocumentRun(args);
+  const bool screen = engine::DeviceKind(engine::StrView(args.device_text)) == engine::kDevScreen;
+  *choice = screen ? static_cast<Choice>(engine::SysWord(engine::kSysCurEdFld)) : kConfirm;
+  (void)engine::SlotSet(engine::kGroupEnvironment, engine::kEnvButtonLabels,
+                        engine::StrView(labels));
+  const Status restored = engine::FileRestore(run.source, engine::StrView(snapshot));
+  engine::SysWordSet(engine::kSysCurFil, run.invoice);
+  if (status.ok()) status = restored;
+  if (status.ok() && *choice != kSkip && *choice != kConfirm) status = engine::kUserCanceled;
+  return status;
+}
+
+// Takes the first free invoice number from the one prepared: while the invoice key is taken the
+// number grows by 1 and is shown in the window. Called under the invoice file's lock.
+Status AllocateNumber(const Run& run) {
+  engine::StrAreaScope scope;
+  const std::string name = Setting(kNumberField);
+  const uint16_t field = engine::FieldByName(run.invoice, engine::StrView(name));
+  if (field == 0) return engine::ReportStatus(engine::kBadInputData, engine::StrView(name));
+  const std::string reference = Text(engine::FormatFieldRef(run.invoice, field));
+  const std::string increment = reference + "=" + reference + "+1";
+  const uint16_t length = engine::FieldDefOf(run.invoice, field).length;
+  for (;;) {
+    engine::StrAreaScope round;
+    const std::string key = InvoiceKey(run.invoice);
+    uint32_t taken = 0;
+    Status status = engine::RecordCount(run.invoice, kKeyOfNotes, engine::StrView(key),
+                                        engine::StrView(key), engine::StrLit(""), &taken);
+    if (!status.ok() || taken == 0) return status;
+    const std::string stored = Text(engine::FieldGetRaw(run.invoice, field, engine::kHalfCurrent));
+    if (stored == std::string(length, '9')) {
+      return engine::ReportStatus(engine::kBadInputData, engine::StrView(name));
+    }
+    status = engine::EvalStatus(engine::StrView(increment));
+    if (status.ok()) status = PollProgress();
+    if (status.ok()) {
+      status = StoreWindowField(Setting(kNumberWindowField), engine::FieldGet(run.invoice, field));
+    }
+    if (!status.ok()) return status;
+  }
+}
+
+// The notes of the invoice's list: each accepted note (records of one key-1 value) gives one
+// invoice line. *lines counts the lines written.
+Status WriteLines(const Run& run, const std::string& note_condition, const std::string& reading,
+                  uint32_t* lines) {
+  const std::string document = Param(kParamDocument);
+  const std::string device = Param(kParamDevice);
+  std::string write;
+  Status status = ExpandedParam(kParamWrite, &write);
+  const bool confirm = ConfirmationAsked();
+  const uint32_t count = engine::RecListCount(run.source);
+  uint32_t h = 0;
+  while (status.ok() && h < count) {
+    engine::StrAreaScope scope;
+    status = engine::RecListRead(run.source, engine::kHalfBoth, h);
+    bool holds = false;
+    if (status.ok()) status = engine::EvalCondition(engine::StrView(note_condition), &holds);
+    if (!status.ok() || !holds) break;
+    Choice choice = kConfirm;
+    status = confirm ? AskConfirmation(run, document, device, &choice) : PollProgress();
+    if (!status.ok()) break;
+    const bool accepted = choice == kConfirm;
+    if (accepted) engine::SysWordSet(engine::kSysLNum, static_cast<int16_t>(*lines + 1));
+    status = engine::RecListRead(run.source, engine::kHalfBoth, h);
+    const std::string note = Text(engine::KeyValue(
+        run.source, kKeyOfNotes, engine::BufferGet(run.source, engine::kHalfCurrent)));
+    uint32_t next = h;
+    while (status.ok() && next < count) {
+      status = engine::RecListRead(run.source, engine::kHalfBoth, next);
+      if (!status.ok()) break;
+      const std::string key = Text(engine::KeyValue(
+          run.source, kKeyOfNotes, engine::BufferGet(run.source, engine::kHalfCurrent)));
+      if (key != note) break;
+      if (accepted) status = engine::EvalStatus(engine::StrView(reading));
+      ++next;
+    }
+    if (status.ok()) status = engine::RecListRead(run.source, engine::kHalfBoth, h);
+    h = std::max(next, h + 1);
+    engine::SysWordSet(engine::kSysCurFil, run.invoice);
+    if (status.ok() && accepted) {
+      status = engine::EvalStatus(engine::StrView(write));
+      // Any insertion but a clean one (a repeated or bad key too) fails the invoice.
+      if (status.ok()) status = InsertInvoiceRecord(run.invoice);
+      if (status.ok()) ++*lines;
+    }
+  }
+  return status;
+}
+
+// One invoice of the group: its notes, number, lines and completion, in one transaction that
+// also holds the invoice file's lock from the search for its number to its last record.
+Status Invoice(const Run& run, const std::string& group_condition, const std::string& split) {
+  Status status = EnterStage(kDelNotes);
+  if (!status.ok()) return status;
+  engine::StrAreaScope scope;
+  const std::string condition = JoinConditions(group_condition, split);
+  status = engine::RecListBuild(run.source, kKeyOfRange, engine::StrView(run.from),
+                                engine::StrView(run.to), engine::kListNoLimit, 0,
+                                engine::StrView(condition));
+  std::string note_condition;
+  if (status.ok()) status = engine::RecListRead(run.source, engine::kHalfBoth, 0);
+  if (status.ok()) status = FieldCondition(Param(kParamUserCondition), &note_condition);
+  const std::string reading = Param(kParamReadExpression);
+  if (status.ok()) status = EnterStage(kInvoice);
+  uint32_t lines = 0;
+  if (status.ok()) {
+    engine::TransactionBegin();
+    engine::SysWordSet(engine::kSysCurFil, run.invoice);
+    status = engine::TransactionNote(run.invoice, engine::kNoRecord);
+    if (status.ok()) status = AllocateNumber(run);
+    if (status.ok()) status = WriteLines(run, note_condition, reading, &lines);
+    engine::RecListFree(run.source);
+    engine::SysWordSet(engine::kSysCurFil, run.invoice);
+    if (status.ok() && lines > 0) status = CompleteInvoice(run.invoice);
+    status = status.ok() ? engine::TransactionCommit() : engine::TransactionRollBack(status);
+  } else {
+    engine::RecListFree(run.source);
+  }
+  return status == engine::kEndOfFile ? Status(engine::kOk) : status;
+}
+
+// A customer's group: its invoice conditions (a record that no condition collected so far
+// covers brings CUSTOMER's RD_COND$ for it), then one invoice for each.
+Status Group(const Run& run, const std::string& value) {
+  const std::string group_condition = JoinConditions(run.selection, Comparison(run, "==", value));
+  Status status = EnterStage(kCustomer);
+  if (!status.ok()) return status;
+  const std::string split = Param(kParamReadCondition);
+  std::vector<std::string> splits;
+  {
+    engine::StrAreaScope scope;
+    status = engine::RecListBuild(run.source, kKeyOfRange, engine::StrView(run.from),
+                                  engine::StrView(run.to), engine::kListNoLimit, 0,
+                                  engine::StrView(group_condition));
+    const uint32_t count = status.ok() ? engine::RecListCount(run.source) : 0;
+    if (status == engine::kEndOfFile) status = engine::kOk;
+    for (uint32_t i = 0; i < count && status.ok(); ++i) {
+      status = engine::RecListRead(run.source, engine::kHalfBoth, i);
+      bool covered = false;
+      for (auto c = splits.rbegin(); c != splits.rend() && status.ok() && !covered; ++c) {
+        status = engine::EvalCondition(engine::StrView(*c), &covered);
+      }
+      std::string expanded;
+      if (status.ok() && !covered) status = Expand(split, &expanded);
+      if (status.ok() && !covered) splits.push_back(expanded);
+    }
+    engine::RecListFree(run.source);
+  }
+  if (!status.ok()) return status;
+  if (splits.empty())
+    return engine::ReportStatus(engine::kInternalError, engine::StrLit("RD_COND$"));
+  for (const std::string& c : splits) {
+    status = Invoice(run, group_condition, c);
+    if (!status.ok()) return status;
+  }
+  return engine::kOk;
+}
+
+// Steps 2 to 4 of the run.
+Status Groups(Run& run) {
+  engine::StrAreaScope scope;
+  // The window's fields from the first one named are stored again, as if typed.
+  const uint16_t first = WindowField(Setting(kFirstStoredField));
+  const engine::FormScreen* screen = engine::CurrentFormScreen();
+  Status status = engine::kOk;
+  for (uint16_t f = first; first != 0 && screen && f <= screen->fields.size() && status.ok(); ++f) {
+    const std::string value = Text(engine::FormFieldText(f));
+    status = engine::FormFieldStore(f, engine::StrView(value), engine::kStoreTyped);
+  }
+  if (!status.ok()) return status;
+  for (auto [item, text] : {std::pair{kRangeStart, &run.from}, std::pair{kRangeEnd, &run.to}}) {
+    const std::string expression = Setting(item);
+    const StrRef value = engine::EvalText(engine::StrView(expression));
+    if (value.IsStatus()) return engine::StrCheck(value);
+    *text = std::string(value.view());
+  }
+  status = FieldCondition(Param(kParamReadCondition), &run.selection);
+  if (status.ok()) status = FieldCondition(Param(kParamUserCondition), &run.group_check);
+  if (!status.ok()) return status;
+  const std::string group_name = Setting(kGroupField);
+  run.group_field = engine::FieldByName(run.source, engine::StrView(group_name));
+  if (run.group_field == 0) {
+    return engine::ReportStatus(engine::kBadInputData, engine::StrView(group_name));
+  }
+  const std::string reference = Text(engine::FormatFieldRef(run.source, run.group_field));
+  const char type = engine::FieldDefOf(run.source, run.group_field).type;
+  run.numeric_group = type == 'N' || (type >= '1' && type <= '9');
+  run.group_operand = run.numeric_group ? reference : "FN$TRIM(" + reference + ")";
+  std::string previous;
+  bool started = false;
+  for (;;) {
+    std::string value;
+    bool found = false;
+    status = NextGroup(run, started ? &previous : nullptr, &value, &found);
+    if (!status.ok() || !found) return status;
+    previous = value;
+    started = true;
+    bool wanted = true;
+    status = engine::EvalCondition(engine::StrView(run.group_check), &wanted);
+    if (status.ok() && wanted) status = PollProgress();
+    if (status.ok() && wanted) status = Group(run, value);
+    if (!status.ok()) return status;
+  }
+}
+
+}  // namespace
+
+Status InvoicingRun() {
+  engine::StrAreaScope scope;
+  const std::string contexts =
+      Text(engine::SlotGet(engine::kGroupDiagnostics, engine::kDiagContextNames));
+  Status status =
+      engine::SlotSet(engine::kGroupDiagnostics, engine::kDiagContextNames, kStageNames);
+  if (status.ok()) status = EnterStage(kBegin);
+  Run run;
+  std::string target;
+  if (status.ok()) status = ExpandedParam(kParamTarget, &target);
+  if (status.ok()) {
+    const std::string name(engine::TrimBlanks(target));
+    run.source = name.empty() ? 0 : engine::FileByName(engine::StrView(name));
+    run.invoice = engine::ResolveFile(0);
+    if (run.source == 0)
+      status = engine::ReportStatus(engine::kBadInputData, engine::StrLit("TARGET$"));
+  }
+  std::string settings;
+  if (status.ok()) status = ExpandedParam(kParamSettings, &settings);
+  if (status.ok()) status = engine::SlotPush(engine::kGroupInvoicingRun, engine::StrView(settings));
+  if (status.ok()) {
+    // PROG_MODE$ 'NONE' runs without the progress window (and without its cancel request).
+    const std::string progress(engine::TrimBlanks(Param(kParamProgress)));
+    const bool shown = progress != "NONE" && progress != "none";
+    SetProgressShown(shown);
+    if (shown) status = engine::ProgressOpen(engine::kProgressDefaultWidth, 0, false);
+    if (status.ok()) status = Groups(run);
+    (void)EnterStage(kEnd);
+    engine::ProgressClose();
+    SetProgressShown(false);
+    (void)engine::SlotPop(engine::kGroupInvoicingRun);
+  }
+  (void)EnterStage(0);
+  (void)engine::SlotSet(engine::kGroupDiagnostics, engine::kDiagContextNames,
+                        engine::StrView(contexts));
+  return status == engine::kEndOfFile ? Status(engine::kOk) : status;
+}
+
+}  // namespace billing
