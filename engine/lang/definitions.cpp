@@ -142,6 +142,88 @@ Status ReadDefinition(StrRef name, uint16_t record, uint16_t type, char separato
   return status;
 }
 
+namespace {
+
+// The text written in front of a queued line of record type `record`.
+std::string LinePrefix(uint16_t type, uint16_t record) {
+  const std::string number = std::to_string(record);
+  const auto right = [&number](size_t width) {
+    return std::string(width > number.size() ? width - number.size() : 0, ' ') + number;
+  };
+  switch (type) {
+    case kDefPpn:
+      return right(2) + " ";
+    case kDefPan:
+      return "\"" + right(2);
+    case kDefStp:
+      return right(4) + " ";
+    default:
+      return number;
+  }
+}
+
+}  // namespace
+
+Status QueueDefinitionText(uint16_t type, StrRef text, uint16_t record) {
+  if (text.IsStatus()) return StrCheck(text);
+  const std::string prefix = LinePrefix(type, record);
+  const uint16_t parts = ListCount(text, ':');
+  for (uint16_t n = 1; n <= parts; ++n) {
+    StrAreaScope scope;
+    const std::string line = prefix + std::string(StrUnquote(ListField(text, ':', n)).view());
+    const Status status = SlotPush(kGroupQueueA, StrView(line));
+    if (!status.ok()) return status;
+  }
+  return kOk;
+}
+
+Status ReplaceDefinitionRecord(StrRef name, uint16_t type, uint16_t record) {
+  if (name.IsStatus()) return StrCheck(name);
+  std::vector<std::string> queued;
+  while (SlotCount(kGroupQueueA) > 0) {
+    queued.emplace_back(SlotLast(kGroupQueueA).view());
+    const Status popped = SlotPop(kGroupQueueA);
+    if (!popped.ok()) return popped;
+  }
+  std::string old;
+  {
+    StrAreaScope scope;
+    const StrRef content = FileReadAll(name, 0, kReadToEnd);
+    if (content.IsStatus() && StrCheck(content) != kFileNotFound) {
+      return ReportStatus(StrCheck(content), name);
+    }
+    if (!content.IsStatus()) old = content.view();
+  }
+  std::string out;
+  bool written = false;
+  bool dropped = false;
+  const auto write_queued = [&] {
+    for (const std::string& line : queued) out += line + "\r\n";
+    written = true;
+  };
+  size_t pos = 0;
+  while (pos < old.size()) {
+    size_t end = old.find('\n', pos);
+    if (end == std::string::npos) end = old.size();
+    std::string_view line(old.data() + pos, end - pos);
+    pos = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() && pos >= old.size()) break;
+    const uint16_t line_record = LineRecordType(type, StrView(line));
+    if (line_record == record) {
+      dropped = true;
+      continue;
+    }
+    if (!written && (dropped || line_record > record)) write_queued();
+    out.append(line);
+    out += "\r\n";
+  }
+  if (!written) write_queued();
+  if (out.empty()) return old.empty() ? Status(kOk) : FileDelete(name);
+  StrAreaScope scope;
+  return FileWriteAll(name, kPosReplace, StrView(out));
+}
+
 StrRef DefinitionValue(StrRef key) {
   StrAreaScope scope;
   return scope.Return(ParamValue(SlotLast(kGroupDefinitionStack), key, kParamFieldValue));

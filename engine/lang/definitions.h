@@ -40,6 +40,17 @@ inline constexpr uint16_t kAllRecords = 0xFFFF;
 // `separator`, and pushes the result on the definition stack. 164 with the name as detail text
 // when the file does not exist; 164 too when no line has that record type.
 [[nodiscard]] Status ReadDefinition(StrRef name, uint16_t record, uint16_t type, char separator);
+// Appends the parts of `text` cut at ':' outside quotes, each stripped of one pair of enclosing
+// quotes and preceded by the prefix of the type for record type `record`, to the line queue
+// (StringSlots group 37). The first failure stops it.
+[[nodiscard]] Status QueueDefinitionText(uint16_t type, StrRef text, uint16_t record);
+// Replaces every line of record type `record` of the definition file `name` (a path) by the
+// lines waiting in the line queue, which it empties: they take the place of the first line
+// dropped, or go before the first line of a greater record type, or at the end; a missing file
+// is created with them alone. Lines end in CR LF. The new content is written beside the file and
+// then takes its name, so a failure leaves the file as it was.
+[[nodiscard]] Status ReplaceDefinitionRecord(StrRef name, uint16_t type, uint16_t record);
+
 // ParamValue(top of the definition stack, key, 3); pushes one temporary.
 StrRef DefinitionValue(StrRef key);
 // Pops the definition stack.

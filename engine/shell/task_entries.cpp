@@ -13,12 +13,6 @@
 
 namespace engine {
 
-namespace {
-
-Status Unavailable(uint16_t task) { return ReportStatus(kFeatureRemoved, TaskName(task)); }
-
-}  // namespace
-
 Status MaintenanceTask(StrRef argument, uint16_t option_bits) {
   return MantWindow(argument, option_bits);
 }
@@ -27,7 +21,6 @@ Status DocumentTask(StrRef argument, DocumentMode mode) {
                                                                     : DocumentKind::kDialog);
 }
 Status ReportTask(StrRef argument) { return ReportTask(argument, 0); }
-Status FileTransTask(StrRef) { return Unavailable(kTaskFileTrans); }
 Status ParamFileCopy(StrRef from, StrRef to) {
   StrAreaScope scope;
   const StrRef path = FileFindOnPath(ExpandPath(from));

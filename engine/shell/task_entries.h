@@ -28,7 +28,6 @@ inline constexpr uint16_t kMaintenanceWindowBits = 102;
 enum class DocumentMode : uint8_t { kNavigation, kMaintenanceDialog };
 [[nodiscard]] Status DocumentTask(StrRef argument, DocumentMode mode);
 [[nodiscard]] Status ReportTask(StrRef argument);
-[[nodiscard]] Status FileTransTask(StrRef argument);
 // Reads the values of the parameter file `from` (found along the definition search path; its
 // assignments evaluated) and writes them under the name `to` (path variables expanded).
 [[nodiscard]] Status ParamFileCopy(StrRef from, StrRef to);

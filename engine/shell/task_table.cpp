@@ -10,6 +10,7 @@
 #include "engine/shell/reorg_task.h"
 #include "engine/shell/shell_tasks.h"
 #include "engine/shell/task_entries.h"
+#include "engine/transfer/transfer_task.h"
 
 namespace engine {
 

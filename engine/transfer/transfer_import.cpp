@@ -10,6 +10,7 @@
 #include "engine/core/diagnostics.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/file_system.h"
+#include "engine/core/hooks.h"
 #include "engine/core/list_string.h"
 #include "engine/core/messages.h"
 #include "engine/core/string_area.h"
@@ -177,12 +178,14 @@ void LogRefused(const Run& run, Status status, const std::string& key) {
   (void)WriteReport(StrView(line), StrLit(""));
 }
 
-// Reads, checks and stages the whole input; nothing of the data file changes.
-Status Stage(Run& run, std::vector<std::string>* staged) {
+// Reads, checks and stages the whole input; nothing of the data file changes. With OVERWRITE
+// only records whose key is in the data file are staged (with that key), to update it.
+Status Stage(Run& run, std::vector<std::string>* staged, std::vector<std::string>* keys) {
   std::string data;
   Status status = ReadInput(run, &data);
   if (!status.ok()) return status;
   const bool emptying = run.mode & kTransDeleting;
+  const bool overwrite = run.mode & kTransOverwrite;
   const uint16_t unique = static_cast<uint16_t>(std::max(StrToInt(StrView(Param(kUnicCri))), 1));
   const std::string unique_expression = Param(kUnicKey);
   std::unordered_set<std::string> seen;
@@ -235,26 +238,56 @@ Status Stage(Run& run, std::vector<std::string>* staged) {
       key = KeyText(run.file, unique, record);
     }
     bool refused = !seen.insert(key).second;
-    if (!refused && !emptying) {
-      StrAreaScope scope;
-      refused = KeyFind(run.file, unique, StrView(key), 0) == kFound;
-      // A key given by UNICKEY$ is trimmed: the record found must hold it whole.
-      if (refused && !unique_expression.empty()) {
-        refused = TrimBlanks(KeyText(run.file, unique, CurrentRecord(run.file))) == key;
+    Status reason = kRepeatedKey;
+    if (!refused && (!emptying || overwrite)) {
+      bool found = false;
+      {
+        StrAreaScope scope;
+        found = KeyFind(run.file, unique, StrView(key), 0) == kFound;
+        // A key given by UNICKEY$ is trimmed: the record found must hold it whole.
+        if (found && !unique_expression.empty()) {
+          found = TrimBlanks(KeyText(run.file, unique, CurrentRecord(run.file))) == key;
+        }
       }
+      // An import adds what the file lacks; an overwriting one updates what it holds.
+      refused = found != overwrite;
+      if (refused && overwrite) reason = kKeyNotFound;
     }
     if (refused) {
       ++run.counts.refused;
-      LogRefused(run, kRepeatedKey, key);
+      LogRefused(run, reason, key);
       continue;
     }
     staged->push_back(std::move(record));
+    keys->push_back(std::move(key));
   }
   return kOk;
 }
 
-// Empties the data file and writes the staged records, in one transaction.
-Status WriteStaged(Run& run, const std::vector<std::string>& staged) {
+// Makes the record of `key` current with the staged image in place of its own, evaluates
+// MERGE$ on it and updates it.
+Status Overwrite(Run& run, const std::string& image, const std::string& key) {
+  const uint16_t unique = static_cast<uint16_t>(std::max(StrToInt(StrView(Param(kUnicCri))), 1));
+  StrAreaScope scope;
+  if (KeyFind(run.file, unique, StrView(key), 0) != kFound) {
+    return ReportStatus(kInternalError, StrView(key));
+  }
+  Status status = Stand(run.file, CurrentRecordNumber(run.file));
+  if (status.ok()) status = BufferPut(run.file, kHalfCurrent, StrView(image));
+  const std::string merge = Param(kMerge);
+  const StrRef expressions = StrView(merge);
+  for (uint16_t n = 1; status.ok() && !merge.empty() && n <= ListCount(expressions, ','); ++n) {
+    const StrRef expression = ListField(expressions, ',', n);
+    status = EvalStatus(expression);
+    if (status.IsError()) status = ReportStatus(status, expression);
+  }
+  return status.ok() ? SaveRecord(run.file, kSaveUpdate) : status;
+}
+
+// Empties the data file and writes the staged records (inserted, or with OVERWRITE updated), in
+// one transaction.
+Status WriteStaged(Run& run, const std::vector<std::string>& staged,
+                   const std::vector<std::string>& keys) {
   TransactionBegin();
   Status status = kOk;
   if (run.mode & kTransDeleting) {
@@ -269,8 +302,14 @@ Status WriteStaged(Run& run, const std::vector<std::string>& staged) {
   }
   for (size_t i = 0; status.ok() && i < staged.size(); ++i) {
     StrAreaScope scope;
-    status = BufferPut(run.file, kHalfCurrent, StrView(staged[i]));
-    if (status.ok()) status = SaveRecord(run.file, kSaveInsert);
+    if (const auto hook = HookAs<TransferWriteHook>(kHookTransfer)) {
+      status = hook(run.file, StrView(staged[i]));
+    } else if (run.mode & kTransOverwrite) {
+      status = Overwrite(run, staged[i], keys[i]);
+    } else {
+      status = BufferPut(run.file, kHalfCurrent, StrView(staged[i]));
+      if (status.ok()) status = SaveRecord(run.file, kSaveInsert);
+    }
     if (status == kRepeatedKey) status = kOk;
     if (status.ok()) status = ReportRecord(run);
     if (status.ok()) Counted(&run.counts);
@@ -287,8 +326,9 @@ Status WriteStaged(Run& run, const std::vector<std::string>& staged) {
 
 Status ImportExternal(Run& run) {
   std::vector<std::string> staged;
-  const Status status = Stage(run, &staged);
-  return status.ok() ? WriteStaged(run, staged) : status;
+  std::vector<std::string> keys;
+  const Status status = Stage(run, &staged, &keys);
+  return status.ok() ? WriteStaged(run, staged, keys) : status;
 }
 
 }  // namespace engine::transfer_internal

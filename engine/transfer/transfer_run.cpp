@@ -13,6 +13,7 @@
 #include "engine/core/error_latch.h"
 #include "engine/core/file_system.h"
 #include "engine/core/list_string.h"
+#include "engine/core/message_box.h"
 #include "engine/core/messages.h"
 #include "engine/core/string_area.h"
 #include "engine/core/string_slots.h"
@@ -438,6 +439,94 @@ Status WalkRange(Run& run, Output* output) {
   return status.ok() ? TransactionCommit() : TransactionRollBack(status);
 }
 
+// Fills the target file's record from the current record of the run's file, field by field of
+// the same name.
+Status CopyFields(uint8_t from, uint8_t to) {
+  BufferClear(to, 0);
+  for (uint16_t f = 1; f <= FieldCount(to); ++f) {
+    StrAreaScope scope;
+    const uint16_t source = FieldByName(from, FieldName(to, f));
+    if (source == kNothing) continue;
+    const Status status = FieldSet(to, f, FieldGet(from, source));
+    if (!status.ok()) return status;
+  }
+  return kOk;
+}
+
+// IS_SQL without STREAM: the external side is the data file named like the external file. The
+// records of the range are inserted into it in one transaction; those whose key it holds already
+// are refused and counted.
+Status CopyToDataFile(Run& run) {
+  uint8_t target = 0;
+  {
+    StrAreaScope scope;
+    target = FileByName(StrTrim(StrView(run.request.target), kTrimBoth));
+  }
+  if (target == 0 || target > FileCount() || target == run.file) {
+    return ReportStatus(kBadInputData, StrView(run.request.target));
+  }
+  const bool opened = !FileIsOpen(target);
+  Status status = opened ? FileOpen(target, 0) : Status(kOk);
+  if (!status.ok()) return status;
+  std::vector<uint32_t> records;
+  status = CollectRange(run, &records);
+  if (status.ok()) {
+    TransactionBegin();
+    for (size_t i = 0; status.ok() && i < records.size(); ++i) {
+      status = Stand(run.file, records[i]);
+      if (status.ok()) status = Evaluated(run.write_expression);
+      if (status.ok()) status = CopyFields(run.file, target);
+      if (status.ok()) {
+        StrAreaScope scope;
+        const std::string key = KeyText(target, 1, CurrentRecord(target));
+        if (KeyFind(target, 1, StrView(key), 0) == kFound &&
+            KeyText(target, 1, CurrentRecord(target)) == key) {
+          status = kRepeatedKey;
+        } else {
+          // The look-up read another record into the buffer: fill it again.
+          status = CopyFields(run.file, target);
+          if (status.ok()) status = SaveRecord(target, kSaveInsert);
+        }
+      }
+      if (status == kRepeatedKey) {
+        ++run.counts.refused;
+        status = kOk;
+        continue;
+      }
+      if (status.ok()) status = ReportRecord(run);
+      if (status.ok()) Counted(&run.counts);
+    }
+    status = status.ok() ? TransactionCommit() : TransactionRollBack(status);
+  }
+  if (opened) {
+    const Status closed = FileClose(target);
+    if (status.ok()) status = closed;
+  }
+  return status;
+}
+
+// The IS_SQL words: the whole-file deletion asked for by IMPORT with IS_SQL alone (counted and
+// confirmed first, then 148: not available), the copy into another data file, and 148 for the
+// line layouts (no database table is written).
+Status SqlTransfer(Run& run) {
+  if ((run.mode & ~kTransCp850) == (kTransImport | kTransIsSql)) {
+    uint32_t count = 0;
+    StrAreaScope scope;
+    const Status status = RecordCount(run.file, run.key, StrView(run.from), StrView(run.to),
+                                      StrView(run.condition), &count);
+    if (!status.ok()) return status;
+    const StrRef question =
+        StrFormat(256, StrLit("%s records. Proceed?"), {FormatArg(static_cast<int64_t>(count))});
+    if (!AskYes(question)) return kUserCanceled;
+    return ReportStatus(kFeatureRemoved, StrLit("FileTrans"));
+  }
+  if ((run.mode & kTransStream) || !(run.mode & kTransExternFile)) {
+    return ReportStatus(kFeatureRemoved, StrLit("FileTrans"));
+  }
+  if (run.request.target.empty()) return kUserCanceled;
+  return CopyToDataFile(run);
+}
+
 Status Bounds(Run& run) {
   const std::string form = Param(kAcBound);
   const std::string limits = Param(kLimits);
@@ -448,12 +537,23 @@ Status Bounds(Run& run) {
     const StrRef values = StrView(result.values);
     run.from = StrUnquote(StrTrim(ListField(values, ',', 1), kTrimBoth)).view();
     run.to = StrUnquote(StrTrim(ListField(values, ',', 2), kTrimBoth)).view();
+    // The comparisons of the form's inputs select too.
+    if (!result.condition.empty()) {
+      run.condition =
+          run.condition.empty() ? result.condition : "(" + run.condition + ")&&" + result.condition;
+    }
   } else if (!limits.empty()) {
     for (uint16_t n = 1; n <= 2; ++n) {
       const StrRef value = EvalText(ListField(StrView(limits), ',', n));
       if (value.IsStatus()) return StrCheck(value);
       (n == 1 ? run.from : run.to) = value.view();
     }
+  }
+  if (run.key == 0) {
+    // No key range: the whole file in the order of the first key, the condition selects.
+    run.key = 1;
+    run.from.clear();
+    run.to.clear();
   }
   run.from.erase(run.from.find_last_not_of(' ') + 1);
   run.to.erase(run.to.find_last_not_of(' ') + 1);
@@ -508,12 +608,12 @@ Status Settle(Run& run) {
 
 Status RunOpen(Run& run) {
   const uint16_t mode = run.mode;
-  if (mode & (kTransRelationalReset | kTransExternIndexed | kTransUsrUpdate | kTransIsSql |
-              kTransOverwrite)) {
+  if (mode & (kTransRelationalReset | kTransExternIndexed | kTransUsrUpdate)) {
     return ReportStatus(kFeatureRemoved, StrLit("FileTrans"));
   }
   Status status = Bounds(run);
   if (!status.ok()) return status;
+  if (mode & kTransIsSql) return SqlTransfer(run);
   if (mode & kTransIndexChk) return Count(run);
   if (mode & kTransExternFile) {
     if (run.request.target.empty()) return kUserCanceled;

@@ -75,6 +75,11 @@ struct TransferCounts {
   uint32_t refused = 0;
 };
 
+// Hook slot 21 (kHookTransfer): when filled, it writes each record an import staged, in place of
+// the insert (or, with OVERWRITE, the update): called with the data file and the record image,
+// inside the import's transaction, so that a failure undoes the whole import.
+using TransferWriteHook = Status (*)(uint8_t file, StrRef image);
+
 // Runs the transfer. 0 when records were written, 127 when nothing was to do, 121 with message
 // 0101 as the detail for a count (INDEXCHK), 122 when cancelled; failures as reported: 163 with
 // "FILE" for no data file, 163 "<file>, line <n>: ..." for input that cannot be read, 148 for

@@ -18,6 +18,7 @@ enum ParamNumber : uint16_t {
   kFile = 1,
   kBuffSize = 2,
   kSet = 3,
+  kMerge = 4,
   kCond = 5,
   kUnicKey = 6,
   kUnicCri = 7,

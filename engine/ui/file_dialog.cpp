@@ -20,6 +20,7 @@
 #include "engine/ui/native_fonts.h"
 #include "engine/ui/screen_geometry.h"
 #include "engine/ui/window_layer.h"
+#include "engine/ui/window_stack.h"
 
 namespace engine {
 
@@ -303,6 +304,8 @@ namespace {
 // The dialog, for a file (a name and a filter) or for a folder.
 std::string RunDialog(Dialog& d, StrRef title, const std::string& initial, uint16_t flags) {
   WindowHost& host = CurrentWindowHost();
+  // A dialog with no other window open (a task of a script) is no request to quit when it closes.
+  const bool alone = StackCount() == 0 && !WinQuitRequested();
   const ScreenExtent saved = ExtentOverride();
   SetExtentOverride(ScreenExtent{kColumns, kListRows + 5, 0, 0, 0, 0});
   d.window = WinOpen({.kind = kKindDialog, .title = title, .proc = &DialogProc});
@@ -344,6 +347,7 @@ std::string RunDialog(Dialog& d, StrRef title, const std::string& initial, uint1
   (void)WinRunModal(d.window);
   g_dialog = outer;
   if (host.IsWindow(d.window)) WinDestroy(d.window);
+  if (alone) WinCancelQuit();
   return d.chosen;
 }
 

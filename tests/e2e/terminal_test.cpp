@@ -400,7 +400,7 @@ TEST_F(TerminalTest, TheCompanySettingsFormIsFilledFromTheKeyboard) {
     ASSERT_TRUE(terminal.Start(app.folder(), *c.program)) << tmux.error();
     terminal.Do({{"F10", "T", "Enter"}, "Company settings", ""});
     const std::string form =
-        terminal.Do({{"Down", "Down", "Down", "Down", "Enter"}, "+- Company settings -", ""});
+        terminal.Do({{"Down", "Down", "Down", "Enter"}, "+- Company settings -", ""});
     EXPECT_NE(form.find("Company:Almendra Supplies S.L.____"), std::string::npos) << form;
     EXPECT_NE(form.find(std::string(c.third_label)), std::string::npos) << form;
     EXPECT_NE(form.find("Enter: next/Ok  Esc: Cancel"), std::string::npos) << form;

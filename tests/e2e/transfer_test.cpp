@@ -108,6 +108,28 @@ TEST(TransferE2eTest, AMalformedLineIsNamedAndTheDataFileKept) {
   }
 }
 
+TEST(TransferE2eTest, ACancelHalfWayKeepsNothingOfTheImport) {
+  TransferApp app;
+  app.Params("IN", "items", "many.csv");
+  std::string lines;
+  for (int i = 0; i < 3000; ++i)
+    lines += "K" + std::to_string(i) + ",Item " + std::to_string(i) + ",1\r\n";
+  app.Write("many.csv", lines);
+  const std::string before = app.Bytes("items.FD");
+  // The progress window's Cancel, pressed while the input is read; the emptying import too.
+  app.Write("keys.txt", "click:1110\n");
+  for (const int layout : {48, 56}) {
+    SCOPED_TRACE(layout);
+    app.Write("T.PRC", "IMPORT 'IN'," + std::to_string(layout) +
+                           ",1\r\nX=WRITE('result.txt';-3;FN$TRIM(_COUNT))\r\n");
+    const ProgramResult r =
+        app.Run(kLedger, {"/RUN:'PrcExec T.PRC'"}, {{"ORVENDAL_KEYS", "keys.txt"}});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(app.Read("result.txt"), "");  // nothing inserted
+    EXPECT_EQ(app.Bytes("items.FD"), before);
+  }
+}
+
 // A bundled application in a fresh folder, records put in by a procedure.
 class BundledApp : public AppFolder {
  public:

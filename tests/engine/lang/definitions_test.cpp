@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "engine/core/error_latch.h"
@@ -189,6 +190,50 @@ TEST_F(DefinitionsTest, AParameterOfTheCurrentTaskWindowComesFromItsParameterTex
   SetTaskWindowTexts(nullptr);
   EXPECT_EQ(ToString(TaskWindowParams()), "");
   EXPECT_EQ(ToString(WindowDefinitionText()), "");
+}
+
+// A record is queued as prefixed lines and replaces the lines of its record type where they
+// stood; a record type the file lacks goes before the first greater one, or at the end.
+TEST_F(DefinitionsTest, ARecordReplacesItsLinesInPlace) {
+  const struct {
+    const char* before;
+    uint16_t record;
+    const char* text;
+    const char* after;
+  } cases[] = {
+      {" 0 FD$=\"A\"\r\n 1 X=1\r\n 2 Y=2\r\n", 0, "FD$=\"A,B\"",
+       " 0 FD$=\"A,B\"\r\n 1 X=1\r\n 2 Y=2\r\n"},
+      {" 0 FD$=A\r\n 1 X=1\r\n 1 Z=3\r\n 3 W\r\n", 1, "X=\"7\":'Q=\"a\"'",
+       " 0 FD$=A\r\n 1 X=\"7\"\r\n 1 Q=\"a\"\r\n 3 W\r\n"},
+      {" 0 FD$=A\n 3 W\n", 2, "T=1", " 0 FD$=A\r\n 2 T=1\r\n 3 W\r\n"},
+      {" 0 FD$=A\r\n", 12, "T=1", " 0 FD$=A\r\n12 T=1\r\n"},
+      {nullptr, 0, "'FD$=\"N\"'", " 0 FD$=\"N\"\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.after);
+    const std::string path = dir_ / "trans.ppn";
+    std::filesystem::remove(path);
+    if (c.before) dir_.Write("trans.ppn", c.before);
+    ASSERT_EQ(QueueDefinitionText(kDefPpn, StrView(c.text), c.record), kOk);
+    ASSERT_EQ(ReplaceDefinitionRecord(StrView(path), kDefPpn, c.record), kOk);
+    EXPECT_EQ(dir_.Read("trans.ppn"), c.after);
+    EXPECT_EQ(SlotCount(kGroupQueueA), 0);
+  }
+}
+
+TEST_F(DefinitionsTest, QueuedLinesTakeThePrefixOfTheirType) {
+  const struct {
+    uint16_t type;
+    uint16_t record;
+    const char* line;
+  } cases[] = {{kDefPpn, 5, " 5 a"}, {kDefPan, 5, "\" 5a"}, {kDefStp, 42, "  42 a"},
+               {kDefDat, 31, "31a"}, {kDefPdc, 7, "7a"},    {kDefPmt, 0, "0a"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    ASSERT_EQ(QueueDefinitionText(c.type, StrLit("a"), c.record), kOk);
+    EXPECT_EQ(ToString(SlotLast(kGroupQueueA)), c.line);
+    ASSERT_EQ(SlotClearGroup(kGroupQueueA), kOk);
+  }
 }
 
 TEST(TaskParamNumberTest, NumbersFollowTheRangesOfTheNameLists) {

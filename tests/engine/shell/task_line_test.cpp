@@ -119,8 +119,6 @@ TEST_F(TaskLineTest, TheDefaultDispatcherEvaluatesExpEvalAndRefusesWhatItDoesNot
 }
 
 TEST_F(TaskLineTest, TasksOfSubsystemsNotInTheEngineFailVisibly) {
-  EXPECT_EQ(RunTaskLine(StrLit("FileTrans LIST01")), kFeatureRemoved);
-  EXPECT_EQ(Detail(), "FileTrans");
   // Field 7 of 8: the maintenance window.
   EXPECT_EQ(RunTaskLine(StrLit("AcceptRun X,1,1,1,,,8")), kFeatureRemoved);
   // Help and FontSet answer 0 whatever became of them, but their failures are shown.
@@ -182,7 +180,7 @@ TEST_F(TaskLineTest, TheApplicationsEntriesComeBeforeTheEnginesButNotInStepsOrWi
   ASSERT_EQ(host_.boxes().size(), shown + 1);
   EXPECT_EQ(host_.boxes().back().text, "Error File Not Found: own help");
   // The engine's entries stay for everything else.
-  EXPECT_EQ(RunTaskLine(StrLit("FileTrans X")), kFeatureRemoved);
+  EXPECT_EQ(RunTaskLine(StrLit("AcceptRun X,1,1,1,,,8")), kFeatureRemoved);
   // Lists of steps and options inside windows use the engine's entries only.
   g_own_argument.clear();
   EXPECT_EQ(RunSteps(StrLit("'ExpEval B=5','MantMain Y'"), nullptr, StrLit("")), kBadInputData);

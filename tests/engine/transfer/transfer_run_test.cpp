@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/diagnostics.h"
+#include "engine/core/hooks.h"
 #include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
 #include "engine/data/field_ref.h"
@@ -158,6 +160,76 @@ TEST_F(TransferTest, RepeatedKeysAreRefusedCountedAndTheFirstKept) {
   const std::string log = Bytes(std::string(LogFileName().view()));
   EXPECT_NE(log.find("Repeated Key A1"), std::string::npos) << log;
   EXPECT_NE(log.find("Repeated Key B2"), std::string::npos) << log;
+}
+
+// An overwriting import updates the records it finds (MERGE$ evaluated on each) and skips the
+// others; a failing merge expression undoes the whole import.
+TEST_F(TransferTest, AnOverwritingImportUpdatesTheRecordsItFinds) {
+  Fill({{"A1", "Old", "1"}, {"B2", "Kept", "2"}});
+  std::ofstream("in.csv") << "A1,New,10\r\nC3,Absent,3\r\n";
+  const uint16_t mode = kBatch | kTransImport | kTransOverwrite | kLayoutDelimited;
+  TransferCounts counts;
+  EXPECT_EQ(Transfer("FILE=\"items\":MERGE$=\"PRICE{1}=PRICE{1}+1,NAME{1}=FN$TRIM(NAME{1})+'!'\"",
+                     mode, "in.csv", &counts),
+            kOk);
+  EXPECT_EQ(counts.written, 1u);
+  EXPECT_EQ(counts.refused, 1u);
+  EXPECT_EQ(Records(1), (std::vector<std::string>{"A1|New!|11", "B2|Kept|2"}));
+  StrAreaScope scope;
+  const std::string log = Bytes(std::string(LogFileName().view()));
+  EXPECT_NE(log.find("Key not Found C3"), std::string::npos) << log;
+
+  std::ofstream("in.csv") << "A1,Again,1\r\nB2,Again,2\r\n";
+  const std::string before = Bytes("items.FD");
+  EXPECT_GE(Transfer("FILE=\"items\":MERGE$=\"PRICE{1}=(\"", mode, "in.csv"), kUserCanceled);
+  EXPECT_EQ(Bytes("items.FD"), before);
+  DetailClear();
+}
+
+// The application's writer of imported records (hook slot 21) takes the place of the insert.
+Status UpperCaseNames(uint8_t file, StrRef image) {
+  std::string record(image.view());
+  for (size_t i = 4; i < 20; ++i) record[i] = static_cast<char>(std::toupper(record[i]));
+  if (record.rfind("ZZ", 0) == 0) return kBadInputData;
+  StrAreaScope scope;
+  const Status status = BufferPut(file, kHalfCurrent, StrView(record));
+  return status.ok() ? RecordInsert(file) : status;
+}
+
+TEST_F(TransferTest, TheApplicationsWriterTakesTheImportedRecords) {
+  ASSERT_EQ(RegisterHookAs(&UpperCaseNames, kHookTransfer), kHookTransfer);
+  std::ofstream("in.csv") << "A1,mug,1\r\nB2,hose,2\r\n";
+  EXPECT_EQ(Transfer("FILE=\"items\"", kBatch | kTransImport | kLayoutDelimited, "in.csv"), kOk);
+  EXPECT_EQ(Records(1), (std::vector<std::string>{"A1|MUG|1", "B2|HOSE|2"}));
+  // Its failure undoes the import.
+  std::ofstream("in.csv") << "C3,tap,3\r\nZZ,bad,4\r\n";
+  EXPECT_EQ(Transfer("FILE=\"items\"", kBatch | kTransImport | kLayoutDelimited, "in.csv"),
+            kBadInputData);
+  EXPECT_EQ(Records(1), (std::vector<std::string>{"A1|MUG|1", "B2|HOSE|2"}));
+  RegisterHook(nullptr, kHookTransfer);
+  DetailClear();
+}
+
+// With IS_SQL the external side is another data file: the range is copied into it field by field,
+// keys it holds already refused; the line layouts and the whole-file deletion are not available.
+TEST_F(TransferTest, AnSqlTransferCopiesTheRangeIntoAnotherDataFile) {
+  Fill();
+  ASSERT_EQ(FileOpen(2, 0), kOk);
+  BufferClear(2, 0);
+  ASSERT_EQ(FieldSet(2, 1, StrLit("B2")), kOk);
+  ASSERT_EQ(FieldSet(2, 2, StrLit("There")), kOk);
+  ASSERT_EQ(RecordInsert(2), kOk);
+  ASSERT_EQ(FileClose(2), kOk);
+  TransferCounts counts;
+  EXPECT_EQ(Transfer("FILE=\"items\"", kBatch | kTransIsSql, "copy", &counts), kOk);
+  EXPECT_EQ(counts.written, 2u);
+  EXPECT_EQ(counts.refused, 1u);
+  EXPECT_EQ(Records(2), (std::vector<std::string>{"A1|Caf\xE9 mug|12.50", "B2|There|",
+                                                  "C3|Tap \"best\"|-3.25"}));
+  EXPECT_EQ(Transfer("FILE=\"items\"", kBatch | kTransIsSql | kLayoutDelimited, "copy"),
+            kFeatureRemoved);
+  EXPECT_EQ(Transfer("FILE=\"items\"", kBatch | kTransIsSql, "nosuch"), kBadInputData);
+  DetailClear();
 }
 
 // A bad line, a cancel and a failure each leave the data file's bytes as they were, however the

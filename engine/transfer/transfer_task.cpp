@@ -1,0 +1,460 @@
+// The FileTrans task: preparing a transfer with the user, saving it, and running saved ones.
+#include "engine/transfer/transfer_task.h"
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "engine/core/error_latch.h"
+#include "engine/core/file_system_posix.h"
+#include "engine/core/list_string.h"
+#include "engine/core/message_box.h"
+#include "engine/core/messages.h"
+#include "engine/core/streams.h"
+#include "engine/core/string_area.h"
+#include "engine/core/string_slots.h"
+#include "engine/core/system_words.h"
+#include "engine/core/text_ops.h"
+#include "engine/data/dictionary.h"
+#include "engine/data/file_paths.h"
+#include "engine/data/open_file_sets.h"
+#include "engine/data/relational_update.h"
+#include "engine/lang/definitions.h"
+#include "engine/lang/expression.h"
+#include "engine/lang/function_seams.h"
+#include "engine/transfer/transfer_run.h"
+#include "engine/ui/accept_form.h"
+#include "engine/ui/file_dialog.h"
+#include "engine/ui/progress_window.h"
+#include "engine/ui/select_window.h"
+#include "engine/ui/window_layer.h"
+#include "engine/ui/window_stack.h"
+
+namespace engine {
+
+namespace {
+
+constexpr uint16_t kMsgNoData = 7;
+constexpr uint16_t kMsgNoMode = 52;
+constexpr uint16_t kMsgNameForm = 56;
+constexpr uint16_t kMsgBoundLabels = 80;  // items 4 and 5: "(From)", "(To)  "
+constexpr uint16_t kMsgTableSelection = 85;
+constexpr uint16_t kMsgLimitFields = 86;
+constexpr uint16_t kMsgRelational = 87;
+constexpr uint16_t kMsgTargetFile = 88;
+constexpr uint16_t kMsgRelationalForm = 94;
+constexpr uint16_t kMsgTargetForm = 95;
+constexpr uint16_t kMsgFieldsSelection = 96;
+constexpr uint16_t kMsgSaveQuestion = 97;
+constexpr uint16_t kMsgSelector = 98;
+constexpr uint16_t kMsgUpdateExpression = 99;
+constexpr uint16_t kMsgUpdateForm = 100;
+constexpr uint16_t kMsgCounted = 101;
+
+constexpr uint16_t kLimitFieldsShown = 8;
+constexpr auto kProgressDelay = std::chrono::milliseconds(150);
+constexpr uint16_t kMostTransactions = 99;
+
+std::string Text(StrRef s) { return std::string(s.view()); }
+
+// Field n of a form's values list, unquoted and trimmed.
+std::string FormValue(const AcceptResult& result, uint16_t n) {
+  StrAreaScope scope;
+  return Text(StrUnquote(StrTrim(ListField(StrView(result.values), ',', n), kTrimBoth)));
+}
+
+// A form of one input under a title; its first value.
+Status AskOne(StrRef title, StrRef form, std::string* value) {
+  const AcceptResult result = AcceptForm(title, form);
+  if (!result.status.ok()) return result.status;
+  *value = FormValue(result, 1);
+  return kOk;
+}
+
+// Picks an entry of a comma list in the selection window: its number, 0 when the user stops.
+uint16_t Pick(StrRef title, StrRef entries) {
+  // A popup with no other window open (a task of a script) is no request to quit when it closes.
+  const bool alone = StackCount() == 0 && !WinQuitRequested();
+  const uint16_t picked = WinSelect(title, entries, kSelectPopup | kSelectListBox);
+  if (picked != 0 && WinKind(WinTop()) == kKindPopup) WinDestroy(WinTop());
+  if (alone) WinCancelQuit();
+  return picked;
+}
+
+// The data file of an interactive transfer: the one named, or the user's pick.
+Status ChooseDataFile(StrRef named, uint8_t* file) {
+  StrAreaScope scope;
+  const StrRef name = StrTrim(named, kTrimBoth);
+  if (!name.empty()) {
+    *file = FileByName(name);
+    if (*file == 0 || *file > FileCount()) return ReportStatus(kBadInputData, StrLit("FILE"));
+    return kOk;
+  }
+  const uint16_t picked = Pick(Message(kMsgTableSelection), FileNameList(kPathBaseName));
+  if (picked == 0) return kUserCanceled;
+  *file = static_cast<uint8_t>(picked);
+  return kOk;
+}
+
+// The letters of the bounds fields: the task's third item, or the user's in a form with one
+// input for each of the first fields of the file.
+Status BoundLetters(uint8_t file, StrRef item, std::string* letters) {
+  StrAreaScope scope;
+  if (!TrimBlanks(item.view()).empty()) {
+    const StrRef value = EvalText(item);
+    if (value.IsStatus()) return StrCheck(value);
+    *letters = Text(value);
+    return kOk;
+  }
+  std::string form;
+  const uint16_t shown = std::min<uint16_t>(FieldCount(file), kLimitFieldsShown);
+  for (uint16_t f = 1; f <= shown; ++f) {
+    StrAreaScope field_scope;
+    const StrRef input = StrFormat(256, StrLit("'%s(L/S):':'A1'"), {FieldName(file, f)});
+    form += (f > 1 ? "," : "") + Text(input);
+  }
+  const AcceptResult result = AcceptForm(Message(kMsgLimitFields), StrView(form));
+  if (!result.status.ok()) return result.status;
+  letters->clear();
+  for (uint16_t f = 1; f <= shown; ++f) letters->append((f > 1 ? "," : "") + FormValue(result, f));
+  return kOk;
+}
+
+// The fields an export writes or an import reads, in the form of message 0096: one yes/no
+// input per field. STRUCT$ lists the chosen fields; empty when all are.
+Status ChooseFields(uint8_t file, std::string* structure) {
+  std::string form;
+  for (uint16_t f = 1; f <= FieldCount(file); ++f) {
+    StrAreaScope scope;
+    form +=
+        (f > 1 ? "," : "") + Text(StrFormat(256, StrLit("'%s:':'N1'::'1'"), {FieldName(file, f)}));
+  }
+  const AcceptResult result = AcceptForm(Message(kMsgFieldsSelection), StrView(form));
+  if (!result.status.ok()) return result.status;
+  std::string chosen;
+  bool all = true;
+  for (uint16_t f = 1; f <= FieldCount(file); ++f) {
+    if (StrToInt(StrView(FormValue(result, f))) == 0) {
+      all = false;
+      continue;
+    }
+    StrAreaScope scope;
+    chosen +=
+        (chosen.empty() ? "" : ",") + Text(FieldName(file, f)) + "{" + std::to_string(file) + "}";
+  }
+  if (chosen.empty()) return kUserCanceled;
+  *structure = all ? std::string() : chosen;
+  return kOk;
+}
+
+// The external file of a run that names none: chosen in the file dialog, then confirmed (with
+// the append switch) in the form of message 0095.
+Status ChooseExternalFile(uint16_t* mode, std::string* target) {
+  const std::string chosen = ChooseFile(!(*mode & kTransImport), 0);
+  if (chosen.empty()) return kUserCanceled;
+  std::error_code error;
+  const std::string absolute = std::filesystem::absolute(chosen, error).string();
+  StrAreaScope scope;
+  const StrRef form = StrFormat(512, Message(kMsgTargetForm), {StrView(absolute)});
+  const AcceptResult result = AcceptForm(Message(kMsgTargetFile), form);
+  if (!result.status.ok()) return result.status;
+  *target = Text(ListFieldValue(ListField(StrView(result.values), ',', 1)));
+  if (StrToInt(StrView(FormValue(result, 2))) != 0) *mode |= kTransAppend;
+  return target->empty() ? Status(kUserCanceled) : Status(kOk);
+}
+
+// Runs a transfer with its progress window and reports how it went.
+Status RunAndReport(TransferRequest& request) {
+  if ((request.mode & kTransExternFile) && request.target.empty()) {
+    const Status chosen = ChooseExternalFile(&request.mode, &request.target);
+    if (!chosen.ok()) return chosen;
+  }
+  // The progress window shows up once the transfer has run for a moment: a short one finishes
+  // without it (and leaves keys typed ahead to the windows that follow).
+  auto last = std::chrono::steady_clock::now();
+  const auto due = [&last] {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last < kProgressDelay) return false;
+    last = now;
+    return true;
+  };
+  request.record = [&due](StrRef key) { return due() ? ProgressText(key) : Status(kOk); };
+  request.read = [&due](uint64_t, uint64_t) { return due() ? ProgressCheck() : Status(kOk); };
+  TransferCounts counts;
+  Status status = TransferRun(request, &counts);
+  ProgressClose();
+  if (status == kUserCanceled || (request.mode & kTransBatchMode)) return status;
+  if (status == kDetailOnly) {
+    // A count: its message is the answer.
+    (void)ShowMessage(DetailText(), StrLit(""), kBoxInformation);
+    DetailClear();
+    return kOk;
+  }
+  if (status.ok() || status == kOutOfData) {
+    StrAreaScope scope;
+    const uint8_t file = static_cast<uint8_t>(SysWord(kSysCurFil));
+    const StrRef text = StrFormat(
+        256, Message(kMsgCounted),
+        {FormatArg(static_cast<int64_t>(counts.written)), file ? FileBaseName(file) : StrLit("")});
+    (void)ShowMessage(text, StrLit(""), kBoxInformation);
+    return kOk;
+  }
+  (void)ShowStatus(status);
+  return status;
+}
+
+// Offers to save a prepared transfer; the name is asked until it is free or the user stops.
+void OfferSave(uint16_t mode, const std::string& params) {
+  if (!AskYes(Message(kMsgSaveQuestion))) return;
+  const std::string path = DefaultTransactionsFile();
+  for (;;) {
+    std::string name;
+    if (!AskOne(Message(kMsgSaveQuestion), Message(kMsgNameForm), &name).ok()) return;
+    const Status status = SaveTransaction(path, name, mode, params);
+    if (status == kFileExist || status == kBadInputData) {
+      (void)ShowStatus(status);
+      continue;
+    }
+    if (!status.ok()) (void)ShowStatus(status);
+    return;
+  }
+}
+
+// Prepares a transfer of mode word `mode` with the user, offers to save it and runs it.
+Status PrepareAndRun(uint16_t mode, StrRef file_item, StrRef letters_item) {
+  uint8_t file = 0;
+  Status status = ChooseDataFile(file_item, &file);
+  if (!status.ok()) return status;
+  SysWordSet(kSysCurFil, file);
+  std::string params;
+  {
+    StrAreaScope scope;
+    status = AddSetting(&params, "FILE", FileBaseName(file).view());
+  }
+  std::string letters;
+  if (status.ok()) status = BoundLetters(file, letters_item, &letters);
+  if (!status.ok()) return status;
+  {
+    StrAreaScope scope;
+    const BoundsFields bounds = BoundsForm(file, StrView(letters));
+    if (!bounds.form.empty()) status = AddSetting(&params, "ACBOUND$", bounds.form);
+    if (status.ok()) status = AddSetting(&params, "INDEX$", std::to_string(bounds.key));
+  }
+  if (status.ok() && (mode & kTransExternFile)) {
+    std::string structure;
+    status = ChooseFields(file, &structure);
+    if (status.ok()) status = AddSetting(&params, "STRUCT$", structure);
+  }
+  if (status.ok() &&
+      !(mode & (kTransUpdate | kTransExternFile | kTransDeleting | kTransIndexChk))) {
+    std::string expression;
+    status = AskOne(Message(kMsgUpdateExpression), Message(kMsgUpdateForm), &expression);
+    if (status.ok()) status = AddSetting(&params, "WREXP$", expression);
+  }
+  if (status.ok() && (mode & (kTransUpdate | kTransExternFile))) {
+    std::string relational;
+    status = AskOne(Message(kMsgRelational), Message(kMsgRelationalForm), &relational);
+    const bool keep = StrToInt(StrView(relational)) != 0;
+    if (status.ok()) status = AddSetting(&params, "TRIGGER$", keep ? "ENABLE" : "DISABLE");
+  }
+  if (!status.ok()) return status;
+  if (!(mode & kTransBatchMode)) OfferSave(mode, params);
+  TransferRequest request;
+  request.params = params;
+  request.mode = mode;
+  return RunAndReport(request);
+}
+
+// Runs transaction k of the transactions file `path`.
+Status RunSaved(StrRef path, uint16_t k) {
+  TransferRequest request;
+  {
+    StrAreaScope scope;
+    const Status status = ReadDefinition(path, k, kDefPpn, ':');
+    if (!status.ok()) return status;
+    request.params = Text(SlotLast(kGroupDefinitionStack));
+    (void)DropDefinition();
+  }
+  StrAreaScope scope;
+  const StrRef params = StrView(request.params);
+  request.name = std::filesystem::path(std::string(path.view())).filename().string();
+  request.mode = static_cast<uint16_t>(
+      StrToInt(ParamValue(params, StrLit("TRANSPARMSMODE%"), kParamUnquoted)));
+  if (request.mode == 0) return ReportStatus(kBadInputData, Message(kMsgNoMode));
+  request.target =
+      std::string(TrimBlanks(ParamValue(params, StrLit("TARGET$"), kParamUnquoted).view()));
+  const std::string open(TrimBlanks(ParamValue(params, StrLit("OPEN$"), kParamUnquoted).view()));
+  const std::string relations(
+      TrimBlanks(ParamValue(params, StrLit("RELOPT%"), kParamUnquoted).view()));
+  Status status = open.empty() ? Status(kOk) : OpenFileSet(StrView(open));
+  if (!status.ok()) return status;
+  const uint8_t file = static_cast<uint8_t>(SysWord(kSysCurFil));
+  const uint16_t level = SlotCount(kGroupRelUpdates);
+  const bool load = !relations.empty() && file != 0 && !RelupLoaded(file);
+  if (!relations.empty()) {
+    // The transaction's relational updates stay active for its run.
+    request.params = "TRIGGER$=\"ENABLE\":" + request.params;
+    if (load) status = RelupLoad(file, StrView(relations));
+  }
+  if (status.ok()) status = RunAndReport(request);
+  if (load) RelupUnload(file, level);
+  if (!open.empty()) {
+    const Status restored = OpenFileSet(StrLit("RESTORE"));
+    if (status.ok()) status = restored;
+  }
+  return status;
+}
+
+// Offers the transactions of a file until the user stops.
+Status ChooseAndRun(StrRef named) {
+  std::string path;
+  {
+    StrAreaScope scope;
+    const StrRef name = StrTrim(named, kTrimBoth);
+    path = name.empty() ? DefaultTransactionsFile()
+                        : Text(HasExtension(name) ? name : DefFileName(name, kDefPpn));
+  }
+  for (;;) {
+    std::string names;
+    {
+      StrAreaScope scope;
+      if (ReadDefinition(StrView(path), 0, kDefPpn, ':').ok()) {
+        names = Text(ParamValue(SlotLast(kGroupDefinitionStack), StrLit("FD$"), kParamUnquoted));
+        (void)DropDefinition();
+      }
+      DetailClear();
+    }
+    if (TrimBlanks(names).empty()) {
+      (void)ShowMessage(Message(kMsgNoData), Message(kMsgSelector), kBoxInformation);
+      return kOutOfData;
+    }
+    StrAreaScope scope;
+    const uint16_t picked = Pick(Message(kMsgSelector), StrView(names));
+    if (picked == 0) return kOk;
+    if (picked > ListCount(StrView(names), ',')) return kBadInputData;
+    const Status status = RunSaved(StrView(path), picked);
+    if (status.IsError() && status != kUserCanceled) (void)ShowStatus(status);
+  }
+}
+
+}  // namespace
+
+std::string DefaultTransactionsFile() {
+  StrAreaScope scope;
+  const std::string name = Text(AppPrefix()) + "trans.ppn";
+  return Text(JoinFolder(ExpandPath(StrLit("%APPPATH_DATA%")), StrView(name)));
+}
+
+BoundsFields BoundsForm(uint8_t file, StrRef letters) {
+  BoundsFields bounds;
+  uint16_t first = 0;
+  bool first_ranges = false;
+  for (uint16_t f = 1; f <= FieldCount(file); ++f) {
+    StrAreaScope scope;
+    const StrRef letter = StrTrim(ListField(letters, ',', f), kTrimBoth);
+    const char c = letter.empty() ? ' ' : static_cast<char>(std::toupper(letter.byte(0)));
+    if (c != 'L' && c != 'S') continue;
+    const FieldDef def = FieldDefOf(file, f);
+    const StrRef name = FieldName(file, f);
+    const StrRef type = StrView(std::string_view(&def.type, 1));
+    const std::string width_text = std::to_string(def.length);
+    const StrRef width = StrView(width_text);
+    // A text field's value keeps its trailing blanks: it is compared without them, so that a
+    // To bound or a selection takes the record that holds just what was typed.
+    const std::string field = def.type == 'A' ? "FN$TRIM(" + Text(name) + "{})" : Text(name) + "{}";
+    const auto input = [&](StrRef label, StrRef comparison) {
+      const StrRef text = StrFormat(512, StrLit("'%s %s:':'%s%s':%s%s"),
+                                    {name, label, type, width, StrView(field), comparison});
+      bounds.form += (bounds.form.empty() ? "" : ",") + Text(text);
+    };
+    if (c == 'L') {
+      input(ListField(Message(kMsgBoundLabels), ',', 4), StrLit(">="));
+      input(ListField(Message(kMsgBoundLabels), ',', 5), StrLit("<="));
+    } else {
+      input(StrLit(""), StrLit("=="));
+    }
+    if (first == 0) {
+      first = f;
+      // Typed bounds are compared with the key's text only for text fields; others are selected
+      // by the form's condition alone.
+      first_ranges = c == 'L' && def.type == 'A';
+    }
+  }
+  if (first_ranges) bounds.key = KeyByFirstField(file, first);
+  return bounds;
+}
+
+Status AddSetting(std::string* text, std::string_view name, std::string_view value) {
+  if (TrimBlanks(value).empty()) return kOk;
+  const bool double_quote = value.find('"') != std::string_view::npos;
+  if (double_quote && value.find('\'') != std::string_view::npos) {
+    return ReportStatus(kBadInputData, StrView(name));
+  }
+  const char quote = double_quote ? '\'' : '"';
+  if (!text->empty()) text->push_back(':');
+  text->append(name).append("=").append(1, quote).append(value).append(1, quote);
+  return kOk;
+}
+
+Status SaveTransaction(const std::string& path, const std::string& name, uint16_t mode,
+                       const std::string& params) {
+  const std::string_view trimmed = TrimBlanks(name);
+  if (trimmed.empty() || trimmed.find_first_of(",'\"") != std::string_view::npos) {
+    return ReportStatus(kBadInputData, StrView(name));
+  }
+  std::string names;
+  {
+    StrAreaScope scope;
+    if (ReadDefinition(StrView(path), 0, kDefPpn, ':').ok()) {
+      names = Text(ParamValue(SlotLast(kGroupDefinitionStack), StrLit("FD$"), kParamUnquoted));
+      (void)DropDefinition();
+    }
+    DetailClear();
+    names = std::string(TrimBlanks(names));
+    if (ListFind(StrView(names), ',', StrView(trimmed)) != 0) {
+      return ReportStatus(kFileExist, StrView(trimmed));
+    }
+  }
+  StrAreaScope scope;
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(PathNative(path)).parent_path(), error);
+  const uint16_t k = static_cast<uint16_t>(ListCount(StrView(names), ',') + 1);
+  if (k > kMostTransactions) return ReportStatus(kDataOutBound, StrView(path));
+  const std::string list =
+      names.empty() ? std::string(trimmed) : names + "," + std::string(trimmed);
+  std::string record = "TRANSPARMSMODE%=" + std::to_string(mode);
+  if (!params.empty()) record += ":" + params;
+  // The record first, then the list that names it: a failure in between leaves a record no list
+  // names, never a name without its record.
+  Status status = QueueDefinitionText(kDefPpn, StrView(record), k);
+  if (status.ok()) status = ReplaceDefinitionRecord(StrView(path), kDefPpn, k);
+  if (status.ok()) status = QueueDefinitionText(kDefPpn, StrView("FD$=\"" + list + "\""), 0);
+  if (status.ok()) status = ReplaceDefinitionRecord(StrView(path), kDefPpn, 0);
+  (void)SlotClearGroup(kGroupQueueA);
+  return status;
+}
+
+namespace {
+
+Status Task(StrRef text) {
+  StrAreaScope scope;
+  const StrRef word = StrTrim(ListField(text, ',', 1), kTrimBoth);
+  Status status = kOk;
+  const uint16_t mode = word.empty() ? 0 : static_cast<uint16_t>(EvalInteger(word, &status));
+  if (!status.ok()) return status;
+  if (mode != 0) {
+    return PrepareAndRun(mode, ListField(text, ',', 2), ListField(text, ',', 3));
+  }
+  return ChooseAndRun(ListField(text, ',', 2));
+}
+
+}  // namespace
+
+// A cancel, or a selector with nothing to offer, is no failure of the task.
+Status FileTransTask(StrRef text) {
+  const Status status = Task(text);
+  return status == kUserCanceled || status == kOutOfData ? Status(kOk) : status;
+}
+
+}  // namespace engine
