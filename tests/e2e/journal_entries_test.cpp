@@ -175,9 +175,9 @@ TEST(JournalEntriesTest, ALineKeyFoundTwiceIsRepaired) {
   ASSERT_EQ(books.Procedure(insert).exit_code, 0);
   // Line 2 (B) changed and left.
   const ProgramResult r = books.Journal(
-      Open("01-31-26", "1") + "Down\nEnter\nEnter\nEnter\ntext:!\nEnter\ntext:Y\n" + "Ctrl+End\n");
+      Open("01-31-26", "1") + "Down\nEnter\nEnter\nEnter\ntext:B2\nEnter\ntext:Y\n" + "Ctrl+End\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(books.Lines(), Texts({"1/1 A", "1/2 B!", "1/3 C", "1/4 D"}));
+  EXPECT_EQ(books.Lines(), Texts({"1/1 A", "1/2 B2", "1/3 C", "1/4 D"}));
   ExpectUniqueKeys(books);
   const std::string log = books.Read(books.Find("COlog.txt"));
   EXPECT_NE(log.find("NavsOrderUnique: 20260131     1"), std::string::npos) << log;
@@ -190,11 +190,13 @@ TEST(JournalEntriesTest, EntryNumbersFollowTheJournalAndTheRunningDifference) {
   const auto ask = [&books](const std::string& qnc, const std::string& date) {
     EXPECT_EQ(
         books
-            .Procedure("FILESELECT 'cojournal;4'\r\nQNC1#=" + qnc +
-                       "\r\nX=WRITE('n.txt';-3;FN$TRIM(AcGetEntryNum('" + date + "';0;1)))\r\n")
+            .Procedure("FILESELECT 'coaccount;4,cobalance;4,cojournal'\r\nQNC1#=" + qnc +
+                       "\r\nX=WRITE('n.txt';-3;'n'+FN$TRIM(AcGetEntryNum('" + date + "';0;1)))\r\n")
             .exit_code,
         0);
-    return std::stoi(books.Read("n.txt"));
+    // The number after its mark (a zero is written as nothing).
+    const std::string text = books.Read("n.txt").substr(1);
+    return text.empty() ? 0 : std::stoi(text);
   };
   EXPECT_EQ(ask("0", "20260131"), 1);
   EXPECT_EQ(ask("12.5", "20260131"), 0);
