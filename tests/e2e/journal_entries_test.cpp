@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "tmux_session.h"
 
 namespace orvendal::e2e {
 namespace {
@@ -260,6 +261,92 @@ TEST(JournalEntriesTest, RenumberingAPeriodKeepsEveryBalance) {
   EXPECT_EQ(after.exit_code, 0) << after.err;
   EXPECT_EQ(after.out, before.out);
   EXPECT_EQ(ReadRecordFields(books, "cobalance", kPeriodWidths, kPeriodKeys), periods);
+}
+
+// F2 on the amount of the line that closes an entry fills the difference; an entry left while
+// it does not balance asks first, and "no" keeps it open for the line that balances it.
+TEST(JournalEntriesTest, F2BalancesAnEntryAndAnUnbalancedOneIsNeverLeftSilently) {
+  Books books;
+  const ProgramResult r = books.Journal(
+      Open("02-10-26", "1") +
+      "text:4000000001\nEnter\nEnter\ntext:60.50\nEnter\ntext:Supplier\nEnter\ntext:Y\n"
+      "Enter\ntext:5720000001\nEnter\nF2\nEnter\ntext:Payment\nCtrl+End\n" +
+      Open("02-11-26", "2") +
+      "text:6260000000\nEnter\nEnter\ntext:30\nEnter\ntext:Fee\nCtrl+End\n" +
+      "text:N\nEnter\ntext:Y\nEnter\ntext:5720000001\nEnter\nF2\nEnter\ntext:Bank fee\n" +
+      "Ctrl+End\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string screens = books.Read("screens.txt");
+  EXPECT_EQ(Occurrences(screens, "The entry does not balance (difference -30"), 1u) << screens;
+  std::vector<std::string> lines;
+  for (const auto& f : books.Records()) {
+    lines.push_back(f[1] + "/" + f[2] + " " + f[4] + "|" + f[5] + " " + f[6]);
+  }
+  EXPECT_EQ(lines, Texts({"1/1 4000000001| 60.5", "1/2 |5720000001 60.5", "2/1 6260000000| 30",
+                          "2/2 |5720000001 30"}));
+  const ProgramResult checked = Hledger(books, {"print"});
+  EXPECT_EQ(checked.exit_code, 0) << checked.err;
+}
+
+// On a terminal: the journal from the menu, a bank payment typed with F2 balancing it, a line
+// inserted in the middle of the entry, and the program closed; the journal on disk is numbered
+// in order and hledger accepts it.
+TEST(JournalEntriesTest, AJournalEntryIsTypedOnATerminal) {
+  ASSERT_FALSE(TmuxProgram().empty()) << "tmux is needed (scripts/setup installs it)";
+  Books books;
+  TmuxSession tmux(80, 24);
+  ASSERT_TRUE(
+      tmux.Start(books.work(), kLedger, {{"ORVENDAL_HOST", "terminal"}, {"LANG", "C.UTF-8"}}))
+      << tmux.error();
+  const auto joined = [&tmux]() {
+    std::string text;
+    for (const std::string& line : tmux.Capture()) text += line + "\n";
+    return text;
+  };
+  ASSERT_TRUE(tmux.WaitFor("Orvendal Accounts")) << joined();
+  tmux.Keys({"F10", "J", "Enter"});
+  ASSERT_TRUE(tmux.WaitFor("Renumber entries")) << joined();
+  tmux.Keys({"Enter"});
+  ASSERT_TRUE(tmux.WaitFor("File Maintenance")) << joined();
+  const auto type = [&tmux](const std::string& text) {
+    tmux.Literal(text);
+    tmux.Keys({"Enter"});
+  };
+  type("03-02-26");
+  type("1");
+  ASSERT_TRUE(tmux.WaitFor("Line editing")) << joined();
+  type("4000000001");
+  tmux.Keys({"Enter"});
+  type("80");
+  type("Supplier 1");
+  ASSERT_TRUE(tmux.WaitFor("Data Change")) << joined();
+  tmux.Keys({"y"});
+  tmux.Keys({"Enter"});
+  type("5720000001");
+  tmux.Keys({"F2"});
+  ASSERT_TRUE(tmux.WaitFor("80.00")) << joined();
+  tmux.Keys({"Enter"});
+  type("Bank");
+  ASSERT_TRUE(tmux.WaitFor("Data Change")) << joined();
+  tmux.Keys({"y"});
+  // A line inserted before the second: a bank fee paid with the payment.
+  tmux.Keys({"Up", "F9"});
+  type("6260000000");
+  type("5720000001");
+  type("2");
+  tmux.Literal("Fee");
+  tmux.Keys({"C-End"});
+  ASSERT_TRUE(tmux.WaitFor("New/Print Disabled")) << joined();
+  tmux.Keys({"Escape"});
+  ASSERT_TRUE(tmux.WaitFor("F10 or Alt")) << joined();
+  tmux.Keys({"Escape"});
+  ASSERT_TRUE(tmux.WaitFor("Do you want to Close Program?")) << joined();
+  tmux.Keys({"y"});
+  EXPECT_EQ(tmux.WaitForExit(), 0) << joined();
+  EXPECT_EQ(books.Lines(), Texts({"1/1 Supplier 1", "1/2 Fee", "1/3 Bank"}));
+  ExpectUniqueKeys(books);
+  const ProgramResult checked = Hledger(books, {"print"});
+  EXPECT_EQ(checked.exit_code, 0) << checked.err;
 }
 
 }  // namespace
