@@ -74,6 +74,8 @@ uint16_t PrefixLength(uint8_t file) {
                             : engine::KeyLength(file, 1, static_cast<uint16_t>(segments.count - 1));
 }
 
+Status RelationList(uint8_t file, const std::string& relopt, std::string* list);
+
 // The records whose key 1 begins with the prefix, deleted (with their relational updates undone
 // when `relations` is given).
 Status DeleteEntry(uint8_t file, const std::string& prefix, const std::string* relations) {
@@ -85,12 +87,9 @@ Status DeleteEntry(uint8_t file, const std::string& prefix, const std::string* r
       return engine::kOk;
     }
     if (relations) {
-      engine::StrAreaScope scope;
       std::string list;
-      status = engine::RelupLoad(file, engine::StrView(*relations));
+      status = RelationList(file, *relations, &list);
       if (status.ok()) {
-        const StrRef value = engine::RelupDefaultList(file, engine::StrView(*relations), true);
-        if (!value.IsStatus()) list.assign(value.view());
         status = engine::SaveWithRelations(engine::kSaveDelete, file, engine::StrView(list),
                                            engine::StrLit(""));
       }
@@ -101,14 +100,31 @@ Status DeleteEntry(uint8_t file, const std::string& prefix, const std::string* r
   }
 }
 
+// The relational-update list of a file from RELOPT%, its texts loaded.
+Status RelationList(uint8_t file, const std::string& relopt, std::string* list) {
+  const bool loaded = engine::RelupLoaded(file);
+  Status status = engine::RelupLoad(file, engine::StrView(relopt));
+  if (!status.ok()) return status;
+  engine::StrAreaScope scope;
+  const StrRef value = engine::RelupDefaultList(file, engine::StrView(relopt), !loaded);
+  if (value.IsStatus()) return engine::StrCheck(value);
+  list->assign(value.view());
+  return engine::kOk;
+}
+
+// Whether the register holds records of the entry: only then was it registered before, and only
+// then are the journal's lines of that entry replaced (an entry typed by hand is never taken out).
+bool Registered(const std::string& prefix) {
+  const Status status = engine::KeyFind(kFileRegister, 1, engine::StrView(prefix), 0);
+  return status == engine::kFound &&
+         KeyPrefix(kFileRegister, engine::kHalfCurrent, 0xFFFF).starts_with(prefix);
+}
+
 Status Insert(const Step& s, uint32_t* count) {
   std::string list;
-  if (!engine::TrimBlanks(s.relopt).empty()) {
-    engine::StrAreaScope scope;
-    Status status = engine::RelupLoad(s.file, engine::StrView(s.relopt));
+  if (s.file == kFileJournal) {
+    const Status status = RelationList(s.file, s.relopt, &list);
     if (!status.ok()) return status;
-    const StrRef value = engine::RelupDefaultList(s.file, engine::StrView(s.relopt), true);
-    if (!value.IsStatus()) list.assign(value.view());
   }
   const auto nothing = []() { return Status(engine::kOk); };
   return engine::InsertWhile(s.file, engine::StrView(s.start), engine::StrView(s.step),
@@ -134,12 +150,10 @@ Status Register() {
   }
   Status status = FormChecked();
   if (!status.ok()) return status;
+  // A registration made before (the journal's read copy) is replaced.
   const uint16_t length = PrefixLength(kFileJournal);
-  const std::string entry = doc.key;
   const std::string old_prefix = KeyPrefix(kFileJournal, engine::kHalfRead, length);
-  if (length == 0 || engine::TrimBlanks(entry).empty()) {
-    return engine::ReportStatus(engine::kBadInputData, kWindowCheck);
-  }
+  if (length == 0) return engine::ReportStatus(engine::kBadInputData, kWindowCheck);
   // The steps' parameters under the "ACC,REGIS" contexts, read before anything changes.
   const int16_t aux = engine::SysWord(engine::kSysAux);
   std::string contexts;
@@ -160,7 +174,7 @@ Status Register() {
     engine::TransactionBegin();
     // A registration made before is taken out first: the register's records and the entry's lines.
     const std::string relations = Param(kParamRelopt);
-    if (!engine::TrimBlanks(old_prefix).empty()) {
+    if (!engine::TrimBlanks(old_prefix).empty() && Registered(old_prefix)) {
       status = DeleteEntry(kFileRegister, old_prefix, nullptr);
       if (status.ok()) status = DeleteEntry(kFileJournal, old_prefix, &relations);
     }

@@ -349,5 +349,60 @@ TEST(JournalEntriesTest, AJournalEntryIsTypedOnATerminal) {
   EXPECT_EQ(checked.exit_code, 0) << checked.err;
 }
 
+// A sale invoice registered as a journal entry from the journal window: its lines (customer,
+// sales, VAT) written with the predefined type, its register record beside them; the entry is
+// then protected (no line inserted after the first, a line's deletion asks for the whole entry)
+// and hledger accepts it.
+TEST(JournalEntriesTest, ASaleInvoiceIsRegisteredAsAProtectedEntry) {
+  Books books;
+  books.Write("input.txt", "LnNavMain CODOCS;1,1,-1,-1,9\r\nAcceptRun COENTRIES,2\r\n");
+  books.Write("keys.txt",
+              "text:01-20-26\nEnter\ntext:5\nEnter\ntext:4300000001\nEnter\ntext:A-7\nEnter\n"
+              "text:100\nEnter\ntext:21\nEnter\n");
+  const ProgramResult r = books.Run(kLedger, {"/INPUT:input.txt"}, {{"ORVENDAL_KEYS", "keys.txt"}});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  // In the journal window the entry is protected: Insert on its second line is refused, Delete
+  // asks for the whole entry ("no" keeps it).
+  const ProgramResult protected_entry =
+      books.Journal(Open("01-20-26", "5") + "Down\nF9\nEnter\nF8\ntext:N\nCtrl+End\n");
+  EXPECT_EQ(protected_entry.exit_code, 0) << protected_entry.err;
+  EXPECT_NE(protected_entry.err.find("Asiento Predefinido"), std::string::npos)
+      << protected_entry.err;
+  EXPECT_NE(protected_entry.err.find("Delete Full Entry?"), std::string::npos)
+      << protected_entry.err;
+  std::vector<std::string> lines;
+  for (const auto& f : books.Records()) {
+    lines.push_back(f[0] + "/" + f[1] + "/" + f[2] + " " + f[3] + " " + f[4] + "|" + f[5] + " " +
+                    f[6] + " " + f[7]);
+  }
+  EXPECT_EQ(lines, Texts({"20260120/5/1 SI 4300000001| 121 Invoice A-7",
+                          "20260120/5/2 SI |7000000000 100 Invoice A-7",
+                          "20260120/5/3 SI |4770000000 21 Invoice A-7"}));
+  const auto registered =
+      ReadRecordFields(books, "coregis", "8,6,4,1,6,10,15,8,12,5,12,12,12", "1:8+9:6+15:4");
+  ASSERT_EQ(registered.size(), 1u);
+  EXPECT_EQ(registered[0][0] + "/" + registered[0][1] + " " + registered[0][5] + " " +
+                registered[0][6] + " " + registered[0][8] + " " + registered[0][10] + " " +
+                registered[0][12],
+            "20260120/5 4300000001 A-7 100 21 121");
+  const ProgramResult checked = Hledger(books, {"print"});
+  EXPECT_EQ(checked.exit_code, 0) << checked.err;
+}
+
+// Without the journal window below the form there is no entry to register into: the
+// registration says so ("AcRegistryOperDev") before it changes anything.
+TEST(JournalEntriesTest, ARegistrationWithoutTheJournalWindowChangesNothing) {
+  Books books;
+  books.Write("input.txt", "AcceptRun COENTRIES,2\r\n");
+  books.Write("keys.txt",
+              "text:01-20-26\nEnter\ntext:5\nEnter\ntext:4300000001\nEnter\ntext:A-7\nEnter\n"
+              "text:100\nEnter\ntext:21\nEnter\nEnter\n");
+  const ProgramResult r = books.Run(kLedger, {"/INPUT:input.txt"}, {{"ORVENDAL_KEYS", "keys.txt"}});
+  EXPECT_NE(r.err.find("AcRegistryOperDev"), std::string::npos) << r.err;
+  EXPECT_TRUE(books.Records().empty());
+  EXPECT_TRUE(ReadRecordFields(books, "coregis", "8,6,4,1,6,10,15,8,12,5,12,12,12", "1:8+9:6+15:4")
+                  .empty());
+}
+
 }  // namespace
 }  // namespace orvendal::e2e
