@@ -69,9 +69,11 @@ class Books : public AppFolder {
   std::vector<std::string> Lines() const {
     std::vector<std::string> lines;
     for (const auto& f : Records()) lines.push_back(f[1] + "/" + f[2] + " " + f[7]);
-    std::sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
-      return std::stoi(a.substr(a.find('/') + 1)) < std::stoi(b.substr(b.find('/') + 1));
-    });
+    const auto order = [](const std::string& t) {
+      return std::pair(std::stoi(t), std::stoi(t.substr(t.find('/') + 1)));
+    };
+    std::sort(lines.begin(), lines.end(),
+              [&](const std::string& a, const std::string& b) { return order(a) < order(b); });
     return lines;
   }
   // The journal as hledger reads it: one transaction per entry, each line a debit posting, a
@@ -402,6 +404,40 @@ TEST(JournalEntriesTest, ARegistrationWithoutTheJournalWindowChangesNothing) {
   EXPECT_TRUE(books.Records().empty());
   EXPECT_TRUE(ReadRecordFields(books, "coregis", "8,6,4,1,6,10,15,8,12,5,12,12,12", "1:8+9:6+15:4")
                   .empty());
+}
+
+// Import stores records a procedure prepared: mode 0 the journal's current record with its
+// relational updates (the period balances follow), mode 1 the register's, mode 2 the records an
+// import definition's conditions build; a definition whose check fails stores nothing (126).
+TEST(JournalEntriesTest, ImportStoresPreparedRecords) {
+  Books books;
+  books.WriteApp("IMP.PPN",
+                 "01 SET$=\"N=0;1\"\r\n01 RD_COND$=\"N=N+1\"\r\n"
+                 "01 WR_EXP$=\"DATE{9}='20260302';ENTRY{9}=2;N_LINE{9}=N;"
+                 "ASSET_ACC{9}=CHK$(N==1;'6260000000';'');PASS_ACC{9}=CHK$(N==2;'5720000001';'');"
+                 "AMOUNT{9}=3;1\"\r\n01 EOT_EXP$=\"N>=2\"\r\n"
+                 "02 ALARM$=\"0\"\r\n02 WR_EXP$=\"1\"\r\n");
+  const ProgramResult r = books.Procedure(
+      "FILESELECT 'coaccount;4,cobalance;4,coregis;4,cojournal'\r\n"
+      "X=FILELOCATE('NEW';9)\r\nDATE{9}='20260301'\r\nENTRY{9}=1\r\nN_LINE{9}=1\r\n"
+      "ASSET_ACC{9}='5720000001'\r\nPASS_ACC{9}='7690000000'\r\nAMOUNT{9}=7\r\n"
+      "S0=Import(0)\r\n"
+      "X=FILELOCATE('NEW';6)\r\nDATE{6}='20260301'\r\nENTRY{6}=1\r\nN_LINE{6}=1\r\n"
+      "DOCUMENT{6}='R-1'\r\nS1=Import(1)\r\n"
+      "S2=Import(2;'IMP,1')\r\nS3=Import(2;'IMP,2')\r\n"
+      "X=WRITE('s.txt';-3;'s'+FN$TRIM(S0)+','+FN$TRIM(S1)+','+FN$TRIM(S2)+','+FN$TRIM(S3))\r\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(books.Read("s.txt"), "s,,,126");
+  EXPECT_EQ(books.Lines(), Texts({"1/1 ", "2/1 ", "2/2 "}));
+  EXPECT_EQ(
+      ReadRecordFields(books, "coregis", "8,6,4,1,6,10,15,8,12,5,12,12,12", "1:8+9:6+15:4").size(),
+      1u);
+  // The period balance of the income account for March holds the line stored by mode 0.
+  bool income = false;
+  for (const auto& f : ReadRecordFields(books, "cobalance", kPeriodWidths, kPeriodKeys)) {
+    if (f[0] == "7690000000" && f[1] == "20260301") income = f[3] == "7";
+  }
+  EXPECT_TRUE(income);
 }
 
 }  // namespace
