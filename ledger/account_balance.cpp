@@ -174,8 +174,10 @@ Status AccountPart(uint8_t file, uint16_t account_field, uint16_t date_field,
   const auto inside = [&]() {
     const std::string date = FieldText(file, date_field);
     if (date < from || date > to) return true;
-    if (!whole && FieldText(file, account_field).compare(0, code.size(), code) != 0) return true;
-    if (whole && FieldText(file, account_field) != Trimmed(code)) return true;
+    const std::string stored = FieldText(file, account_field);
+    if (stored.empty()) return true;  // a line without an account on this side
+    if (!whole && stored.compare(0, code.size(), code) != 0) return true;
+    if (whole && stored != Trimmed(code)) return true;
     if (accept()) add();
     return true;
   };

@@ -56,7 +56,8 @@ Status FillRun(std::string* picture, char placeholder, const std::string& expres
     engine::StrAreaScope scope;
     const StrRef text = engine::EvalText(engine::StrView(expression));
     if (text.IsStatus()) return engine::StrCheck(text);
-    value.assign(engine::StrTrim(text, engine::kTrimLeft).view());
+    // The blanks that pad a stored text are no digits of it.
+    value.assign(engine::StrTrim(text, engine::kTrimBoth).view());
   }
   if (value.size() < length) value.insert(0, length - value.size(), '0');
   value = value.substr(value.size() - length);

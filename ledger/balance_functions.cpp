@@ -26,13 +26,15 @@ using engine::StrRef;
 
 namespace {
 
-// A text argument as a string (empty when omitted).
-Status TextArg(FunctionCall& call, uint16_t n, std::string* out) {
+// A text argument as a string (empty when omitted), without the blanks at either end unless it
+// is a key suffix, whose blanks are key bytes (a suffix of blanks alone is none).
+Status TextArg(FunctionCall& call, uint16_t n, std::string* out, bool raw = false) {
   engine::StrAreaScope scope;
   StrRef text;
   const Status status = call.ArgText(n, engine::StrLit(""), &text);
   if (!status.ok()) return status;
-  out->assign(engine::TrimBlanks(text.view()));
+  const std::string_view trimmed = engine::TrimBlanks(text.view());
+  out->assign(raw && !trimmed.empty() ? text.view() : trimmed);
   return engine::kOk;
 }
 
@@ -103,7 +105,7 @@ Status AcGetBalanceFunction(FunctionCall& call) {
   std::string account, last, suffix, first;
   status = TextArg(call, 1, &account);
   if (status.ok()) status = TextArg(call, 2, &last);
-  if (status.ok()) status = TextArg(call, 3, &suffix);
+  if (status.ok()) status = TextArg(call, 3, &suffix, true);
   if (status.ok()) status = TextArg(call, 5, &first);
   if (!status.ok()) return status;
   int16_t type = 1;
@@ -173,9 +175,9 @@ Status AcGetEntryFunction(FunctionCall& call) {
   if (call.Total() != 5) return engine::kSyntaxError;
   std::string first, first_suffix, last, last_suffix, account;
   status = TextArg(call, 1, &first);
-  if (status.ok()) status = TextArg(call, 2, &first_suffix);
+  if (status.ok()) status = TextArg(call, 2, &first_suffix, true);
   if (status.ok()) status = TextArg(call, 3, &last);
-  if (status.ok()) status = TextArg(call, 4, &last_suffix);
+  if (status.ok()) status = TextArg(call, 4, &last_suffix, true);
   if (status.ok()) status = TextArg(call, 5, &account);
   if (!status.ok()) return status;
   const std::string condition = AccountCondition(j, AcItem::kAssetAcc, AcItem::kPassAcc, account);

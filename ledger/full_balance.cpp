@@ -103,7 +103,8 @@ std::string FormatColumns(std::string_view format, const std::vector<std::string
 
 std::string Amount(int64_t value) {
   engine::StrAreaScope scope;
-  return std::string(engine::NumberToText(value).view());
+  const std::string text(engine::NumberToText(value).view());
+  return text.empty() ? std::string("0") : text;
 }
 
 // Every detail account (a code of the full code length) that one of the prefixes begins.

@@ -83,6 +83,23 @@ Status AcceptTask(StrRef argument, uint16_t option_bits) {
   return result.status;
 }
 
+namespace {
+
+// The recalculation pass of the current task: into the file of the first item of RESET$ with the
+// tasks of STEPS$, with bit 2 of _SCRSTAT set meanwhile.
+Status TaskRecalc() {
+  StrAreaScope scope;
+  const bool was_set = SysWordTest(kSysScrStat, kScrStatRecalc);
+  SysWordSetBits(kSysScrStat, kScrStatRecalc, true);
+  const int32_t target = StrToInt(TaskParam(kParamReset, 1));
+  const Status status =
+      RelationRecalc(static_cast<uint8_t>(std::clamp(target, 0, 255)), TaskParam(kParamSteps, 0));
+  if (!was_set) SysWordSetBits(kSysScrStat, kScrStatRecalc, false);
+  return status;
+}
+
+}  // namespace
+
 Status StatStepsCommand(const CommandArgs& args) {
   StrAreaScope scope;
   const bool was_set = SysWordTest(kSysScrStat, kScrStatRecalc);
@@ -90,9 +107,7 @@ Status StatStepsCommand(const CommandArgs& args) {
   WinHandle window = kNoWindow;
   Status status = ScreenDefinitionOpen(args.Text(1), &window);
   if (status.ok()) {
-    const int32_t target = StrToInt(TaskParam(kParamReset, 1));
-    status =
-        RelationRecalc(static_cast<uint8_t>(std::clamp(target, 0, 255)), TaskParam(kParamSteps, 0));
+    status = TaskRecalc();
     ScreenDefinitionClose(window);
   }
   if (!was_set) SysWordSetBits(kSysScrStat, kScrStatRecalc, false);
@@ -101,10 +116,7 @@ Status StatStepsCommand(const CommandArgs& args) {
 
 uint16_t StatStepsHook(uint16_t action_class) {
   if (action_class != kFormConfirmed) return kNothing;
-  StrAreaScope scope;
-  const int32_t target = StrToInt(TaskParam(kParamReset, 1));
-  return RelationRecalc(static_cast<uint8_t>(std::clamp(target, 0, 255)), TaskParam(kParamSteps, 0))
-      .code();
+  return TaskRecalc().code();
 }
 
 StrRef ScreenFieldValue(StrRef name, int mode) { return FormFieldVariable(name, mode); }

@@ -217,6 +217,17 @@ TEST(FormsTest, StatStepsRunsUnderTheTaskParametersOfItsScreen) {
   EXPECT_EQ(std::stoi(app.Read("after.txt")), before);
 }
 
+// The ledger's hook 12: a form with ACCEPT_PRC% 12 runs the task line of its WINDOWS$ once it is
+// confirmed.
+TEST(FormsTest, TheLedgerRunsTheWindowsTaskOfAConfirmedForm) {
+  FormsApp app;
+  app.Write("keys.txt", "text:two\nEnter\n");
+  const ProgramResult r =
+      app.Run(kLedger, {"/RUN:'AcceptRun FORMS,17'"}, {{"ORVENDAL_KEYS", "keys.txt"}});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(app.Has("win.txt"));
+}
+
 // FILEDEF$ binds fields to the fields of a data file: what is typed goes into the record, which
 // the form's steps save; an entry that names no field is refused with its text.
 TEST(FormsTest, FieldsBoundToADataFileFillItsRecord) {
