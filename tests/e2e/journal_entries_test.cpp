@@ -219,7 +219,8 @@ TEST(JournalEntriesTest, EntryNumbersFollowTheJournalAndTheRunningDifference) {
 }
 
 // Renumbering January from 10: entries 3, 3, 7 on the 5th and 2 on the 12th become 10, 10, 11
-// and 12; February stays; hledger accepts the journal and its balances are those of before.
+// and 12, entries 14 and 15 on the 26th 13 and 14; February stays; hledger accepts the journal and
+// its balances are those of before.
 TEST(JournalEntriesTest, RenumberingAPeriodKeepsEveryBalance) {
   Books books;
   std::string insert = "FILESELECT 'coaccount;4,cobalance;4,cojournal'\r\n";
@@ -232,10 +233,17 @@ TEST(JournalEntriesTest, RenumberingAPeriodKeepsEveryBalance) {
     const char* amount;
   };
   const Line lines[] = {
-      {"20260105", 3, 1, "4300000001", "", "121"}, {"20260105", 3, 2, "", "7000000000", "100"},
-      {"20260105", 3, 3, "", "4770000000", "21"},  {"20260105", 7, 1, "6000000000", "", "50"},
-      {"20260105", 7, 2, "", "4000000001", "50"},  {"20260112", 2, 1, "5720000001", "", "121"},
-      {"20260112", 2, 2, "", "4300000001", "121"}, {"20260203", 1, 1, "6260000000", "", "8"},
+      {"20260105", 3, 1, "4300000001", "", "121"},
+      {"20260105", 3, 2, "", "7000000000", "100"},
+      {"20260105", 3, 3, "", "4770000000", "21"},
+      {"20260105", 7, 1, "6000000000", "", "50"},
+      {"20260105", 7, 2, "", "4000000001", "50"},
+      {"20260112", 2, 1, "5720000001", "", "121"},
+      {"20260112", 2, 2, "", "4300000001", "121"},
+      // Numbered from 13, entry 14 would take the number entry 15 still has.
+      {"20260126", 14, 1, "6260000000", "5720000001", "4"},
+      {"20260126", 15, 1, "6290000000", "5720000001", "6"},
+      {"20260203", 1, 1, "6260000000", "", "8"},
       {"20260203", 1, 2, "", "5720000001", "8"},
   };
   for (const Line& l : lines) {
@@ -257,8 +265,8 @@ TEST(JournalEntriesTest, RenumberingAPeriodKeepsEveryBalance) {
   std::vector<std::string> keys;
   for (const auto& f : books.Records()) keys.push_back(f[0] + "/" + f[1] + "/" + f[2]);
   EXPECT_EQ(keys, Texts({"20260105/10/1", "20260105/10/2", "20260105/10/3", "20260105/11/1",
-                         "20260105/11/2", "20260112/12/1", "20260112/12/2", "20260203/1/1",
-                         "20260203/1/2"}));
+                         "20260105/11/2", "20260112/12/1", "20260112/12/2", "20260126/13/1",
+                         "20260126/14/1", "20260203/1/1", "20260203/1/2"}));
   const ProgramResult after = Hledger(books, {"balance", "--flat", "-O", "csv"});
   EXPECT_EQ(after.exit_code, 0) << after.err;
   EXPECT_EQ(after.out, before.out);
