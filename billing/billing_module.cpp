@@ -1,10 +1,16 @@
 // The invoicing program's application module.
 #include "billing/billing_module.h"
 
+#include "billing/amount_words.h"
+#include "billing/counters.h"
+#include "billing/invoice_functions.h"
+#include "billing/invoice_hooks.h"
+#include "engine/core/messages.h"
 #include "engine/data/stat_move.h"
 #include "engine/shell/application.h"
 #include "engine/shell/engine_start.h"
 #include "engine/shell/shell_tasks.h"
+#include "modules/payments/payment_schedule.h"
 
 namespace billing {
 
@@ -23,11 +29,24 @@ constexpr TaskEntry kTasks[] = {
 
 }  // namespace
 
+Status RegisterModule() {
+  engine::RegisterStandardHooks();
+  RegisterInvoiceHooks();
+  engine::SetAppCatalogue(kCatalogue);
+  // The engine's function first, then the invoicing functions in their documented order.
+  Status status = engine::RegisterStatMove();
+  if (status.ok()) status = RegisterAmountWords();
+  if (status.ok()) status = RegisterVatFunctions();
+  if (status.ok()) status = RegisterCounters();
+  if (status.ok()) status = RegisterDocumentFunctions();
+  if (status.ok()) status = payments::RegisterPayments();
+  return status;
+}
+
 Status ModuleCallback(uint16_t code) {
   switch (code & 0xF) {
     case engine::kModuleInit:
-      engine::RegisterStandardHooks();
-      return engine::RegisterStatMove();
+      return RegisterModule();
     case engine::kModuleConfigure:
       return engine::ModuleConfigure();
     default:

@@ -13,6 +13,8 @@ inline constexpr engine::StrRef kIdentifier = engine::StrLit("GAINVC01:Orvendal"
 inline constexpr engine::StrRef kTitle = engine::StrLit("Orvendal Billing");
 inline constexpr engine::StrRef kStartMenu = engine::StrLit("G2MENU");
 
+// The hooks, the catalogue and the functions of the module (code 1 of the callback).
+engine::Status RegisterModule();
 // Code 1 registers the hooks, code 2 sets the module up and configures the engine, code 3
 // releases the module's resources.
 engine::Status ModuleCallback(uint16_t code);

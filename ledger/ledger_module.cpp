@@ -18,6 +18,7 @@
 #include "ledger/full_balance.h"
 #include "ledger/journal_window.h"
 #include "ledger/ledger_catalogue.h"
+#include "modules/payments/payment_schedule.h"
 
 namespace ledger {
 
@@ -88,7 +89,8 @@ Status RegisterModule() {
   for (const ModuleFunction& f : kFunctions) {
     if (status.ok()) status = engine::FunctionRegister(f.name, f.handler);
   }
-  return status;
+  // The payment schedules shared with billing: PayDate$ after the ledger's own functions.
+  return status.ok() ? payments::RegisterPayments() : status;
 }
 
 }  // namespace

@@ -77,9 +77,11 @@ Status AcceptTask(StrRef argument, uint16_t option_bits) {
     completion = &CompleteThroughHook;
   }
   const uint16_t saved_slot = SetCompletionHookSlot(static_cast<uint16_t>(slot));
+  std::string saved_line = SetCompletionTaskLine(std::string(argument.view()));
   const AcceptResult result =
       AcceptForm(StrView(title_text), StrView(spec_text), nullptr, completion);
   (void)SetCompletionHookSlot(saved_slot);
+  (void)SetCompletionTaskLine(std::move(saved_line));
   return result.status;
 }
 

@@ -2,7 +2,9 @@
 // document key; its header has line number 0 (N_LINE), its lines 1 and up.
 #include "engine/shell/document_files.h"
 
+#include "engine/core/error_latch.h"
 #include "engine/core/list_string.h"
+#include "engine/core/messages.h"
 #include "engine/core/string_area.h"
 #include "engine/core/string_slots.h"
 #include "engine/core/system_words.h"
@@ -25,6 +27,7 @@ namespace engine {
 namespace {
 
 constexpr uint16_t kDocumentKey = 1;
+constexpr uint16_t kPositionMessage = 23;  // the texts of the positioning statuses
 
 uint16_t LineField(uint8_t file) {
   const uint16_t field = FieldByName(file, kLineFieldName);
@@ -151,6 +154,26 @@ Status FindBy(uint8_t file, uint16_t index, StrRef key) {
   return status;
 }
 
+// Looked for under the file's lock, with the file's buffer and position put back afterwards.
+Status KeyFree(uint8_t file, StrRef key) {
+  Status status = FileHoldForChanges(file);
+  if (!status.ok()) return status;
+  StrAreaScope scope;
+  const StrRef snapshot = FileSnapshot(file);
+  if (snapshot.IsStatus()) return StrCheck(snapshot);
+  const std::string kept(snapshot.view());
+  const Status found = FindBy(file, kDocumentKey, key);
+  status = FileRestore(file, StrView(kept));
+  if (found.IsError()) return found;
+  if (!status.ok()) return status;
+  if (found != kFound) return kOk;
+  const std::string text =
+      std::string(
+          StrTrim(ListField(Message(kPositionMessage), ',', kRepeatedKey), kTrimBoth).view()) +
+      ": " + std::string(StrTrim(key, kTrimBoth).view());
+  return ReportStatus(kBadInputData, StrView(text));
+}
+
 Status WindowTask(StrRef line) { return WindowTaskLine(line, kTaskAccept); }
 
 Status Read(uint8_t file, uint32_t record) {
@@ -251,7 +274,8 @@ const DocumentFiles kFiles{&DocumentKeyFields,
                            &RecordImage,
                            &Begin,
                            &TransactionCommit,
-                           &TransactionRollBack};
+                           &TransactionRollBack,
+                           &KeyFree};
 
 }  // namespace
 

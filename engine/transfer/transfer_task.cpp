@@ -1,6 +1,7 @@
 // The FileTrans task: preparing a transfer with the user, saving it, and running saved ones.
 #include "engine/transfer/transfer_task.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -122,7 +123,8 @@ Status BoundLetters(uint8_t file, StrRef item, std::string* letters) {
 }
 
 // The fields an export writes or an import reads, in the form of message 0096: one yes/no
-// input per field. STRUCT$ lists the chosen fields; empty when all are.
+// input per field (1 takes it, 0 leaves it out). STRUCT$ lists the chosen fields; empty when all
+// are.
 Status ChooseFields(uint8_t file, std::string* structure) {
   std::string form;
   for (uint16_t f = 1; f <= FieldCount(file); ++f) {

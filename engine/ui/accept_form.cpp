@@ -37,6 +37,7 @@ OutputLineWriter g_output_writer = nullptr;
 
 // The hook slot CompleteThroughHook calls.
 uint16_t g_hook_slot = 0;
+std::string g_task_line;
 
 // The windows whose form was confirmed: their close request is no cancel.
 std::vector<WinHandle> g_confirmed;
@@ -73,11 +74,14 @@ Status Confirm(FormWindow& w) {
   SetLastKey(kKeyEnter);
   const Status status = EvalFormExpression(ScreenOption("ON_CONFIRM$"), w);
   if (!status.ok()) return status;
+  // A completion may open forms of its own, which can move this one's record: `w` is not read
+  // after it.
+  const WinHandle native = w.native;
   uint16_t answer = kNothing;
   if (w.completion) answer = w.completion(kFormConfirmed);
   const Status result = answer == kNothing ? Status(kAnswerClose) : Status(answer);
   // Only an answer that closes the form confirms it (an error of 128 and more has bit 8 too).
-  if ((result & 8) && result < kDetailOnly) g_confirmed.push_back(w.native);
+  if ((result & 8) && result < kDetailOnly) g_confirmed.push_back(native);
   return result;
 }
 
@@ -250,7 +254,9 @@ Status AcceptDefaultAction(WinHandle window, ActionCode action) {
     default:
       break;
   }
-  if (status.ok()) FormSetCurrentField(w->current);
+  // A confirmation's hook may have opened other forms meanwhile: the record is looked up again.
+  w = FormWindowOf(window);
+  if (status.ok() && w) FormSetCurrentField(w->current);
   return status;
 }
 
@@ -432,6 +438,13 @@ uint16_t SetCompletionHookSlot(uint16_t slot) {
   g_hook_slot = slot;
   return old;
 }
+
+std::string SetCompletionTaskLine(std::string line) {
+  std::swap(line, g_task_line);
+  return line;
+}
+
+const std::string& CompletionTaskLine() { return g_task_line; }
 
 uint16_t CompleteThroughHook(uint16_t action_class) {
   const auto hook = HookAs<TaskWindowHook>(g_hook_slot);

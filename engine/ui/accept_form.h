@@ -42,6 +42,10 @@ AcceptResult RunFormWindow(WinHandle window, bool alone, int16_t saved_field);
 // without handler leaves the form's own answer). An answer of 0 ends the form as confirmed; a
 // failure is shown and leaves it open. Answers the slot set before.
 uint16_t SetCompletionHookSlot(uint16_t slot);
+// The task line of the form whose hook CompleteThroughHook calls, which the hook may read for its
+// own parameters; Set answers the one it replaces.
+std::string SetCompletionTaskLine(std::string line);
+const std::string& CompletionTaskLine();
 uint16_t CompleteThroughHook(uint16_t action_class);
 
 // The data-capture dialog of an AcceptRun line of four or more comma fields: the screen file

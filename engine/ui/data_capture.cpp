@@ -230,11 +230,13 @@ AcceptResult DataCaptureDialog(StrRef task_line) {
     return result;
   }
   const uint16_t saved_slot = SetCompletionHookSlot(slot);
+  std::string saved_line = SetCompletionTaskLine(std::string(task_line.view()));
   WinShow(window);
   status = ScriptedInput(window);
   if (!status.ok() && CurrentWindowHost().IsWindow(window)) WinPostClose(window);
   result = RunFormWindow(window, alone, saved_field);
   (void)SetCompletionHookSlot(saved_slot);
+  (void)SetCompletionTaskLine(std::move(saved_line));
   if (!status.ok()) result.status = status;
   return result;
 }

@@ -209,6 +209,15 @@ Status Save(Doc& d) {
   StrAreaScope scope;
   const StrRef relations = StrView(ScreenOption("RELOPT%"));
   Files().begin();
+  // A new document must not take the key of one that another user saved meanwhile: its records
+  // would be deleted and replaced. The key is checked under the file's lock, held until the end.
+  if (!(d.flags & kFlagLoaded) && Files().key_free) {
+    status = Files().key_free(d.file, StrView(d.key));
+    if (!status.ok()) {
+      (void)Files().roll_back(status);
+      return status;
+    }
+  }
   status = Files().delete_all(d.file, StrView(d.key), relations);
   if (!status.IsError()) status = WriteHeader(d, relations);
   if (status.ok()) status = WriteLines(d, relations);

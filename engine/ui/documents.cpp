@@ -710,7 +710,7 @@ Status DocumentWindow(StrRef task_line, DocumentKind kind) {
 
 Status LinsGridPadCreate(StrRef title, StrRef fields, uint16_t rows, uint16_t max_lines,
                          GridEventHandler events, uint16_t (*completion)(uint16_t action_class),
-                         uint16_t* buffer) {
+                         uint16_t* buffer, const std::vector<std::vector<std::string>>& initial) {
   StrAreaScope scope;
   const uint16_t visible = std::max<uint16_t>(rows, 4);
   const ScreenExtent extent{78, static_cast<uint16_t>(visible + 3), 0, 1, 1, 0};
@@ -778,6 +778,11 @@ Status LinsGridPadCreate(StrRef title, StrRef fields, uint16_t rows, uint16_t ma
   }
   LinesBuffer& b = *LinesAt(d.buffer);
   if (rows > 0) (void)b.SetCell(std::min(rows, b.max_lines()), 1, "");
+  for (size_t n = 0; n < initial.size() && n < b.max_lines(); ++n) {
+    for (size_t c = 0; c < initial[n].size() && c < b.column_count(); ++c) {
+      (void)b.SetCell(static_cast<int32_t>(n + 1), static_cast<uint16_t>(c + 1), initial[n][c]);
+    }
+  }
   b.SetFlag(kLinesChanged, false);
   SetCellResolver(&LinesCellResolver);
   LinesSetCurrent(d.buffer);

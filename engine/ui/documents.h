@@ -76,6 +76,10 @@ struct DocumentFiles {
   void (*begin)() = nullptr;
   Status (*commit)() = nullptr;
   Status (*roll_back)(Status cause) = nullptr;
+  // Whether no record's key 1 begins with the key: 0, or 163 reported with the text of the
+  // positioning status "Repeated Key" and the key when one does. Holds the file's lock from then
+  // on, so that no other program writes the key before this one saves.
+  Status (*key_free)(uint8_t file, StrRef key) = nullptr;
 };
 void SetDocumentFiles(const DocumentFiles* files);
 
@@ -96,11 +100,13 @@ enum class DocumentKind : uint8_t { kDialog, kNavigation, kPad };
 // be read (LinesCurrent()) and closes the pad; Esc closes it. The grid's events (clicks, its
 // menu, F8 and F9) go to `events` when given (with the lines buffer's number in place of the
 // grid's; an answer of 128 or more is reported and counts as handled), else to the pad's own
-// handling. *buffer receives the lines buffer's number.
+// handling. *buffer receives the lines buffer's number. `initial` gives the first lines' cells,
+// column by column, in their stored form.
 [[nodiscard]] Status LinsGridPadCreate(StrRef title, StrRef fields, uint16_t rows,
                                        uint16_t max_lines, GridEventHandler events,
                                        uint16_t (*completion)(uint16_t action_class),
-                                       uint16_t* buffer);
+                                       uint16_t* buffer,
+                                       const std::vector<std::vector<std::string>>& initial = {});
 
 // What an application module sees of the document window whose lines are current (the one whose
 // lines expressions read): its data file, lines buffer, window flags (8: a line was inserted and

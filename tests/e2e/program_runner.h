@@ -17,7 +17,8 @@ struct ProgramRun {
   std::vector<std::string> args;
   std::map<std::string, std::string> env;  // added to (or replacing in) the test's environment
   std::string folder;                      // the working folder; empty keeps the test's
-  std::chrono::milliseconds timeout{30000};
+  // Generous: a loaded machine runs the sanitized programs many times slower than an idle one.
+  std::chrono::milliseconds timeout{120000};
   // The largest file the program may write (RLIMIT_FSIZE): a write past it fails as on a full
   // disk. 0 leaves the limit as it is.
   uint64_t file_size_limit = 0;

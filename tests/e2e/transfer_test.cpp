@@ -173,6 +173,24 @@ TEST(TransferE2eTest, TheBundledMenusMoveDataThroughCsvFiles) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   const std::string accounts = books.Read("accounts.csv");
   EXPECT_TRUE(accounts.starts_with("\"5720000001\",\"Bank\",")) << accounts;
+
+  // Journal lines come in from journal.csv; run again, the lines already there are left out.
+  r = books.Run(kLedger, {"/RUN:'PrcExec COJRNCSV.PRC'"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("journal.csv in the data folder"), std::string::npos) << r.err;
+  books.Write("journal.csv",
+              "\"20260105\",1,1,\"\",\"5720000001\",\"\",1000,\"Capital, paid in\",\"\"\r\n"
+              "\"20260105\",1,2,\"\",\"\",\"1000000000\",1000,\"Capital, paid in\",\"\"\r\n");
+  for (int round = 0; round < 2; ++round) {
+    r = books.Run(kLedger, {"/RUN:'PrcExec COJRNCSV.PRC'"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+  }
+  const auto lines =
+      ReadRecordFields(books, "cojournal", "8,6,4,2,10,10,12,40,15,1", "1:8+9:6+15:4");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0][4], "5720000001");
+  EXPECT_EQ(lines[1][5], "1000000000");
+  EXPECT_EQ(lines[1][7], "Capital, paid in");
 }
 
 }  // namespace

@@ -1,0 +1,246 @@
+// The amount in words and the text wrapping of FN$TXTN.
+#include "billing/amount_words.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "engine/core/string_area.h"
+#include "engine/core/system_words.h"
+#include "engine/lang/function_table.h"
+#include "engine/lang/number.h"
+
+namespace billing {
+
+using engine::Status;
+using engine::StrRef;
+
+namespace {
+
+struct WordEntry {
+  std::string_view key;
+  std::string_view word;
+};
+enum class Group : uint8_t { kHundreds, kTens, kUnits };
+
+constexpr std::array kHundreds = {WordEntry{"1", "ciento"}, WordEntry{"5", "quinientos"},
+                                  WordEntry{"7", "setecientos"}, WordEntry{"9", "novecientos"},
+                                  WordEntry{"100", "cien"}};
+constexpr std::array kTens = {
+    WordEntry{"1", "dieci"},      WordEntry{"2", "veinti"},      WordEntry{"3", "treinta%s"},
+    WordEntry{"4", "cuarenta%s"}, WordEntry{"5", "cincuenta%s"}, WordEntry{"6", "sesenta%s"},
+    WordEntry{"7", "setenta%s"},  WordEntry{"8", "ochenta%s"},   WordEntry{"9", "noventa%s"},
+    WordEntry{"10", "diez"},      WordEntry{"11", "once"},       WordEntry{"12", "doce"},
+    WordEntry{"13", "trece"},     WordEntry{"14", "catorce"},    WordEntry{"15", "quince"},
+    WordEntry{"20", "veinte"}};
+constexpr std::array kUnits = {
+    WordEntry{"1", "uno"},    WordEntry{"2", "dos"},   WordEntry{"3", "tres"},
+    WordEntry{"4", "cuatro"}, WordEntry{"5", "cinco"}, WordEntry{"6", "seis"},
+    WordEntry{"7", "siete"},  WordEntry{"8", "ocho"},  WordEntry{"9", "nueve"}};
+constexpr std::string_view kHundredsOfUnits = "cientos";
+constexpr std::string_view kAnd = " y ";
+constexpr std::string_view kThousand = "mil";
+constexpr std::string_view kOneMillion = "un mill\xF3n";
+constexpr std::string_view kMillions = "millones";
+constexpr std::string_view kWith = " con ";
+constexpr std::string_view kNegative = " negativas ";
+constexpr std::string_view kZero = "cero";
+
+template <size_t N>
+std::string_view Lookup(const std::array<WordEntry, N>& table, std::string_view key) {
+  for (const WordEntry& e : table) {
+    if (e.key == key) return e.word;
+  }
+  return {};
+}
+
+std::string_view GroupWord(Group group, std::string_view key) {
+  switch (group) {
+    case Group::kHundreds:
+      return Lookup(kHundreds, key);
+    case Group::kTens:
+      return Lookup(kTens, key);
+    default:
+      return Lookup(kUnits, key);
+  }
+}
+
+bool EndsWith(const std::string& s, std::string_view end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+// Whether a digit of the positions first..last (from the right, from 1) is not zero.
+bool AnyDigit(const std::string& digits, size_t first, size_t last) {
+  const size_t n = digits.size();
+  for (size_t p = first; p <= last && p <= n; ++p) {
+    if (digits[n - p] != '0') return true;
+  }
+  return false;
+}
+
+void AppendScale(std::string* r, std::string_view word) {
+  if (!r->empty()) *r += ' ';
+  *r += word;
+}
+
+}  // namespace
+
+std::string DigitWords(const std::string& digits) {
+  std::string r;
+  const size_t n = digits.size();
+  bool first_step = true;
+  for (size_t s = 0; s < n;) {
+    const size_t m = n - s;
+    const Group group = m % 3 == 0 ? Group::kHundreds : m % 3 == 2 ? Group::kTens : Group::kUnits;
+    const size_t length = std::min<size_t>(group == Group::kHundreds ? 3 : m % 3, m);
+    const std::string_view part = std::string_view(digits).substr(s, length);
+    size_t consumed = 0;
+    std::string word;
+    for (size_t len = length; len >= 1 && consumed == 0; --len) {
+      const std::string_view found = GroupWord(group, part.substr(0, len));
+      if (!found.empty()) {
+        word = found;
+        consumed = len;
+      }
+    }
+    if (consumed == 0) {
+      consumed = 1;
+      if (group == Group::kHundreds && part[0] != '0') {
+        word = std::string(GroupWord(Group::kUnits, part.substr(0, 1))) + " " +
+               std::string(kHundredsOfUnits);
+      }
+    }
+    if (const size_t at = word.find("%s"); at != std::string::npos) {
+      const bool more = consumed < length && part[consumed] != '0';
+      word.replace(at, 2, more ? kAnd : "");
+    }
+    const size_t high = n - s;
+    const size_t low = high - consumed + 1;
+    const auto covers = [&](size_t p) { return low <= p && p <= high; };
+    // A thousands group of a lone one is "mil" alone ("un millón mil", not "... uno mil").
+    if (group == Group::kUnits && part[0] == '1' && !first_step &&
+        ((covers(4) && !AnyDigit(digits, 5, 6)) || (covers(10) && !AnyDigit(digits, 11, 12)))) {
+      word.clear();
+    }
+    if (!word.empty()) {
+      // A units word joins the tens prefix before it ("veinti" + "uno", "treinta y " + "cinco");
+      // after anything else it is a word of its own ("ciento uno", "mil uno").
+      const bool glued = group == Group::kUnits &&
+                         (EndsWith(r, "dieci") || EndsWith(r, "veinti") || EndsWith(r, kAnd));
+      if (!r.empty() && !glued && r.back() != ' ') r += ' ';
+      r += word;
+    }
+    // The scale words of the positions consumed: a thousands group and a millions group are
+    // named only when some digit of theirs (or above, for the millions) is not zero.
+    const bool single_one = first_step && consumed == 1 && part[0] == '1';
+    if (covers(4) || covers(10)) {
+      const size_t base = covers(4) ? 4 : 10;
+      if (single_one) {
+        r = kThousand;
+      } else if (AnyDigit(digits, base, base + 2)) {
+        AppendScale(&r, kThousand);
+      }
+    }
+    if (covers(7)) {
+      if (single_one) {
+        r = kOneMillion;
+      } else if (AnyDigit(digits, 7, n)) {
+        AppendScale(&r, kMillions);
+      }
+    }
+    first_step = false;
+    s += consumed;
+  }
+  while (!r.empty() && r.back() == ' ') r.pop_back();
+  return r;
+}
+
+std::string AmountWords(int64_t scaled, int decimals) {
+  if (scaled == 0) return {};
+  const bool negative = scaled < 0;
+  const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(scaled) : scaled;
+  const int precis = engine::Precis();
+  uint64_t scale = 1;
+  for (int p = 0; p < precis; ++p) scale *= 10;
+  std::string integer = std::to_string(magnitude / scale);
+  std::string fraction = precis > 0 ? std::to_string(magnitude % scale) : std::string();
+  if (!fraction.empty()) {
+    fraction.insert(0, static_cast<size_t>(precis) - fraction.size(), '0');
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  }
+  std::string r = DigitWords(integer);
+  if (!fraction.empty()) {
+    if (r.empty()) r = kZero;
+    const int width = decimals > 0 ? decimals : precis;
+    if (static_cast<int>(fraction.size()) < width) {
+      fraction.append(static_cast<size_t>(width) - fraction.size(), '0');
+    }
+    r += kWith;
+    r += DigitWords(fraction);
+  }
+  if (negative) r += kNegative;
+  return r;
+}
+
+std::string WrapNext(const std::string& text, int32_t width, int32_t* position) {
+  const size_t p = std::min<size_t>(static_cast<size_t>(std::max(*position, 0)), text.size());
+  const std::string rest = text.substr(p);
+  if (width <= 0) {
+    *position = 0;
+    return rest;
+  }
+  const size_t w = static_cast<size_t>(width);
+  if (rest.size() <= w) {
+    *position = static_cast<int32_t>(text.size() + 1);
+    return rest;
+  }
+  const size_t blank = rest.rfind(' ', w);
+  if (blank == std::string::npos) {
+    *position = static_cast<int32_t>(p + w);
+    return rest.substr(0, w);
+  }
+  *position = static_cast<int32_t>(p + blank + 1);
+  return rest.substr(0, blank);
+}
+
+namespace {
+
+Status AmountWordsFunction(engine::FunctionCall& call) {
+  Status status = call.ArgCount(1, 2);
+  if (!status.ok()) return status;
+  engine::StrAreaScope scope;
+  if (call.Total() == 1) {
+    int64_t amount = 0;
+    if (call.IsString(1)) {
+      StrRef text;
+      status = call.ArgString(1, engine::StrLit(""), &text);
+      if (status.ok()) status = engine::NumberFromText(text, &amount);
+    } else {
+      status = call.ArgNumber(1, 0, &amount);
+    }
+    if (!status.ok()) return status;
+    engine::SysWordSet(engine::kSysUser03, 0);
+    const std::string words = AmountWords(amount, engine::SysWord(engine::kSysDx));
+    return engine::ReturnText(scope.Return(engine::StrView(words)));
+  }
+  StrRef text;
+  int64_t width = 0;
+  status = call.ArgText(1, engine::StrLit(""), &text);
+  if (status.ok()) status = call.ArgNumber(2, 0, &width);
+  if (!status.ok()) return status;
+  int32_t position = engine::SysWord(engine::kSysUser03);
+  const std::string line = WrapNext(
+      std::string(text.view()),
+      static_cast<int32_t>(std::clamp<int64_t>(engine::NumberRoundWhole(width), 0, 0x7FFF)),
+      &position);
+  engine::SysWordSet(engine::kSysUser03, static_cast<int16_t>(std::min(position, 0x7FFF)));
+  return engine::ReturnText(scope.Return(engine::StrView(line)));
+}
+
+}  // namespace
+
+Status RegisterAmountWords() {
+  return engine::FunctionRegister(kAmountWordsName, &AmountWordsFunction);
+}
+
+}  // namespace billing

@@ -1,0 +1,299 @@
+// The schedule generator and the PaymentsMaintenance window.
+#include "modules/payments/payment_schedule.h"
+
+#include <cstdio>
+
+#include "engine/core/error_latch.h"
+#include "engine/core/hooks.h"
+#include "engine/core/list_string.h"
+#include "engine/core/message_box.h"
+#include "engine/core/string_area.h"
+#include "engine/core/text_ops.h"
+#include "engine/data/dictionary.h"
+#include "engine/data/record_buffer.h"
+#include "engine/data/record_file.h"
+#include "engine/data/record_lists.h"
+#include "engine/data/relational_update.h"
+#include "engine/data/rollback_log.h"
+#include "engine/lang/bracket_expansion.h"
+#include "engine/lang/definitions.h"
+#include "engine/lang/expression.h"
+#include "engine/lang/function_table.h"
+#include "engine/lang/number.h"
+#include "engine/lang/variables.h"
+#include "engine/ui/accept_form.h"
+#include "engine/ui/documents.h"
+#include "engine/ui/forms.h"
+#include "engine/ui/lines_buffer.h"
+#include "engine/ui/lines_grid.h"
+#include "engine/ui/window_layer.h"
+#include "modules/payments/pay_date.h"
+
+namespace payments {
+
+using engine::Status;
+using engine::StrRef;
+
+namespace {
+
+constexpr StrRef kGeneratorTitle = engine::StrLit("Payments");
+constexpr StrRef kGeneratorFields = engine::StrLit(
+    "'1st Date:':'D8':IDATE$:IDATE$,'Pays#:':'N2':VNE:VNE,'Days Range:':'N2':VCD:VCD,"
+    "'Mounths Range:':'N2':VCM:VCM");
+constexpr StrRef kGridFields = engine::StrLit("'Pay Date':'D8','Amount':'29'");
+constexpr StrRef kCountRule = engine::StrLit("Pays#: 1 to 36");
+constexpr int kAmountDecimals = 2;
+constexpr uint16_t kDocumentItem = 9;
+constexpr uint16_t kAfterItem = 8;
+
+constexpr uint16_t kParamTarget = engine::TaskParamNumber("TARGET$");
+constexpr uint16_t kParamFields = engine::TaskParamNumber("STRUCT$");
+constexpr uint16_t kParamGrid = engine::TaskParamNumber("ACBOUND$");
+constexpr uint16_t kParamWindow = engine::TaskParamNumber("WINNAME$");
+constexpr uint16_t kParamMaxLines = engine::TaskParamNumber("MAXLIN%");
+
+// A scaled number of the engine at two decimals, and back.
+int64_t ToCents(int64_t scaled) {
+  int64_t cents = scaled;
+  for (int p = engine::Precis(); p > kAmountDecimals; --p) {
+    cents = (cents + (cents >= 0 ? 5 : -5)) / 10;
+  }
+  for (int p = engine::Precis(); p < kAmountDecimals; ++p) cents *= 10;
+  return cents;
+}
+std::string CentsText(int64_t cents) {
+  char text[32];
+  const int64_t whole = cents / 100;
+  const int64_t part = (cents < 0 ? -cents : cents) % 100;
+  std::snprintf(text, sizeof text, "%s%lld.%02lld", cents < 0 && whole == 0 ? "-" : "",
+                static_cast<long long>(whole), static_cast<long long>(part));
+  return text;
+}
+
+Status Assign(const std::string& statement) {
+  return engine::EvalStatus(engine::StrView(statement));
+}
+
+// Where the schedule lives: the file and its date, amount and line-number fields.
+struct ScheduleFile {
+  uint8_t file = 0;
+  uint16_t date = 0;
+  uint16_t amount = 0;
+  uint16_t line = 0;
+  bool opened_here = false;
+};
+
+Status FindScheduleFile(ScheduleFile* out) {
+  engine::StrAreaScope scope;
+  const StrRef target = engine::StrTrim(engine::TaskParam(kParamTarget, 0), engine::kTrimBoth);
+  out->file = engine::FileByName(target);
+  if (out->file == 0) return engine::ReportStatus(engine::kBadInputData, engine::StrLit("TARGET$"));
+  const StrRef fields = engine::TaskParam(kParamFields, 0);
+  out->date = engine::FieldByName(
+      out->file, engine::StrTrim(engine::ListField(fields, ',', 1), engine::kTrimBoth));
+  out->amount = engine::FieldByName(
+      out->file, engine::StrTrim(engine::ListField(fields, ',', 2), engine::kTrimBoth));
+  out->line = engine::FieldByName(out->file, engine::kLineFieldName);
+  if (out->date == 0 || out->amount == 0 || out->line == 0) {
+    return engine::ReportStatus(engine::kBadInputData, engine::StrLit("STRUCT$"));
+  }
+  if (engine::FileIsOpen(out->file)) return engine::kOk;
+  out->opened_here = true;
+  return engine::FileOpen(out->file, 0);
+}
+
+Status LoadLines(const ScheduleFile& f, const std::string& key, std::vector<ScheduleLine>* lines) {
+  engine::StrAreaScope scope;
+  const StrRef prefix = engine::StrView(key);
+  Status status =
+      engine::RecListBuild(f.file, 1, prefix, prefix, engine::kListNoLimit, 0, engine::StrLit(""));
+  if (status == engine::kEndOfFile) {
+    engine::RecListFree(f.file);
+    return engine::kOk;
+  }
+  if (!status.ok()) return status;
+  for (uint32_t i = 0; i < engine::RecListCount(f.file); ++i) {
+    const uint16_t mark = engine::StrAreaMark();
+    const StrRef number = engine::RecListField(f.file, i, f.line);
+    if (engine::StrToInt(engine::StrTrim(number, engine::kTrimBoth)) > 0) {
+      lines->push_back(
+          {std::string(engine::StrTrim(engine::RecListField(f.file, i, f.date), 3).view()),
+           std::string(engine::StrTrim(engine::RecListField(f.file, i, f.amount), 3).view())});
+    }
+    engine::StrAreaRelease(mark);
+  }
+  engine::RecListFree(f.file);
+  return engine::kOk;
+}
+
+// Replaces the document's stored lines by `lines`, whole or not at all.
+Status SaveLines(const ScheduleFile& f, const std::string& key,
+                 const std::vector<ScheduleLine>& lines) {
+  engine::StrAreaScope scope;
+  engine::TransactionBegin();
+  Status status = engine::RecListDeleteAll(f.file, 1, engine::StrView(key), engine::StrLit(""));
+  for (size_t n = 0; status.ok() && n < lines.size(); ++n) {
+    engine::BufferClear(f.file, 1);
+    status = engine::KeyFieldsSet(f.file, 1, engine::StrView(key));
+    const std::string number = std::to_string(n + 1);
+    if (status.ok()) status = engine::FieldSet(f.file, f.line, engine::StrView(number));
+    if (status.ok()) status = engine::FieldSet(f.file, f.date, engine::StrView(lines[n].date));
+    if (status.ok()) status = engine::FieldSet(f.file, f.amount, engine::StrView(lines[n].amount));
+    if (status.ok()) {
+      status = engine::SaveWithRelations(engine::kSaveInsert, f.file, engine::StrLit(""),
+                                         engine::StrLit(""));
+    }
+  }
+  if (!status.ok()) return engine::TransactionRollBack(status);
+  return engine::TransactionCommit();
+}
+
+// The lines of the grid being confirmed, blank ones left out.
+std::vector<ScheduleLine> GridLines() {
+  std::vector<ScheduleLine> lines;
+  const engine::LinesBuffer* b = engine::LinesCurrent();
+  for (uint16_t line = 1; b && line <= b->last(); ++line) {
+    if (b->IsBlank(line)) continue;
+    const auto trimmed = [](std::string_view cell) {
+      const size_t first = cell.find_first_not_of(' ');
+      if (first == std::string_view::npos) return std::string();
+      return std::string(cell.substr(first, cell.find_last_not_of(' ') - first + 1));
+    };
+    lines.push_back({trimmed(b->Cell(line, 1)), trimmed(b->Cell(line, 2))});
+  }
+  return lines;
+}
+
+// What the grid's confirmation hands over to the window's caller.
+std::vector<ScheduleLine>* g_confirmed = nullptr;
+bool g_was_confirmed = false;
+
+uint16_t GridConfirmed(uint16_t action_class) {
+  if (action_class != engine::kFormConfirmed) return engine::kNothing;
+  if (g_confirmed) *g_confirmed = GridLines();
+  g_was_confirmed = true;
+  return engine::kNothing;
+}
+
+}  // namespace
+
+Status GenerateLines(std::vector<ScheduleLine>* lines) {
+  lines->clear();
+  int16_t count = 0;
+  int16_t days = 0;
+  int16_t months = 0;
+  int64_t total = 0;
+  (void)engine::VarInteger(engine::StrLit("VNE"), &count);
+  (void)engine::VarInteger(engine::StrLit("VCD"), &days);
+  (void)engine::VarInteger(engine::StrLit("VCM"), &months);
+  (void)engine::VarNumber(engine::StrLit("IMP#"), &total);
+  if (count < 1 || count > kMaxInstalments) {
+    return engine::ReportStatus(engine::kBadUserData, kCountRule);
+  }
+  engine::StrAreaScope scope;
+  const StrRef first = engine::EvalText(engine::StrLit("IDATE$"));
+  if (first.IsStatus()) return engine::StrCheck(first);
+  const std::string first_date(first.view());
+  const std::vector<int64_t> amounts = InstalmentAmounts(ToCents(total), count);
+  for (int32_t n = 1; n <= count; ++n) {
+    const uint16_t mark = engine::StrAreaMark();
+    const StrRef date =
+        PayDate(engine::StrView(first_date), 0, days, months, n, engine::StrLit(""));
+    if (date.IsStatus() || date.empty()) {
+      engine::StrAreaRelease(mark);
+      lines->clear();
+      return engine::ReportStatus(engine::kBadInputData, engine::StrView(first_date));
+    }
+    lines->push_back({std::string(date.view()), CentsText(amounts[size_t(n - 1)])});
+    engine::StrAreaRelease(mark);
+    Status status = Assign("VNEX=" + std::to_string(n));
+    if (status.ok()) status = Assign("C#=" + CentsText(amounts.front()));
+    if (!status.ok()) {
+      lines->clear();
+      return status;
+    }
+  }
+  return engine::kOk;
+}
+
+Status GenerateSchedule(std::vector<ScheduleLine>* lines) {
+  for (;;) {
+    const engine::AcceptResult result = engine::AcceptForm(kGeneratorTitle, kGeneratorFields);
+    if (!result.status.ok()) return result.status;
+    const Status status = GenerateLines(lines);
+    if (status != engine::kBadUserData) return status;
+    (void)engine::ShowStatus(status);
+  }
+}
+
+Status PaymentsMaintenance(StrRef parameters) {
+  if (engine::FunctionFind(kPayDateName) == 0) {
+    return engine::ReportStatus(engine::kFeatureRemoved, engine::StrLit("PayDate$ Not Defined"));
+  }
+  engine::StrAreaScope scope;
+  const StrRef expanded = engine::BracketExpand(engine::ListField(parameters, ',', kDocumentItem),
+                                                0, engine::StrLit(""));
+  if (expanded.IsStatus()) return engine::StrCheck(expanded);
+  const StrRef key_value = engine::EvalText(expanded);
+  if (key_value.IsStatus()) return engine::StrCheck(key_value);
+  const std::string key(key_value.view());
+  if (engine::StrTrim(key_value, engine::kTrimBoth).empty()) {
+    return engine::ReportStatus(engine::kBadInputData, engine::StrLit("PaymentsMaintenance"));
+  }
+  const std::string after(engine::ListField(parameters, ',', kAfterItem).view());
+  StrRef grid_fields = engine::TaskParam(kParamGrid, 0);
+  if (grid_fields.IsStatus() || grid_fields.empty()) grid_fields = kGridFields;
+  const std::string fields_text(grid_fields.view());
+  StrRef title = engine::TaskParam(kParamWindow, 0);
+  const std::string title_text(title.IsStatus() || title.empty() ? kGeneratorTitle.view()
+                                                                 : title.view());
+  const int32_t max_param = engine::StrToInt(engine::TaskParam(kParamMaxLines, 0));
+  const uint16_t max_lines =
+      max_param > 0 ? static_cast<uint16_t>(max_param) : engine::kDefaultMaxLines;
+
+  ScheduleFile f;
+  Status status = FindScheduleFile(&f);
+  std::vector<ScheduleLine> lines;
+  if (status.ok()) status = LoadLines(f, key, &lines);
+  if (status.ok() && lines.empty()) status = GenerateSchedule(&lines);
+  std::vector<ScheduleLine> confirmed;
+  bool was_confirmed = false;
+  if (status.ok()) {
+    uint16_t buffer = engine::kLinesBuffers;
+    const uint16_t rows = static_cast<uint16_t>(std::min<size_t>(lines.size(), max_lines));
+    std::vector<std::vector<std::string>> cells;
+    for (const ScheduleLine& line : lines) cells.push_back({line.date, line.amount});
+    status = engine::LinsGridPadCreate(engine::StrView(title_text), engine::StrView(fields_text),
+                                       rows, max_lines, nullptr, &GridConfirmed, &buffer, cells);
+    if (status.ok()) {
+      g_confirmed = &confirmed;
+      g_was_confirmed = false;
+      status = engine::WinRunModal(engine::WinTop());
+      g_confirmed = nullptr;
+      was_confirmed = g_was_confirmed;
+    }
+  }
+  if (status.ok() && !was_confirmed) status = engine::kUserCanceled;
+  if (status.ok()) status = SaveLines(f, key, confirmed);
+  if (f.opened_here) {
+    const Status closed = engine::FileClose(f.file);
+    if (status.ok()) status = closed;
+  }
+  if (status.ok() && !after.empty()) {
+    const StrRef effects = engine::BracketExpand(engine::StrView(after), 0, engine::StrLit(""));
+    status = effects.IsStatus() ? engine::StrCheck(effects) : engine::EvalStatus(effects);
+  }
+  return status;
+}
+
+uint16_t PaymentsHook(uint16_t action_class) {
+  if (action_class != engine::kFormConfirmed) return engine::kNothing;
+  const std::string line = engine::CompletionTaskLine();
+  const Status status = PaymentsMaintenance(engine::StrView(line));
+  // A cancelled schedule saved nothing: the form closes as after any other answer.
+  return status == engine::kUserCanceled ? engine::kOk : status.code();
+}
+
+Status RegisterPayments() { return RegisterPayDate(); }
+
+}  // namespace payments

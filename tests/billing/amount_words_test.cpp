@@ -1,0 +1,137 @@
+// FN$TXTN: amounts in Spanish words (the documented examples, the decimals, amounts below one,
+// negative amounts, and num2words as a second reader where its forms agree) and text wrapping.
+#include "billing/amount_words.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "engine/core/system_words.h"
+#include "engine/lang/function_fixture.h"
+#include "engine/lang/number.h"
+#include "oracle.h"
+#include "support/temp_folder.h"
+
+namespace billing {
+namespace {
+
+using engine::testing::ExprCase;
+
+class AmountWordsTest : public engine::testing::FunctionFixture {
+ protected:
+  void SetUp() override {
+    FunctionFixture::SetUp();
+    ASSERT_EQ(RegisterAmountWords(), engine::kOk);
+  }
+};
+
+TEST_F(AmountWordsTest, TheDocumentedExamples) {
+  Run("_DX=2");
+  const ExprCase cases[] = {
+      {"FN$TXTN(0)", ""},
+      {"FN$TXTN(16)", "dieciseis"},
+      {"FN$TXTN(21)", "veintiuno"},
+      {"FN$TXTN(35)", "treinta y cinco"},
+      {"FN$TXTN(30)", "treinta"},
+      {"FN$TXTN(100)", "cien"},
+      {"FN$TXTN(115)", "ciento quince"},
+      {"FN$TXTN(200)", "dos cientos"},
+      {"FN$TXTN(1000)", "mil"},
+      {"FN$TXTN(1234)", "mil dos cientos treinta y cuatro"},
+      {"FN$TXTN(2500)", "dos mil quinientos"},
+      {"FN$TXTN(15000)", "quince mil"},
+      {"FN$TXTN(21000)", "veintiuno mil"},
+      {"FN$TXTN(1234567)",
+       "un mill\xF3n dos cientos treinta y cuatro mil quinientos sesenta y siete"},
+      {"FN$TXTN(12.5)", "doce con cincuenta"},
+      {"FN$TXTN(-5)", "cinco negativas "},
+      {"FN$TXTN('1234.56')", "mil dos cientos treinta y cuatro con cincuenta y seis"},
+  };
+  CheckAll(cases);
+}
+
+// The forms the program settles where the rules leave them open: a units word after a hundreds
+// or thousands word stands apart, and an all-zero thousands group names no "mil".
+TEST_F(AmountWordsTest, UnitsAfterHundredsAndEmptyThousands) {
+  const ExprCase cases[] = {
+      {"FN$TXTN(101)", "ciento uno"},           {"FN$TXTN(1001)", "mil uno"},
+      {"FN$TXTN(2001)", "dos mil uno"},         {"FN$TXTN(1000000)", "un mill\xF3n"},
+      {"FN$TXTN(1001000)", "un mill\xF3n mil"}, {"FN$TXTN(3000005)", "tres millones cinco"},
+  };
+  CheckAll(cases);
+}
+
+// With _DX unset the decimals of _PRECIS apply, so that .50 and .05 read differently; amounts
+// below one read "cero con ...", negative ones too.
+TEST_F(AmountWordsTest, DecimalsAndAmountsBelowOne) {
+  Run("_DX=0");
+  const ExprCase cases[] = {
+      {"FN$TXTN(12.50)", "doce con cincuenta"},
+      {"FN$TXTN(12.05)", "doce con cinco"},
+      {"FN$TXTN(0.5)", "cero con cincuenta"},
+      {"FN$TXTN(0.07)", "cero con siete"},
+      {"FN$TXTN(-0.25)", "cero con veinticinco negativas "},
+  };
+  CheckAll(cases);
+  Run("_DX=3");
+  EXPECT_EQ(Eval("FN$TXTN(1.5)"), "uno con quinientos");
+}
+
+TEST_F(AmountWordsTest, AgreesWithNum2wordsWhereTheFormsAgree) {
+  engine::testing::TempFolder folder;
+  const std::string cases = (folder.path() / "words.txt").string();
+  std::ofstream out(cases, std::ios::binary);
+  std::mt19937_64 random(20260101);
+  std::vector<int64_t> numbers;
+  for (int64_t n = 1; n <= 2100; ++n) numbers.push_back(n);
+  for (int i = 0; i < 2000; ++i) numbers.push_back(static_cast<int64_t>(random() % 999999999) + 1);
+  for (const int64_t n : numbers) {
+    out << n << '|' << AmountWords(n * engine::PrecisScale(), 2) << '\n';
+  }
+  out.close();
+  const testing::OracleResult r = testing::RunOracle("words_oracle.py", cases);
+  EXPECT_EQ(r.exit_code, 0) << r.report.substr(0, 4000);
+}
+
+TEST_F(AmountWordsTest, TextWrapsIntoLinesOfTheWidth) {
+  const std::string text =
+      "Payment by bank transfer within thirty days of the invoice date to the account below, "
+      "thanks";
+  ASSERT_EQ(text.size(), 92u);
+  Run("T$='" + text + "'");
+  Run("_USER03=0");
+  std::string joined;
+  int lines = 0;
+  while (engine::SysWord(engine::kSysUser03) < static_cast<int16_t>(text.size()) && lines < 10) {
+    const std::string line = Eval("FN$TXTN(T$;40)");
+    EXPECT_LE(line.size(), 40u) << line;
+    EXPECT_NE(line.back(), ' ');
+    joined += (lines++ ? " " : "") + line;
+  }
+  EXPECT_EQ(lines, 3);
+  EXPECT_EQ(joined, text);
+  EXPECT_GT(engine::SysWord(engine::kSysUser03), static_cast<int16_t>(text.size()));
+  // Width 0: the whole rest, and the position back to the start.
+  Run("_USER03=8");
+  EXPECT_EQ(Eval("FN$TXTN(T$;0)"), text.substr(8));
+  EXPECT_EQ(engine::SysWord(engine::kSysUser03), 0);
+  // An amount resets the position.
+  Run("_USER03=5");
+  EXPECT_EQ(Eval("FN$TXTN(3)"), "tres");
+  EXPECT_EQ(engine::SysWord(engine::kSysUser03), 0);
+}
+
+TEST_F(AmountWordsTest, AWordLongerThanTheWidthIsCutNotLost) {
+  int32_t position = 0;
+  const std::string text = "ABCDEFGHIJKLMNOP QR";
+  EXPECT_EQ(WrapNext(text, 6, &position), "ABCDEF");
+  EXPECT_EQ(WrapNext(text, 6, &position), "GHIJKL");
+  EXPECT_EQ(WrapNext(text, 6, &position), "MNOP");
+  EXPECT_EQ(WrapNext(text, 6, &position), "QR");
+  EXPECT_GT(position, static_cast<int32_t>(text.size()));
+}
+
+}  // namespace
+}  // namespace billing

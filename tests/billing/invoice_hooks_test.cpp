@@ -1,0 +1,173 @@
+// The list hook of invoices, VAT registry records and payments, by document event (_AUX): a taken
+// number, an invoice whose number is not free stopping the list, registry records saved and
+// deleted, and only a registry with no records being the quiet 121 of message 1002.
+#include "billing/invoice_hooks.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/message_box.h"
+#include "engine/core/messages.h"
+#include "engine/core/string_slots.h"
+#include "engine/core/system_words.h"
+#include "engine/data/data_fixture.h"
+#include "engine/data/data_functions.h"
+#include "engine/data/field_ref.h"
+#include "engine/data/record_keys.h"
+#include "engine/lang/expression.h"
+
+namespace billing {
+namespace {
+
+using engine::testing::DefineTable;
+
+// What the user was shown.
+class RecordingDisplay : public engine::MessageDisplay {
+ public:
+  engine::BoxButton MessageBox(engine::StrRef text, engine::StrRef, int) override {
+    shown.push_back(engine::ToString(text));
+    return engine::BoxButton::kOk;
+  }
+  std::vector<std::string> shown;
+};
+
+// Files 1 to 14, of which 6 (the VAT registry: NUMBER N8, SERIES A1, N_LINE N4, BASE) and 14
+// (the invoices: NUMBER N8, SERIES A1, N_LINE N4, AMOUNT) matter; the invoice's registry records
+// are those of its number and series.
+class InvoiceHooksTest : public engine::testing::DataFixture {
+ protected:
+  void SetUp() override {
+    DataFixture::SetUp();
+    for (int f = 1; f <= kInvoiceFile; ++f) {
+      const std::string name = "file" + std::to_string(f);
+      if (f == kVatRegistryFile || f == kInvoiceFile) {
+        DefineTable(name.c_str(),
+                    {{"NUMBER", 8, 'N'}, {"SERIES", 1, 'A'}, {"N_LINE", 4, 'N'}, {"BASE", 12, '2'}},
+                    {{0, 13}});
+      } else {
+        DefineTable(name.c_str(), {{"CODE", 2, 'A'}}, {{0, 2}});
+      }
+    }
+    ASSERT_EQ(engine::AddFileOptions(kInvoiceFile,
+                                     engine::StrLit("6R1K1=FN$FLDS(NUMBER{14})+SERIES{14}")),
+              engine::kOk);
+    for (uint8_t f : {kVatRegistryFile, kInvoiceFile})
+      ASSERT_EQ(engine::FileOpen(f, 0), engine::kOk);
+    ASSERT_EQ(engine::SlotSet(engine::kGroupEnvironment, engine::kEnvAppName, engine::StrLit("TS")),
+              engine::kOk);
+    ASSERT_EQ(engine::SlotSet(engine::kGroupEnvironment, engine::kEnvSearchPath,
+                              engine::StrView(folder().path().string())),
+              engine::kOk);
+    engine::InstallFieldAccess();
+    engine::InstallDataFunctions();
+    engine::SetAppCatalogue(kCatalogue);
+    engine::SetMessageDisplay(&display_);
+    engine::SysWordSet(engine::kSysCurFil, kInvoiceFile);
+  }
+  void TearDown() override {
+    engine::SetMessageDisplay(nullptr);
+    engine::RemoveDataFunctions();
+    engine::RemoveFieldAccess();
+    engine::SetAppCatalogue(engine::StrLit(""));
+    engine::SysWordSet(engine::kSysAux, 0);
+    DataFixture::TearDown();
+  }
+  engine::Status List(int16_t event, const char* items) {
+    engine::SysWordSet(engine::kSysAux, event);
+    return InvoiceListHook(engine::StrFromC(items));
+  }
+  void Eval(const std::string& statements) {
+    ASSERT_EQ(engine::EvalStatus(engine::StrView(statements)), engine::kOk) << statements;
+  }
+  static std::string Record(int number, char series, int line, const char* base) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%8d%c%4d%12s", number, series, line, base);
+    return text;
+  }
+  // The live records of a file, in key order.
+  std::vector<std::string> Records(uint8_t file) {
+    if (engine::IndexEntryCount(file) == 0) return {};
+    return Walk(file, 1, 25);
+  }
+  std::vector<std::string> Registry() { return Records(kVatRegistryFile); }
+
+  RecordingDisplay display_;
+};
+
+TEST_F(InvoiceHooksTest, ATakenNumberIsRefusedWithItsMessage) {
+  Eval("SET$='1==1'");
+  EXPECT_EQ(List(2, "Invoice"), engine::kBadInputData);
+  ASSERT_EQ(display_.shown.size(), 1u);
+  EXPECT_EQ(display_.shown[0], "Invoice Number already exist. Please change current number");
+  Eval("SET$='1==0'");
+  EXPECT_EQ(List(2, "Invoice"), engine::kOk);
+  EXPECT_EQ(display_.shown.size(), 1u);
+}
+
+// On save, an invoice whose number is not free stops the list before its registry record.
+TEST_F(InvoiceHooksTest, AnInvoiceNotSavedSavesNoRegistryRecord) {
+  Put(kVatRegistryFile, Record(41, 'A', 1, "100.00"));
+  Eval("SET$='1==0'");
+  EXPECT_EQ(List(4, "Invoice,Registry"), engine::kBadInputData);
+  EXPECT_EQ(display_.shown.size(), 1u);
+  EXPECT_TRUE(Registry().empty());
+  // With the number free the registry record is inserted (SET$ not 0).
+  Eval("SET$='1'");
+  Put(kVatRegistryFile, Record(41, 'A', 1, "100.00"));
+  Eval("WR_EXP$='BASE{6}=121'");
+  EXPECT_EQ(List(4, "Registry"), engine::kOk);
+  ASSERT_EQ(Registry().size(), 1u);
+  EXPECT_EQ(Registry()[0].substr(13), "         121") << Registry()[0];
+}
+
+TEST_F(InvoiceHooksTest, DeletingTheRegistryOfAnInvoice) {
+  ASSERT_EQ(Insert(kVatRegistryFile, Record(41, 'A', 1, "100.00")), engine::kOk);
+  ASSERT_EQ(Insert(kVatRegistryFile, Record(41, 'A', 2, "50.00")), engine::kOk);
+  ASSERT_EQ(Insert(kVatRegistryFile, Record(42, 'A', 1, "70.00")), engine::kOk);
+  Put(kInvoiceFile, Record(41, 'A', 0, ""));
+  EXPECT_EQ(List(5, "Registry"), engine::kOk) << engine::testing::Show(engine::DetailText());
+  ASSERT_EQ(Registry().size(), 1u);
+  EXPECT_EQ(Registry()[0].substr(0, 9), "      42A");
+  // None left for 41: the quiet 121 that says so.
+  EXPECT_EQ(List(5, "Registry"), engine::kDetailOnly);
+  {
+    engine::StrAreaScope scope;
+    EXPECT_EQ(engine::ToString(engine::DetailText()), "VAT Registry data not found");
+  }
+}
+
+// A deletion that cannot be made (here: the current file has no relation to the registry, so
+// its records cannot be named) stays a failure instead of passing for "no records found".
+TEST_F(InvoiceHooksTest, AFailedDeletionIsAFailureNot121) {
+  ASSERT_EQ(Insert(kVatRegistryFile, Record(41, 'A', 1, "100.00")), engine::kOk);
+  engine::SysWordSet(engine::kSysCurFil, 1);
+  const engine::Status status = List(5, "Registry");
+  EXPECT_EQ(status, engine::kBadInputData);
+  EXPECT_EQ(Registry().size(), 1u);
+}
+
+TEST_F(InvoiceHooksTest, DeletingAnInvoiceRemovesItsRecordsAndRegistry) {
+  for (int line = 0; line <= 2; ++line) {
+    ASSERT_EQ(Insert(kInvoiceFile, Record(41, 'A', line, "10.00")), engine::kOk);
+  }
+  ASSERT_EQ(Insert(kInvoiceFile, Record(42, 'A', 0, "10.00")), engine::kOk);
+  ASSERT_EQ(Insert(kVatRegistryFile, Record(41, 'A', 1, "30.00")), engine::kOk);
+  Put(kInvoiceFile, Record(41, 'A', 0, ""));
+  EXPECT_EQ(List(5, "Invoice"), engine::kOk);
+  const std::vector<std::string> left = Records(kInvoiceFile);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].substr(0, 9), "      42A");
+  EXPECT_TRUE(Registry().empty());
+}
+
+TEST_F(InvoiceHooksTest, ItemsWithoutAnActionStopTheList) {
+  Eval("SET$='1==1'");
+  EXPECT_EQ(List(4, "Payments"), engine::kBadInputData);
+  EXPECT_EQ(List(2, "Nonsense,Invoice"), engine::kBadInputData);
+  EXPECT_TRUE(display_.shown.empty());  // the Invoice item after it never ran
+}
+
+}  // namespace
+}  // namespace billing

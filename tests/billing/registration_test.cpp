@@ -1,0 +1,55 @@
+// The invoicing module's registration: its functions in their documented order after the
+// engine's StatMove, PayDate$ last; its hook slots (8, 10, 11, 12 with the standard ones); its
+// catalogue; and the invoicing run's slot answering plainly while the run is not there.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "billing/billing_module.h"
+#include "billing/invoice_hooks.h"
+#include "engine/core/hooks.h"
+#include "engine/core/messages.h"
+#include "engine/lang/function_fixture.h"
+
+namespace billing {
+namespace {
+
+class RegistrationTest : public engine::testing::FunctionFixture {
+ protected:
+  void TearDown() override {
+    engine::SetAppCatalogue(engine::StrLit(""));
+    FunctionFixture::TearDown();
+  }
+};
+
+TEST_F(RegistrationTest, FunctionsHooksAndCatalogue) {
+  ASSERT_EQ(RegisterModule(), engine::kOk);
+  const char* names[] = {"StatMove", "FN$TXTN", "VATv", "VAT$",    "AUTONUM",
+                         "DocSer$",  "Iban$",   "Mod",  "PayDate$"};
+  uint16_t number = engine::kFirstModuleFunction;
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(engine::FunctionFind(engine::StrFromC(name)), number++);
+  }
+  for (const uint16_t slot : {engine::kHookDocSearch, uint16_t{10}, uint16_t{11}, uint16_t{12},
+                              engine::kHookSteps, engine::kHookLowLevel}) {
+    EXPECT_NE(engine::HookAt(slot), nullptr) << slot;
+  }
+  engine::StrAreaScope scope;
+  EXPECT_EQ(engine::ToString(engine::Message(kMsgNumberTaken)),
+            "Invoice Number already exist. Please change current number");
+  EXPECT_EQ(engine::ToString(engine::Message(1003)),
+            "Redundant data. %s identical registries. Confirm Deletion?");
+  EXPECT_EQ(engine::ToString(engine::Message(1012)), "SELL_DNOTES,REGISTRY,EXPIRATIONS");
+}
+
+TEST_F(RegistrationTest, TheInvoicingRunSlotAnswersWhileTheRunIsAbsent) {
+  EXPECT_EQ(InvoicingRunHook(engine::kFormConfirmed), engine::kFeatureRemoved);
+  engine::StrAreaScope scope;
+  EXPECT_EQ(engine::ToString(engine::DetailText()), "InvoicingRun");
+  EXPECT_EQ(InvoicingRunHook(3), engine::kNothing);
+  EXPECT_EQ(DocumentSearchHook(3), engine::kNothing);
+}
+
+}  // namespace
+}  // namespace billing
