@@ -43,7 +43,7 @@ TEST(HledgerExportTest, HledgerAcceptsTheExportAndAgreesWithTheJournal) {
   AppFolder books("");
   std::filesystem::copy(std::filesystem::path(ORVENDAL_SOURCE_DIR) / "ledger" / "app", books.apps(),
                         std::filesystem::copy_options::recursive);
-  std::string setup = "FILESELECT 'cojournal;4'\r\n";
+  std::string setup = "FILESELECT 'coaccount;4,cobalance;4,cojournal;4'\r\n";
   for (const Line& l : kLines) {
     setup += std::string("X=FILELOCATE('NEW';9)\r\nDATE{9}='") + l.date +
              "'\r\nENTRY{9}=" + std::to_string(l.entry) +
