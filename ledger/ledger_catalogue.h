@@ -19,8 +19,12 @@ inline constexpr uint8_t kFileAccounts = 8;
 inline constexpr uint8_t kFileJournal = 9;
 inline constexpr uint8_t kFilePeriods = 10;
 
-inline constexpr uint16_t kMsgAccountLine = 1011;  // an account line of a report
-inline constexpr uint16_t kMsgLineTotal = 1012;    // an addition to a report line
+inline constexpr uint16_t kMsgDeleteEntry = 1001;    // a line of a predefined entry deleted
+inline constexpr uint16_t kMsgNoInsert = 1002;       // a line inserted into a predefined entry
+inline constexpr uint16_t kMsgExistingEntry = 1003;  // a line moved to an entry that exists
+inline constexpr uint16_t kMsgUnbalanced = 1004;     // an entry left while it does not balance
+inline constexpr uint16_t kMsgAccountLine = 1011;    // an account line of a report
+inline constexpr uint16_t kMsgLineTotal = 1012;      // an addition to a report line
 inline constexpr uint16_t kMsgFieldNames = 1020;
 
 // The items of message 1020.

@@ -12,8 +12,11 @@
 #include "engine/shell/engine_start.h"
 #include "engine/shell/shell_tasks.h"
 #include "engine/shell/task_line.h"
+#include "engine/ui/documents.h"
 #include "ledger/balance_functions.h"
+#include "ledger/entry_order.h"
 #include "ledger/full_balance.h"
+#include "ledger/journal_window.h"
 #include "ledger/ledger_catalogue.h"
 #include "modules/payments/payment_schedule.h"
 
@@ -39,10 +42,12 @@ struct ModuleFunction {
 };
 // In the order the module registers them, after the engine's StatMove and StGetList.
 constexpr ModuleFunction kFunctions[] = {
+    {engine::StrLit("AcFitEntry"), &AcFitEntryFunction},
     {engine::StrLit("AcFullBalance"), &AcFullBalanceFunction},
     {engine::StrLit("AcGetAccount$"), &AcGetAccountFunction},
     {engine::StrLit("AcGetBalance"), &AcGetBalanceFunction},
     {engine::StrLit("AcGetEntry"), &AcGetEntryFunction},
+    {engine::StrLit("AcGetEntryNum"), &AcGetEntryNumFunction},
     {engine::StrLit("AcGetPerAcum"), &AcGetPerAcumFunction},
     {engine::StrLit("AcGetPAccount$"), &AcGetPAccountFunction},
     {engine::StrLit("AcBLabel"), &AcBLabelFunction},
@@ -51,6 +56,10 @@ constexpr ModuleFunction kFunctions[] = {
 
 constexpr uint16_t kParamWindows = engine::TaskParamNumber("WINDOWS$");
 constexpr uint16_t kHookWindowsTask = 12;
+constexpr uint16_t kHookRegistration = 13;
+constexpr uint16_t kHookRegistrationToo = 14;
+constexpr uint16_t kHookRenumbering = 15;
+constexpr uint16_t kHookJournalWindow = 17;
 
 // Hook slot 12: runs the task line of the task's WINDOWS$ parameter when the form is confirmed.
 uint16_t WindowsTaskHook(uint16_t action_class) {
@@ -64,6 +73,15 @@ Status RegisterModule() {
   (void)engine::RegisterHookAs<engine::TaskWindowHook>(&engine::StatStepsHook,
                                                        engine::kHookStatSteps);
   (void)engine::RegisterHookAs<engine::TaskWindowHook>(&WindowsTaskHook, kHookWindowsTask);
+  for (const auto& [hook, slot] : {std::pair{&RegistrationHook, kHookRegistration},
+                                   std::pair{&RegistrationHook, kHookRegistrationToo},
+                                   std::pair{&RenumberHook, kHookRenumbering},
+                                   std::pair{&JournalWindowHook, kHookJournalWindow}}) {
+    (void)engine::RegisterHookAs<engine::TaskWindowHook>(hook, slot);
+  }
+  // The journal window keeps its line keys unique and its entries balanced.
+  engine::SetLineKeyRepair(&RepairLineKey);
+  InstallJournalWindow();
   RegisterLedgerCatalogue();
   // The engine's functions come first among the module functions.
   Status status = engine::RegisterStatMove();

@@ -158,8 +158,18 @@ Status WriteNavigationLine(Doc& d, uint16_t line) {
   LineToRecord(d, line);
   StrAreaScope scope;
   const StrRef relations = StrView(ScreenOption("RELOPT%"));
-  status = found.IsError() ? found : Files().save(d.file, found == 0 ? 0x0700 : 0x0500, relations);
-  if (!status.IsError()) Files().log_line(d.file, found == 0);
+  // A new line never goes over a record it was not read from (one another program wrote with
+  // the same number): it is inserted beside it.
+  const bool over = found == 0 && !d.line_image.empty();
+  status = found.IsError() ? found : Files().save(d.file, over ? 0x0700 : 0x0500, relations);
+  if (!status.IsError()) Files().log_line(d.file, over);
+  // A key the file now holds twice is repaired (the line's record is current) in the same change.
+  bool repaired = false;
+  if (!status.IsError() && status != kUserCanceled && KeyRepair()) {
+    const Status repair = KeyRepair()(d.file);
+    repaired = repair == kLineKeyRepaired;
+    if (repair.IsError()) status = repair;
+  }
   if (status.IsError() || status == kUserCanceled) {
     status = Files().roll_back(status);
   } else {
@@ -167,8 +177,27 @@ Status WriteNavigationLine(Doc& d, uint16_t line) {
     if (!committed.ok()) status = committed;
   }
   status = Files().reopen(d.file, status);
+  if (repaired && status.ok()) status = ReloadLines(d);
   SysWordSet(kSysIer, static_cast<int16_t>(status.code()));
   return status;
+}
+
+Status ReloadLines(Doc& d) {
+  LinesBuffer* b = BufferOf(d);
+  const uint16_t current = b->current();
+  std::vector<uint32_t> records;
+  Status status = Files().lines(d.file, StrView(d.key), b->max_lines(), &records);
+  if (status.IsError()) return status;
+  b->Clear();
+  uint16_t line = 0;
+  for (const uint32_t record : records) {
+    status = Files().read(d.file, record);
+    if (!status.IsError()) status = FillLine(d, ++line, true);
+    if (status.IsError()) return status;
+  }
+  b->SetCurrent(std::clamp<uint16_t>(current, 1, std::max<uint16_t>(b->last(), 1)));
+  b->SetFlag(kLinesRedraw, true);
+  return kOk;
 }
 
 // Takes what was typed into the current line into the buffer; in navigation mode a changed line
@@ -313,6 +342,7 @@ Status DeleteLine(Doc& d) {
     StrAreaScope scope;
     if (!AskYes(Message(kDeleteMessage))) return kOk;
   }
+  d.deleted_number = StoredNumber(d, line);
   if (Navigation(d) && stored) {
     // The record is located by the document key and its line number before it goes.
     Status status = Files().find_line(d.file, StrView(d.key), StoredNumber(d, line));

@@ -82,11 +82,17 @@ struct Doc {
   // program changed it before it is written (empty for a line not on disk).
   std::string line_image;
   GridEventHandler pad_events = nullptr;  // a grid pad's own handler of its grid's events
+  uint16_t deleted_number = 0;            // navigation mode: the number of the line deleted last
 };
 
 const DocumentFiles& Files();
+// The application's repair of duplicated line keys, and its handler in front of the window's own.
+LineKeyRepair KeyRepair();
+DocumentActionFilter ActionFilter();
 bool HasFiles();
 void SetFiles(const DocumentFiles* files);
+void SetKeyRepair(LineKeyRepair repair);
+void SetActionFilter(DocumentActionFilter filter);
 std::vector<Doc>& Docs();
 Doc* DocOf(WinHandle window);
 inline FormWindow& FormOf(const Doc& d) { return *FormWindowOf(d.window); }
@@ -134,6 +140,9 @@ void EnterLines(Doc& d);
 [[nodiscard]] Status LeaveLines(Doc& d);
 [[nodiscard]] Status InsertLine(Doc& d);
 [[nodiscard]] Status DeleteLine(Doc& d);
+// The lines read again from the file (after their numbers changed on disk); the current line
+// stays where it was.
+[[nodiscard]] Status ReloadLines(Doc& d);
 
 // ---- Finding documents (document_browse.cpp)
 // True when nothing is unsaved, or the user agreed to lose it (0018).

@@ -38,8 +38,15 @@ namespace {
 
 const DocumentFiles* g_files = nullptr;
 std::vector<Doc> g_docs;
+LineKeyRepair g_key_repair = nullptr;
+DocumentActionFilter g_action_filter = nullptr;
 
 }  // namespace
+
+LineKeyRepair KeyRepair() { return g_key_repair; }
+DocumentActionFilter ActionFilter() { return g_action_filter; }
+void SetKeyRepair(LineKeyRepair repair) { g_key_repair = repair; }
+void SetActionFilter(DocumentActionFilter filter) { g_action_filter = filter; }
 
 const DocumentFiles& Files() { return *g_files; }
 bool HasFiles() { return g_files != nullptr; }
@@ -485,7 +492,14 @@ Status DocGridEvent(WinHandle window, uint16_t grid, uint16_t event) {
 Status DocActionWin(WinHandle window, ActionCode action) {
   Doc* d = DocOf(window);
   if (!d) return kOk;
-  Status status = DocAction(*d, action);
+  Status status = kOk;
+  if (d->kind == DocumentKind::kNavigation && ActionFilter() &&
+      ActionFilter()(window, &action, &status)) {
+    d = DocOf(window);
+    if (!d) return status;
+  } else {
+    status = DocAction(*d, action);
+  }
   if (d->closing) {
     // The native window goes with this answer; the engine window, the lines and the grid now.
     FormWindowClose(window);
@@ -501,6 +515,39 @@ Status DocActionWin(WinHandle window, ActionCode action) {
 }  // namespace
 
 void SetDocumentFiles(const DocumentFiles* files) { documents_internal::SetFiles(files); }
+
+void SetLineKeyRepair(LineKeyRepair repair) { documents_internal::SetKeyRepair(repair); }
+void SetDocumentActionFilter(DocumentActionFilter filter) {
+  documents_internal::SetActionFilter(filter);
+}
+
+bool CurrentDocumentLines(DocumentLines* lines) {
+  const LinesBuffer* current = LinesCurrent();
+  for (const Doc& d : Docs()) {
+    if (d.kind == DocumentKind::kPad || !current || BufferOf(d) != current) continue;
+    lines->window = d.window;
+    lines->file = d.file;
+    lines->buffer = d.buffer;
+    lines->flags = d.flags;
+    lines->key = d.key;
+    lines->number_column = d.number_column;
+    lines->deleted_number = d.deleted_number;
+    return true;
+  }
+  return false;
+}
+
+Status DocumentReload(WinHandle window) {
+  Doc* d = DocOf(window);
+  if (!d || !BufferOf(*d) || d->key.empty()) return kOk;
+  const Status status = ReloadLines(*d);
+  if (status.ok()) Display(*d);
+  return status;
+}
+
+void DocumentFlagsClear(WinHandle window, uint8_t flags) {
+  if (Doc* d = DocOf(window)) d->flags &= static_cast<uint8_t>(~flags);
+}
 
 uint8_t DocumentState(WinHandle window) {
   const Doc* d = DocOf(window);

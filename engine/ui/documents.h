@@ -108,6 +108,42 @@ enum class DocumentKind : uint8_t { kDialog, kNavigation, kPad };
                                        uint16_t* buffer,
                                        const std::vector<std::vector<std::string>>& initial = {});
 
+// What an application module sees of the document window whose lines are current (the one whose
+// lines expressions read): its data file, lines buffer, window flags (8: a line was inserted and
+// not yet saved), the document key, the column of each line's number on disk (navigation mode)
+// and the number the line deleted last had. False when no document window is current.
+struct DocumentLines {
+  WinHandle window = kNoWindow;
+  uint8_t file = 0;
+  uint16_t buffer = 0;
+  uint8_t flags = 0;
+  std::string key;
+  uint16_t number_column = 0;
+  uint16_t deleted_number = 0;
+};
+inline constexpr uint8_t kDocumentLineInserted = 8;
+bool CurrentDocumentLines(DocumentLines* lines);
+// The document's lines read again from its file (records another step wrote); the window shows
+// them.
+[[nodiscard]] Status DocumentReload(WinHandle window);
+// Clears window flags of the document window.
+void DocumentFlagsClear(WinHandle window, uint8_t flags);
+
+// Navigation documents of an application that keeps its line keys unique: after a line was
+// written (its record current), `repair` answers 0 when its key is unique, kLineKeyRepaired after
+// it made a key the file held more than once unique (in the same change as the writing; the
+// lines are then read again from the file), or a failure, which undoes the writing. Without a
+// repair a duplicated key stays as written.
+using LineKeyRepair = Status (*)(uint8_t file);
+inline constexpr uint16_t kLineKeyRepaired = 1;
+void SetLineKeyRepair(LineKeyRepair repair);
+
+// An application's handler in front of the navigation documents' own: it answers true when it
+// took the action (its result in *result), false to let the window handle the action (which it
+// may have changed into another).
+using DocumentActionFilter = bool (*)(WinHandle window, ActionCode* action, Status* result);
+void SetDocumentActionFilter(DocumentActionFilter filter);
+
 // The state (one of the maintenance states) of the document window (tests).
 uint8_t DocumentState(WinHandle window);
 

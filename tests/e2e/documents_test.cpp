@@ -506,13 +506,13 @@ TEST(DocumentsTest, TheJournalWritesEachLineAsItIsLeft) {
   EXPECT_EQ(balance, (std::map<std::string, long>{{"1", 0}, {"2", 0}}));
 
   // Entry 1 again: F8 on its second line (confirmed) deletes that line's record, found by the
-  // entry's key and the line's number.
+  // entry's key and the line's number; the line after it takes its number.
   const ProgramResult again = RunProgram(
       kLedger, books.Journal("text:01-31-26\nEnter\ntext:1\nEnter\nDown\nF8\ntext:Y\nCtrl+End\n"));
   EXPECT_EQ(again.exit_code, 0) << again.err;
   lines = books.Lines();
   std::sort(lines.begin(), lines.end());
-  EXPECT_EQ(lines, (std::vector<std::string>{"1/1 Invoice 1", "1/3 VAT", "2/1 Collected",
+  EXPECT_EQ(lines, (std::vector<std::string>{"1/1 Invoice 1", "1/2 VAT", "2/1 Collected",
                                              "2/2 Invoice 1"}));
 }
 

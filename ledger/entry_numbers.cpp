@@ -1,0 +1,189 @@
+// AcGetEntryNum: the entry number of the journal line being entered, from the entry variables
+// _LENT# (the current entry), _LDAT$ (its date), _LKEY$ (the key of the line last examined) and
+// QNC1# (the entry's running difference: 0 when it balances). Works in the journal window and
+// from a procedure alike.
+#include <string>
+
+#include "engine/core/string_area.h"
+#include "engine/core/system_words.h"
+#include "engine/core/text_ops.h"
+#include "engine/data/dictionary.h"
+#include "engine/data/record_buffer.h"
+#include "engine/data/record_file.h"
+#include "engine/data/record_keys.h"
+#include "engine/lang/dates.h"
+#include "engine/lang/expression.h"
+#include "engine/ui/documents.h"
+#include "ledger/balance_functions.h"
+#include "ledger/entry_order.h"
+#include "ledger/ledger_catalogue.h"
+
+namespace ledger {
+
+using engine::Status;
+using engine::StrRef;
+
+namespace {
+
+std::string Variable(const char* name) {
+  engine::StrAreaScope scope;
+  const StrRef value = engine::EvalText(engine::StrView(std::string(name)));
+  return value.IsStatus() ? std::string() : std::string(engine::TrimBlanks(value.view()));
+}
+
+int64_t Whole(const std::string& text) {
+  if (text.empty()) return 0;
+  try {
+    return std::stoll(text);
+  } catch (...) {
+    return 0;
+  }
+}
+
+Status SetVariable(const std::string& statement) {
+  engine::StrAreaScope scope;
+  return engine::EvalStatus(engine::StrView(statement));
+}
+
+struct JournalKey {
+  uint16_t date_width = 8;
+  uint16_t entry_width = 0;
+};
+
+Status KeyLayout(JournalKey* layout) {
+  uint16_t date = 0;
+  uint16_t entry = 0;
+  Status status = AcField(kFileJournal, AcItem::kDate, &date);
+  if (status.ok()) status = AcField(kFileJournal, AcItem::kEntry, &entry);
+  if (!status.ok()) return status;
+  layout->date_width = engine::FieldDefOf(kFileJournal, date).length;
+  layout->entry_width = engine::FieldDefOf(kFileJournal, entry).length;
+  return engine::kOk;
+}
+
+int64_t EntryPart(const JournalKey& layout, const std::string& key) {
+  if (key.size() <= layout.date_width) return 0;
+  return Whole(std::string(
+      engine::TrimBlanks(std::string_view(key).substr(layout.date_width, layout.entry_width))));
+}
+
+// _LENT# becomes the number of the last entry dated on or before `date`, _LDAT$ the date.
+Status LookUp(const JournalKey& layout, const std::string& date) {
+  int64_t entry = 0;
+  {
+    const KeptRecord kept(kFileJournal);
+    std::string text;
+    {
+      engine::StrAreaScope scope;
+      const StrRef next = engine::DateAdd(engine::StrView(date), 1, 'D');
+      text = next.IsStatus() || next.empty() ? date + "~" : std::string(next.view());
+    }
+    text.resize(engine::KeyLength(kFileJournal, 1, 0), ' ');
+    Status status = engine::KeyFind(kFileJournal, 1, engine::StrView(text), 0);
+    if (status.IsError()) return status;
+    status = engine::KeyStep(kFileJournal, engine::kStepPrevious);
+    if (status.IsError()) return status;
+    if (status == engine::kFound) {
+      engine::StrAreaScope scope;
+      const StrRef key =
+          engine::KeyValue(kFileJournal, 1, engine::BufferGet(kFileJournal, engine::kHalfCurrent));
+      entry = EntryPart(layout, std::string(key.view()));
+    }
+  }
+  Status status = SetVariable("_LENT#=" + std::to_string(entry));
+  if (status.ok()) status = SetVariable("_LDAT$='" + date + "'");
+  return status;
+}
+
+std::string TodayText() {
+  engine::StrAreaScope scope;
+  return std::string(engine::DateText(engine::Today()).view());
+}
+
+}  // namespace
+
+Status AcGetEntryNumFunction(engine::FunctionCall& call) {
+  Status status = call.ArgCount(1, 3);
+  if (!status.ok()) return status;
+  std::string date;
+  {
+    engine::StrAreaScope scope;
+    StrRef text;
+    status = call.ArgText(1, engine::StrLit(""), &text);
+    if (!status.ok()) return status;
+    date.assign(engine::TrimBlanks(text.view()));
+  }
+  const bool number_given = call.Given(2);
+  int64_t number = 0;
+  if (number_given) {
+    int64_t scaled = 0;
+    status = call.ArgNumber(2, 0, &scaled);
+    if (!status.ok()) return status;
+    std::string text;
+    {
+      engine::StrAreaScope scope;
+      StrRef value;
+      status = call.ArgText(2, engine::StrLit("0"), &value);
+      if (!status.ok()) return status;
+      text.assign(engine::TrimBlanks(value.view()));
+    }
+    number = Whole(text);
+  }
+  int16_t mode = 0;
+  status = call.ArgInteger(3, 0, &mode);
+  if (!status.ok()) return status;
+  JournalKey layout;
+  status = KeyLayout(&layout);
+  if (!status.ok()) return status;
+
+  bool looked_up = false;
+  if (date.empty()) {
+    date = Variable("_LDAT$");
+    if (date.empty()) date = TodayText();
+    status = LookUp(layout, date);
+    if (status.IsError()) return status;
+    looked_up = true;
+  }
+  // The line last examined: its key gives the current entry unless the window reports an error.
+  std::string read_key;
+  {
+    engine::StrAreaScope scope;
+    const StrRef half = engine::BufferGet(kFileJournal, engine::kHalfRead);
+    if (!half.IsStatus()) {
+      read_key.assign(engine::KeyValue(kFileJournal, 1, half).view());
+    }
+  }
+  const int16_t ier = engine::SysWord(engine::kSysIer);
+  if (!engine::TrimBlanks(read_key).empty() && read_key != Variable("_LKEY$")) {
+    status = SetVariable("_LKEY$='" + read_key + "'");
+    if (status.ok() && ier == 0) {
+      status = SetVariable("_LDAT$='" + read_key.substr(0, layout.date_width) + "'");
+      if (status.ok()) {
+        status = SetVariable("_LENT#=" + std::to_string(EntryPart(layout, read_key)));
+      }
+    }
+    if (status.IsError()) return status;
+  }
+  if (!looked_up && (date != Variable("_LDAT$") || (number_given && number == 0))) {
+    status = LookUp(layout, date);
+    if (status.IsError()) return status;
+    looked_up = true;
+  }
+  engine::DocumentLines doc;
+  const bool inserting = engine::CurrentDocumentLines(&doc) && doc.file == kFileJournal &&
+                         (doc.flags & engine::kDocumentLineInserted);
+  int64_t result = number_given && number != 0 ? number : Whole(Variable("_LENT#"));
+  if (mode != 0 || looked_up || (!number_given && ier != 0)) {
+    if (!inserting) {
+      const int64_t current = Whole(Variable("_LENT#"));
+      // The previous entry balances: a new one; otherwise the unbalanced entry goes on.
+      const bool balanced = engine::EvalNumber(engine::StrLit("QNC1#")) == 0;
+      result = balanced ? current + 1 : current;
+      status = SetVariable("_LENT#=" + std::to_string(result));
+      if (status.IsError()) return status;
+    }
+  }
+  return engine::ReturnWhole(result);
+}
+
+}  // namespace ledger

@@ -1,0 +1,213 @@
+// The journal window's own handling in front of the navigation document's (hook slot 17): the
+// lines of a predefined entry (a TYPE) are protected, F2 fills the amount that balances the
+// entry, QNC1# follows the entry's running difference, and an entry whose debits and credits
+// differ is never left without the user saying so.
+#include "ledger/journal_window.h"
+
+#include <string>
+#include <vector>
+
+#include "engine/core/message_box.h"
+#include "engine/core/messages.h"
+#include "engine/core/string_area.h"
+#include "engine/core/system_words.h"
+#include "engine/core/text_ops.h"
+#include "engine/data/record_buffer.h"
+#include "engine/lang/expression.h"
+#include "engine/lang/number.h"
+#include "engine/ui/documents.h"
+#include "engine/ui/forms.h"
+#include "engine/ui/keys.h"
+#include "engine/ui/lines_buffer.h"
+#include "engine/ui/maintenance.h"
+#include "ledger/ledger_catalogue.h"
+
+namespace ledger {
+
+using engine::Status;
+using engine::StrRef;
+
+namespace {
+
+constexpr uint16_t kWarningTitle = 8;
+constexpr uint8_t kCommandInsert = 9;
+constexpr uint8_t kCommandDelete = 10;
+constexpr uint8_t kCommandNew = 1;
+constexpr uint8_t kCommandDeleteDocument = 16;
+constexpr uint8_t kActionF2 = 20;
+
+// The columns of the journal's lines: debit and credit accounts and the amount.
+struct LineColumns {
+  uint16_t debit = 0;
+  uint16_t credit = 0;
+  uint16_t amount = 0;
+};
+
+bool FindColumns(const engine::LinesBuffer& b, LineColumns* out) {
+  uint16_t debit = 0;
+  uint16_t credit = 0;
+  uint16_t amount = 0;
+  if (!AcField(kFileJournal, AcItem::kAssetAcc, &debit).ok() ||
+      !AcField(kFileJournal, AcItem::kPassAcc, &credit).ok() ||
+      !AcField(kFileJournal, AcItem::kAmount, &amount).ok()) {
+    return false;
+  }
+  for (uint16_t c = 1; c <= b.column_count(); ++c) {
+    const engine::LineColumn& column = b.column(c);
+    if (column.file != kFileJournal) continue;
+    if (column.field == debit) out->debit = c;
+    if (column.field == credit) out->credit = c;
+    if (column.field == amount) out->amount = c;
+  }
+  return out->amount != 0 && (out->debit != 0 || out->credit != 0);
+}
+
+int64_t Amount(std::string_view text) {
+  std::string digits(engine::TrimBlanks(text));
+  int64_t value = 0;
+  engine::StrAreaScope scope;
+  if (engine::NumberFromText(engine::StrView(digits), &value).ok()) return value;
+  std::erase(digits, ',');
+  return engine::NumberFromText(engine::StrView(digits), &value).ok() ? value : 0;
+}
+
+// One line's values: from the grid, or for the line being edited from its fields.
+struct LineValues {
+  bool debit = false;
+  bool credit = false;
+  int64_t amount = 0;
+};
+
+LineValues ValuesOf(const engine::LinesBuffer& b, const LineColumns& c, uint16_t line,
+                    bool edited) {
+  const auto cell = [&](uint16_t column) -> std::string {
+    if (column == 0) return {};
+    if (edited) {
+      engine::StrAreaScope scope;
+      const StrRef text = engine::FormFieldText(b.column(column).screen_field);
+      return text.IsStatus() ? std::string() : std::string(engine::TrimBlanks(text.view()));
+    }
+    return std::string(engine::TrimBlanks(b.Cell(line, column)));
+  };
+  return LineValues{!cell(c.debit).empty(), !cell(c.credit).empty(), Amount(cell(c.amount))};
+}
+
+// The entry's difference C - D over its lines (a line with both accounts balances itself),
+// leaving out the line being edited or taking it as its fields give it.
+int64_t Difference(const engine::LinesBuffer& b, const LineColumns& c, bool with_current,
+                   bool editing) {
+  int64_t difference = 0;
+  const uint16_t last = std::max<uint16_t>(b.last(), editing ? b.current() : 0);
+  for (uint16_t line = 1; line <= last; ++line) {
+    const bool current = editing && line == b.current();
+    if (current && !with_current) continue;
+    const LineValues v = ValuesOf(b, c, line, current);
+    if (v.debit == v.credit) continue;
+    difference += v.credit ? v.amount : -v.amount;
+  }
+  return difference;
+}
+
+void SetQnc(int64_t difference) {
+  engine::StrAreaScope scope;
+  const StrRef text = engine::NumberToText(difference);
+  if (text.IsStatus()) return;
+  (void)engine::EvalStatus(engine::StrView("QNC1#=" + std::string(text.view())));
+}
+
+std::string MoneyText(int64_t value) {
+  engine::StrAreaScope scope;
+  const StrRef text = engine::NumberToText(value);
+  return text.IsStatus() ? std::string() : std::string(text.view());
+}
+
+bool Predefined() {
+  uint16_t type = 0;
+  if (!AcField(kFileJournal, AcItem::kType, &type).ok()) return false;
+  engine::StrAreaScope scope;
+  const StrRef value = engine::FieldGet(kFileJournal, type);
+  return !value.IsStatus() && !engine::TrimBlanks(value.view()).empty();
+}
+
+// F2 on the amount: the amount that balances the entry (negated for a line with a credit
+// account, item 15 of message 1020).
+bool FillBalance(const engine::LinesBuffer& b, const LineColumns& c) {
+  engine::FormWindow* form = engine::CurrentFormWindow();
+  if (!form || form->current != b.column(c.amount).screen_field) return false;
+  const int64_t qnc = Difference(b, c, false, true);
+  const LineValues v = ValuesOf(b, c, b.current(), true);
+  const int64_t fill = v.credit ? -qnc : qnc;
+  if (fill == 0) return false;
+  const std::string text = MoneyText(fill < 0 ? -fill : fill);
+  engine::StrAreaScope scope;
+  (void)engine::FormFieldStore(form->current, engine::StrView(text), engine::kStoreTyped);
+  return true;
+}
+
+// An entry left while it does not balance: the user says whether to leave it so.
+bool MayLeave(const engine::LinesBuffer& b, const LineColumns& c, bool editing) {
+  const int64_t difference = Difference(b, c, true, editing);
+  SetQnc(difference);
+  if (difference == 0 || b.last() == 0) return true;
+  std::string question;
+  {
+    engine::StrAreaScope scope;
+    const StrRef text = engine::Message(kMsgUnbalanced);
+    if (!text.IsStatus()) question.assign(text.view());
+  }
+  if (const size_t at = question.find("%s"); at != std::string::npos) {
+    question.replace(at, 2, MoneyText(difference));
+  }
+  engine::StrAreaScope scope;
+  return engine::AskYes(engine::StrView(question));
+}
+
+bool JournalAction(engine::WinHandle window, engine::ActionCode* action, Status* result) {
+  engine::DocumentLines doc;
+  if (!engine::CurrentDocumentLines(&doc) || doc.window != window || doc.file != kFileJournal) {
+    return false;
+  }
+  const engine::LinesBuffer* b = engine::LinesAt(doc.buffer);
+  LineColumns columns;
+  if (!b || !FindColumns(*b, &columns)) return false;
+  const uint8_t state = engine::DocumentState(window);
+  const bool editing = state == engine::kStateLines;
+  SetQnc(Difference(*b, columns, true, editing));
+  const uint8_t action_class = engine::ActionClass(*action);
+  const uint8_t argument = engine::ActionArgument(*action);
+  *result = engine::kOk;
+  if (action_class == engine::kActNavigate && argument == kCommandInsert && editing &&
+      Predefined() && b->current() >= 2) {
+    engine::StrAreaScope scope;
+    (void)engine::ShowMessage(engine::Message(kMsgNoInsert), engine::Message(kWarningTitle),
+                              engine::kBoxWarning);
+    return true;
+  }
+  if (action_class == engine::kActNavigate && argument == kCommandDelete && editing &&
+      Predefined()) {
+    engine::StrAreaScope scope;
+    if (!engine::AskYes(engine::Message(kMsgDeleteEntry))) return true;
+    *action = engine::MakeAction(engine::kActNavigate, kCommandDeleteDocument);
+    return false;
+  }
+  if (action_class == kActionF2 && editing) {
+    if (FillBalance(*b, columns)) return true;
+    return false;
+  }
+  const bool leaving = action_class == engine::kActEndForm ||
+                       (action_class == engine::kActNavigate && argument == kCommandNew) ||
+                       (action_class == engine::kActCancel && state == engine::kStateEditing);
+  if (leaving && state >= engine::kStateEditing && !MayLeave(*b, columns, editing)) return true;
+  return false;
+}
+
+}  // namespace
+
+uint16_t JournalWindowHook(uint16_t) {
+  if (engine::SysWord(engine::kSysAux) == 1) InstallJournalWindow();
+  return engine::kOk;
+}
+
+void InstallJournalWindow() { engine::SetDocumentActionFilter(&JournalAction); }
+
+}  // namespace ledger

@@ -1,0 +1,210 @@
+// The registration of a document as a journal entry (hook slots 13 and 14): when the form that
+// confirms it is accepted, the entry shown in the journal window below is written anew from the
+// form's task parameters (the "ACC," ones into the journal, the "REGIS." ones into the register,
+// file 6). Everything is checked before the first record changes, and the whole registration is
+// one change through the rollback log: a failure leaves the journal and the register as they were.
+#include <string>
+
+#include "engine/core/error_latch.h"
+#include "engine/core/hooks.h"
+#include "engine/core/string_area.h"
+#include "engine/core/string_slots.h"
+#include "engine/core/system_words.h"
+#include "engine/core/text_ops.h"
+#include "engine/data/dictionary.h"
+#include "engine/data/record_buffer.h"
+#include "engine/data/record_file.h"
+#include "engine/data/record_keys.h"
+#include "engine/data/relational_update.h"
+#include "engine/data/rollback_log.h"
+#include "engine/lang/definitions.h"
+#include "engine/ui/documents.h"
+#include "engine/ui/forms.h"
+#include "ledger/entry_order.h"
+#include "ledger/journal_window.h"
+#include "ledger/ledger_catalogue.h"
+
+namespace ledger {
+
+using engine::Status;
+using engine::StrRef;
+
+namespace {
+
+constexpr StrRef kWindowCheck = engine::StrLit("AcRegistryOperDev");
+constexpr StrRef kContexts = engine::StrLit("ACC,REGIS");
+constexpr uint16_t kParamRelopt = engine::TaskParamNumber("RELOPT%");
+constexpr uint16_t kParamSet = engine::TaskParamNumber("SET$");
+constexpr uint16_t kParamWrite = engine::TaskParamNumber("WR_EXP$");
+constexpr uint16_t kParamUntil = engine::TaskParamNumber("EOT_EXP$");
+
+std::string Param(uint16_t n) {
+  engine::StrAreaScope scope;
+  const StrRef value = engine::TaskParam(n, 0);
+  return value.IsStatus() ? std::string() : std::string(value.view());
+}
+
+// The parameters of one step ("ACC." with _AUX 1, "REGIS." with _AUX 2).
+struct Step {
+  uint8_t file = 0;
+  std::string start, step, record, until, relopt;
+};
+
+Step ReadStep(uint8_t file, int16_t aux) {
+  engine::SysWordSet(engine::kSysAux, aux);
+  Step s{file,
+         Param(kParamSet),
+         Param(engine::kParamReadCondition),
+         Param(kParamWrite),
+         Param(kParamUntil),
+         Param(kParamRelopt)};
+  return s;
+}
+
+std::string KeyPrefix(uint8_t file, uint16_t half, uint16_t length) {
+  engine::StrAreaScope scope;
+  const StrRef record = engine::BufferGet(file, half);
+  if (record.IsStatus()) return {};
+  return std::string(engine::KeyValue(file, 1, record).view()).substr(0, length);
+}
+
+uint16_t PrefixLength(uint8_t file) {
+  const engine::KeySegments segments = engine::KeySegmentsOf(file, 1);
+  return segments.count < 2 ? 0
+                            : engine::KeyLength(file, 1, static_cast<uint16_t>(segments.count - 1));
+}
+
+Status RelationList(uint8_t file, const std::string& relopt, std::string* list);
+
+// The records whose key 1 begins with the prefix, deleted (with their relational updates undone
+// when `relations` is given).
+Status DeleteEntry(uint8_t file, const std::string& prefix, const std::string* relations) {
+  for (;;) {
+    Status status = engine::KeyFind(file, 1, engine::StrView(prefix), 0);
+    if (status.IsError()) return status;
+    if (status != engine::kFound ||
+        !KeyPrefix(file, engine::kHalfCurrent, 0xFFFF).starts_with(prefix)) {
+      return engine::kOk;
+    }
+    if (relations) {
+      std::string list;
+      status = RelationList(file, *relations, &list);
+      if (status.ok()) {
+        status = engine::SaveWithRelations(engine::kSaveDelete, file, engine::StrView(list),
+                                           engine::StrLit(""));
+      }
+    } else {
+      status = engine::RecordDelete(file, 0);
+    }
+    if (status.IsError()) return status;
+  }
+}
+
+// The relational-update list of a file from RELOPT%, its texts loaded.
+Status RelationList(uint8_t file, const std::string& relopt, std::string* list) {
+  const bool loaded = engine::RelupLoaded(file);
+  Status status = engine::RelupLoad(file, engine::StrView(relopt));
+  if (!status.ok()) return status;
+  engine::StrAreaScope scope;
+  const StrRef value = engine::RelupDefaultList(file, engine::StrView(relopt), !loaded);
+  if (value.IsStatus()) return engine::StrCheck(value);
+  list->assign(value.view());
+  return engine::kOk;
+}
+
+// Whether the register holds records of the entry: only then was it registered before, and only
+// then are the journal's lines of that entry replaced (an entry typed by hand is never taken out).
+bool Registered(const std::string& prefix) {
+  const Status status = engine::KeyFind(kFileRegister, 1, engine::StrView(prefix), 0);
+  return status == engine::kFound &&
+         KeyPrefix(kFileRegister, engine::kHalfCurrent, 0xFFFF).starts_with(prefix);
+}
+
+Status Insert(const Step& s, uint32_t* count) {
+  std::string list;
+  if (s.file == kFileJournal) {
+    const Status status = RelationList(s.file, s.relopt, &list);
+    if (!status.ok()) return status;
+  }
+  const auto nothing = []() { return Status(engine::kOk); };
+  return engine::InsertWhile(s.file, engine::StrView(s.start), engine::StrView(s.step),
+                             engine::StrView(s.record), engine::StrView(list),
+                             engine::StrView(s.until), nothing, nothing, count);
+}
+
+// Every field of the form passes its check.
+Status FormChecked() {
+  const engine::FormScreen* screen = engine::CurrentFormScreen();
+  for (uint16_t n = 1; screen && n <= screen->fields.size(); ++n) {
+    const Status status = engine::FormFieldCheck(n);
+    if (!status.ok()) return status;
+  }
+  return engine::kOk;
+}
+
+Status Register() {
+  // The window below shows the entry; without it nothing is changed.
+  engine::DocumentLines doc;
+  if (!engine::CurrentDocumentLines(&doc) || doc.file != kFileJournal) {
+    return engine::ReportStatus(engine::kInternalError, kWindowCheck);
+  }
+  Status status = FormChecked();
+  if (!status.ok()) return status;
+  // A registration made before (the journal's read copy) is replaced.
+  const uint16_t length = PrefixLength(kFileJournal);
+  const std::string old_prefix = KeyPrefix(kFileJournal, engine::kHalfRead, length);
+  if (length == 0) return engine::ReportStatus(engine::kBadInputData, kWindowCheck);
+  // The steps' parameters under the "ACC,REGIS" contexts, read before anything changes.
+  const int16_t aux = engine::SysWord(engine::kSysAux);
+  std::string contexts;
+  {
+    engine::StrAreaScope scope;
+    const StrRef saved = engine::SlotGet(engine::kGroupDiagnostics, engine::kDiagContextNames);
+    if (!saved.IsStatus()) contexts.assign(saved.view());
+    status = engine::SlotSet(engine::kGroupDiagnostics, engine::kDiagContextNames, kContexts);
+  }
+  const Step journal = ReadStep(kFileJournal, 1);
+  const Step regis = ReadStep(kFileRegister, 2);
+  engine::SysWordSet(engine::kSysAux, aux);
+  if (status.ok() && engine::TrimBlanks(journal.record).empty()) {
+    status = engine::ReportStatus(engine::kBadInputData, engine::StrLit("ACC.WR_EXP$"));
+  }
+  uint32_t inserted = 0;
+  if (status.ok()) {
+    engine::TransactionBegin();
+    // A registration made before is taken out first: the register's records and the entry's lines.
+    const std::string relations = Param(kParamRelopt);
+    if (!engine::TrimBlanks(old_prefix).empty() && Registered(old_prefix)) {
+      status = DeleteEntry(kFileRegister, old_prefix, nullptr);
+      if (status.ok()) status = DeleteEntry(kFileJournal, old_prefix, &relations);
+    }
+    if (status.ok()) {
+      engine::SysWordSet(engine::kSysAux, 1);
+      status = Insert(journal, &inserted);
+    }
+    if (status.ok()) {
+      uint32_t registered = 0;
+      engine::SysWordSet(engine::kSysAux, 2);
+      status = Insert(regis, &registered);
+    }
+    engine::SysWordSet(engine::kSysAux, aux);
+    status = status.ok() ? engine::TransactionCommit() : engine::TransactionRollBack(status);
+  }
+  {
+    engine::StrAreaScope scope;
+    (void)engine::SlotSet(engine::kGroupDiagnostics, engine::kDiagContextNames,
+                          engine::StrView(contexts));
+  }
+  if (!status.ok()) return status;
+  return engine::DocumentReload(doc.window);
+}
+
+}  // namespace
+
+uint16_t RegistrationHook(uint16_t action_class) {
+  if (action_class != engine::kFormConfirmed) return engine::kNothing;
+  const Status status = Register();
+  return status.IsError() ? status.code() : engine::kOk;
+}
+
+}  // namespace ledger

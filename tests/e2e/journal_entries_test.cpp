@@ -1,0 +1,452 @@
+// The journal's entries in the real ledger program on its bundled application: the order numbers
+// of an entry's lines as lines are inserted and deleted in the journal window, the repair of a
+// line key found twice, entry numbers asked from a procedure, the renumbering of entries over a
+// period, and the journal read back from disk by the independent reader and handed to hledger,
+// which must accept every entry as balanced and agree that renumbering changed no balance.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+#include "tmux_session.h"
+
+namespace orvendal::e2e {
+namespace {
+
+constexpr const char* kJournalWidths = "8,6,4,2,10,10,12,40,15,1";
+constexpr const char* kJournalKeys = "1:8+9:6+15:4";
+constexpr const char* kPeriodWidths = "10,8,14,14";
+constexpr const char* kPeriodKeys = "1:10+11:8";
+constexpr const char* kJournal = "/RUN:'LnNavMain CODOCS;1,1,-1,-1,9'";
+
+struct Posting {
+  std::string debit, credit, amount, text;
+};
+
+// The keys that type the lines of an entry already open; each line left is confirmed.
+std::string TypedLines(const std::vector<Posting>& postings) {
+  std::string keys;
+  for (const Posting& p : postings) {
+    keys += "text:" + p.debit + "\nEnter\ntext:" + p.credit + "\nEnter\ntext:" + p.amount +
+            "\nEnter\ntext:" + p.text + "\nEnter\ntext:Y\n";
+  }
+  return keys;
+}
+
+std::string Open(const std::string& date, const std::string& entry) {
+  return "text:" + date + "\nEnter\ntext:" + entry + "\nEnter\n";
+}
+
+// A line that balances itself: both accounts.
+Posting Both(const std::string& text) { return {"6290000000", "5720000001", "10", text}; }
+
+class Books : public AppFolder {
+ public:
+  Books() : AppFolder("") {
+    std::filesystem::copy(std::filesystem::path(ORVENDAL_SOURCE_DIR) / "ledger" / "app", apps(),
+                          std::filesystem::copy_options::recursive);
+  }
+  ProgramResult Journal(const std::string& keys) const {
+    Write("keys.txt", keys);
+    std::filesystem::remove(std::filesystem::path(work()) / "screens.txt");
+    return Run(kLedger, {kJournal},
+               {{"ORVENDAL_KEYS", "keys.txt"}, {"ORVENDAL_SCREENS", "screens.txt"}});
+  }
+  ProgramResult Procedure(const std::string& text) const {
+    Write("STEP.PRC", text);
+    return Run(kLedger, {"/RUN:'PrcExec STEP.PRC'"});
+  }
+  std::vector<std::vector<std::string>> Records() const {
+    return ReadRecordFields(*this, "cojournal", kJournalWidths, kJournalKeys);
+  }
+  // "entry/line concept" of the lines on disk, in key order.
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    for (const auto& f : Records()) lines.push_back(f[1] + "/" + f[2] + " " + f[7]);
+    const auto order = [](const std::string& t) {
+      return std::pair(std::stoi(t), std::stoi(t.substr(t.find('/') + 1)));
+    };
+    std::sort(lines.begin(), lines.end(),
+              [&](const std::string& a, const std::string& b) { return order(a) < order(b); });
+    return lines;
+  }
+  // The journal as hledger reads it: one transaction per entry, each line a debit posting, a
+  // credit posting or both.
+  std::string Hledger() const {
+    std::map<std::string, std::string> entries;
+    for (const auto& f : Records()) {
+      std::string& t = entries[f[0] + " " + f[1]];
+      if (t.empty()) {
+        t = f[0].substr(0, 4) + "-" + f[0].substr(4, 2) + "-" + f[0].substr(6, 2) + " entry " +
+            f[1] + "\n";
+      }
+      if (!f[4].empty()) t += "  a:" + f[4] + "  " + f[6] + " EUR\n";
+      if (!f[5].empty()) t += "  a:" + f[5] + "  -" + f[6] + " EUR\n";
+    }
+    std::string journal;
+    for (const auto& [key, text] : entries) journal += text + "\n";
+    return journal;
+  }
+};
+
+// Every key of the journal on disk once.
+void ExpectUniqueKeys(const Books& books) {
+  std::set<std::string> keys;
+  for (const auto& f : books.Records()) {
+    EXPECT_TRUE(keys.insert(f[0] + "/" + f[1] + "/" + f[2]).second)
+        << "duplicate key " << f[0] << "/" << f[1] << "/" << f[2];
+  }
+}
+
+ProgramResult Hledger(const Books& books, const std::vector<std::string>& args) {
+  books.Write("books.journal", books.Hledger());
+  ProgramRun run;
+  run.args = {"-f", books.work() + "/books.journal"};
+  run.args.insert(run.args.end(), args.begin(), args.end());
+  return RunProgram("/usr/bin/hledger", run);
+}
+
+using Texts = std::vector<std::string>;
+
+// The line-order cases: insert before line 3 of 1-5, delete it again, insert and delete at once,
+// append after the last line.
+TEST(JournalEntriesTest, LinesKeepConsecutiveOrderNumbers) {
+  Books books;
+  ASSERT_EQ(books
+                .Journal(Open("01-31-26", "1") +
+                         TypedLines({Both("L1"), Both("L2"), Both("L3"), Both("L4"), Both("L5")}) +
+                         "Ctrl+End\n")
+                .exit_code,
+            0);
+  ASSERT_EQ(books.Lines(), Texts({"1/1 L1", "1/2 L2", "1/3 L3", "1/4 L4", "1/5 L5"}));
+
+  struct Case {
+    const char* what;
+    std::string keys;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"insert before line 3",
+       "Down\nDown\nF9\ntext:6290000000\nEnter\ntext:5720000001\nEnter\ntext:10\nEnter\n"
+       "text:New\nCtrl+End\n",
+       {"1/1 L1", "1/2 L2", "1/3 New", "1/4 L3", "1/5 L4", "1/6 L5"}},
+      {"delete line 3",
+       "Down\nDown\nF8\ntext:Y\nCtrl+End\n",
+       {"1/1 L1", "1/2 L2", "1/3 L3", "1/4 L4", "1/5 L5"}},
+      {"delete a line inserted and not written",
+       "Down\nDown\nF9\nF8\nCtrl+End\n",
+       {"1/1 L1", "1/2 L2", "1/3 L3", "1/4 L4", "1/5 L5"}},
+      {"delete line 4",
+       "Down\nDown\nDown\nF8\ntext:Y\nCtrl+End\n",
+       {"1/1 L1", "1/2 L2", "1/3 L3", "1/4 L5"}},
+      {"a new line after line 4",
+       "Down\nDown\nDown\nDown\ntext:6290000000\nEnter\ntext:5720000001\nEnter\ntext:10\n"
+       "Enter\ntext:Added\nCtrl+End\n",
+       {"1/1 L1", "1/2 L2", "1/3 L3", "1/4 L5", "1/5 Added"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ProgramResult r = books.Journal(Open("01-31-26", "1") + c.keys);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(books.Lines(), c.lines);
+    ExpectUniqueKeys(books);
+  }
+  const ProgramResult checked = Hledger(books, {"print"});
+  EXPECT_EQ(checked.exit_code, 0) << checked.err;
+}
+
+// A line written while its key is on disk twice (lines numbered 1, 2, 2, 3): the later line 3
+// becomes 4, the line just written keeps 2 and the other line numbered 2 becomes 3, nothing is
+// lost, and the repair is logged.
+TEST(JournalEntriesTest, ALineKeyFoundTwiceIsRepaired) {
+  Books books;
+  std::string insert = "FILESELECT 'coaccount;4,cobalance;4,cojournal'\r\n";
+  const std::pair<int, const char*> lines[] = {{1, "A"}, {2, "B"}, {2, "C"}, {3, "D"}};
+  for (const auto& [number, text] : lines) {
+    insert += "X=FILELOCATE('NEW';9)\r\nDATE{9}='20260131'\r\nENTRY{9}=1\r\nN_LINE{9}=" +
+              std::to_string(number) +
+              "\r\nASSET_ACC{9}='6290000000'\r\nPASS_ACC{9}='5720000001'\r\nAMOUNT{9}=5\r\n"
+              "CONCEPT{9}='" +
+              text + "'\r\nRC_INSERT 'cojournal'\r\n";
+  }
+  ASSERT_EQ(books.Procedure(insert).exit_code, 0);
+  // Line 2 (B) changed and left.
+  const ProgramResult r = books.Journal(
+      Open("01-31-26", "1") + "Down\nEnter\nEnter\nEnter\ntext:B2\nEnter\ntext:Y\n" + "Ctrl+End\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(books.Lines(), Texts({"1/1 A", "1/2 B2", "1/3 C", "1/4 D"}));
+  ExpectUniqueKeys(books);
+  const std::string log = books.Read(books.Find("COlog.txt"));
+  EXPECT_NE(log.find("NavsOrderUnique: 20260131     1"), std::string::npos) << log;
+}
+
+// AcGetEntryNum from a procedure: on an empty journal 1; with entries 1 to 3 on the date the next
+// is 4 while the entry before balances (QNC1# 0), and stays 3 while it does not.
+TEST(JournalEntriesTest, EntryNumbersFollowTheJournalAndTheRunningDifference) {
+  Books books;
+  const auto ask = [&books](const std::string& qnc, const std::string& date) {
+    EXPECT_EQ(
+        books
+            .Procedure("FILESELECT 'coaccount;4,cobalance;4,cojournal'\r\nQNC1#=" + qnc +
+                       "\r\nX=WRITE('n.txt';-3;'n'+FN$TRIM(AcGetEntryNum('" + date + "';0;1)))\r\n")
+            .exit_code,
+        0);
+    // The number after its mark (a zero is written as nothing).
+    const std::string text = books.Read("n.txt").substr(1);
+    return text.empty() ? 0 : std::stoi(text);
+  };
+  EXPECT_EQ(ask("0", "20260131"), 1);
+  EXPECT_EQ(ask("12.5", "20260131"), 0);
+  std::string insert = "FILESELECT 'coaccount;4,cobalance;4,cojournal'\r\n";
+  for (const auto& [date, entry] : std::vector<std::pair<std::string, int>>{
+           {"20260105", 1}, {"20260131", 2}, {"20260131", 3}, {"20260210", 4}}) {
+    insert += "X=FILELOCATE('NEW';9)\r\nDATE{9}='" + date +
+              "'\r\nENTRY{9}=" + std::to_string(entry) +
+              "\r\nN_LINE{9}=1\r\nASSET_ACC{9}='6290000000'\r\nPASS_ACC{9}='5720000001'\r\n"
+              "AMOUNT{9}=1\r\nRC_INSERT 'cojournal'\r\n";
+  }
+  ASSERT_EQ(books.Procedure(insert).exit_code, 0);
+  EXPECT_EQ(ask("0", "20260131"), 4);
+  EXPECT_EQ(ask("-3", "20260131"), 3);
+  EXPECT_EQ(ask("0", "20260120"), 2);
+  EXPECT_EQ(ask("0", "20261231"), 5);
+}
+
+// Renumbering January from 10: entries 3, 3, 7 on the 5th and 2 on the 12th become 10, 10, 11
+// and 12, entries 14 and 15 on the 26th 13 and 14; February stays; hledger accepts the journal and
+// its balances are those of before.
+TEST(JournalEntriesTest, RenumberingAPeriodKeepsEveryBalance) {
+  Books books;
+  std::string insert = "FILESELECT 'coaccount;4,cobalance;4,cojournal'\r\n";
+  struct Line {
+    const char* date;
+    int entry;
+    int line;
+    const char* debit;
+    const char* credit;
+    const char* amount;
+  };
+  const Line lines[] = {
+      {"20260105", 3, 1, "4300000001", "", "121"},
+      {"20260105", 3, 2, "", "7000000000", "100"},
+      {"20260105", 3, 3, "", "4770000000", "21"},
+      {"20260105", 7, 1, "6000000000", "", "50"},
+      {"20260105", 7, 2, "", "4000000001", "50"},
+      {"20260112", 2, 1, "5720000001", "", "121"},
+      {"20260112", 2, 2, "", "4300000001", "121"},
+      // Numbered from 13, entry 14 would take the number entry 15 still has.
+      {"20260126", 14, 1, "6260000000", "5720000001", "4"},
+      {"20260126", 15, 1, "6290000000", "5720000001", "6"},
+      {"20260203", 1, 1, "6260000000", "", "8"},
+      {"20260203", 1, 2, "", "5720000001", "8"},
+  };
+  for (const Line& l : lines) {
+    insert += std::string("X=FILELOCATE('NEW';9)\r\nDATE{9}='") + l.date +
+              "'\r\nENTRY{9}=" + std::to_string(l.entry) +
+              "\r\nN_LINE{9}=" + std::to_string(l.line) + "\r\nASSET_ACC{9}='" + l.debit +
+              "'\r\nPASS_ACC{9}='" + l.credit + "'\r\nAMOUNT{9}=" + l.amount +
+              "\r\nRC_INSERT 'cojournal'\r\n";
+  }
+  ASSERT_EQ(books.Procedure(insert).exit_code, 0);
+  const ProgramResult before = Hledger(books, {"balance", "--flat", "-O", "csv"});
+  ASSERT_EQ(before.exit_code, 0) << before.err;
+  const auto periods = ReadRecordFields(books, "cobalance", kPeriodWidths, kPeriodKeys);
+
+  books.Write("input.txt", "AcceptRun COENTRIES,1\r\n");
+  books.Write("keys.txt", "text:01-01-26\nEnter\ntext:01-31-26\nEnter\ntext:10\nEnter\n");
+  const ProgramResult r = books.Run(kLedger, {"/INPUT:input.txt"}, {{"ORVENDAL_KEYS", "keys.txt"}});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::vector<std::string> keys;
+  for (const auto& f : books.Records()) keys.push_back(f[0] + "/" + f[1] + "/" + f[2]);
+  EXPECT_EQ(keys, Texts({"20260105/10/1", "20260105/10/2", "20260105/10/3", "20260105/11/1",
+                         "20260105/11/2", "20260112/12/1", "20260112/12/2", "20260126/13/1",
+                         "20260126/14/1", "20260203/1/1", "20260203/1/2"}));
+  const ProgramResult after = Hledger(books, {"balance", "--flat", "-O", "csv"});
+  EXPECT_EQ(after.exit_code, 0) << after.err;
+  EXPECT_EQ(after.out, before.out);
+  EXPECT_EQ(ReadRecordFields(books, "cobalance", kPeriodWidths, kPeriodKeys), periods);
+}
+
+// F2 on the amount of the line that closes an entry fills the difference; an entry left while
+// it does not balance asks first, and "no" keeps it open for the line that balances it.
+TEST(JournalEntriesTest, F2BalancesAnEntryAndAnUnbalancedOneIsNeverLeftSilently) {
+  Books books;
+  const ProgramResult r = books.Journal(
+      Open("02-10-26", "1") +
+      "text:4000000001\nEnter\nEnter\ntext:60.50\nEnter\ntext:Supplier\nEnter\ntext:Y\n"
+      "Enter\ntext:5720000001\nEnter\nF2\nEnter\ntext:Payment\nCtrl+End\n" +
+      Open("02-11-26", "2") +
+      "text:6260000000\nEnter\nEnter\ntext:30\nEnter\ntext:Fee\nCtrl+End\n" +
+      "text:N\nEnter\ntext:Y\nEnter\ntext:5720000001\nEnter\nF2\nEnter\ntext:Bank fee\n" +
+      "Ctrl+End\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string screens = books.Read("screens.txt");
+  EXPECT_EQ(Occurrences(screens, "The entry does not balance (difference -30"), 1u) << screens;
+  std::vector<std::string> lines;
+  for (const auto& f : books.Records()) {
+    lines.push_back(f[1] + "/" + f[2] + " " + f[4] + "|" + f[5] + " " + f[6]);
+  }
+  EXPECT_EQ(lines, Texts({"1/1 4000000001| 60.5", "1/2 |5720000001 60.5", "2/1 6260000000| 30",
+                          "2/2 |5720000001 30"}));
+  const ProgramResult checked = Hledger(books, {"print"});
+  EXPECT_EQ(checked.exit_code, 0) << checked.err;
+}
+
+// On a terminal: the journal from the menu, a bank payment typed with F2 balancing it, a line
+// inserted in the middle of the entry, and the program closed; the journal on disk is numbered
+// in order and hledger accepts it.
+TEST(JournalEntriesTest, AJournalEntryIsTypedOnATerminal) {
+  ASSERT_FALSE(TmuxProgram().empty()) << "tmux is needed (scripts/setup installs it)";
+  Books books;
+  TmuxSession tmux(80, 24);
+  ASSERT_TRUE(
+      tmux.Start(books.work(), kLedger, {{"ORVENDAL_HOST", "terminal"}, {"LANG", "C.UTF-8"}}))
+      << tmux.error();
+  const auto joined = [&tmux]() {
+    std::string text;
+    for (const std::string& line : tmux.Capture()) text += line + "\n";
+    return text;
+  };
+  ASSERT_TRUE(tmux.WaitFor("Orvendal Accounts")) << joined();
+  tmux.Keys({"F10", "J", "Enter"});
+  ASSERT_TRUE(tmux.WaitFor("Renumber entries")) << joined();
+  tmux.Keys({"Enter"});
+  ASSERT_TRUE(tmux.WaitFor("File Maintenance")) << joined();
+  const auto type = [&tmux](const std::string& text) {
+    tmux.Literal(text);
+    tmux.Keys({"Enter"});
+  };
+  type("03-02-26");
+  type("1");
+  ASSERT_TRUE(tmux.WaitFor("Line editing")) << joined();
+  type("4000000001");
+  tmux.Keys({"Enter"});
+  type("80");
+  type("Supplier 1");
+  ASSERT_TRUE(tmux.WaitFor("Data Change")) << joined();
+  tmux.Keys({"y"});
+  tmux.Keys({"Enter"});
+  type("5720000001");
+  tmux.Keys({"F2"});
+  ASSERT_TRUE(tmux.WaitFor("80.00")) << joined();
+  tmux.Keys({"Enter"});
+  type("Bank");
+  ASSERT_TRUE(tmux.WaitFor("Data Change")) << joined();
+  tmux.Keys({"y"});
+  // A line inserted before the second: a bank fee paid with the payment.
+  tmux.Keys({"Up", "F9"});
+  type("6260000000");
+  type("5720000001");
+  type("2");
+  tmux.Literal("Fee");
+  tmux.Keys({"C-End"});
+  ASSERT_TRUE(tmux.WaitFor("New/Print Disabled")) << joined();
+  tmux.Keys({"Escape"});
+  ASSERT_TRUE(tmux.WaitFor("F10 or Alt")) << joined();
+  tmux.Keys({"Escape"});
+  ASSERT_TRUE(tmux.WaitFor("Do you want to Close Program?")) << joined();
+  tmux.Keys({"y"});
+  EXPECT_EQ(tmux.WaitForExit(), 0) << joined();
+  EXPECT_EQ(books.Lines(), Texts({"1/1 Supplier 1", "1/2 Fee", "1/3 Bank"}));
+  ExpectUniqueKeys(books);
+  const ProgramResult checked = Hledger(books, {"print"});
+  EXPECT_EQ(checked.exit_code, 0) << checked.err;
+}
+
+// A sale invoice registered as a journal entry from the journal window: its lines (customer,
+// sales, VAT) written with the predefined type, its register record beside them; the entry is
+// then protected (no line inserted after the first, a line's deletion asks for the whole entry)
+// and hledger accepts it.
+TEST(JournalEntriesTest, ASaleInvoiceIsRegisteredAsAProtectedEntry) {
+  Books books;
+  books.Write("input.txt", "LnNavMain CODOCS;1,1,-1,-1,9\r\nAcceptRun COENTRIES,2\r\n");
+  books.Write("keys.txt",
+              "text:01-20-26\nEnter\ntext:5\nEnter\ntext:4300000001\nEnter\ntext:A-7\nEnter\n"
+              "text:100\nEnter\ntext:21\nEnter\n");
+  const ProgramResult r = books.Run(kLedger, {"/INPUT:input.txt"}, {{"ORVENDAL_KEYS", "keys.txt"}});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  // In the journal window the entry is protected: Insert on its second line is refused, Delete
+  // asks for the whole entry ("no" keeps it).
+  const ProgramResult protected_entry =
+      books.Journal(Open("01-20-26", "5") + "Down\nF9\nEnter\nF8\ntext:N\nCtrl+End\n");
+  EXPECT_EQ(protected_entry.exit_code, 0) << protected_entry.err;
+  EXPECT_NE(protected_entry.err.find("Asiento Predefinido"), std::string::npos)
+      << protected_entry.err;
+  EXPECT_NE(protected_entry.err.find("Delete Full Entry?"), std::string::npos)
+      << protected_entry.err;
+  std::vector<std::string> lines;
+  for (const auto& f : books.Records()) {
+    lines.push_back(f[0] + "/" + f[1] + "/" + f[2] + " " + f[3] + " " + f[4] + "|" + f[5] + " " +
+                    f[6] + " " + f[7]);
+  }
+  EXPECT_EQ(lines, Texts({"20260120/5/1 SI 4300000001| 121 Invoice A-7",
+                          "20260120/5/2 SI |7000000000 100 Invoice A-7",
+                          "20260120/5/3 SI |4770000000 21 Invoice A-7"}));
+  const auto registered =
+      ReadRecordFields(books, "coregis", "8,6,4,1,6,10,15,8,12,5,12,12,12", "1:8+9:6+15:4");
+  ASSERT_EQ(registered.size(), 1u);
+  EXPECT_EQ(registered[0][0] + "/" + registered[0][1] + " " + registered[0][5] + " " +
+                registered[0][6] + " " + registered[0][8] + " " + registered[0][10] + " " +
+                registered[0][12],
+            "20260120/5 4300000001 A-7 100 21 121");
+  const ProgramResult checked = Hledger(books, {"print"});
+  EXPECT_EQ(checked.exit_code, 0) << checked.err;
+}
+
+// Without the journal window below the form there is no entry to register into: the
+// registration says so ("AcRegistryOperDev") before it changes anything.
+TEST(JournalEntriesTest, ARegistrationWithoutTheJournalWindowChangesNothing) {
+  Books books;
+  books.Write("input.txt", "AcceptRun COENTRIES,2\r\n");
+  books.Write("keys.txt",
+              "text:01-20-26\nEnter\ntext:5\nEnter\ntext:4300000001\nEnter\ntext:A-7\nEnter\n"
+              "text:100\nEnter\ntext:21\nEnter\nEnter\n");
+  const ProgramResult r = books.Run(kLedger, {"/INPUT:input.txt"}, {{"ORVENDAL_KEYS", "keys.txt"}});
+  EXPECT_NE(r.err.find("AcRegistryOperDev"), std::string::npos) << r.err;
+  EXPECT_TRUE(books.Records().empty());
+  EXPECT_TRUE(ReadRecordFields(books, "coregis", "8,6,4,1,6,10,15,8,12,5,12,12,12", "1:8+9:6+15:4")
+                  .empty());
+}
+
+// Import stores records a procedure prepared: mode 0 the journal's current record with its
+// relational updates (the period balances follow), mode 1 the register's, mode 2 the records an
+// import definition's conditions build; a definition whose check fails stores nothing (126).
+TEST(JournalEntriesTest, ImportStoresPreparedRecords) {
+  Books books;
+  books.WriteApp("IMP.PPN",
+                 "01 SET$=\"N=0;1\"\r\n01 RD_COND$=\"N=N+1\"\r\n"
+                 "01 WR_EXP$=\"DATE{9}='20260302';ENTRY{9}=2;N_LINE{9}=N;"
+                 "ASSET_ACC{9}=CHK$(N==1;'6260000000';'');PASS_ACC{9}=CHK$(N==2;'5720000001';'');"
+                 "AMOUNT{9}=3;1\"\r\n01 EOT_EXP$=\"N>=2\"\r\n"
+                 "02 ALARM$=\"0\"\r\n02 WR_EXP$=\"1\"\r\n");
+  const ProgramResult r = books.Procedure(
+      "FILESELECT 'coaccount;4,cobalance;4,coregis;4,cojournal'\r\n"
+      "X=FILELOCATE('NEW';9)\r\nDATE{9}='20260301'\r\nENTRY{9}=1\r\nN_LINE{9}=1\r\n"
+      "ASSET_ACC{9}='5720000001'\r\nPASS_ACC{9}='7690000000'\r\nAMOUNT{9}=7\r\n"
+      "S0=Import(0)\r\n"
+      "X=FILELOCATE('NEW';6)\r\nDATE{6}='20260301'\r\nENTRY{6}=1\r\nN_LINE{6}=1\r\n"
+      "DOCUMENT{6}='R-1'\r\nS1=Import(1)\r\n"
+      "S2=Import(2;'IMP,1')\r\nS3=Import(2;'IMP,2')\r\n"
+      "X=WRITE('s.txt';-3;'s'+FN$TRIM(S0)+','+FN$TRIM(S1)+','+FN$TRIM(S2)+','+FN$TRIM(S3))\r\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(books.Read("s.txt"), "s,,,126");
+  EXPECT_EQ(books.Lines(), Texts({"1/1 ", "2/1 ", "2/2 "}));
+  EXPECT_EQ(
+      ReadRecordFields(books, "coregis", "8,6,4,1,6,10,15,8,12,5,12,12,12", "1:8+9:6+15:4").size(),
+      1u);
+  // The period balance of the income account for March holds the line stored by mode 0.
+  bool income = false;
+  for (const auto& f : ReadRecordFields(books, "cobalance", kPeriodWidths, kPeriodKeys)) {
+    if (f[0] == "7690000000" && f[1] == "20260301") income = f[3] == "7";
+  }
+  EXPECT_TRUE(income);
+}
+
+}  // namespace
+}  // namespace orvendal::e2e
