@@ -95,6 +95,22 @@ class AppFolder {
   engine::testing::TempFolder root_;
 };
 
+// The NAME=value items of a text, separated by ';' (as procedures write their results).
+inline std::map<std::string, std::string> ParseAssignments(const std::string& text) {
+  std::map<std::string, std::string> values;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = text.find(';', at);
+    const std::string item =
+        text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    const size_t equals = item.find('=');
+    if (equals != std::string::npos) values[item.substr(0, equals)] = item.substr(equals + 1);
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return values;
+}
+
 // The independent reader of data files (tests/tools/read_records.py).
 inline const std::string kRecordReader =
     std::string(ORVENDAL_SOURCE_DIR) + "/tests/tools/read_records.py";

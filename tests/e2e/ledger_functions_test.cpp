@@ -58,19 +58,7 @@ class Books : public AppFolder {
 
 // The NAME=value; items of out.txt.
 std::map<std::string, std::string> Results(const Books& books) {
-  std::map<std::string, std::string> values;
-  const std::string text = books.Has("out.txt") ? books.Read("out.txt") : "";
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t end = text.find(';', at);
-    const std::string item =
-        text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    const size_t equals = item.find('=');
-    if (equals != std::string::npos) values[item.substr(0, equals)] = item.substr(equals + 1);
-    if (end == std::string::npos) break;
-    at = end + 1;
-  }
-  return values;
+  return ParseAssignments(books.Has("out.txt") ? books.Read("out.txt") : "");
 }
 
 std::string Put(const std::string& name, const std::string& expression) {

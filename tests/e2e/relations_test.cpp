@@ -47,21 +47,6 @@ std::string Report(const char* account) {
          "')==0),WRITE('out.txt';-1;'" + account + "='+FN$TRIM(B#)+'/'+FN$TRIM(S#)+'/'+N$+';')\r\n";
 }
 
-std::map<std::string, std::string> Parse(const std::string& text) {
-  std::map<std::string, std::string> values;
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t end = text.find(';', at);
-    const std::string item =
-        text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    const size_t equals = item.find('=');
-    if (equals != std::string::npos) values[item.substr(0, equals)] = item.substr(equals + 1);
-    if (end == std::string::npos) break;
-    at = end + 1;
-  }
-  return values;
-}
-
 TEST(RelationsTest, TheLedgerKeepsBalancesThroughRelations) {
   AppFolder app("ledger");
   app.WriteApp("CODICC.DAT", kDictionary);
@@ -85,7 +70,7 @@ TEST(RelationsTest, TheLedgerKeepsBalancesThroughRelations) {
       {"A100", "120.5/120.5/Cash"},  // the account made by the script keeps its name
       {"A200", "13.75/13.75/"},      // made by the relation from cleared buffers: no name
       {"A300", "//"}};               // nothing left: zero is the empty number text
-  EXPECT_EQ(Parse(app.Read("out.txt")), expected) << app.Read("out.txt");
+  EXPECT_EQ(ParseAssignments(app.Read("out.txt")), expected) << app.Read("out.txt");
 
   // Another run of the program finds the balances on disk.
   r = app.Run(kLedger, {"/RUN:'ExpEval FILESEL('accounts;1'),FILEFIND('A200';1;1),"
