@@ -71,12 +71,16 @@ Status DefineFromStruct(uint8_t* target) {
   return status;
 }
 
-// Runs the task items in order; the first failure stops them.
+// A status that stops the list: a cancel, another user-level condition (122 to 127) or an error.
+bool StopsTheList(Status status) { return status >= kUserCanceled && status != kNothing; }
+
+// Runs the task items in order; the first item that ends with a status of 122 or more stops them
+// and its status is the result (a step the user cancelled or refused is no success).
 Status RunItems(uint8_t target, StrRef tasks) {
   const uint16_t count = ListCount(tasks, ',');
   if (count == 0) return ReportStatus(kBadInputData, StrLit("RelationRecalc"));
   Status status = kOk;
-  for (uint16_t n = 1; n <= count && !IsEvalFailure(status); ++n) {
+  for (uint16_t n = 1; n <= count && !StopsTheList(status); ++n) {
     StrAreaScope scope;
     const StrRef text = StrTrim(ListField(tasks, ',', n), kTrimBoth);
     if (text.empty()) continue;
@@ -85,10 +89,10 @@ Status RunItems(uint8_t target, StrRef tasks) {
     bool step = false;
     StrRef parameters;
     status = CurrentDataTasks().ParseItem(item, &step, &parameters);
-    if (!status.ok()) break;
+    if (!status.ok()) return status;
     status = step ? RecalcStep(target, parameters) : CurrentDataTasks().RunTask(item);
   }
-  return IsEvalFailure(status) ? status : Status(kOk);
+  return StopsTheList(status) ? status : Status(kOk);
 }
 
 }  // namespace
@@ -168,6 +172,8 @@ Status RelationRecalc(uint8_t target, StrRef tasks) {
     if (status.ok() && IndexEntryCount(target) != 0) {
       status = ReportStatus(kFileExist, FileBaseName(target));
     }
+    // The items work on the fresh target: it is the current file while they run.
+    if (status.ok()) SysWordSet(kSysCurFil, target);
     if (status.ok()) status = RunItems(target, tasks);
     const Status closed = VirtualClose(target);
     if (status.ok()) status = closed;
@@ -182,7 +188,7 @@ Status RelationRecalc(uint8_t target, StrRef tasks) {
     if (status.ok()) status = restored;
   }
   SysWordSet(kSysCurFil, current);
-  if (IsEvalFailure(status)) (void)ShowStatus(status);
+  if (StopsTheList(status)) (void)ShowStatus(status);
   return status;
 }
 

@@ -50,6 +50,20 @@ void ForgetConfirmed(WinHandle window) {
   g_confirmed.erase(std::remove(g_confirmed.begin(), g_confirmed.end(), window), g_confirmed.end());
 }
 
+// The windows whose confirmation the completion refused with a status of 122 or more (a cancel, a
+// user-level condition or an error): that status, not a plain cancel, is the form's result.
+std::vector<std::pair<WinHandle, uint16_t>> g_refused;
+
+uint16_t TakeRefusal(WinHandle window) {
+  for (auto it = g_refused.begin(); it != g_refused.end(); ++it) {
+    if (it->first != window) continue;
+    const uint16_t answer = it->second;
+    g_refused.erase(it);
+    return answer;
+  }
+  return kOk;
+}
+
 bool IsAcceptingKey(uint16_t key) {
   return key == kKeyEnter || key == kKeyTab || key == kKeyDown || key == kKeyPgDn ||
          key == kKeyCtrlEnd;
@@ -82,6 +96,7 @@ Status Confirm(FormWindow& w) {
   const Status result = answer == kNothing ? Status(kAnswerClose) : Status(answer);
   // Only an answer that closes the form confirms it (an error of 128 and more has bit 8 too).
   if ((result & 8) && result < kDetailOnly) g_confirmed.push_back(native);
+  if (result >= kUserCanceled && result != kNothing) g_refused.emplace_back(native, answer);
   return result;
 }
 
@@ -418,6 +433,7 @@ AcceptResult AcceptForm(StrRef title, StrRef spec, Status (*handler)(WinHandle, 
 
 AcceptResult RunFormWindow(WinHandle window, bool alone, int16_t saved_field) {
   SetLastKey(kKeyOther);
+  (void)TakeRefusal(window);  // left by an earlier window of the same handle
   if (CurrentWindowHost().IsWindow(window)) (void)WinRunModal(window);
   if (CurrentWindowHost().IsWindow(window)) WinDestroy(window);
   if (alone) WinCancelQuit();
@@ -427,6 +443,8 @@ AcceptResult RunFormWindow(WinHandle window, bool alone, int16_t saved_field) {
   AcceptResult result = CollectFormResults(!confirmed            ? kKeyEsc
                                            : IsAcceptingKey(key) ? key
                                                                  : kKeyEnter);
+  const uint16_t refused = TakeRefusal(window);
+  if (refused != kOk && !confirmed) result.status = refused;
   ForgetConfirmed(window);
   FormWindowClose(window);
   SysWordSet(kSysCurEdFld, saved_field);

@@ -228,6 +228,67 @@ TEST(FormsTest, TheLedgerRunsTheWindowsTaskOfAConfirmedForm) {
   EXPECT_TRUE(app.Has("win.txt"));
 }
 
+// The ledger's hook 7: a form with ACCEPT_PRC% 7 runs the task items of its STEPS$ in order on a
+// fresh copy of the file its RESET$ names (the current file meanwhile, with bit 2 of _SCRSTAT
+// set); the accounts of the data folder are left as they were. A step that ends with a status of
+// 122 or more (the user cancels a form, a step fails) stops the list there, and that status is
+// the form's: the INPUT script stops too, and an error is the program's exit code.
+TEST(FormsTest, AFormRunsItsStepsOnAFreshCopyOfItsFile) {
+  FormsApp app;
+  const std::string found =
+      "ExpEval X=WRITE('real.txt';-3;FN$TRIM(FILEFIND('4300';1;1))+'/'+FN$TRIM(FILEFIND('9999';1;"
+      "1)))";
+  const ProgramResult r =
+      app.Ask({"ExpEval FILESEL('ACCOUNTS;4')", "AcceptRun FORMS,14", "AcceptRun FORMS,18", found,
+               "ExpEval X=WRITE('ran.txt';-3;'ran')"},
+              {"text:4300", "Enter", "text:Suppliers", "Enter", "text:Totals", "Enter"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(app.Read("fill.txt"), "Totals/1");  // the copy held nothing before
+  EXPECT_EQ(std::stoi(app.Read("recalc.txt")) & 2, 2);
+  // In the data folder's file 4300 is found (0, written as nothing); 9999, which went to the copy
+  // only, is not (2, past the last key).
+  EXPECT_EQ(app.Read("real.txt"), "/2");
+  EXPECT_TRUE(app.Has("ran.txt"));
+
+  struct Case {
+    const char* what;
+    std::string steps;
+    std::vector<std::string> keys;
+    int exit_code;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"a step cancelled",
+       "'AcceptRun FORMS,1','PrcExec RECALC.PRC'",
+       {"text:Totals", "Enter", "Esc"},
+       0,
+       "User Canceled"},
+      {"a step that fails",
+       "'PrcExec NOSUCH.PRC','PrcExec RECALC.PRC'",
+       {"text:Totals", "Enter"},
+       164,
+       "NOSUCH"},
+      {"a recalculation step without texts",
+       "'Perform 1,1','PrcExec RECALC.PRC'",
+       {"text:Totals", "Enter"},
+       163,
+       "No RELOPT defined"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FormsApp failing;
+    std::string forms = failing.ReadApp("FORMS.PPN");
+    forms += "19 STEPS$=\"" + c.steps + "\"\r\n";
+    failing.WriteApp("FORMS.PPN", forms);
+    const ProgramResult f =
+        failing.Ask({"AcceptRun FORMS,19", "ExpEval X=WRITE('ran.txt';-3;'ran')"}, c.keys);
+    EXPECT_EQ(f.exit_code, c.exit_code) << f.err;
+    EXPECT_NE(f.err.find(c.said), std::string::npos) << f.err;
+    EXPECT_FALSE(failing.Has("recalc.txt"));
+    EXPECT_FALSE(failing.Has("ran.txt"));
+  }
+}
+
 // FILEDEF$ binds fields to the fields of a data file: what is typed goes into the record, which
 // the form's steps save; an entry that names no field is refused with its text.
 TEST(FormsTest, FieldsBoundToADataFileFillItsRecord) {
