@@ -5,7 +5,10 @@
 // with qpdf, pdftotext and pdfimages (the company's header image on every page).
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -146,10 +149,13 @@ TEST(BundledReportsTest, TheLedgerListsItsJournalAndTheLedgerOfAnAccount) {
   }
   ProgramResult r = books.Keys(kLedger, "LnNavMain CODOCS;1,1,-1,-1,9", keys);
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  books.Write("JOURNAL.PRC", "REPORT 'COREPORTS.PPN,1'\r\n");
-  r = books.Run(kLedger, {"/RUN:'PrcExec JOURNAL.PRC'"});
+  r = books.Run(kLedger, {"/RUN:'PrcExec COJOURNAL.PRC'"});  // the menu's Journal listing
   EXPECT_EQ(r.exit_code, 0) << r.err;
   const std::string journal = books.Read("journal.txt");
+  EXPECT_EQ(journal.find("does not balance by"), std::string::npos) << journal;
+  EXPECT_EQ(LineWith(journal, "Entries that do not balance").find_first_of("123456789"),
+            std::string::npos)
+      << journal;
   EXPECT_NE(LineWith(journal, "Sale").find("700000"), std::string::npos) << journal;
   EXPECT_NE(LineWith(journal, "Collected").find("02-28-26"), std::string::npos) << journal;
   EXPECT_NE(LineWith(journal, "Total of the lines").find("484.00"), std::string::npos) << journal;
@@ -171,6 +177,76 @@ TEST(BundledReportsTest, TheLedgerListsItsJournalAndTheLedgerOfAnAccount) {
   amounts >> word >> debit >> credit;
   EXPECT_EQ(debit + " " + credit, "121.00 121.00") << text;
   EXPECT_EQ(PageImages(pdf), (std::vector<std::string>{"460x56"}));
+}
+
+// An entry whose debits and credits differ, brought in by the journal's import, is never taken
+// silently: the import names it, and the journal listing marks it under its last line with its
+// difference (worked out here from the imported lines) and counts it; balanced entries are not
+// marked.
+TEST(BundledReportsTest, TheJournalListingMarksAnEntryThatDoesNotBalance) {
+  Bundled books("ledger");
+  books.Devices("COREPORTS.PPN", {"journal.txt /LP:66"});
+  struct Line {
+    const char *date, *entry, *line, *debit, *credit, *amount, *what;
+  };
+  const Line lines[] = {
+      {"20260105", "1", "1", "4300000001", "", "121", "Invoice A-1"},
+      {"20260105", "1", "2", "", "7000000000", "100", "Invoice A-1"},
+      {"20260105", "1", "3", "", "4770000000", "21", "Invoice A-1"},
+      {"20260106", "2", "1", "6000000000", "", "50", "Goods"},
+      {"20260106", "2", "2", "", "4000000001", "45.50", "Goods"},  // 4.50 short
+      {"20260107", "3", "1", "5720000001", "4300000001", "121", "Collected"},
+      {"20260108", "4", "1", "", "5720000001", "12.25", "Fee without debit"},  // all credit
+  };
+  std::string csv;
+  std::map<std::string, long> cents;  // debits less credits of each entry
+  std::map<std::string, std::string> last;
+  for (const Line& l : lines) {
+    csv += std::string(l.date) + "," + l.entry + "," + l.line + ",," + l.debit + "," + l.credit +
+           "," + l.amount + ",\"" + l.what + "\",\r\n";
+    const long amount = std::lround(std::stod(l.amount) * 100);
+    long& d = cents[std::string(l.date) + "/" + l.entry];
+    if (*l.debit) d += amount;
+    if (*l.credit) d -= amount;
+    last[std::string(l.date) + "/" + l.entry] = l.what;
+  }
+  books.Write("journal.csv", csv);
+  ProgramResult r = books.Run(kLedger, {"/RUN:'PrcExec COJRNCSV.PRC'"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("Entries that do not balance: 2 (the first ends at 20260106/2/2)"),
+            std::string::npos)
+      << r.err;
+
+  r = books.Run(kLedger, {"/RUN:'PrcExec COJOURNAL.PRC'"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string journal = books.Read("journal.txt");
+  std::vector<std::string> text;
+  std::istringstream in(journal);
+  for (std::string line; std::getline(in, line);) text.push_back(line);
+  size_t marked = 0;
+  for (const std::string& line : text)
+    marked += line.find("does not balance by") != std::string::npos;
+  // Under the last listed line of each entry, its marker with its difference, or nothing.
+  for (const auto& [entry, label] : last) {
+    SCOPED_TRACE(entry);
+    size_t at = text.size();
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i].find(label) != std::string::npos) at = i;
+    }
+    ASSERT_LT(at + 1, text.size()) << journal;
+    const long d = cents[entry];
+    const std::string& next = text[at + 1];
+    EXPECT_EQ(next.find("does not balance by") != std::string::npos, d != 0) << journal;
+    if (d != 0) {
+      char amount[32];
+      std::snprintf(amount, sizeof amount, " %s%ld.%02ld", d < 0 ? "-" : "", std::labs(d) / 100,
+                    std::labs(d) % 100);
+      EXPECT_NE(next.find(amount), std::string::npos) << next;
+    }
+  }
+  EXPECT_EQ(marked, 2u) << journal;
+  EXPECT_NE(LineWith(journal, "Entries that do not balance").find(" 2"), std::string::npos)
+      << journal;
 }
 
 }  // namespace
