@@ -7,6 +7,8 @@
 
 #include "engine/core/error_latch.h"
 #include "engine/core/hooks.h"
+#include "engine/core/list_string.h"
+#include "engine/core/message_box.h"
 #include "engine/core/string_area.h"
 #include "engine/core/string_slots.h"
 #include "engine/core/system_words.h"
@@ -18,11 +20,13 @@
 #include "engine/data/relational_update.h"
 #include "engine/data/rollback_log.h"
 #include "engine/lang/definitions.h"
+#include "engine/lang/expression.h"
 #include "engine/ui/documents.h"
 #include "engine/ui/forms.h"
 #include "ledger/entry_order.h"
 #include "ledger/journal_window.h"
 #include "ledger/ledger_catalogue.h"
+#include "modules/payments/payment_schedule.h"
 
 namespace ledger {
 
@@ -37,6 +41,7 @@ constexpr uint16_t kParamRelopt = engine::TaskParamNumber("RELOPT%");
 constexpr uint16_t kParamSet = engine::TaskParamNumber("SET$");
 constexpr uint16_t kParamWrite = engine::TaskParamNumber("WR_EXP$");
 constexpr uint16_t kParamUntil = engine::TaskParamNumber("EOT_EXP$");
+constexpr uint16_t kParamWindows = engine::TaskParamNumber("WINDOWS$");
 
 std::string Param(uint16_t n) {
   engine::StrAreaScope scope;
@@ -132,6 +137,25 @@ Status Insert(const Step& s, uint32_t* count) {
                              engine::StrView(s.until), nothing, nothing, count);
 }
 
+// The document's payment schedule, kept first when the condition of entry 1 of WINDOWS$ (its last
+// ';' item) holds: PaymentsMaintenance with the entry's first ';' item, unquoted. An entry of one
+// item has no condition. A cancelled schedule (122) stops the registration like any failure.
+Status PaymentSchedule() {
+  engine::StrAreaScope scope;
+  const StrRef entry = engine::StrTrim(engine::TaskParam(kParamWindows, 1), engine::kTrimBoth);
+  if (entry.IsStatus() || entry.empty()) return engine::kOk;
+  const uint16_t items = engine::ListCount(entry, ';');
+  if (items > 1) {
+    bool holds = false;
+    const Status status = engine::EvalCondition(
+        engine::StrTrim(engine::ListField(entry, ';', items), engine::kTrimBoth), &holds);
+    if (!status.ok()) return status;
+    if (!holds) return engine::kOk;
+  }
+  return payments::PaymentsMaintenance(
+      engine::StrUnquote(engine::StrTrim(engine::ListField(entry, ';', 1), engine::kTrimBoth)));
+}
+
 // Every field of the form passes its check.
 Status FormChecked() {
   const engine::FormScreen* screen = engine::CurrentFormScreen();
@@ -172,9 +196,11 @@ Status Register() {
   uint32_t inserted = 0;
   if (status.ok()) {
     engine::TransactionBegin();
+    // The schedule is part of the change: a later failure takes it back with the entry.
+    status = PaymentSchedule();
     // A registration made before is taken out first: the register's records and the entry's lines.
     const std::string relations = Param(kParamRelopt);
-    if (!engine::TrimBlanks(old_prefix).empty() && Registered(old_prefix)) {
+    if (status.ok() && !engine::TrimBlanks(old_prefix).empty() && Registered(old_prefix)) {
       status = DeleteEntry(kFileRegister, old_prefix, nullptr);
       if (status.ok()) status = DeleteEntry(kFileJournal, old_prefix, &relations);
     }
@@ -195,6 +221,7 @@ Status Register() {
     (void)engine::SlotSet(engine::kGroupDiagnostics, engine::kDiagContextNames,
                           engine::StrView(contexts));
   }
+  if (status == engine::kUserCanceled) (void)engine::ShowStatus(status);  // nothing registered
   if (!status.ok()) return status;
   return engine::DocumentReload(doc.window);
 }

@@ -8,6 +8,7 @@
 #include "engine/core/list_string.h"
 #include "engine/core/message_box.h"
 #include "engine/core/string_area.h"
+#include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
 #include "engine/data/dictionary.h"
 #include "engine/data/record_buffer.h"
@@ -45,6 +46,7 @@ constexpr StrRef kCountRule = engine::StrLit("Pays#: 1 to 36");
 constexpr int kAmountDecimals = 2;
 constexpr uint16_t kDocumentItem = 9;
 constexpr uint16_t kAfterItem = 8;
+constexpr int16_t kGridContext = 2;
 
 constexpr uint16_t kParamTarget = engine::TaskParamNumber("TARGET$");
 constexpr uint16_t kParamFields = engine::TaskParamNumber("STRUCT$");
@@ -241,6 +243,10 @@ Status PaymentsMaintenance(StrRef parameters) {
     return engine::ReportStatus(engine::kBadInputData, engine::StrLit("PaymentsMaintenance"));
   }
   const std::string after(engine::ListField(parameters, ',', kAfterItem).view());
+  // The grid's parameters come from its own context (the second of the task's context list), else
+  // from the task's.
+  const int16_t aux = engine::SysWord(engine::kSysAux);
+  engine::SysWordSet(engine::kSysAux, kGridContext);
   StrRef grid_fields = engine::TaskParam(kParamGrid, 0);
   if (grid_fields.IsStatus() || grid_fields.empty()) grid_fields = kGridFields;
   const std::string fields_text(grid_fields.view());
@@ -253,6 +259,7 @@ Status PaymentsMaintenance(StrRef parameters) {
 
   ScheduleFile f;
   Status status = FindScheduleFile(&f);
+  engine::SysWordSet(engine::kSysAux, aux);
   std::vector<ScheduleLine> lines;
   if (status.ok()) status = LoadLines(f, key, &lines);
   if (status.ok() && lines.empty()) status = GenerateSchedule(&lines);

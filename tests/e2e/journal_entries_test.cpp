@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -397,6 +398,66 @@ TEST(JournalEntriesTest, ASaleInvoiceIsRegisteredAsAProtectedEntry) {
             "20260120/5 4300000001 A-7 100 21 121");
   const ProgramResult checked = Hledger(books, {"print"});
   EXPECT_EQ(checked.exit_code, 0) << checked.err;
+}
+
+// A purchase invoice registered from the journal window with its payment schedule: the schedule
+// is generated (the total in 3 monthly instalments that add up to it exactly, the remainder on
+// the last), shown in its grid and kept in the payments file under the entry's key; then the
+// entry (purchases, input VAT, the supplier) is written. Without instalments no schedule is asked
+// for; a schedule cancelled in its grid registers nothing.
+TEST(JournalEntriesTest, APurchaseInvoiceIsRegisteredWithItsPaymentSchedule) {
+  const std::string form =
+      "text:02-10-26\nEnter\ntext:7\nEnter\ntext:4000000001\nEnter\ntext:F-123\nEnter\n"
+      "text:1000\nEnter\ntext:21\nEnter\ntext:";
+  const std::string generated = "Enter\nEnter\nEnter\nEnter\n";  // first date, pays, spacing
+  struct Case {
+    const char* what;
+    std::string keys;
+    std::vector<std::string> schedule;  // pay date and amount of each instalment
+    bool registered;
+  };
+  const Case cases[] = {
+      {"three instalments",
+       form + "3\nEnter\n" + generated + "click:3100\n",
+       {"20260210 403.33", "20260310 403.33", "20260410 403.34"},
+       true},
+      {"paid at once", form + "0\nEnter\n", {}, true},
+      {"the schedule cancelled", form + "2\nEnter\n" + generated + "Esc\n", {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Books books;
+    books.Write("input.txt", "LnNavMain CODOCS;1,1,-1,-1,9\r\nAcceptRun COENTRIES,3\r\n");
+    books.Write("keys.txt", c.keys);
+    const ProgramResult r =
+        books.Run(kLedger, {"/INPUT:input.txt"},
+                  {{"ORVENDAL_KEYS", "keys.txt"}, {"ORVENDAL_SCREENS", "s.txt"}});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::vector<std::string> schedule;
+    long cents = 0;
+    for (const auto& f : ReadRecordFields(books, "copay", "8,6,4,8,9,10,1,8", "1:8+9:6+15:4")) {
+      EXPECT_EQ(f[0] + "/" + f[1], "20260210/7");
+      schedule.push_back(f[3] + " " + f[4]);
+      cents += std::lround(std::stod(f[4]) * 100);
+    }
+    EXPECT_EQ(schedule, c.schedule);
+    if (!schedule.empty()) {
+      EXPECT_EQ(cents, 121000);  // the invoice's total, to the cent
+      EXPECT_NE(books.Read("s.txt").find("403.34"), std::string::npos);  // shown in the grid
+    }
+    std::vector<std::string> lines;
+    for (const auto& f : books.Records()) {
+      lines.push_back(f[1] + "/" + f[2] + " " + f[3] + " " + f[4] + "|" + f[5] + " " + f[6]);
+    }
+    EXPECT_EQ(lines, c.registered ? Texts({"7/1 PI 6000000000| 1000", "7/2 PI 4720000000| 210",
+                                           "7/3 PI |4000000001 1210"})
+                                  : Texts{});
+    if (!c.registered) {
+      EXPECT_NE(r.err.find("User Canceled"), std::string::npos) << r.err;
+    }
+    const ProgramResult checked = Hledger(books, {"print"});
+    EXPECT_EQ(checked.exit_code, 0) << checked.err;
+  }
 }
 
 // Without the journal window below the form there is no entry to register into: the
