@@ -190,6 +190,13 @@ bool JournalAction(engine::WinHandle window, engine::ActionCode* action, Status*
     *action = engine::MakeAction(engine::kActNavigate, kCommandDeleteDocument);
     return false;
   }
+  // Esc on a line inserted and not written takes it out as F8 would: the numbers its insertion
+  // moved up move back, and the entry keeps no gap.
+  if (action_class == engine::kActCancel && editing &&
+      (doc.flags & engine::kDocumentLineInserted)) {
+    *action = engine::MakeAction(engine::kActNavigate, kCommandDelete);
+    return false;
+  }
   if (action_class == kActionF2 && editing) {
     if (FillBalance(*b, columns)) return true;
     return false;

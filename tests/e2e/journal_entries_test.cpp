@@ -116,7 +116,7 @@ ProgramResult Hledger(const Books& books, const std::vector<std::string>& args) 
 using Texts = std::vector<std::string>;
 
 // The line-order cases: insert before line 3 of 1-5, delete it again, insert and delete at once,
-// append after the last line.
+// append after the last line; Esc on an inserted line leaves no gap in the numbers.
 TEST(JournalEntriesTest, LinesKeepConsecutiveOrderNumbers) {
   Books books;
   ASSERT_EQ(books
@@ -149,6 +149,12 @@ TEST(JournalEntriesTest, LinesKeepConsecutiveOrderNumbers) {
       {"a new line after line 4",
        "Down\nDown\nDown\nDown\ntext:6290000000\nEnter\ntext:5720000001\nEnter\ntext:10\n"
        "Enter\ntext:Added\nCtrl+End\n",
+       {"1/1 L1", "1/2 L2", "1/3 L3", "1/4 L5", "1/5 Added"}},
+      {"Esc on a line inserted and not written",
+       "Down\nDown\nF9\nEsc\nCtrl+End\n",
+       {"1/1 L1", "1/2 L2", "1/3 L3", "1/4 L5", "1/5 Added"}},
+      {"Esc on an inserted line half typed",
+       "Down\nF9\ntext:6290000000\nEnter\nEsc\nCtrl+End\n",
        {"1/1 L1", "1/2 L2", "1/3 L3", "1/4 L5", "1/5 Added"}},
   };
   for (const Case& c : cases) {
