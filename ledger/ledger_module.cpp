@@ -70,8 +70,6 @@ uint16_t WindowsTaskHook(uint16_t action_class) {
 
 Status RegisterModule() {
   engine::RegisterStandardHooks();
-  (void)engine::RegisterHookAs<engine::TaskWindowHook>(&engine::StatStepsHook,
-                                                       engine::kHookStatSteps);
   (void)engine::RegisterHookAs<engine::TaskWindowHook>(&WindowsTaskHook, kHookWindowsTask);
   for (const auto& [hook, slot] : {std::pair{&RegistrationHook, kHookRegistration},
                                    std::pair{&RegistrationHook, kHookRegistrationToo},

@@ -17,6 +17,7 @@
 #include "engine/lang/definitions.h"
 #include "engine/lang/expression.h"
 #include "engine/proc/procedure_run.h"
+#include "engine/shell/accept_tasks.h"
 #include "engine/shell/paths.h"
 #include "engine/shell/task_entries.h"
 #include "engine/shell/task_line.h"
@@ -210,6 +211,7 @@ uint16_t LowLevelTaskHook(uint16_t) {
 
 void RegisterStandardHooks() {
   (void)RegisterHookAs<TaskWindowHook>(&StepsHook, kHookSteps);
+  (void)RegisterHookAs<TaskWindowHook>(&StatStepsHook, kHookStatSteps);
   (void)RegisterHookAs<TaskWindowHook>(&LowLevelTaskHook, kHookLowLevel);
 }
 

@@ -228,8 +228,8 @@ TEST(FormsTest, TheLedgerRunsTheWindowsTaskOfAConfirmedForm) {
   EXPECT_TRUE(app.Has("win.txt"));
 }
 
-// The ledger's hook 7: a form with ACCEPT_PRC% 7 runs the task items of its STEPS$ in order on a
-// fresh copy of the file its RESET$ names (the current file meanwhile, with bit 2 of _SCRSTAT
+// Hook 7 of both programs: a form with ACCEPT_PRC% 7 runs the task items of its STEPS$ in order on
+// a fresh copy of the file its RESET$ names (the current file meanwhile, with bit 2 of _SCRSTAT
 // set); the accounts of the data folder are left as they were. A step that ends with a status of
 // 122 or more (the user cancels a form, a step fails) stops the list there, and that status is
 // the form's: the INPUT script stops too, and an error is the program's exit code.
@@ -249,6 +249,15 @@ TEST(FormsTest, AFormRunsItsStepsOnAFreshCopyOfItsFile) {
   // only, is not (2, past the last key).
   EXPECT_EQ(app.Read("real.txt"), "/2");
   EXPECT_TRUE(app.Has("ran.txt"));
+
+  // The billing program fills slot 7 with the same handler (its file 1 holds customers).
+  AppFolder shop("billing");
+  std::filesystem::copy(kFixtures / "forms", shop.apps(), std::filesystem::copy_options::recursive);
+  shop.Write("keys.txt", "text:Totals\nEnter\n");
+  const ProgramResult billed =
+      shop.Run(kBilling, {"/RUN:'AcceptRun FORMS,18'"}, {{"ORVENDAL_KEYS", "keys.txt"}});
+  EXPECT_EQ(billed.exit_code, 0) << billed.err;
+  EXPECT_EQ(shop.Read("fill.txt"), "Totals/1");
 
   struct Case {
     const char* what;
