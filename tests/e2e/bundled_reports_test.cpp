@@ -153,8 +153,7 @@ TEST(BundledReportsTest, TheLedgerListsItsJournalAndTheLedgerOfAnAccount) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   const std::string journal = books.Read("journal.txt");
   EXPECT_EQ(journal.find("does not balance by"), std::string::npos) << journal;
-  EXPECT_EQ(LineWith(journal, "Entries that do not balance").find_first_of("123456789"),
-            std::string::npos)
+  EXPECT_NE(LineWith(journal, "Entries that do not balance").find(" none"), std::string::npos)
       << journal;
   EXPECT_NE(LineWith(journal, "Sale").find("700000"), std::string::npos) << journal;
   EXPECT_NE(LineWith(journal, "Collected").find("02-28-26"), std::string::npos) << journal;
