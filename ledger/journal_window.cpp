@@ -112,7 +112,9 @@ void SetQnc(int64_t difference) {
   engine::StrAreaScope scope;
   const StrRef text = engine::NumberToText(difference);
   if (text.IsStatus()) return;
-  (void)engine::EvalStatus(engine::StrView("QNC1#=" + std::string(text.view())));
+  // A zero's text is empty: "QNC1#=" alone would not parse.
+  const std::string value = text.empty() ? "0" : std::string(text.view());
+  (void)engine::EvalStatus(engine::StrView("QNC1#=" + value));
 }
 
 std::string MoneyText(int64_t value) {

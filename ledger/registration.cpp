@@ -37,6 +37,7 @@ namespace {
 
 constexpr StrRef kWindowCheck = engine::StrLit("AcRegistryOperDev");
 constexpr StrRef kContexts = engine::StrLit("ACC,REGIS");
+constexpr std::string_view kEntryInUse = "The journal has this entry already: ";
 constexpr uint16_t kParamRelopt = engine::TaskParamNumber("RELOPT%");
 constexpr uint16_t kParamSet = engine::TaskParamNumber("SET$");
 constexpr uint16_t kParamWrite = engine::TaskParamNumber("WR_EXP$");
@@ -156,6 +157,24 @@ Status PaymentSchedule() {
       engine::StrUnquote(engine::StrTrim(engine::ListField(entry, ';', 1), engine::kTrimBoth)));
 }
 
+// The entry just written holds only the lines the registration wrote: an entry number that lines
+// typed by hand (or another registration) already use is refused, and the change is taken back,
+// so no journal key is written twice.
+Status EntryIsItsOwn(uint16_t length, uint32_t inserted) {
+  const std::string prefix = KeyPrefix(kFileJournal, engine::kHalfCurrent, length);
+  uint32_t lines = 0;
+  Status status = engine::KeyFind(kFileJournal, 1, engine::StrView(prefix), 0);
+  while (status == engine::kFound &&
+         KeyPrefix(kFileJournal, engine::kHalfCurrent, 0xFFFF).starts_with(prefix)) {
+    ++lines;
+    status = engine::KeyStep(kFileJournal, engine::kStepNext);
+  }
+  if (status.IsError()) return status;
+  if (lines == inserted) return engine::kOk;
+  return engine::ReportStatus(engine::kBadInputData,
+                              engine::StrView(std::string(kEntryInUse) + prefix));
+}
+
 // Every field of the form passes its check.
 Status FormChecked() {
   const engine::FormScreen* screen = engine::CurrentFormScreen();
@@ -208,6 +227,7 @@ Status Register() {
       engine::SysWordSet(engine::kSysAux, 1);
       status = Insert(journal, &inserted);
     }
+    if (status.ok() && inserted > 0) status = EntryIsItsOwn(length, inserted);
     if (status.ok()) {
       uint32_t registered = 0;
       engine::SysWordSet(engine::kSysAux, 2);

@@ -466,6 +466,32 @@ TEST(JournalEntriesTest, APurchaseInvoiceIsRegisteredWithItsPaymentSchedule) {
   }
 }
 
+// An invoice registered under the number of an entry typed by hand on that date is refused with
+// the entry named, and nothing changes: the hand-typed lines stay, no key is written twice, no
+// register record or balance is added.
+TEST(JournalEntriesTest, ARegistrationNeverWritesIntoAnEntryTypedByHand) {
+  Books books;
+  ASSERT_EQ(
+      books.Journal(Open("02-10-26", "7") + TypedLines({Both("H1"), Both("H2")}) + "Ctrl+End\n")
+          .exit_code,
+      0);
+  const auto periods = ReadRecordFields(books, "cobalance", kPeriodWidths, kPeriodKeys);
+  books.Write("input.txt", "LnNavMain CODOCS;1,1,-1,-1,9\r\nAcceptRun COENTRIES,2\r\n");
+  books.Write("keys.txt",
+              "text:02-10-26\nEnter\ntext:7\nEnter\ntext:4300000001\nEnter\ntext:A-7\nEnter\n"
+              "text:100\nEnter\ntext:21\nEnter\n");
+  const ProgramResult r = books.Run(kLedger, {"/INPUT:input.txt"}, {{"ORVENDAL_KEYS", "keys.txt"}});
+  EXPECT_EQ(r.exit_code, 163) << r.err;
+  EXPECT_NE(r.err.find("The journal has this entry already: 20260210     7"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("QNC1#"), std::string::npos) << r.err;  // the entry's difference is set
+  EXPECT_EQ(books.Lines(), Texts({"7/1 H1", "7/2 H2"}));
+  ExpectUniqueKeys(books);
+  EXPECT_TRUE(ReadRecordFields(books, "coregis", "8,6,4,1,6,10,15,8,12,5,12,12,12", "1:8+9:6+15:4")
+                  .empty());
+  EXPECT_EQ(ReadRecordFields(books, "cobalance", kPeriodWidths, kPeriodKeys), periods);
+}
+
 // Without the journal window below the form there is no entry to register into: the
 // registration says so ("AcRegistryOperDev") before it changes anything.
 TEST(JournalEntriesTest, ARegistrationWithoutTheJournalWindowChangesNothing) {
