@@ -213,6 +213,10 @@ Status Register() {
     status = engine::ReportStatus(engine::kBadInputData, engine::StrLit("ACC.WR_EXP$"));
   }
   uint32_t inserted = 0;
+  // The payments file stays open until the change ends: closed inside it, its index would be
+  // written with lines that a rollback takes out of the data file again.
+  const bool payments_opened = status.ok() && !engine::FileIsOpen(kFilePayments);
+  if (payments_opened) status = engine::FileOpen(kFilePayments, 0);
   if (status.ok()) {
     engine::TransactionBegin();
     // The schedule is part of the change: a later failure takes it back with the entry.
@@ -235,6 +239,10 @@ Status Register() {
     }
     engine::SysWordSet(engine::kSysAux, aux);
     status = status.ok() ? engine::TransactionCommit() : engine::TransactionRollBack(status);
+  }
+  if (payments_opened && engine::FileIsOpen(kFilePayments)) {
+    const Status closed = engine::FileClose(kFilePayments);
+    if (status.ok()) status = closed;
   }
   {
     engine::StrAreaScope scope;

@@ -410,35 +410,66 @@ TEST(JournalEntriesTest, ASaleInvoiceIsRegisteredAsAProtectedEntry) {
 // is generated (the total in 3 monthly instalments that add up to it exactly, the remainder on
 // the last), shown in its grid and kept in the payments file under the entry's key; then the
 // entry (purchases, input VAT, the supplier) is written. Without instalments no schedule is asked
-// for; a schedule cancelled in its grid registers nothing.
+// for; a schedule cancelled in its grid registers nothing; an entry refused after its schedule was
+// kept takes the schedule back with it.
 TEST(JournalEntriesTest, APurchaseInvoiceIsRegisteredWithItsPaymentSchedule) {
   const std::string form =
       "text:02-10-26\nEnter\ntext:7\nEnter\ntext:4000000001\nEnter\ntext:F-123\nEnter\n"
       "text:1000\nEnter\ntext:21\nEnter\ntext:";
   const std::string generated = "Enter\nEnter\nEnter\nEnter\n";  // first date, pays, spacing
+  const Texts written = {"7/1 PI 6000000000| 1000", "7/2 PI 4720000000| 210",
+                         "7/3 PI |4000000001 1210"};
+  const Texts by_hand = {"7/1  6290000000|5720000001 10", "7/2  6290000000|5720000001 10"};
   struct Case {
     const char* what;
     std::string keys;
     std::vector<std::string> schedule;  // pay date and amount of each instalment
-    bool registered;
+    bool typed_before;                  // entry 7 of that day typed by hand first
+    Texts lines;
+    int exit_code;
+    const char* said;
   };
   const Case cases[] = {
       {"three instalments",
        form + "3\nEnter\n" + generated + "click:3100\n",
        {"20260210 403.33", "20260310 403.33", "20260410 403.34"},
-       true},
-      {"paid at once", form + "0\nEnter\n", {}, true},
-      {"the schedule cancelled", form + "2\nEnter\n" + generated + "Esc\n", {}, false},
+       false,
+       written,
+       0,
+       ""},
+      {"paid at once", form + "0\nEnter\n", {}, false, written, 0, ""},
+      {"the schedule cancelled",
+       form + "2\nEnter\n" + generated + "Esc\n",
+       {},
+       false,
+       {},
+       0,
+       "User Canceled"},
+      // The schedule kept, then the entry refused: the schedule goes with it.
+      {"the entry refused after its schedule",
+       form + "3\nEnter\n" + generated + "click:3100\n",
+       {},
+       true,
+       by_hand,
+       163,
+       "The journal has this entry already"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Books books;
+    if (c.typed_before) {
+      ASSERT_EQ(
+          books.Journal(Open("02-10-26", "7") + TypedLines({Both("H1"), Both("H2")}) + "Ctrl+End\n")
+              .exit_code,
+          0);
+    }
     books.Write("input.txt", "LnNavMain CODOCS;1,1,-1,-1,9\r\nAcceptRun COENTRIES,3\r\n");
     books.Write("keys.txt", c.keys);
     const ProgramResult r =
         books.Run(kLedger, {"/INPUT:input.txt"},
                   {{"ORVENDAL_KEYS", "keys.txt"}, {"ORVENDAL_SCREENS", "s.txt"}});
-    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
     std::vector<std::string> schedule;
     long cents = 0;
     for (const auto& f : ReadRecordFields(books, "copay", "8,6,4,8,9,10,1,8", "1:8+9:6+15:4")) {
@@ -455,12 +486,7 @@ TEST(JournalEntriesTest, APurchaseInvoiceIsRegisteredWithItsPaymentSchedule) {
     for (const auto& f : books.Records()) {
       lines.push_back(f[1] + "/" + f[2] + " " + f[3] + " " + f[4] + "|" + f[5] + " " + f[6]);
     }
-    EXPECT_EQ(lines, c.registered ? Texts({"7/1 PI 6000000000| 1000", "7/2 PI 4720000000| 210",
-                                           "7/3 PI |4000000001 1210"})
-                                  : Texts{});
-    if (!c.registered) {
-      EXPECT_NE(r.err.find("User Canceled"), std::string::npos) << r.err;
-    }
+    EXPECT_EQ(lines, c.lines);
     const ProgramResult checked = Hledger(books, {"print"});
     EXPECT_EQ(checked.exit_code, 0) << checked.err;
   }
