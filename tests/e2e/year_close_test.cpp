@@ -286,6 +286,22 @@ TEST(YearCloseTest, StepsSwitchedOffAreLoggedAsCancelled) {
   EXPECT_FALSE(EntryLines(books.Journal(), "20270101", "OP").empty());
 }
 
+// With _TRACE without bit 1 the close runs and its log is there but stays empty.
+TEST(YearCloseTest, WithoutTheTraceBitTheLogStaysEmpty) {
+  ClosingBooks books;
+  std::string definition = books.ReadApp("COYEAR.PPN");
+  const std::string confirm = "01 ON_CONFIRM$=\"";
+  ASSERT_NE(definition.find(confirm), std::string::npos);
+  definition.insert(definition.find(confirm) + confirm.size(), "_TRACE=0;");
+  books.WriteApp("COYEAR.PPN", definition);
+  const ProgramResult r = books.Close();
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("Process Completed Succesfully"), std::string::npos) << r.err;
+  EXPECT_FALSE(books.Find("CLOSEYEAR.LOG").empty());
+  EXPECT_EQ(books.Log(), "");
+  EXPECT_FALSE(EntryLines(books.Journal(), "20270101", "OP").empty());
+}
+
 // A close made already is refused before anything changes: by the saved open year, and, with
 // the parameter file lost, by the entries the close posted.
 TEST(YearCloseTest, ASecondCloseIsRefused) {
@@ -337,6 +353,9 @@ TEST(YearCloseTest, AFailingStepLeavesTheBooksAsTheyWere) {
     EXPECT_NE(books.Log().find(c.logged), std::string::npos) << books.Log();
     EXPECT_NE(r.err.find(c.shown), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("Process Completed Succesfully"), std::string::npos) << r.err;
+    EXPECT_NE(books.Log().find("The close was undone: the books are as they were before it"),
+              std::string::npos)
+        << books.Log();
     EXPECT_EQ(books.Journal(), journal);
     EXPECT_EQ(books.Periods(), periods);
     EXPECT_EQ(books.Accounts(), accounts);
