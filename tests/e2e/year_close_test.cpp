@@ -458,7 +458,15 @@ TEST(YearCloseTest, AReopenPutsEveryBalanceBack) {
   const Records periods = books.Periods();
   const Records accounts = books.Accounts();
   ASSERT_EQ(books.Close().exit_code, 0);
-  ASSERT_NE(books.Journal(), journal);
+  const Records closed = books.Journal();
+  ASSERT_NE(closed, journal);
+  // Only the last close can be undone: a year before it is refused and nothing changes.
+  const ProgramResult refused = books.Task("AcceptRun COYEAR,2", "text:12-31-25\nEnter\nEnter\n");
+  EXPECT_NE(refused.err.find("The year up to 20251231 is not the last one closed: the open year "
+                             "begins 20270101"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_EQ(books.Journal(), closed);
   const ProgramResult r = books.Task("AcceptRun COYEAR,2", "text:12-31-26\nEnter\nEnter\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("Process Completed Succesfully"), std::string::npos) << r.err;
