@@ -11,6 +11,7 @@
 #include "engine/data/record_keys.h"
 #include "engine/lang/dates.h"
 #include "engine/lang/number.h"
+#include "engine/ui/forms.h"
 
 namespace ledger {
 
@@ -110,6 +111,15 @@ std::string ShiftYears(const std::string& date, int years) {
   d.year = static_cast<int16_t>(d.year + years);
   d.day = std::min(d.day, engine::MonthLength(d.year, d.month));
   return WriteDate(d);
+}
+
+std::string FormDate(uint16_t n) {
+  engine::StrAreaScope scope;
+  const StrRef value = engine::FormFieldText(n);
+  if (value.IsStatus()) return {};
+  const std::string text(engine::TrimBlanks(value.view()));
+  if (!engine::HasDateSeparator(engine::StrView(text))) return text;
+  return std::string(engine::ParseDate(engine::StrView(text)).view());
 }
 
 // ---- Reading -----------------------------------------------------------------------------

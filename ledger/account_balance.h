@@ -50,6 +50,9 @@ std::string EndOfMonth(const std::string& date);
 std::string NextDay(const std::string& date);
 std::string ShiftYears(const std::string& date, int years);
 bool IsDateText(const std::string& date);
+// The date in field n of the form being confirmed as YYYYMMDD (a date typed with separators read
+// in the order the language writes it); empty when the form has no such field.
+std::string FormDate(uint16_t n);
 
 // Walks `key` of `file` from the first key value at or after `from` while the value, cut to the
 // length of `to`, is not above `to`, calling `each` on every record (current in half 1). `each`

@@ -32,15 +32,23 @@ namespace {
 
 constexpr uint16_t kLogCategory = 1;
 
-struct ModelLine {
-  std::string name;
-  std::string label;
-  std::string prefixes;
-  int16_t type = 0;  // 0: the request's
-};
-
 std::string Unquoted(StrRef text) {
   return std::string(engine::StrUnquote(engine::StrTrim(text, engine::kTrimBoth)).view());
+}
+
+}  // namespace
+
+ScopedLog::ScopedLog(StrRef name)
+    : previous_(engine::SlotGet(engine::kGroupDiagnostics, engine::kDiagLogFile).view()) {
+  status_ = engine::SetLogFile(name);
+  uint16_t handle = 0;
+  if (status_.ok()) status_ = engine::StreamOpen(name, engine::kStreamWrite, &handle);
+  if (status_.ok()) engine::StreamClose(handle);
+}
+
+ScopedLog::~ScopedLog() {
+  (void)engine::SlotSet(engine::kGroupDiagnostics, engine::kDiagLogFile,
+                        engine::StrView(previous_));
 }
 
 // The report lines of the definition on top of the stack: its entries NAME=value whose name is no
@@ -72,6 +80,8 @@ Status ModelLines(std::vector<ModelLine>* lines) {
   }
   return engine::kOk;
 }
+
+namespace {
 
 // "%-15s"-style placeholders of message 1011: each %[-][width]s takes the next text.
 std::string FormatColumns(std::string_view format, const std::vector<std::string>& texts) {
@@ -195,28 +205,6 @@ Status PostCalculation(int16_t n) {
   return engine::EvalStatus(engine::StrView(text));
 }
 
-// Makes BALANCE_LOG.TXT the log for the run of a full balance and gives the log back after.
-class BalanceLog {
- public:
-  BalanceLog()
-      : previous_(engine::SlotGet(engine::kGroupDiagnostics, engine::kDiagLogFile).view()) {
-    status_ = engine::SetLogFile(kBalanceLogName);
-    if (status_.ok()) {
-      const Status created = engine::FileWriteAt(kBalanceLogName, 0, engine::StrLit(""));
-      if (created.IsError() && created != engine::kNothing) status_ = created;
-    }
-  }
-  ~BalanceLog() {
-    (void)engine::SlotSet(engine::kGroupDiagnostics, engine::kDiagLogFile,
-                          engine::StrView(previous_));
-  }
-  Status status() const { return status_; }
-
- private:
-  std::string previous_;
-  Status status_ = engine::kOk;
-};
-
 }  // namespace
 
 Status FullBalance(const FullBalanceRequest& r) {
@@ -229,7 +217,7 @@ Status FullBalance(const FullBalanceRequest& r) {
   std::vector<ModelLine> lines;
   status = ModelLines(&lines);
   if (!status.ok()) return status;
-  BalanceLog log;
+  ScopedLog log(kBalanceLogName);
   if (!log.status().ok()) return log.status();
   status = AccumulatorsReset();
   if (!status.ok()) return status;

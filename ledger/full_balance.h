@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/status.h"
 #include "engine/lang/function_table.h"
@@ -14,6 +15,32 @@ namespace ledger {
 
 inline constexpr engine::StrRef kBalanceLogName = engine::StrLit("BALANCE_LOG.TXT");
 inline constexpr uint16_t kOptionPreviousYear = 128;
+
+// A line of a balance model: its name, label, account-code prefixes (a comma list) and type.
+struct ModelLine {
+  std::string name;
+  std::string label;
+  std::string prefixes;
+  int16_t type = 0;  // 0: the request's
+};
+// The lines of the model on top of the definition stack (its entries NAME=value whose name is no
+// task parameter); 163 naming the model for more lines than the accumulators hold.
+[[nodiscard]] engine::Status ModelLines(std::vector<ModelLine>* lines);
+
+// Makes a file of the current folder, recreated empty, the engine's log while it lives, and gives
+// the log back to the file it was before.
+class ScopedLog {
+ public:
+  explicit ScopedLog(engine::StrRef name);
+  ~ScopedLog();
+  ScopedLog(const ScopedLog&) = delete;
+  ScopedLog& operator=(const ScopedLog&) = delete;
+  engine::Status status() const { return status_; }
+
+ private:
+  std::string previous_;
+  engine::Status status_ = engine::kOk;
+};
 
 struct FullBalanceRequest {
   std::string first;  // dates YYYYMMDD

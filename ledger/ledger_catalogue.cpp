@@ -25,7 +25,19 @@ constexpr StrRef kCatalogue = engine::StrLit(
     "1012 '(%s)';_#(%s)=%s\t"
     "1020 CODE,CUR_PASSIVE,CUR_ASSETS,DATE,ENTRY,TYPE,PASS_ACC,ASSET_ACC,AMOUNT,ACC.,DATE,"
     "P_EXPIRED,A_EXPIRED,ACC_ID{%s},CHK#(PASS_ACC{}>'0';-QNC1#;QNC1#),ACCOUNT.%s{3},"
-    "'.,CODE{6}, ,SUBACC{6},_,SUBACC{6}'");
+    "'.,CODE{6}, ,SUBACC{6},_,SUBACC{6}'\t"
+    "1030 The dates of the close are out of order: the open year from %s, closed up to %s, the "
+    "new year from %s\t"
+    "1031 The year up to %s is closed already: the open year begins %s\t"
+    "1032 The journal holds entry %s %s already: the year was closed before\t"
+    "1033 Backup copy of the data files: %s\t"
+    "1034 The close was undone: the books are as they were before it\t"
+    "1035 The rollback log could not put the books back: they were restored from the backup copy "
+    "%s\t"
+    "1036 The journal line has no key: %s\t"
+    "1037 The journal holds %s already\t"
+    "1038 %s is empty: no account receives the result\t"
+    "1039 The year up to %s is not the last one closed: the open year begins %s");
 
 }  // namespace
 

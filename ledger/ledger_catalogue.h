@@ -26,6 +26,16 @@ inline constexpr uint16_t kMsgUnbalanced = 1004;     // an entry left while it d
 inline constexpr uint16_t kMsgAccountLine = 1011;    // an account line of a report
 inline constexpr uint16_t kMsgLineTotal = 1012;      // an addition to a report line
 inline constexpr uint16_t kMsgFieldNames = 1020;
+inline constexpr uint16_t kMsgCloseDates = 1030;      // the close's dates out of order
+inline constexpr uint16_t kMsgYearClosed = 1031;      // the saved open year shows the close made
+inline constexpr uint16_t kMsgEntryPosted = 1032;     // the journal holds the close's entry
+inline constexpr uint16_t kMsgBackupFolder = 1033;    // the close's backup, in its log
+inline constexpr uint16_t kMsgCloseUndone = 1034;     // a failed close rolled back
+inline constexpr uint16_t kMsgBackupRestored = 1035;  // the rollback failed: the backup restored
+inline constexpr uint16_t kMsgNoLineKey = 1036;       // a journal line template without a key
+inline constexpr uint16_t kMsgLineTaken = 1037;       // a journal line's key on the journal already
+inline constexpr uint16_t kMsgNoResultAccount = 1038;  // _CTAP$ empty
+inline constexpr uint16_t kMsgNotLastClose = 1039;     // a reopen of a year that is not the last
 
 // The items of message 1020.
 enum class AcItem : uint16_t {

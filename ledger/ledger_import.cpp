@@ -12,6 +12,7 @@
 #include "engine/lang/expression.h"
 #include "ledger/balance_functions.h"
 #include "ledger/ledger_catalogue.h"
+#include "ledger/relation_lists.h"
 
 namespace ledger {
 
@@ -40,18 +41,6 @@ class Params {
  private:
   bool from_definition_;
 };
-
-// The relational-update list of a file from RELOPT%, the texts loaded.
-Status RelationList(uint8_t file, const std::string& relopt, std::string* list) {
-  const bool loaded = engine::RelupLoaded(file);
-  Status status = engine::RelupLoad(file, engine::StrView(relopt));
-  if (!status.ok()) return status;
-  engine::StrAreaScope scope;
-  const StrRef value = engine::RelupDefaultList(file, engine::StrView(relopt), !loaded);
-  if (value.IsStatus()) return engine::StrCheck(value);
-  list->assign(value.view());
-  return engine::kOk;
-}
 
 Status Store(int16_t mode, const Params& params) {
   std::string list;

@@ -18,6 +18,7 @@
 #include "ledger/full_balance.h"
 #include "ledger/journal_window.h"
 #include "ledger/ledger_catalogue.h"
+#include "ledger/year_close.h"
 #include "modules/payments/payment_schedule.h"
 
 namespace ledger {
@@ -60,6 +61,9 @@ constexpr uint16_t kHookRegistration = 13;
 constexpr uint16_t kHookRegistrationToo = 14;
 constexpr uint16_t kHookRenumbering = 15;
 constexpr uint16_t kHookJournalWindow = 17;
+constexpr uint16_t kHookYearClose = 10;
+constexpr uint16_t kHookYearReopen = 11;
+constexpr uint16_t kHookRegenerate = 16;
 
 // Hook slot 12: runs the task line of the task's WINDOWS$ parameter when the form is confirmed.
 uint16_t WindowsTaskHook(uint16_t action_class) {
@@ -71,10 +75,13 @@ uint16_t WindowsTaskHook(uint16_t action_class) {
 Status RegisterModule() {
   engine::RegisterStandardHooks();
   (void)engine::RegisterHookAs<engine::TaskWindowHook>(&WindowsTaskHook, kHookWindowsTask);
-  for (const auto& [hook, slot] : {std::pair{&RegistrationHook, kHookRegistration},
-                                   std::pair{&RegistrationHook, kHookRegistrationToo},
-                                   std::pair{&RenumberHook, kHookRenumbering},
-                                   std::pair{&JournalWindowHook, kHookJournalWindow}}) {
+  for (const auto& [hook, slot] :
+       {std::pair{&RegistrationHook, kHookRegistration},
+        std::pair{&RegistrationHook, kHookRegistrationToo},
+        std::pair{&RenumberHook, kHookRenumbering},
+        std::pair{&JournalWindowHook, kHookJournalWindow},
+        std::pair{&YearCloseHook, kHookYearClose}, std::pair{&YearReopenHook, kHookYearReopen},
+        std::pair{&BalancesRegenerateHook, kHookRegenerate}}) {
     (void)engine::RegisterHookAs<engine::TaskWindowHook>(hook, slot);
   }
   // The journal window keeps its line keys unique and its entries balanced.

@@ -26,6 +26,7 @@
 #include "ledger/entry_order.h"
 #include "ledger/journal_window.h"
 #include "ledger/ledger_catalogue.h"
+#include "ledger/relation_lists.h"
 #include "modules/payments/payment_schedule.h"
 
 namespace ledger {
@@ -80,8 +81,6 @@ uint16_t PrefixLength(uint8_t file) {
                             : engine::KeyLength(file, 1, static_cast<uint16_t>(segments.count - 1));
 }
 
-Status RelationList(uint8_t file, const std::string& relopt, std::string* list);
-
 // The records whose key 1 begins with the prefix, deleted (with their relational updates undone
 // when `relations` is given).
 Status DeleteEntry(uint8_t file, const std::string& prefix, const std::string* relations) {
@@ -104,18 +103,6 @@ Status DeleteEntry(uint8_t file, const std::string& prefix, const std::string* r
     }
     if (status.IsError()) return status;
   }
-}
-
-// The relational-update list of a file from RELOPT%, its texts loaded.
-Status RelationList(uint8_t file, const std::string& relopt, std::string* list) {
-  const bool loaded = engine::RelupLoaded(file);
-  Status status = engine::RelupLoad(file, engine::StrView(relopt));
-  if (!status.ok()) return status;
-  engine::StrAreaScope scope;
-  const StrRef value = engine::RelupDefaultList(file, engine::StrView(relopt), !loaded);
-  if (value.IsStatus()) return engine::StrCheck(value);
-  list->assign(value.view());
-  return engine::kOk;
 }
 
 // Whether the register holds records of the entry: only then was it registered before, and only

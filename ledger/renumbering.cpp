@@ -21,6 +21,7 @@
 #include "engine/lang/dates.h"
 #include "engine/lang/definitions.h"
 #include "engine/ui/forms.h"
+#include "ledger/account_balance.h"
 #include "ledger/entry_order.h"
 
 namespace ledger {
@@ -37,15 +38,6 @@ std::string Param(uint16_t n) {
   engine::StrAreaScope scope;
   const StrRef value = engine::TaskParam(n, 0);
   return value.IsStatus() ? std::string() : std::string(engine::TrimBlanks(value.view()));
-}
-
-std::string FormValue(uint16_t n) {
-  engine::StrAreaScope scope;
-  const StrRef value = engine::FormFieldText(n);
-  if (value.IsStatus()) return {};
-  const std::string text(engine::TrimBlanks(value.view()));
-  if (!engine::HasDateSeparator(engine::StrView(text))) return text;
-  return std::string(engine::ParseDate(engine::StrView(text)).view());
 }
 
 int64_t Whole(std::string_view text) {
@@ -224,9 +216,9 @@ Status RenumberEntries(const std::string& first_date, const std::string& last_da
 
 uint16_t RenumberHook(uint16_t action_class) {
   if (action_class != engine::kFormConfirmed) return engine::kNothing;
-  const std::string first = FormValue(1);
-  const std::string last = FormValue(2);
-  const int64_t number = Whole(FormValue(3));
+  const std::string first = FormDate(1);
+  const std::string last = FormDate(2);
+  const int64_t number = Whole(FormDate(3));
   const Status status = RenumberEntries(first, last.empty() ? "99991231" : last, number);
   // Statuses below 128 are no failure of the walk.
   return status.IsError() ? status.code() : engine::kOk;

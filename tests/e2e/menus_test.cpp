@@ -139,7 +139,8 @@ TEST(MenusTest, TheBundledMenusOfBothProgramsLoadAndShow) {
     const char* bar;
     const char* first_popup;
   } cases[] = {
-      {&kLedger, "ledger/app", "[Files] Journal  Reports  Tools  Help\n", "|>Chart of accounts |"},
+      {&kLedger, "ledger/app", "[Files] Journal  Reports  Year  Tools  Help\n",
+       "|>Chart of accounts |"},
       {&kBilling, "billing/app", "[Files] Documents  Reports  Tools  Help\n",
        "|>Customers       |"},
   };

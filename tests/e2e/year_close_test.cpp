@@ -1,0 +1,517 @@
+// The year close of the bundled ledger on its demo books, run from the Year menu as a user runs
+// it: 2026 closed into 2027 and checked against hledger on the journal read back from disk by the
+// independent reader (the profit and loss accounts at zero, the opening entry equal to hledger's
+// closing balances, the current balances equal to hledger's debit and credit totals); the step
+// switches and the close log; a close refused when it was made already; a failing step and a
+// kill at any point leaving the books as they were; the balances regenerated over whole months
+// from every entry; and a reopen that puts every balance back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+#include "tmux_session.h"
+
+namespace orvendal::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kJournalWidths = "8,6,4,2,10,10,12,40,15,1";
+constexpr const char* kJournalKeys = "1:8+9:6+15:4,21:10+1:8,31:10+1:8";
+constexpr const char* kPeriodWidths = "10,8,14,14";
+constexpr const char* kPeriodKeys = "1:10+11:8,11:8+1:10";
+constexpr const char* kAccountWidths = "10,40,14,14,4,1";
+constexpr const char* kAccountKeys = "1:10";
+
+using Records = std::vector<std::vector<std::string>>;
+
+int64_t Cents(const std::string& text) {
+  std::string digits;
+  for (const char c : text) {
+    if (c != ',' && c != ' ' && c != '"') digits += c;
+  }
+  return digits.empty() ? 0 : std::llround(std::stod(digits) * 100);
+}
+
+std::string Tool(const std::string& program, std::vector<std::string> args) {
+  ProgramRun run;
+  run.args = std::move(args);
+  const ProgramResult r = RunProgram(program, run);
+  EXPECT_EQ(r.exit_code, 0) << program << ": " << r.err;
+  return r.out;
+}
+
+// The switches of the close form: amortisation, stocks, taxes, loss and profit, close, open.
+std::string CloseKeys(const std::string& open, const std::string& last, const std::string& next,
+                      const std::string& switches) {
+  std::string keys =
+      "text:" + open + "\nEnter\ntext:" + last + "\nEnter\ntext:" + next + "\nEnter\n";
+  for (const char c : switches) keys += std::string("text:") + c + "\nEnter\n";
+  return keys + "Enter\n";  // the answer to the box that reports the result
+}
+
+// The bundled application with the demo books of 2026 set up in work/.
+class ClosingBooks : public AppFolder {
+ public:
+  ClosingBooks() : AppFolder("") {
+    const fs::path source(ORVENDAL_SOURCE_DIR);
+    fs::copy(source / "ledger" / "app", apps(), fs::copy_options::recursive);
+    fs::copy(source / "ledger" / "demo", work(), fs::copy_options::recursive);
+    const ProgramResult r = Run(kLedger, {"/RUN:'PrcExec COSETUP.PRC'"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+  }
+  // A task of the Year menu answered by keys.
+  ProgramResult Task(const std::string& task, const std::string& keys,
+                     std::map<std::string, std::string> env = {}) const {
+    Write("input.txt", task + "\r\n");
+    Write("keys.txt", keys);
+    env["ORVENDAL_KEYS"] = "keys.txt";
+    return Run(kLedger, {"/INPUT:input.txt"}, env);
+  }
+  ProgramResult Close(const std::string& switches = "000111",
+                      std::map<std::string, std::string> env = {}) const {
+    return Task("AcceptRun COYEAR,1", CloseKeys("01-01-26", "12-31-26", "01-01-27", switches),
+                std::move(env));
+  }
+  ProgramResult Procedure(const std::string& text) const {
+    Write("STEP.PRC", text);
+    return Run(kLedger, {"/RUN:'PrcExec STEP.PRC'"});
+  }
+  // Opening the books brings back what a writer that is gone left unfinished.
+  ProgramResult OpenBooks() const {
+    return Procedure("FILESELECT 'coaccount;4,cobalance;4,cojournal;4'\r\n");
+  }
+  Records Journal() const {
+    return Sorted(ReadRecordFields(*this, "cojournal", kJournalWidths, kJournalKeys));
+  }
+  Records Periods() const {
+    return Sorted(ReadRecordFields(*this, "cobalance", kPeriodWidths, kPeriodKeys));
+  }
+  Records Accounts() const {
+    return Sorted(ReadRecordFields(*this, "coaccount", kAccountWidths, kAccountKeys));
+  }
+  // The user parameter file of the data folder (where the close saves FAPE$); empty when none.
+  std::string Parameters() const {
+    for (const auto& entry : fs::recursive_directory_iterator(root())) {
+      if (entry.path().filename() == "COPARINI.DAT")
+        return Read("../" + fs::relative(entry.path(), root()).string());
+    }
+    return {};
+  }
+  std::string Log() const {
+    const std::string name = Find("CLOSEYEAR.LOG");
+    return name.empty() ? std::string() : Read(name);
+  }
+  // The journal as hledger reads it: one transaction per entry, its entry number as its code.
+  std::string HledgerJournal() const {
+    std::map<std::pair<std::string, int>, std::string> entries;
+    for (const auto& f : Journal()) {
+      std::string& t = entries[{f[0], f[1].empty() ? 0 : std::stoi(f[1])}];
+      if (t.empty()) {
+        t = f[0].substr(0, 4) + "-" + f[0].substr(4, 2) + "-" + f[0].substr(6, 2) + " (" +
+            (f[1].empty() ? "0" : f[1]) + ") entry\n";
+      }
+      if (!f[4].empty()) t += "  a:" + f[4] + "  " + f[6] + "\n";
+      if (!f[5].empty()) t += "  a:" + f[5] + "  -" + f[6] + "\n";
+    }
+    std::string journal;
+    for (const auto& [key, text] : entries) journal += text + "\n";
+    Write("books.journal", journal);
+    return work() + "/books.journal";
+  }
+
+ private:
+  static Records Sorted(Records records) {
+    std::sort(records.begin(), records.end());
+    return records;
+  }
+};
+
+// hledger's balances by account (cents), for the arguments after the journal.
+std::map<std::string, int64_t> HledgerBalances(const std::string& journal,
+                                               std::vector<std::string> query) {
+  std::vector<std::string> args = {"-f", journal, "balance", "--flat", "-O", "csv", "-E"};
+  args.insert(args.end(), query.begin(), query.end());
+  std::map<std::string, int64_t> balances;
+  std::istringstream lines(Tool("/usr/bin/hledger", args));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("\"a:", 0) != 0) continue;
+    const size_t comma = line.find("\",\"");
+    balances[line.substr(3, comma - 3)] = Cents(line.substr(comma + 3));
+  }
+  return balances;
+}
+
+// hledger's opening transaction for the year before `end` (its postings by account, in cents).
+std::map<std::string, int64_t> HledgerOpening(const std::string& journal, const std::string& end,
+                                              const std::string& query) {
+  std::map<std::string, int64_t> amounts;
+  std::istringstream lines(
+      Tool("/usr/bin/hledger", {"-f", journal, "close", "--open", "-x", "-e", end, query}));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string account, amount;
+    if (!(words >> account >> amount) || account.rfind("a:", 0) != 0) continue;
+    amounts[account.substr(2)] = Cents(amount);
+  }
+  return amounts;
+}
+
+// The lines of an entry on disk: account -> amount (debit positive, credit negative).
+std::map<std::string, int64_t> EntryLines(const Records& journal, const std::string& date,
+                                          const std::string& type) {
+  std::map<std::string, int64_t> lines;
+  for (const auto& f : journal) {
+    if (f[0] != date || f[3] != type) continue;
+    if (!f[4].empty()) lines[f[4]] += Cents(f[6]);
+    if (!f[5].empty()) lines[f[5]] -= Cents(f[6]);
+  }
+  return lines;
+}
+
+std::map<std::string, int64_t> WithoutZeros(std::map<std::string, int64_t> amounts) {
+  std::erase_if(amounts, [](const auto& item) { return item.second == 0; });
+  return amounts;
+}
+
+// The amounts of records by their first `key_fields` fields (debit|credit in cents), records
+// whose amounts are both zero left out: a balance kept as blank and one kept as 0 are the same.
+std::map<std::string, std::string> Amounts(const Records& records, size_t key_fields) {
+  std::map<std::string, std::string> amounts;
+  for (const auto& r : records) {
+    std::string key;
+    for (size_t i = 0; i < key_fields; ++i) key += r[i] + "/";
+    const int64_t debit = Cents(r[2]);
+    const int64_t credit = Cents(r[3]);
+    if (debit != 0 || credit != 0) {
+      amounts[key] = std::to_string(debit) + "|" + std::to_string(credit);
+    }
+  }
+  return amounts;
+}
+
+// ---- The close ---------------------------------------------------------------------------
+
+TEST(YearCloseTest, TheDemoYearIsClosedIntoTheNextAndAgreesWithHledger) {
+  ClosingBooks books;
+  const Records journal_before = books.Journal();
+  ASSERT_GE(journal_before.size(), 700u);
+  const std::string before = books.HledgerJournal();
+  // What the year ends with, the profit and loss moved to the result of the year.
+  std::map<std::string, int64_t> expected_opening =
+      WithoutZeros(HledgerBalances(before, {"-e", "2027-01-01", "acct:^a:[1-5]"}));
+  const auto result = HledgerBalances(before, {"-e", "2027-01-01", "acct:^a:[67]"});
+  int64_t profit_and_loss = 0;
+  for (const auto& [account, amount] : result) profit_and_loss += amount;
+  ASSERT_NE(profit_and_loss, 0);
+  expected_opening["1290000000"] += profit_and_loss;
+
+  const std::string journal_file = books.Read("cojournal.FD");
+  const ProgramResult r = books.Close("000111");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("Process Completed Succesfully"), std::string::npos) << r.err;
+
+  // The log: steps 1 to 3 cancelled, 4 to 8 completed, the backup named.
+  const std::string log = books.Log();
+  for (const char* line :
+       {"Step#1. Amortization (Cancelled by user)", "Step#3. Taxes (Cancelled by user)",
+        "Step#4. Loss & Profits (Process Completed Succesfully)",
+        "Step#5. Reset Accounts (Process Completed Succesfully)",
+        "Step#6. Close Year (Process Completed Succesfully)",
+        "Step#7. Open Year (Process Completed Succesfully)",
+        "Step#8. Set account balances (Process Completed Succesfully)"}) {
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  }
+  const size_t named = log.find("Backup copy of the data files: ");
+  ASSERT_NE(named, std::string::npos) << log;
+  const std::string folder = log.substr(named + 31, log.find('\r', named) - named - 31);
+  EXPECT_NE(folder.find("YearClose-20261231-"), std::string::npos) << folder;
+  const std::string copy = folder.substr(books.work().size() + 1) + "/cojournal.FD";
+  ASSERT_TRUE(books.Has(copy)) << copy;
+  EXPECT_EQ(books.Read(copy), journal_file) << "the copy is the journal of before the close";
+
+  // The new open year is saved.
+  EXPECT_NE(books.Parameters().find("FAPE$='20270101'"), std::string::npos) << books.Parameters();
+
+  const Records journal = books.Journal();
+  const std::string after = books.HledgerJournal();
+  // Every entry balances, the profit and loss accounts are at zero at the end of the year and
+  // every account is at zero after the closing entry.
+  EXPECT_TRUE(WithoutZeros(HledgerBalances(after, {"-e", "2027-01-01", "acct:^a:[67]"})).empty());
+  EXPECT_TRUE(WithoutZeros(HledgerBalances(after, {"-e", "2027-01-01"})).empty());
+  // The opening entry is hledger's opening transaction of the year without the closing entry.
+  const auto opening = EntryLines(journal, "20270101", "OP");
+  EXPECT_EQ(opening, expected_opening);
+  EXPECT_EQ(opening, WithoutZeros(HledgerOpening(after, "2027-01-01", "not:code:999999")));
+  // The current balances of every detail account are hledger's debit and credit totals of the
+  // new year; the period balances of 2027 are hledger's months.
+  const auto debits = HledgerBalances(after, {"-b", "2027-01-01", "amt:>0"});
+  const auto credits = HledgerBalances(after, {"-b", "2027-01-01", "amt:<0"});
+  for (const auto& a : books.Accounts()) {
+    if (a[0].size() != 10) continue;
+    const auto debit = debits.find(a[0]);
+    const auto credit = credits.find(a[0]);
+    EXPECT_EQ(Cents(a[2]), debit == debits.end() ? 0 : debit->second) << a[0];
+    EXPECT_EQ(-Cents(a[3]), credit == credits.end() ? 0 : credit->second) << a[0];
+  }
+  std::map<std::string, int64_t> months;
+  for (const auto& p : books.Periods()) {
+    if (p[1] >= "20270101") months[p[0]] += Cents(p[2]) - Cents(p[3]);
+  }
+  EXPECT_EQ(WithoutZeros(months), expected_opening);
+}
+
+// The step switches 0,0,0,0,1,1: steps 1 to 4 are logged as cancelled and 5 to 8 run.
+TEST(YearCloseTest, StepsSwitchedOffAreLoggedAsCancelled) {
+  ClosingBooks books;
+  const ProgramResult r = books.Close("000011");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string log = books.Log();
+  for (const char* line :
+       {"Step#1. Amortization (Cancelled by user)", "Step#2. Stocks (Cancelled by user)",
+        "Step#3. Taxes (Cancelled by user)", "Step#4. Loss & Profits (Cancelled by user)",
+        "Step#5. Reset Accounts (Process Completed Succesfully)",
+        "Step#8. Set account balances (Process Completed Succesfully)"}) {
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  }
+  EXPECT_TRUE(EntryLines(books.Journal(), "20261231", "RG").empty());
+  EXPECT_FALSE(EntryLines(books.Journal(), "20270101", "OP").empty());
+}
+
+// With _TRACE without bit 1 the close runs and its log is there but stays empty.
+TEST(YearCloseTest, WithoutTheTraceBitTheLogStaysEmpty) {
+  ClosingBooks books;
+  std::string definition = books.ReadApp("COYEAR.PPN");
+  const std::string confirm = "01 ON_CONFIRM$=\"";
+  ASSERT_NE(definition.find(confirm), std::string::npos);
+  definition.insert(definition.find(confirm) + confirm.size(), "_TRACE=0;");
+  books.WriteApp("COYEAR.PPN", definition);
+  const ProgramResult r = books.Close();
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("Process Completed Succesfully"), std::string::npos) << r.err;
+  EXPECT_FALSE(books.Find("CLOSEYEAR.LOG").empty());
+  EXPECT_EQ(books.Log(), "");
+  EXPECT_FALSE(EntryLines(books.Journal(), "20270101", "OP").empty());
+}
+
+// A close made already is refused before anything changes: by the saved open year, and, with
+// the parameter file lost, by the entries the close posted.
+TEST(YearCloseTest, ASecondCloseIsRefused) {
+  ClosingBooks books;
+  ASSERT_EQ(books.Close().exit_code, 0);
+  const Records closed = books.Journal();
+  ProgramResult r = books.Close();
+  EXPECT_NE(r.err.find("The year up to 20261231 is closed already: the open year begins 20270101"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(books.Journal(), closed);
+  for (const auto& entry : fs::recursive_directory_iterator(books.root())) {
+    if (entry.path().filename() == "COPARINI.DAT") fs::remove(entry.path());
+  }
+  r = books.Close();
+  EXPECT_NE(r.err.find("already: the year was closed before"), std::string::npos) << r.err;
+  EXPECT_EQ(books.Journal(), closed);
+}
+
+// A step that fails stops the close with its status, logged against the step; everything the
+// earlier steps wrote is undone and the open year is not moved.
+TEST(YearCloseTest, AFailingStepLeavesTheBooksAsTheyWere) {
+  const struct {
+    const char* what;
+    const char* find;
+    const char* replace;
+    const char* logged;
+    const char* shown;
+  } cases[] = {
+      {"SET$ that fails", "01 SET$='QNC1#=0'", "01 SET$='QNC1#=FN$MIDS(1)'",
+       "Step#4. Loss & Profits (", ""},
+      {"no account to open", "01 OPEN.RD_COND$=\"", "01 OPEN.RD_COND$=\"0&&",
+       "Step#7. Open Year (Out of Data)", ""},
+      {"no journal line template", "01 CLOSE.WR_EXP$=", "01 CLOSE.XX_EXP$=", "Step#6. Close Year (",
+       "CLOSE.WR_EXP$ Not defined"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClosingBooks books;
+    std::string definition = books.ReadApp("COYEAR.PPN");
+    ASSERT_NE(definition.find(c.find), std::string::npos);
+    definition.replace(definition.find(c.find), std::string(c.find).size(), c.replace);
+    books.WriteApp("COYEAR.PPN", definition);
+    const Records journal = books.Journal();
+    const Records periods = books.Periods();
+    const Records accounts = books.Accounts();
+    const ProgramResult r = books.Close("000111", {});
+    EXPECT_LT(r.exit_code, 128 + 64) << r.err;
+    EXPECT_NE(books.Log().find(c.logged), std::string::npos) << books.Log();
+    EXPECT_NE(r.err.find(c.shown), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Process Completed Succesfully"), std::string::npos) << r.err;
+    EXPECT_NE(books.Log().find("The close was undone: the books are as they were before it"),
+              std::string::npos)
+        << books.Log();
+    EXPECT_EQ(books.Journal(), journal);
+    EXPECT_EQ(books.Periods(), periods);
+    EXPECT_EQ(books.Accounts(), accounts);
+    EXPECT_EQ(books.Parameters().find("20270101"), std::string::npos) << books.Parameters();
+  }
+}
+
+// A kill at any point of the close (every write after the nth failing as after a power cut)
+// leaves, once the books are opened again, the books as they were; a close then succeeds.
+TEST(YearCloseTest, AKillInTheMiddleLeavesTheBooksAsBefore) {
+  ClosingBooks books;
+  const Records journal = books.Journal();
+  const Records periods = books.Periods();
+  const Records accounts = books.Accounts();
+  fs::path saved = fs::path(books.root()) / "saved";
+  fs::copy(books.work(), saved, fs::copy_options::recursive);
+  int killed = 0;
+  const auto fresh = [&]() {
+    fs::remove_all(books.work());
+    fs::copy(saved, books.work(), fs::copy_options::recursive);
+    fs::remove(fs::path(books.root()) / "data" / "COPARINI.DAT");
+  };
+  // A close of the demo writes some 600 times (the backup copy first): the kills fall on every
+  // step.
+  for (int n = 10; n < 650; n += 70) {
+    SCOPED_TRACE("crash:" + std::to_string(n));
+    fresh();
+    const ProgramResult r =
+        books.Close("000111", {{"ORVENDAL_FAULTS", "crash:" + std::to_string(n)}});
+    EXPECT_LT(r.exit_code, 128 + 64) << r.err;
+    if (r.err.find("Process Completed Succesfully") != std::string::npos) continue;
+    ++killed;
+    ASSERT_EQ(books.OpenBooks().exit_code, 0);
+    EXPECT_EQ(books.Journal(), journal);
+    EXPECT_EQ(books.Periods(), periods);
+    EXPECT_EQ(books.Accounts(), accounts);
+    if (::testing::Test::HasFailure()) return;
+  }
+  EXPECT_GE(killed, 7);
+  fresh();
+  const ProgramResult r = books.Close();
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_FALSE(EntryLines(books.Journal(), "20270101", "OP").empty());
+}
+
+// ---- Regeneration and reopen -------------------------------------------------------------
+
+// The balances regenerated from the 15th of March to the 10th of May: exactly the months March to
+// May are rebuilt, from every entry of each day (hledger's months), and the months around them
+// are left as they were, even when they were wrong.
+TEST(YearCloseTest, RegenerationRebuildsWholeMonthsFromEveryEntry) {
+  ClosingBooks books;
+  const std::string journal = books.HledgerJournal();
+  // The debit totals of February and June spoiled on disk (records of 46 bytes: account, date,
+  // debit, credit).
+  ProgramRun spoil;
+  spoil.args = {"-c",
+                "import sys\n"
+                "data = bytearray(open(sys.argv[1], 'rb').read())\n"
+                "for at in range(0, len(data), 46):\n"
+                "    if data[at + 10:at + 18] in (b'20260201', b'20260601'):\n"
+                "        data[at + 18:at + 32] = b'7'.rjust(14)\n"
+                "open(sys.argv[1], 'wb').write(data)\n",
+                books.work() + "/cobalance.FD"};
+  ASSERT_EQ(RunProgram("/usr/bin/python3", spoil).exit_code, 0);
+  Records spoiled;
+  for (const auto& p : books.Periods()) {
+    if (p[1] == "20260201" || p[1] == "20260601") spoiled.push_back(p);
+  }
+  ASSERT_FALSE(spoiled.empty());
+  const ProgramResult r =
+      books.Task("AcceptRun COYEAR,3", "text:03-15-26\nEnter\ntext:05-10-26\nEnter\nEnter\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("Process Completed Succesfully"), std::string::npos) << r.err;
+  std::map<std::string, int64_t> expected;
+  for (const char* month : {"2026-03", "2026-04", "2026-05"}) {
+    for (const auto& [account, amount] : HledgerBalances(journal, {"-p", month})) {
+      expected[account + "/" + month] = amount;
+    }
+  }
+  std::map<std::string, int64_t> rebuilt;
+  Records kept;
+  for (const auto& p : books.Periods()) {
+    if (p[1] >= "20260301" && p[1] <= "20260531") {
+      rebuilt[p[0] + "/" + p[1].substr(0, 4) + "-" + p[1].substr(4, 2)] +=
+          Cents(p[2]) - Cents(p[3]);
+    }
+    if (p[1] == "20260201" || p[1] == "20260601") kept.push_back(p);
+  }
+  EXPECT_EQ(WithoutZeros(rebuilt), WithoutZeros(expected));
+  EXPECT_EQ(kept, spoiled);
+}
+
+// A reopen takes the close's entries out and regenerates the balances to the end of the new
+// year: the journal, the period balances and the accounts are as before the close, and the open
+// year is 2026 again (so the year can be closed once more).
+TEST(YearCloseTest, AReopenPutsEveryBalanceBack) {
+  ClosingBooks books;
+  const Records journal = books.Journal();
+  const Records periods = books.Periods();
+  const Records accounts = books.Accounts();
+  ASSERT_EQ(books.Close().exit_code, 0);
+  const Records closed = books.Journal();
+  ASSERT_NE(closed, journal);
+  // Only the last close can be undone: a year before it is refused and nothing changes.
+  const ProgramResult refused = books.Task("AcceptRun COYEAR,2", "text:12-31-25\nEnter\nEnter\n");
+  EXPECT_NE(refused.err.find("The year up to 20251231 is not the last one closed: the open year "
+                             "begins 20270101"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_EQ(books.Journal(), closed);
+  const ProgramResult r = books.Task("AcceptRun COYEAR,2", "text:12-31-26\nEnter\nEnter\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("Process Completed Succesfully"), std::string::npos) << r.err;
+  EXPECT_EQ(books.Journal(), journal);
+  EXPECT_EQ(Amounts(books.Periods(), 2), Amounts(periods, 2));
+  EXPECT_EQ(Amounts(books.Accounts(), 1), Amounts(accounts, 1));
+  EXPECT_NE(books.Parameters().find("FAPE$='20260101'"), std::string::npos) << books.Parameters();
+  EXPECT_EQ(books.Close().exit_code, 0);
+}
+
+// On a terminal: the Year menu's close, its form filled in, the result reported, the program
+// closed; the journal holds the closing and the opening entries.
+TEST(YearCloseTest, TheYearIsClosedOnATerminal) {
+  ASSERT_FALSE(TmuxProgram().empty()) << "tmux is needed (scripts/setup installs it)";
+  ClosingBooks books;
+  TmuxSession tmux(80, 24);
+  ASSERT_TRUE(
+      tmux.Start(books.work(), kLedger, {{"ORVENDAL_HOST", "terminal"}, {"LANG", "C.UTF-8"}}))
+      << tmux.error();
+  const auto joined = [&tmux]() {
+    std::string text;
+    for (const std::string& line : tmux.Capture()) text += line + "\n";
+    return text;
+  };
+  ASSERT_TRUE(tmux.WaitFor("Orvendal Accounts")) << joined();
+  tmux.Keys({"F10", "Y", "Enter"});
+  ASSERT_TRUE(tmux.WaitFor("Close the year")) << joined();
+  tmux.Keys({"Enter"});
+  ASSERT_TRUE(tmux.WaitFor("Open year from")) << joined();
+  for (const char* value : {"01-01-26", "12-31-26", "01-01-27", "0", "0", "0", "1", "1", "1"}) {
+    tmux.Literal(value);
+    tmux.Keys({"Enter"});
+  }
+  ASSERT_TRUE(tmux.WaitFor("Process Completed Succesfully", std::chrono::milliseconds(120000)))
+      << joined();
+  tmux.Keys({"Enter"});
+  ASSERT_TRUE(tmux.WaitFor("F10 or Alt")) << joined();
+  tmux.Keys({"Escape"});
+  ASSERT_TRUE(tmux.WaitFor("Do you want to Close Program?")) << joined();
+  tmux.Keys({"y"});
+  EXPECT_EQ(tmux.WaitForExit(), 0) << joined();
+  const Records journal = books.Journal();
+  EXPECT_FALSE(EntryLines(journal, "20261231", "CL").empty());
+  EXPECT_FALSE(EntryLines(journal, "20270101", "OP").empty());
+}
+
+}  // namespace
+}  // namespace orvendal::e2e
