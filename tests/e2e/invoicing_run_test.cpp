@@ -575,7 +575,7 @@ TEST(InvoicingRunTest, TheDemoQuarterIsInvoicedFromTheMenu) {
     const std::string key =
         std::string(8 - std::to_string(n).size(), ' ') + std::to_string(n) + "A";
     const std::string pdf = "invoice" + std::to_string(n) + ".pdf";
-    shop.WriteApp("GAREPORTS.PPN", reports + " 9 DOCNAME$='GAINVOICE'\r\n 9 OPEN$='1,9,14'\r\n" +
+    shop.WriteApp("GAREPORTS.PPN", reports + " 9 DOCNAME$='GAINVOICE'\r\n 9 OPEN$='1,6,9,14'\r\n" +
                                        " 9 LIMITS$=\"'" + key + "','" + key + "'\"\r\n" +
                                        " 9 COND$='N_LINE{14}>0'\r\n 9 DEVICE$='" + pdf +
                                        " /LP:66'\r\n");
