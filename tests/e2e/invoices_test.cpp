@@ -253,11 +253,16 @@ std::string InvoiceCounter(const AppFolder& app) {
   return "(no counter in " + names + ")";
 }
 
-// A new invoice starts with the number after the last one taken from the counters; saved with it,
-// the number is taken. A number typed beyond it is taken too (the next one offered follows it);
-// one typed below it (filling a gap) is kept as typed and takes nothing.
+// A new invoice starts with the number after the last one taken from the counters, past the
+// invoices already on file (here 1 A, as the invoicing run writes them); saved with it, the number
+// is taken. A number typed beyond it is taken too (the next one offered follows it); one typed
+// below it (filling a gap) is kept as typed and takes nothing.
 TEST(InvoicesTest, ANewInvoiceTakesItsNumberFromTheCounters) {
   Office office("invoice.txt /LP:66");
+  office.Write("RUN.PRC",
+               "FILESELECT 'gainvoice;4'\r\nX=FILELOCATE('NEW';14)\r\nNUMBER{14}=1\r\n"
+               "SERIES{14}='A'\r\nCUSTOMER{14}='C00009'\r\nRC_INSERT 'gainvoice'\r\n");
+  ASSERT_EQ(office.Run(kBilling, {"/RUN:'PrcExec RUN.PRC'"}).exit_code, 0);
   ProgramResult r =
       office.Invoices(Accepted("C00001", "BOLT", "") + Accepted("C00001", "HOSE", "") + "text:7\n" +
                       Accepted("C00001", "SEED", "") + "text:5\n" + Accepted("C00001", "RAKE", "") +
@@ -269,9 +274,9 @@ TEST(InvoicesTest, ANewInvoiceTakesItsNumberFromTheCounters) {
   }
   EXPECT_EQ(items,
             (std::map<std::string, std::string>{
-                {"1A", "BOLT"}, {"2A", "HOSE"}, {"7A", "SEED"}, {"5A", "RAKE"}, {"8A", "PIPE"}}));
+                {"2A", "BOLT"}, {"3A", "HOSE"}, {"7A", "SEED"}, {"5A", "RAKE"}, {"8A", "PIPE"}}));
   EXPECT_EQ(InvoiceCounter(office), "8");
-  // The invoice window opened again offers 9; F6 still finds invoice 1 by its customer.
+  // The invoice window opened again offers 9; F6 still finds invoice 2 by its customer.
   office.Write("keys.txt", "F6\ntext:C00001\nEnter\ntext:C00001\nEnter\n");
   r = office.Run(kBilling, {kInvoices},
                  {{"ORVENDAL_KEYS", "keys.txt"}, {"ORVENDAL_SCREENS", "found.scr"}});
@@ -279,7 +284,7 @@ TEST(InvoicesTest, ANewInvoiceTakesItsNumberFromTheCounters) {
   const std::string screens = office.Read("found.scr");
   EXPECT_NE(screens.find("Number: _______9"), std::string::npos) << screens.substr(0, 2000);
   const std::string last = screens.substr(screens.rfind("--- screen"));
-  EXPECT_NE(last.find("Number: _______1"), std::string::npos) << last;
+  EXPECT_NE(last.find("Number: _______2"), std::string::npos) << last;
   EXPECT_NE(last.find("BOLT"), std::string::npos) << last;
 }
 
