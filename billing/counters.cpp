@@ -1,6 +1,8 @@
 // The counters file of AUTONUM.
 #include "billing/counters.h"
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "engine/core/error_latch.h"
@@ -85,21 +87,87 @@ std::string CounterName(StrRef given) {
          std::string(engine::StrTrim(given, engine::kTrimBoth).view());
 }
 
+// Reads counter `name` and stores the value `choose` gives for it (0 when the name is new), all
+// under the file's exclusive lock, so that no other program reads or writes in between. A value
+// that does not fit its 8 characters, a name that does not fit the header, or one that is empty
+// or holds a comma is refused before anything is written.
+Status CounterUpdate(const std::string& path, const std::string& name,
+                     const std::function<int64_t(int64_t)>& choose, int64_t* stored) {
+  if (name.empty() || name.find(',') != std::string::npos) {
+    return engine::ReportStatus(engine::kBadInputData, engine::StrView(name));
+  }
+  std::unique_ptr<engine::File> file;
+  Status status = engine::CurrentFileSystem().Open(
+      path, engine::kOpenRead | engine::kOpenWrite | engine::kOpenCreate, &file);
+  if (!status.ok()) return engine::ReportStatus(status, engine::StrView(path));
+  status = file->Lock(true, true);
+  uint64_t size = 0;
+  if (status.ok()) status = file->Size(&size);
+  Header header;
+  if (status.ok() && size >= kCounterHeader) status = ReadHeader(*file, name, &header);
+  int64_t now = 0;
+  if (status.ok() && header.position != 0) {
+    std::string bytes;
+    status = ReadBytes(*file, CounterOffset(header.position), kCounterWidth, &bytes);
+    now = engine::StrToInt64(engine::StrTrim(engine::StrView(bytes), engine::kTrimBoth));
+  }
+  const int64_t value = choose(now);
+  std::string text = std::to_string(value);
+  const std::string names = header.names.empty() ? name : header.names + "," + name;
+  if (status.ok() && text.size() > kCounterWidth) {
+    status = engine::ReportStatus(engine::kDataOutBound, engine::StrView(text));
+  } else if (status.ok() && header.position == 0 && names.size() > kCounterNamesRoom) {
+    status = engine::ReportStatus(engine::kDataOutBound, engine::StrView(name));
+  }
+  text.insert(0, kCounterWidth - std::min(text.size(), kCounterWidth), ' ');
+  if (status.ok() && size < kCounterHeader) {
+    // A new (or cut) file starts with an empty header.
+    status = file->Write(0, BlankBlock());
+    size = kCounterHeader;
+  }
+  if (status.ok() && header.position == 0) {
+    const std::string padded = names + std::string(kCounterNamesRoom - names.size(), ' ');
+    status = file->Write(0, padded);
+    header.position = static_cast<uint16_t>(engine::ListCount(engine::StrView(names), ','));
+  }
+  const uint64_t offset = CounterOffset(header.position);
+  while (status.ok() && offset >= size) {
+    status = file->Write(size, BlankBlock());
+    size += kCounterHeader;
+  }
+  if (status.ok()) status = file->Write(offset, text);
+  if (status.ok()) status = file->Sync();
+  file->Unlock();
+  if (status.ok() && stored) *stored = value;
+  if (!status.ok() && status.code() >= 128 && status != engine::kDataOutBound) {
+    return engine::ReportStatus(status, engine::StrView(path));
+  }
+  return status;
+}
+
 Status AutonumFunction(engine::FunctionCall& call) {
-  Status status = call.ArgCount(1, 2);
+  Status status = call.ArgCount(1, 3);
   if (!status.ok()) return status;
   engine::StrAreaScope scope;
   StrRef name;
   status = call.ArgText(1, engine::StrLit(""), &name);
   int64_t value = 0;
-  if (status.ok() && call.Total() == 2) {
-    if (call.IsString(2)) return engine::kSyntaxError;
-    status = call.ArgNumber(2, 0, &value);
+  int64_t take = 0;
+  for (uint16_t n = 2; n <= call.Total() && status.ok(); ++n) {
+    if (call.IsString(n)) return engine::kSyntaxError;
+    status = call.ArgNumber(n, 0, n == 2 ? &value : &take);
   }
   if (!status.ok()) return status;
   const std::string full = CounterName(name);
   const std::string path = CountersPath();
   const int64_t whole = engine::NumberTruncate(value);
+  if (take != 0) {
+    int64_t taken = 0;
+    status = CounterTake(path, full, whole, &taken);
+    if (!status.ok()) return status;
+    scope.Keep();
+    return engine::ReturnWhole(taken);
+  }
   if (whole == 0) {
     int64_t next = 0;
     status = CounterNext(path, full, &next);
@@ -137,49 +205,17 @@ Status CounterNext(const std::string& path, const std::string& name, int64_t* ne
 }
 
 Status CounterStore(const std::string& path, const std::string& name, int64_t value) {
-  if (name.empty() || name.find(',') != std::string::npos) {
-    return engine::ReportStatus(engine::kBadInputData, engine::StrView(name));
+  if (std::to_string(value).size() > kCounterWidth) {
+    return engine::ReportStatus(engine::kDataOutBound, engine::StrView(std::to_string(value)));
   }
-  std::string text = std::to_string(value);
-  if (text.size() > kCounterWidth) {
-    return engine::ReportStatus(engine::kDataOutBound, engine::StrView(text));
-  }
-  text.insert(0, kCounterWidth - text.size(), ' ');
-  std::unique_ptr<engine::File> file;
-  Status status = engine::CurrentFileSystem().Open(
-      path, engine::kOpenRead | engine::kOpenWrite | engine::kOpenCreate, &file);
-  if (!status.ok()) return engine::ReportStatus(status, engine::StrView(path));
-  status = file->Lock(true, true);
-  uint64_t size = 0;
-  if (status.ok()) status = file->Size(&size);
-  if (status.ok() && size < kCounterHeader) {
-    // A new (or cut) file starts with an empty header.
-    status = file->Write(0, BlankBlock());
-    size = kCounterHeader;
-  }
-  Header header;
-  if (status.ok()) status = ReadHeader(*file, name, &header);
-  if (status.ok() && header.position == 0) {
-    const std::string names = header.names.empty() ? name : header.names + "," + name;
-    if (names.size() > kCounterNamesRoom) {
-      status = engine::ReportStatus(engine::kDataOutBound, engine::StrView(name));
-    } else {
-      const std::string padded = names + std::string(kCounterNamesRoom - names.size(), ' ');
-      status = file->Write(0, padded);
-      header.position = static_cast<uint16_t>(engine::ListCount(engine::StrView(names), ','));
-    }
-  }
-  const uint64_t offset = CounterOffset(header.position);
-  while (status.ok() && offset >= size) {
-    status = file->Write(size, BlankBlock());
-    size += kCounterHeader;
-  }
-  if (status.ok()) status = file->Write(offset, text);
-  if (status.ok()) status = file->Sync();
-  file->Unlock();
-  if (!status.ok() && status.code() >= 128)
-    return engine::ReportStatus(status, engine::StrView(path));
-  return status;
+  return CounterUpdate(
+      path, name, [value](int64_t) { return value; }, nullptr);
+}
+
+Status CounterTake(const std::string& path, const std::string& name, int64_t floor,
+                   int64_t* taken) {
+  return CounterUpdate(
+      path, name, [floor](int64_t now) { return std::max(now + 1, floor); }, taken);
 }
 
 Status RegisterCounters() {

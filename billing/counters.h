@@ -29,6 +29,14 @@ inline constexpr size_t kCounterWidth = 8;
 [[nodiscard]] engine::Status CounterStore(const std::string& path, const std::string& name,
                                           int64_t value);
 
+// Takes the next number of counter `name`: the larger of its value + 1 and `floor` (1 for a new
+// name and no floor) is stored and given in `taken`, read and written under one lock, so that
+// programs taking numbers at once never get the same one. 168 when it does not fit 8 characters.
+[[nodiscard]] engine::Status CounterTake(const std::string& path, const std::string& name,
+                                         int64_t floor, int64_t* taken);
+
+// AUTONUM(name) reads, AUTONUM(name; value) stores; AUTONUM(name; floor; 1) takes the next number
+// (CounterTake) and gives it.
 [[nodiscard]] engine::Status RegisterCounters();
 
 }  // namespace billing

@@ -1,6 +1,7 @@
 // The screen hooks of the invoicing module and its catalogue.
 #include "billing/invoice_hooks.h"
 
+#include <algorithm>
 #include <string>
 
 #include "billing/invoicing_run.h"
@@ -21,6 +22,7 @@
 #include "engine/data/relations.h"
 #include "engine/lang/definitions.h"
 #include "engine/lang/expression.h"
+#include "engine/lang/number.h"
 #include "engine/ui/forms.h"
 #include "modules/payments/payment_schedule.h"
 
@@ -47,6 +49,12 @@ constexpr uint16_t kParamLines = engine::TaskParamNumber("WRITELINS$");
 constexpr uint16_t kParamReadCondition = engine::TaskParamNumber("RD_COND$");
 constexpr uint16_t kParamIndex = engine::TaskParamNumber("INDEX%");
 constexpr uint16_t kParamItems = engine::TaskParamNumber("EXEC$");
+
+// The action codes of the document payments pass.
+enum PaymentAction : int64_t { kNoAction = 0, kInsertOne = 1, kDeleteMatching = 2, kEndPass = 6 };
+constexpr uint16_t kWriteInsertItem = 1;
+constexpr uint16_t kWriteMatchItem = 4;
+constexpr uint16_t kPassDone = 1;
 
 constexpr uint16_t kHookInvoicingRun = 10;
 constexpr uint16_t kHookList = 12;
@@ -82,6 +90,24 @@ Status NumberTaken() {
   return engine::kBadInputData;
 }
 
+// Deletes the records listed for `file`; a record gone meanwhile is passed over.
+Status DeleteListed(uint8_t file) {
+  Status status = engine::kOk;
+  const uint32_t count = engine::RecListCount(file);
+  for (uint32_t i = 0; i < count && status.ok(); ++i) {
+    status = engine::RecListRead(file, engine::kHalfBoth, i);
+    if (status == engine::kKeyNotFound) {
+      status = engine::kOk;
+      continue;
+    }
+    if (status.ok()) {
+      status = engine::SaveWithRelations(engine::kSaveDelete, file, engine::StrLit(""),
+                                         engine::StrLit(""));
+    }
+  }
+  return status;
+}
+
 // Deletes the records of `target` related to the current record of the current file by their
 // relation (target, 1); `missing` is the status when there are none.
 Status DeleteRelated(uint8_t target, Status missing) {
@@ -104,18 +130,7 @@ Status DeleteRelated(uint8_t target, Status missing) {
     engine::RecListFree(target);
     status = missing;
   } else if (status.ok()) {
-    const uint32_t count = engine::RecListCount(target);
-    for (uint32_t i = 0; i < count && status.ok(); ++i) {
-      status = engine::RecListRead(target, engine::kHalfBoth, i);
-      if (status == engine::kKeyNotFound) {
-        status = engine::kOk;
-        continue;
-      }
-      if (status.ok()) {
-        status = engine::SaveWithRelations(engine::kSaveDelete, target, engine::StrLit(""),
-                                           engine::StrLit(""));
-      }
-    }
+    status = DeleteListed(target);
     engine::RecListFree(target);
   }
   if (opened_here) {
@@ -159,15 +174,21 @@ Status SaveInvoice() {
   return engine::kOk;
 }
 
+// The document key of the current record of `file`: its key 1 without the line number (N_LINE)
+// that ends it. A pushed temporary.
+StrRef DocumentKey(uint8_t file) {
+  const StrRef key = engine::KeyValue(file, 1, engine::BufferGet(file, engine::kHalfCurrent));
+  if (key.IsStatus()) return key;
+  const uint16_t line_field = engine::FieldByName(file, engine::kLineFieldName);
+  const uint16_t line_width = line_field == 0 ? 0 : engine::FieldDefOf(file, line_field).length;
+  return engine::StrSub(key, 0, key.len > line_width ? key.len - line_width : 0);
+}
+
 Status DeleteInvoice() {
   engine::StrAreaScope scope;
   const uint8_t current = engine::ResolveFile(0);
-  const StrRef key = engine::KeyValue(current, 1, engine::BufferGet(current, engine::kHalfCurrent));
-  if (key.IsStatus()) return engine::StrCheck(key);
-  // The document key: key 1 without the line number that ends it.
-  const uint16_t line_field = engine::FieldByName(current, engine::kLineFieldName);
-  const uint16_t line_width = line_field == 0 ? 0 : engine::FieldDefOf(current, line_field).length;
-  const StrRef document = engine::StrSub(key, 0, key.len > line_width ? key.len - line_width : 0);
+  const StrRef document = DocumentKey(current);
+  if (document.IsStatus()) return engine::StrCheck(document);
   // The current record is kept aside: its registry records are found from it afterwards.
   const std::string kept(engine::BufferGet(current, engine::kHalfCurrent).view());
   uint32_t deleted = 0;
@@ -176,6 +197,103 @@ Status DeleteInvoice() {
   if (!status.ok()) return status;
   if (!put.ok()) return put;
   return DeleteRegistry();
+}
+
+// An item of a comma list, unquoted when it is quoted (so that it may hold commas).
+StrRef ParamItem(uint16_t param, uint16_t n) {
+  return engine::StrUnquote(
+      engine::StrTrim(engine::ListField(Param(param), ',', n), engine::kTrimBoth));
+}
+
+// Action 2 of the payments pass: the records of the document of the current record (its key 1
+// without the line number) that satisfy item 4 of WR_EXP$ are deleted; one goes at once, several
+// after message 1003 with their count is confirmed; none is said with the message of status 127.
+Status DeleteMatching(uint8_t file) {
+  engine::StrAreaScope scope;
+  const StrRef key = DocumentKey(file);
+  if (key.IsStatus()) return engine::StrCheck(key);
+  Status status = engine::RecListBuild(file, 1, key, key, engine::kListNoLimit, 0,
+                                       ParamItem(kParamWrite, kWriteMatchItem));
+  const uint32_t count = status.ok() ? engine::RecListCount(file) : 0;
+  if (status == engine::kEndOfFile || (status.ok() && count == 0)) {
+    engine::RecListFree(file);
+    (void)engine::ShowStatus(engine::kOutOfData);
+    return engine::kOk;
+  }
+  if (status.ok() && count > 1) {
+    const StrRef question =
+        engine::StrFormat(256, engine::Message(kMsgRedundant), {static_cast<int64_t>(count)});
+    if (!engine::AskYes(question)) {
+      engine::RecListFree(file);
+      return engine::kOk;
+    }
+  }
+  if (status.ok()) status = DeleteListed(file);
+  engine::RecListFree(file);
+  return status;
+}
+
+// The highest line number (N_LINE) of the records of `file` whose key `index` is `value`.
+Status HighestLine(uint8_t file, uint16_t index, StrRef value, int32_t* highest) {
+  *highest = 0;
+  const uint16_t line_field = engine::FieldByName(file, engine::kLineFieldName);
+  if (line_field == 0) return engine::ReportStatus(engine::kBadInputData, engine::kLineFieldName);
+  Status status =
+      engine::RecListBuild(file, index, value, value, engine::kListNoLimit, 0, engine::StrLit(""));
+  for (uint32_t i = 0; status.ok() && i < engine::RecListCount(file); ++i) {
+    engine::StrAreaScope scope;
+    const StrRef number = engine::RecListField(file, i, line_field);
+    *highest =
+        std::max<int32_t>(*highest, engine::StrToInt(engine::StrTrim(number, engine::kTrimBoth)));
+  }
+  engine::RecListFree(file);
+  return status == engine::kEndOfFile ? Status(engine::kOk) : status;
+}
+
+// Document payments (the CHECK event): for each line of the window's document, with _LNUM the
+// highest line number kept under the key SET$ (by the key INDEX%) plus the line's number,
+// RD_COND$ gives the action on the payments file (the item's argument, else the current file):
+// 0 none, 1 insert a record made by item 1 of WR_EXP$, 2 delete the matching ones (DeleteMatching),
+// 3 to 5 not available (148), 6 or more ends the pass with that code. The first failure ends
+// the pass; a pass that ends without one answers 1.
+Status DocumentPayments(StrRef argument) {
+  engine::StrAreaScope scope;
+  const uint8_t file = argument.empty() ? engine::ResolveFile(0) : engine::FileByName(argument);
+  if (file == 0 || !engine::FileIsOpen(file)) {
+    return engine::ReportStatus(engine::kBadInputData,
+                                argument.empty() ? engine::StrLit("Payments") : argument);
+  }
+  const int32_t index_param = engine::StrToInt(Param(kParamIndex));
+  const uint16_t index = static_cast<uint16_t>(index_param > 0 ? index_param : 1);
+  const StrRef value = engine::EvalText(Param(kParamSet));
+  if (value.IsStatus()) return engine::StrCheck(value);
+  int32_t highest = 0;
+  Status status = HighestLine(file, index, value, &highest);
+  if (!status.ok()) return status;
+  const std::string condition(Param(kParamReadCondition).view());
+  const std::string insert(ParamItem(kParamWrite, kWriteInsertItem).view());
+  const int16_t lines = engine::SysWord(engine::kSysLLst);
+  for (int32_t line = 1; line <= lines; ++line) {
+    engine::SysWordSet(engine::kSysLNum, static_cast<int16_t>(highest + line));
+    const int64_t scaled = engine::EvalNumber(engine::StrView(condition), &status);
+    if (!status.ok()) return status;
+    const int64_t code = engine::NumberTruncate(scaled);
+    if (code == kNoAction) continue;
+    if (code >= kEndPass) return static_cast<uint16_t>(std::min<int64_t>(code, 0xFFFE));
+    if (code == kInsertOne) {
+      status = engine::EvalStatus(engine::StrView(insert));
+      if (status.ok()) {
+        status = engine::SaveWithRelations(engine::kSaveInsert, file, engine::StrLit(""),
+                                           engine::StrLit(""));
+      }
+    } else if (code == kDeleteMatching) {
+      status = DeleteMatching(file);
+    } else {
+      status = engine::ReportStatus(engine::kFeatureRemoved, engine::StrLit("RD_COND$"));
+    }
+    if (!status.ok()) return status;
+  }
+  return kPassDone;
 }
 
 Status RunItem(uint16_t word, StrRef argument, int16_t event) {
@@ -190,6 +308,8 @@ Status RunItem(uint16_t word, StrRef argument, int16_t event) {
       return SaveRegistry();
     case kSave * 4 + kInvoice:
       return SaveInvoice();
+    case kPaymentsEvent * 4 + kPayments:
+      return DocumentPayments(argument);
     case kDelete * 4 + kRegistry:
       return DeleteRegistry();
     case kDelete * 4 + kInvoice:

@@ -1,6 +1,7 @@
 // The invoicing run: groups, invoice conditions, numbering, the notes and their confirmation.
 #include "billing/invoicing_run.h"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -74,9 +75,14 @@ std::string Comparison(const Run& run, std::string_view op, const std::string& v
   return run.group_operand + std::string(op) + quote + value + quote;
 }
 
+// Whether a group value is above the previous one, as the conditions compare them (numbers with
+// their sign: -3 is above -5).
 bool Greater(const Run& run, const std::string& value, const std::string& previous) {
   if (!run.numeric_group) return value > previous;
-  return std::stod("0" + value) > std::stod("0" + previous);
+  const auto number = [](const std::string& text) {
+    return text.empty() ? 0.0 : std::strtod(text.c_str(), nullptr);
+  };
+  return number(value) > number(previous);
 }
 
 std::string GroupValue(const Run& run) {

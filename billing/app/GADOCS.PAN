@@ -47,6 +47,8 @@
 " 2117630000122"
 " 201850Total:"
 " 2118630000122"
+" 201727Surcharge:"
+" 2117380000122"
 " 201902F9 insert line  F8 delete line  Ctrl+End save  F5 print  F10 delete invoice"
 " 300202Invoice number:"
 " 310218000008N"

@@ -40,8 +40,10 @@ void Reset(Doc& d) {
   SysWordSet(kSysDocSt, 0);
   SysWordSetBits(kSysScrStat, kScrStatLinesReady, false);
   ClearFields(d, true);
-  FormOf(d).previous = FormOf(d).values;
+  // What SET$ entry 2 gives the new document (a number offered, say) is a default, not a change
+  // the user would lose.
   (void)Evaluate(Entry(ScreenOption("SET$"), 2));
+  FormOf(d).previous = FormOf(d).values;
   d.state = kStateIndex;
   if (!d.key_fields.empty()) FormOf(d).current = d.key_fields.front();
 }
@@ -204,6 +206,15 @@ Status Save(Doc& d) {
   if (status.ok()) status = Holds(Entry(Option(d, "ALARMLINS$"), 2));
   if (status.ok()) status = RaiseEvent(d, kCheck);
   if (!status.ok()) return status == kBadUserData ? Status(kOk) : status;
+  // A new document is written under the key its fields hold now: its CHECK event may have given
+  // it a number (one taken from a counter as it is saved).
+  if (!(d.flags & kFlagLoaded)) {
+    for (const uint16_t n : d.key_fields) {
+      StrAreaScope scope;
+      (void)FormFieldStore(n, FormFieldText(n), kStoreRecord);
+    }
+    d.key = Files().document_key(d.file);
+  }
   // The key captured at loading: never an empty prefix, which would take every document.
   if (Trimmed(d.key).empty()) return ReportStatus(kBadInputData, StrLit("document key"));
   StrAreaScope scope;

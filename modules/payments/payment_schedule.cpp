@@ -53,6 +53,7 @@ constexpr uint16_t kParamFields = engine::TaskParamNumber("STRUCT$");
 constexpr uint16_t kParamGrid = engine::TaskParamNumber("ACBOUND$");
 constexpr uint16_t kParamWindow = engine::TaskParamNumber("WINNAME$");
 constexpr uint16_t kParamMaxLines = engine::TaskParamNumber("MAXLIN%");
+constexpr uint16_t kParamWrite = engine::TaskParamNumber("WR_EXP$");
 
 // A scaled number of the engine at two decimals, and back.
 int64_t ToCents(int64_t scaled) {
@@ -79,6 +80,7 @@ Status Assign(const std::string& statement) {
 // Where the schedule lives: the file and its date, amount and line-number fields.
 struct ScheduleFile {
   uint8_t file = 0;
+  std::string writing;  // WR_EXP$: evaluated for every line before it is inserted
   uint16_t date = 0;
   uint16_t amount = 0;
   uint16_t line = 0;
@@ -96,6 +98,8 @@ Status FindScheduleFile(ScheduleFile* out) {
   out->amount = engine::FieldByName(
       out->file, engine::StrTrim(engine::ListField(fields, ',', 2), engine::kTrimBoth));
   out->line = engine::FieldByName(out->file, engine::kLineFieldName);
+  const StrRef writing = engine::TaskParam(kParamWrite, 0);
+  if (!writing.IsStatus()) out->writing = std::string(writing.view());
   if (out->date == 0 || out->amount == 0 || out->line == 0) {
     return engine::ReportStatus(engine::kBadInputData, engine::StrLit("STRUCT$"));
   }
@@ -141,6 +145,7 @@ Status SaveLines(const ScheduleFile& f, const std::string& key,
     if (status.ok()) status = engine::FieldSet(f.file, f.line, engine::StrView(number));
     if (status.ok()) status = engine::FieldSet(f.file, f.date, engine::StrView(lines[n].date));
     if (status.ok()) status = engine::FieldSet(f.file, f.amount, engine::StrView(lines[n].amount));
+    if (status.ok() && !f.writing.empty()) status = engine::EvalStatus(engine::StrView(f.writing));
     if (status.ok()) {
       status = engine::SaveWithRelations(engine::kSaveInsert, f.file, engine::StrLit(""),
                                          engine::StrLit(""));

@@ -4,8 +4,9 @@
 //
 // The schedule file is the file named by the task parameter TARGET$ of the task that opens the
 // window; its key 1 is the document key followed by the line number (N_LINE), and the task
-// parameter STRUCT$ names its date and amount fields ("PAYDATE,AMOUNT"). The generator reads and
-// sets the variables IDATE$, VNE, VCD, VCM, VNEX, C# and the total IMP#.
+// parameter STRUCT$ names its date and amount fields ("PAYDATE,AMOUNT"); its WR_EXP$, when set,
+// is evaluated for every line before it is inserted (the record's other fields). The generator
+// reads and sets the variables IDATE$, VNE, VCD, VCM, VNEX, C# and the total IMP#.
 #pragma once
 
 #include <cstdint>

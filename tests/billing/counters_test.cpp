@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <set>
 #include <string>
 
 #include "engine/lang/function_fixture.h"
@@ -130,6 +131,72 @@ TEST_F(CountersTest, TwoProcessesCreatingAndSettingAtOnceLoseNothing) {
       EXPECT_EQ(next, k * 10 + c + 1) << name;
     }
   }
+}
+
+// Taking a number stores and gives the next one at once: the counter + 1, or the floor when that
+// is larger; a refusal leaves the counter as it was.
+TEST_F(CountersTest, TakingTheNextNumberStoresIt) {
+  EXPECT_EQ(Eval("AUTONUM('INV';0;1)"), "1");
+  EXPECT_EQ(Eval("AUTONUM('INV';0;1)"), "2");
+  EXPECT_EQ(Eval("AUTONUM('INV')"), "3");  // reading takes nothing
+  EXPECT_EQ(Eval("AUTONUM('INV';2;1)"), "3");
+  EXPECT_EQ(Eval("AUTONUM('INV';41;1)"), "41");
+  EXPECT_EQ(Eval("AUTONUM('INV')"), "42");
+  EXPECT_EQ(Eval("AUTONUM('INV';'x';1)"), "<status 147>");
+  EXPECT_EQ(Eval("AUTONUM('INV';0;'x')"), "<status 147>");
+  ASSERT_EQ(CounterStore(Path(), "_FULL", 99999999), engine::kOk);
+  const std::string before = File();
+  int64_t taken = 0;
+  EXPECT_EQ(CounterTake(Path(), "_FULL", 0, &taken), engine::kDataOutBound);
+  EXPECT_EQ(File(), before);
+}
+
+// Two programs taking numbers from one counter at once never get the same number, and none is
+// lost: together they take 1 to 2 x 80.
+TEST_F(CountersTest, TwoProcessesTakingNumbersAtOnceNeverShareOne) {
+  constexpr int kTakes = 80;
+  int pipes[2][2];
+  pid_t children[2];
+  for (int c = 0; c < 2; ++c) {
+    ASSERT_EQ(pipe(pipes[c]), 0);
+    children[c] = fork();
+    ASSERT_GE(children[c], 0);
+    if (children[c] == 0) {
+      close(pipes[c][0]);
+      std::string taken;
+      for (int k = 1; k <= kTakes; ++k) {
+        int64_t number = 0;
+        if (!CounterTake(Path(), "INV", 0, &number).ok()) _exit(1);
+        taken += std::to_string(number) + "\n";
+      }
+      const bool written =
+          write(pipes[c][1], taken.data(), taken.size()) == static_cast<ssize_t>(taken.size());
+      _exit(written ? 0 : 2);
+    }
+    close(pipes[c][1]);
+  }
+  std::multiset<int64_t> numbers;
+  for (int c = 0; c < 2; ++c) {
+    std::string text;
+    char buffer[512];
+    for (ssize_t got; (got = read(pipes[c][0], buffer, sizeof buffer)) > 0;)
+      text.append(buffer, got);
+    close(pipes[c][0]);
+    for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+      numbers.insert(std::stoll(text.substr(at, end - at)));
+    }
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  ASSERT_EQ(numbers.size(), 2u * kTakes);
+  int64_t expected = 1;
+  for (const int64_t n : numbers) EXPECT_EQ(n, expected++);
+  int64_t next = 0;
+  ASSERT_EQ(CounterNext(Path(), "INV", &next), engine::kOk);
+  EXPECT_EQ(next, 2 * kTakes + 1);
 }
 
 TEST_F(CountersTest, WithoutCcoTheFileIsInTheWorkingFolder) {

@@ -28,9 +28,10 @@ class RecordingDisplay : public engine::MessageDisplay {
  public:
   engine::BoxButton MessageBox(engine::StrRef text, engine::StrRef, int) override {
     shown.push_back(engine::ToString(text));
-    return engine::BoxButton::kOk;
+    return answer;
   }
   std::vector<std::string> shown;
+  engine::BoxButton answer = engine::BoxButton::kYes;
 };
 
 // Files 1 to 14, of which 6 (the VAT registry: NUMBER N8, SERIES A1, N_LINE N4, BASE) and 14
@@ -72,6 +73,7 @@ class InvoiceHooksTest : public engine::testing::DataFixture {
     engine::RemoveFieldAccess();
     engine::SetAppCatalogue(engine::StrLit(""));
     engine::SysWordSet(engine::kSysAux, 0);
+    engine::SysWordSet(engine::kSysLLst, 0);
     DataFixture::TearDown();
   }
   engine::Status List(int16_t event, const char* items) {
@@ -82,7 +84,7 @@ class InvoiceHooksTest : public engine::testing::DataFixture {
     ASSERT_EQ(engine::EvalStatus(engine::StrView(statements)), engine::kOk) << statements;
   }
   static std::string Record(int number, char series, int line, const char* base) {
-    char text[32];
+    char text[64];
     std::snprintf(text, sizeof text, "%8d%c%4d%12s", number, series, line, base);
     return text;
   }
@@ -167,6 +169,91 @@ TEST_F(InvoiceHooksTest, ItemsWithoutAnActionStopTheList) {
   EXPECT_EQ(List(4, "Payments"), engine::kBadInputData);
   EXPECT_EQ(List(2, "Nonsense,Invoice"), engine::kBadInputData);
   EXPECT_TRUE(display_.shown.empty());  // the Invoice item after it never ran
+}
+
+// Document payments (_AUX 3) over a document of three lines: RD_COND$ gives each line's action on
+// the payments file (here the registry file) with _LNUM the highest line kept for the document
+// (SET$) plus the line's number: 1 inserts the record item 1 of WR_EXP$ makes, 2 deletes the
+// document's records matching item 4 (asking message 1003 when there are several, the message of
+// 127 when there is none), 0 does nothing, 3 to 5 are 148 and 6 or more ends the pass with that
+// code. A pass that ends answers 1; the first failure ends it.
+TEST_F(InvoiceHooksTest, DocumentPaymentsActOnEachLineOfTheDocument) {
+  const struct {
+    const char* what;
+    const char* condition;  // RD_COND$
+    engine::BoxButton answer;
+    uint16_t status;
+    std::vector<std::string> left;  // the registry afterwards (beside invoice 42)
+    size_t messages;
+  } cases[] = {
+      {"every line inserted after line 2",
+       "1",
+       engine::BoxButton::kYes,
+       1,
+       {Record(41, 'A', 1, "10"), Record(41, 'A', 2, "20"), Record(41, 'A', 3, "30"),
+        Record(41, 'A', 4, "40"), Record(41, 'A', 5, "50")},
+       0},
+      {"the middle line only",
+       "CHK#(_LNUM==4;1;0)",
+       engine::BoxButton::kYes,
+       1,
+       {Record(41, 'A', 1, "10"), Record(41, 'A', 2, "20"), Record(41, 'A', 4, "40")},
+       0},
+      {"nothing to do",
+       "0",
+       engine::BoxButton::kYes,
+       1,
+       {Record(41, 'A', 1, "10"), Record(41, 'A', 2, "20")},
+       0},
+      // The first line deletes both records of 41 A at or above 10 once asked; the other two
+      // find none and say so.
+      {"two matching records deleted once confirmed", "2", engine::BoxButton::kYes, 1, {}, 3},
+      {"two matching records kept when refused",
+       "CHK#(_LNUM==3;2;0)",
+       engine::BoxButton::kNo,
+       1,
+       {Record(41, 'A', 1, "10"), Record(41, 'A', 2, "20")},
+       1},
+      {"an action not available",
+       "CHK#(_LNUM==3;1;4)",
+       engine::BoxButton::kYes,
+       engine::kFeatureRemoved,
+       {Record(41, 'A', 1, "10"), Record(41, 'A', 2, "20"), Record(41, 'A', 3, "30")},
+       0},
+      {"a code of 6 or more ends the pass with it",
+       "CHK#(_LNUM==4;7;1)",
+       engine::BoxButton::kYes,
+       7,
+       {Record(41, 'A', 1, "10"), Record(41, 'A', 2, "20"), Record(41, 'A', 3, "30")},
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& record : Registry()) {
+      ASSERT_EQ(Find(kVatRegistryFile, 1, record.substr(0, 13)), engine::kOk);
+      ASSERT_EQ(engine::RecordDelete(kVatRegistryFile, 0), engine::kOk);
+    }
+    ASSERT_EQ(Insert(kVatRegistryFile, Record(41, 'A', 1, "10")), engine::kOk);
+    ASSERT_EQ(Insert(kVatRegistryFile, Record(41, 'A', 2, "20")), engine::kOk);
+    ASSERT_EQ(Insert(kVatRegistryFile, Record(42, 'A', 7, "70")), engine::kOk);
+    Put(kVatRegistryFile, Record(41, 'A', 1, "10"));
+    display_.shown.clear();
+    display_.answer = c.answer;
+    engine::SysWordSet(engine::kSysLLst, 3);
+    Eval("K$='      41A',S$='A',SET$='K$',RD_COND$='" + std::string(c.condition) + "'");
+    Eval("WR_EXP$='\"NUMBER{6}=41,SERIES{6}=S$,N_LINE{6}=_LNUM,BASE{6}=_LNUM*10\",,,BASE{6}>=10'");
+    EXPECT_EQ(List(3, "Payments file6").code(), c.status);
+    std::vector<std::string> left;
+    for (const std::string& record : Registry()) {
+      if (record.substr(0, 9) != "      42A") left.push_back(record);
+    }
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(display_.shown.size(), c.messages);
+    if (c.messages == 1 && c.answer == engine::BoxButton::kNo) {
+      EXPECT_EQ(display_.shown[0], "Redundant data. 2 identical registries. Confirm Deletion?");
+    }
+    EXPECT_EQ(Registry().back(), Record(42, 'A', 7, "70"));  // another document's: never touched
+  }
 }
 
 }  // namespace

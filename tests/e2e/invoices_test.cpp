@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,7 +32,8 @@ class Office : public AppFolder {
     std::filesystem::copy(std::filesystem::path(ORVENDAL_SOURCE_DIR) / "billing" / "app", apps(),
                           std::filesystem::copy_options::recursive);
     WriteApp("GADOCS.PPN", ReadApp("GADOCS.PPN") + " 2 DEVICE$='" + device + "'\r\n");
-    WriteApp("GAREPORTS.PPN", ReadApp("GAREPORTS.PPN") + " 3 DEVICE$='register.txt /LP:66'\r\n");
+    WriteApp("GAREPORTS.PPN", ReadApp("GAREPORTS.PPN") + " 3 DEVICE$='register.txt /LP:66'\r\n" +
+                                  " 4 DEVICE$='list.txt /LP:66'\r\n");
     Write("SETUP.PRC",
           "FILESELECT 'gapaymeth;4'\r\nX=FILELOCATE('NEW';8)\r\nCODE{8}='30'\r\n"
           "NAME{8}='30/60/90 days'\r\nFIRSTDELAY{8}=30\r\nINSTALMENTS{8}=3\r\nMONTHS{8}=1\r\n"
@@ -38,6 +41,8 @@ class Office : public AppFolder {
           "FILESELECT 'gacustomer;4'\r\nX=FILELOCATE('NEW';3)\r\nCODE{3}='C00001'\r\n"
           "NAME{3}='Ferreteria Norte'\r\nTAXID{3}='B12345678'\r\nPAYMETH{3}='30'\r\n"
           "RC_INSERT 'gacustomer'\r\n"
+          "FILESELECT 'gabank;4'\r\nX=FILELOCATE('NEW';13)\r\nCUSTOMER{13}='C00001'\r\n"
+          "N_LINE{13}=1\r\nIBAN{13}='ES9121000418450200051332'\r\nRC_INSERT 'gabank'\r\n"
           "FILESELECT 'gacompany;4'\r\nX=FILELOCATE('NEW';1)\r\nCODE{1}='01'\r\n"
           "NAME{1}='Almendra Supplies S.L.'\r\nIBAN{1}='ES7921000813610123456789'\r\n"
           "RC_INSERT 'gacompany'\r\n");
@@ -58,6 +63,13 @@ class Office : public AppFolder {
   // The payment schedule records: number, series, line, customer, due date, amount, ...
   std::vector<std::vector<std::string>> Payments() const {
     return ReadRecordFields(*this, "gapayment", "8,1,4,6,8,12,1,8,34", "1:13");
+  }
+  // Waits (at most 10 s) until the screens logged in `file` show `shown`.
+  void WaitForScreen(const std::string& file, const std::string& shown) const {
+    for (int i = 0; i < 1000; ++i) {
+      if (Has(file) && Read(file).find(shown) != std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   }
   ProgramResult Task(const std::string& task, const std::string& keys) const {
     Write("keys.txt", keys);
@@ -98,6 +110,10 @@ TEST(InvoicesTest, AnInvoiceIsTypedKeptByRatePrintedAndDeleted) {
   ASSERT_EQ(lines.size(), 4u) << r.err;
   EXPECT_EQ(lines[0][2], "0");
   EXPECT_EQ(lines[0][6], "B12345678");
+  // The header record holds the invoice's totals (base, VAT by rate, total), the customer's
+  // payment method, and none of a line's values.
+  EXPECT_EQ(lines[0][7] + "|" + lines[0][9] + "|" + lines[0][15], "30||");
+  EXPECT_EQ(lines[0][16] + "|" + lines[0][17] + "|" + lines[0][18], "102.3|14.66|116.96");
   EXPECT_EQ(lines[2][9], "SEED");
   EXPECT_EQ(lines[2][15], "10");
   EXPECT_EQ(lines[2][16], "62");
@@ -137,6 +153,9 @@ TEST(InvoicesTest, AnInvoiceIsTypedKeptByRatePrintedAndDeleted) {
     EXPECT_EQ(payments[i][2], std::to_string(i + 1));
     EXPECT_EQ(payments[i][4], due[i][0]);
     EXPECT_EQ(payments[i][5], due[i][1]);
+    // Each instalment names the customer and the IBAN of the customer's bank account.
+    EXPECT_EQ(payments[i][3], "C00001");
+    EXPECT_EQ(payments[i][8], "ES9121000418450200051332");
   }
   // Printed again (a change saved in print mode): with the due dates of the schedule.
   r = office.Invoices(
@@ -147,6 +166,16 @@ TEST(InvoicesTest, AnInvoiceIsTypedKeptByRatePrintedAndDeleted) {
   EXPECT_EQ(Squeezed(again, "Due dates"),
             "Due dates: 02-15-26 38.98 03-15-26 38.98 04-15-26 39.00");
   EXPECT_EQ(Squeezed(again, "TOTAL EUR"), "TOTAL EUR 116.96");
+  // The header saved again still holds the totals, and the invoice list shows them.
+  for (const auto& record : office.Lines()) {
+    if (record[2] == "0") {
+      EXPECT_EQ(record[5] + "|" + record[18], "Ferreteria Norte S.L.|116.96");
+    }
+  }
+  r = office.Task("Report GAREPORTS.PPN,4", "");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(Squeezed(office.Read("list.txt"), "Ferreteria"),
+            "41 A 01-15-26 C00001 Ferreteria Norte 102.30 14.66 116.96");
 
   // The VAT register of the first quarter: a line per invoice and rate, and the totals.
   r = office.Task("Report GAREPORTS.PPN,3", "text:01-01-26\nEnter\ntext:03-31-26\nEnter\n");
@@ -180,12 +209,7 @@ TEST(InvoicesTest, TwoUsersCannotBothSaveTheSameNumber) {
                "text:10\nEnter\ntext:0.25\nEnter\nEnter\nwait:6000\nCtrl+End\n");
   RunningProgram first(kBilling, office.Prepared({kInvoices}, {{"ORVENDAL_KEYS", "first.txt"},
                                                                {"ORVENDAL_SCREENS", "first.scr"}}));
-  for (int i = 0; i < 1000; ++i) {
-    if (office.Has("first.scr") && office.Read("first.scr").find("Bolts M8") != std::string::npos) {
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  office.WaitForScreen("first.scr", "Bolts M8");
   // Meanwhile the second user saves invoice 41 A.
   const ProgramResult second = office.Invoices(
       "text:41\nEnter\ntext:A\nEnter\ntext:01-16-26\nEnter\ntext:C00001\nEnter\n"
@@ -202,6 +226,140 @@ TEST(InvoicesTest, TwoUsersCannotBothSaveTheSameNumber) {
   const auto registry = office.Registry();
   ASSERT_EQ(registry.size(), 1u);
   EXPECT_EQ(registry[0][8], "37.8");
+}
+
+// An invoice typed as the user finds it: the number offered (the one after the last taken from the
+// counters, 1 at first) and kept.
+std::string Accepted(const std::string& customer, const std::string& item,
+                     const std::string& wait) {
+  return "Enter\ntext:A\nEnter\ntext:01-20-26\nEnter\ntext:" + customer +
+         "\nEnter\ntext:Buyer\nEnter\nEnter\ntext:" + item +
+         "\nEnter\ntext:Item\nEnter\ntext:1\nEnter\ntext:10\nEnter\nEnter\n" + wait + "Ctrl+End\n";
+}
+
+// The counters file's value of the invoices' counter (its name the invoice file's and NUMBER).
+std::string InvoiceCounter(const AppFolder& app) {
+  const std::string counters = app.Read("GACOUNT.DAT");
+  const std::string names = counters.substr(0, counters.find(' '));
+  size_t position = 0;
+  std::istringstream list(names);
+  for (std::string name; std::getline(list, name, ',');) {
+    ++position;
+    if (name == "gainvoice_NUMBER") {
+      const std::string value = counters.substr(4096 + 8 * (position - 1), 8);
+      return value.substr(value.find_first_not_of(' '));
+    }
+  }
+  return "(no counter in " + names + ")";
+}
+
+// A new invoice starts with the number after the last one taken from the counters, past the
+// invoices already on file (here 1 A, as the invoicing run writes them); saved with it, the number
+// is taken. A number typed beyond it is taken too (the next one offered follows it); one typed
+// below it (filling a gap) is kept as typed and takes nothing.
+TEST(InvoicesTest, ANewInvoiceTakesItsNumberFromTheCounters) {
+  Office office("invoice.txt /LP:66");
+  office.Write("RUN.PRC",
+               "FILESELECT 'gainvoice;4'\r\nX=FILELOCATE('NEW';14)\r\nNUMBER{14}=1\r\n"
+               "SERIES{14}='A'\r\nCUSTOMER{14}='C00009'\r\nRC_INSERT 'gainvoice'\r\n");
+  ASSERT_EQ(office.Run(kBilling, {"/RUN:'PrcExec RUN.PRC'"}).exit_code, 0);
+  ProgramResult r =
+      office.Invoices(Accepted("C00001", "BOLT", "") + Accepted("C00001", "HOSE", "") + "text:7\n" +
+                      Accepted("C00001", "SEED", "") + "text:5\n" + Accepted("C00001", "RAKE", "") +
+                      Accepted("C00001", "PIPE", ""));
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::map<std::string, std::string> items;  // number -> the item of its line
+  for (const auto& line : office.Lines()) {
+    if (line[2] == "1") items[line[0] + line[1]] = line[9];
+  }
+  EXPECT_EQ(items,
+            (std::map<std::string, std::string>{
+                {"2A", "BOLT"}, {"3A", "HOSE"}, {"7A", "SEED"}, {"5A", "RAKE"}, {"8A", "PIPE"}}));
+  EXPECT_EQ(InvoiceCounter(office), "8");
+  // The invoice window opened again offers 9; F6 still finds invoice 2 by its customer.
+  office.Write("keys.txt", "F6\ntext:C00001\nEnter\ntext:C00001\nEnter\n");
+  r = office.Run(kBilling, {kInvoices},
+                 {{"ORVENDAL_KEYS", "keys.txt"}, {"ORVENDAL_SCREENS", "found.scr"}});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string screens = office.Read("found.scr");
+  EXPECT_NE(screens.find("Number: _______9"), std::string::npos) << screens.substr(0, 2000);
+  const std::string last = screens.substr(screens.rfind("--- screen"));
+  EXPECT_NE(last.find("Number: _______2"), std::string::npos) << last;
+  EXPECT_NE(last.find("BOLT"), std::string::npos) << last;
+}
+
+// Two users start a new invoice at once and both are offered the same number; each keeps the
+// number offered and saves. The first to save takes it, the second takes the next one as it saves:
+// no number is used twice and neither save is refused.
+TEST(InvoicesTest, TwoUsersNumberingFromTheCountersAtOnceNeverShareANumber) {
+  Office office("invoice.txt /LP:66");
+  office.Write("first.txt", Accepted("C00001", "BOLT", "wait:6000\n"));
+  RunningProgram first(kBilling, office.Prepared({kInvoices}, {{"ORVENDAL_KEYS", "first.txt"},
+                                                               {"ORVENDAL_SCREENS", "first.scr"}}));
+  office.WaitForScreen("first.scr", "BOLT");
+  // Meanwhile the second user, offered the same number 1, saves first.
+  const ProgramResult second = office.Invoices(Accepted("C00001", "HOSE", ""));
+  EXPECT_EQ(second.exit_code, 0) << second.err;
+  const ProgramResult r = first.Wait();
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err.find("Repeated Key"), std::string::npos) << r.err;
+  EXPECT_NE(office.Read("first.scr").find("Number: _______1"), std::string::npos);
+  std::map<std::string, std::string> items;
+  for (const auto& line : office.Lines()) {
+    if (line[2] == "1") items[line[0] + line[1]] = line[9];
+  }
+  EXPECT_EQ(items, (std::map<std::string, std::string>{{"1A", "HOSE"}, {"2A", "BOLT"}}));
+  EXPECT_EQ(InvoiceCounter(office), "2");
+}
+
+// The equivalence surcharge of the VAT registry: for a customer subject to it, each rate's base
+// times the surcharge of the VAT type of that rate; for others none. Values computed by hand.
+TEST(InvoicesTest, TheRegistryCarriesTheEquivalenceSurcharge) {
+  Office office("invoice.txt /LP:66");
+  office.Write("VAT.PRC",
+               "FILESELECT 'gavat;4,gacustomer;4'\r\n"
+               "X=FILELOCATE('NEW';5)\r\nCODE{5}='G'\r\nRATE{5}=21\r\nSURCHARGE{5}=5.2\r\n"
+               "RC_INSERT 'gavat'\r\n"
+               "X=FILELOCATE('NEW';5)\r\nCODE{5}='R'\r\nRATE{5}=10\r\nSURCHARGE{5}=1.4\r\n"
+               "RC_INSERT 'gavat'\r\n"
+               "X=FILELOCATE('NEW';5)\r\nCODE{5}='S'\r\nRATE{5}=4\r\nSURCHARGE{5}=0.5\r\n"
+               "RC_INSERT 'gavat'\r\n"
+               "X=FILELOCATE('NEW';3)\r\nCODE{3}='C00002'\r\nNAME{3}='Bazar Sol'\r\n"
+               "SURCHARGE{3}=1\r\nPAYMETH{3}='30'\r\nRC_INSERT 'gacustomer'\r\n");
+  ASSERT_EQ(office.Run(kBilling, {"/RUN:'PrcExec VAT.PRC'"}).exit_code, 0);
+  const auto typed = [](int number, const std::string& customer) {
+    return "text:" + std::to_string(number) + "\nEnter\ntext:A\nEnter\ntext:02-10-26\nEnter\n" +
+           "text:" + customer + "\nEnter\ntext:Shop\nEnter\nEnter\n" +
+           "text:A1\nEnter\ntext:Saw\nEnter\ntext:4\nEnter\ntext:25\nEnter\ntext:21\nEnter\n" +
+           "text:A2\nEnter\ntext:Hose\nEnter\ntext:2\nEnter\ntext:18.90\nEnter\ntext:10\nEnter\n" +
+           "text:A3\nEnter\ntext:Seed\nEnter\ntext:5\nEnter\ntext:12.40\nEnter\ntext:4\nEnter\n" +
+           "Ctrl+End\n";
+  };
+  const ProgramResult r =
+      office.Invoices("F5\n" + typed(51, "C00002") + "F5\n" + typed(52, "C00001"));
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  // number, rate: base, VAT, surcharge, total.
+  const std::map<std::string, std::string> expected = {
+      {"51 21", "100|21|5.2|126.2"},     // 100.00 x 5.2 % = 5.20
+      {"51 10", "37.8|3.78|.53|42.11"},  // 37.80 x 1.4 % = 0.5292
+      {"51 4", "62|2.48|.31|64.79"},     // 62.00 x 0.5 % = 0.31
+      {"52 21", "100|21||121"},         {"52 10", "37.8|3.78||41.58"}, {"52 4", "62|2.48||64.48"},
+  };
+  std::map<std::string, std::string> registry;
+  for (const auto& g : office.Registry()) {
+    registry[g[0] + " " + g[7]] = g[8] + "|" + g[9] + "|" + g[10] + "|" + g[11];
+  }
+  EXPECT_EQ(registry, expected);
+  // The invoice's total includes the surcharge: on its header record and as printed.
+  std::map<std::string, std::string> totals;
+  for (const auto& record : office.Lines()) {
+    if (record[2] == "0") totals[record[0]] = record[16] + "|" + record[17] + "|" + record[18];
+  }
+  EXPECT_EQ(totals, (std::map<std::string, std::string>{{"51", "199.8|27.26|233.1"},
+                                                        {"52", "199.8|27.26|227.06"}}));
+  const std::string printed = office.Read("invoice.txt");
+  EXPECT_EQ(Squeezed(printed, "Equivalence surcharge"), "Equivalence surcharge 6.04");
+  EXPECT_EQ(Squeezed(printed, "TOTAL EUR"), "TOTAL EUR 233.10");
 }
 
 // F6 asks for a range of customers (hook 8, the document search) and shows the first invoice of

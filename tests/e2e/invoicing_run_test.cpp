@@ -258,6 +258,56 @@ TEST(InvoicingRunTest, TheFirstFreeNumberIsTaken) {
   }
 }
 
+// A numeric grouping field is compared as a number, sign included: the groups -5, -3, 2 and 10
+// are invoiced in that order (as texts "10" would come before "2", and a guard that read "-3" as
+// no greater than "-5" would end the run).
+TEST(InvoicingRunTest, NumericGroupsComeInNumericOrder) {
+  InvoicingApp app;
+  app.Notes({{10, 1, "C1", "10.00", "21.00"},
+             {-3, 1, "C1", "30.00", "21.00"},
+             {2, 1, "C1", "20.00", "21.00"},
+             {-5, 1, "C1", "50.00", "21.00"}});
+  app.Params(",NUMBER,SERIES,CUSTOMER'", ",NUMBER,SERIES,NOTE'");
+  const ProgramResult r = app.Invoice(Form(41));
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const auto invoices = CheckWholeInvoices(app);
+  ASSERT_EQ(invoices.size(), 4u) << r.err;
+  const char* order[][2] = {{"41A", "-5"}, {"42A", "-3"}, {"43A", "2"}, {"44A", "10"}};
+  for (const auto& [invoice, note] : order) {
+    EXPECT_EQ(invoices.at(invoice).notes, (std::set<std::string>{note})) << invoice;
+  }
+}
+
+// Each group's value must be above the last one's. Here a record's grouping value differs between
+// the selection and the record read afterwards (as when another user changes a note meanwhile):
+// the selection itself shows the invoiced note of A1 as a waiting note of C2 once C1 is invoiced,
+// so the next group read is A1, not above C1. The run ends with 141 instead of invoicing a group
+// again or going round; the invoice already made stays whole.
+TEST(InvoicingRunTest, AGroupValueNotAboveTheLastEndsTheRun) {
+  InvoicingApp app;
+  app.Notes({{1, 1, "A1", "100.00", "21.00"}, kQuarter[1]});
+  std::string notes = app.Read("notes.FD");
+  notes[33] = '1';  // note 1 (customer A1) invoiced already
+  app.Write("notes.FD", notes);
+  app.WriteApp("SHIFT.PRC",
+               "END\r\nDEF_FN SHIFT\r\nIF _AUX==9&&FN$TRIM(CUSTOMER{1})=='A1'\r\n"
+               "CUSTOMER{1}='C2'\r\nINVOICED{1}=0\r\nENDIF\r\n1\r\nEND\r\n");
+  app.Params("',,INVOICED{1}==0,",
+             "',,FN#VALN(EXEC$(\"SHIFT\";\"SHIFT.PRC\"))==1&&INVOICED{1}==0,");
+  const ProgramResult r = app.Invoice(Form(41));
+  EXPECT_NE(r.err.find("INTERNALERROR: FN$TRIM(CUSTOMER{1})"), std::string::npos) << r.err;
+  EXPECT_EQ(r.exit_code, 141) << r.err;
+  // Invoice 41 A of C1 whole (its line and footer, its registry and payments), nothing else.
+  std::set<std::string> records;
+  for (const auto& i : app.InvoicesOnDisk()) records.insert(i[0] + i[1] + " " + i[2] + " " + i[3]);
+  EXPECT_EQ(records, (std::set<std::string>{"41A 1 C1", "41A 9999 C1"}));
+  EXPECT_EQ(app.RegistryOnDisk().size(), 1u);
+  EXPECT_EQ(app.PaymentsOnDisk().size(), 2u);
+  const auto on_disk = app.NotesOnDisk();
+  ASSERT_EQ(on_disk.size(), 2u);
+  EXPECT_EQ(on_disk[1][0] + "|" + on_disk[1][6] + "|" + on_disk[1][7], "2|1|41");
+}
+
 // With the confirmation on, each note is shown in the report window: Skip passes it over,
 // Confirm takes it, Cancel ends the run with nothing of the open invoice written.
 TEST(InvoicingRunTest, EachNoteIsConfirmedSkippedOrCancelled) {
@@ -525,7 +575,7 @@ TEST(InvoicingRunTest, TheDemoQuarterIsInvoicedFromTheMenu) {
     const std::string key =
         std::string(8 - std::to_string(n).size(), ' ') + std::to_string(n) + "A";
     const std::string pdf = "invoice" + std::to_string(n) + ".pdf";
-    shop.WriteApp("GAREPORTS.PPN", reports + " 9 DOCNAME$='GAINVOICE'\r\n 9 OPEN$='1,9,14'\r\n" +
+    shop.WriteApp("GAREPORTS.PPN", reports + " 9 DOCNAME$='GAINVOICE'\r\n 9 OPEN$='1,6,9,14'\r\n" +
                                        " 9 LIMITS$=\"'" + key + "','" + key + "'\"\r\n" +
                                        " 9 COND$='N_LINE{14}>0'\r\n 9 DEVICE$='" + pdf +
                                        " /LP:66'\r\n");
