@@ -99,7 +99,8 @@ Status AppendEntry(std::string entry, const std::string& first_path) {
           FolderOf(first_path) + std::string(kPrefix) + UniqueToken() + std::string(kSuffix);
       status = fs.Open(t.log_path, kOpenRead | kOpenWrite | kOpenCreate | kOpenExclusive, &t.log);
     }
-    if (status.ok()) status = t.log->Lock(true, false);
+    // Another copy may be looking at the new file for a moment (it is not locked yet): wait.
+    if (status.ok()) status = t.log->Lock(true, true);
     if (status.ok()) status = t.log->Write(0, kHeader);
     if (status.ok()) status = fs.SyncFolderOf(t.log_path);
     if (!status.ok()) {
@@ -207,11 +208,13 @@ struct ParsedLog {
     std::vector<Image> images;
   };
   std::vector<File> files;
+  bool headed = false;  // the file begins with its header: its writer held it from then on
 };
 
 // Reads the entries of a rollback file up to the first one that is not whole.
 void Parse(std::string_view bytes, ParsedLog* log) {
   if (bytes.substr(0, kHeader.size()) != kHeader) return;
+  log->headed = true;
   bytes.remove_prefix(kHeader.size());
   while (!bytes.empty()) {
     std::string_view in = bytes;
@@ -433,6 +436,9 @@ Status RollBackAbandoned(const std::string& folder, const std::string& only) {
     std::unique_ptr<File> file;
     ParsedLog log;
     if (!OpenAbandoned(path, &file, &log)) continue;
+    // One without its header is being made by a writer that has not locked it yet (or was
+    // killed at that point): only a start with no other copy running removes it.
+    if (!only.empty() && !log.headed) continue;
     // One that names no file was cut short before its writer changed anything: it just goes.
     if (!only.empty() && !log.files.empty() &&
         std::none_of(log.files.begin(), log.files.end(),

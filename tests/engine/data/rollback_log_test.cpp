@@ -133,9 +133,12 @@ class RollbackLogTest : public DataFixture {
     EXPECT_EQ(FileClose(2), kOk);
     return out;
   }
-  bool RollbackFileLeft() {
+  // Whether a rollback file is left; an empty one (its writer killed before it wrote anything)
+  // is counted only when `even_empty`.
+  bool RollbackFileLeft(bool even_empty = true) {
     for (const auto& entry : std::filesystem::directory_iterator(folder().path())) {
-      if (entry.path().extension() == ".rbk") return true;
+      if (entry.path().extension() != ".rbk") continue;
+      if (even_empty || std::filesystem::file_size(entry.path()) > 0) return true;
     }
     return false;
   }
@@ -293,6 +296,20 @@ TEST_F(RollbackLogTest, TheChangesOfAWriterThatStillRunsAreLeftAlone) {
   ExpectBalanced();
 }
 
+// A rollback file another copy has just made and not yet locked or headed is left to it by an
+// open of the books; a start with no other copy running clears it away.
+TEST_F(RollbackLogTest, ARollbackFileBeingMadeIsLeftToItsWriter) {
+  folder().Write("rollback-being-made.rbk", "");
+  ASSERT_EQ(FileOpen(1, 0), kOk);
+  ASSERT_EQ(FileOpen(2, 0), kOk);
+  ASSERT_EQ(Post("0004", "A", 5), kOk);
+  ASSERT_EQ(FileClose(1), kOk);
+  ASSERT_EQ(FileClose(2), kOk);
+  EXPECT_TRUE(RollbackFileLeft());
+  EXPECT_EQ(RollBackAbandoned("", ""), kOk);
+  EXPECT_FALSE(RollbackFileLeft());
+}
+
 // A writer killed at random points: each of its transactions (two postings) is on disk whole or
 // not at all once the next copy opens the books or starts, and every one it reported committed is
 // there.
@@ -302,8 +319,11 @@ TEST_F(RollbackLogTest, AWriterKilledAtRandomPointsLeavesEachTransactionWholeOrA
   int next = 100;
   const auto start = std::chrono::steady_clock::now();
   int rounds = 0;
-  for (; rounds < 40; ++rounds) {
-    if (rounds >= 10 && std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) break;
+  // Forty rounds or ten seconds, and on a slow disk more, until enough transactions committed.
+  for (;; ++rounds) {
+    const auto spent = std::chrono::steady_clock::now() - start;
+    const bool enough = rounds >= 40 || (rounds >= 10 && spent > std::chrono::seconds(10));
+    if (enough && (committed.size() > 20 || spent > std::chrono::seconds(60))) break;
     SCOPED_TRACE("round " + std::to_string(rounds));
     int pipe_fds[2];
     ASSERT_EQ(::pipe(pipe_fds), 0);
@@ -355,7 +375,8 @@ TEST_F(RollbackLogTest, AWriterKilledAtRandomPointsLeavesEachTransactionWholeOrA
     }
     ASSERT_EQ(FileOpen(1, 0), kOk) << testing::Show(DetailText());
     ASSERT_EQ(FileOpen(2, 0), kOk) << testing::Show(DetailText());
-    EXPECT_FALSE(RollbackFileLeft());
+    // An open leaves an empty one alone (its writer may be about to lock it); a start does not.
+    EXPECT_FALSE(RollbackFileLeft(rounds % 2 == 1));
     ExpectBalanced();
     for (const int num : committed) {
       EXPECT_EQ(Find(2, 1, std::to_string(num)), kFound) << num;
