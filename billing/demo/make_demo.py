@@ -16,8 +16,8 @@ COMPANY = [("01", "Almendra Supplies S.L.", "B46123456", "Calle del Almendro 14"
 
 SERIES = [("A", "Invoices", 0, 2026), ("R", "Rectifying invoices", 0, 2026)]
 
-# code, name, rate, equivalence surcharge, account
-VAT = [("G", "General 21%", Decimal("21.00"), Decimal("5.20"), "4770000021"),
+# code, name, rate, equivalence surcharge, the ledger's output VAT account
+VAT = [("G", "General 21%", Decimal("21.00"), Decimal("5.20"), "4770000000"),
        ("R", "Reduced 10%", Decimal("10.00"), Decimal("1.40"), "4770000010"),
        ("S", "Super-reduced 4%", Decimal("4.00"), Decimal("0.50"), "4770000004")]
 
@@ -117,7 +117,7 @@ def notes():
             date = f"2026{month:02d}{day:02d}"
             lines = []
             for line, item in enumerate(rng.sample(ITEMS, rng.randint(1, 4)), start=1):
-                qty = Decimal(rng.choice([1, 2, 3, 4, 5, 6, 10, 12, 20, 25]))
+                qty = Decimal(rng.choice([10, 20, 30, 40, 50, 60, 100, 120, 200, 250]))
                 discount = Decimal(rng.choice(["0.00", "0.00", "5.00", "10.00"]))
                 amount = (qty * prices[item[0]] * (1 - discount / 100)).quantize(
                     Decimal("0.01"), ROUND_HALF_UP)

@@ -1,0 +1,211 @@
+// The bundled company in both programs: billing's demo is set up as the build sets it up (January
+// and February invoiced, March's notes waiting), the ledger's demo books hold billing's invoices
+// as journal entries, and an invoice made in billing reaches the ledger's journal through
+// billing's export and the ledger's registration, once, as one balanced entry, which hledger reads
+// back from the ledger's own hledger export.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+
+namespace orvendal::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kJournalWidths = "8,6,4,2,10,10,12,40,15,1";
+constexpr const char* kJournalKeys = "1:8+9:6+15:4,21:10+1:8,31:10+1:8";
+
+// An amount in cents from its text ("1234.5", "-8.36", "1,234.50").
+int64_t CentsOf(const std::string& text) {
+  std::string digits;
+  for (const char c : text) {
+    if (c != ',' && c != ' ' && c != '"') digits += c;
+  }
+  return digits.empty() ? 0 : std::llround(std::stod(digits) * 100);
+}
+
+// A journal entry as accounts and their amounts, debits positive and credits negative.
+using Postings = std::map<std::string, int64_t>;
+
+// Both demo folders, set up from the bundled applications and their readable sources.
+class Company {
+ public:
+  Company() {
+    const fs::path source(ORVENDAL_SOURCE_DIR);
+    for (const auto& [folder, name] :
+         {std::pair{&billing, "billing"}, std::pair{&ledger, "ledger"}}) {
+      fs::copy(source / name / "app", folder->apps(), fs::copy_options::recursive);
+      fs::copy(source / name / "demo", folder->work(), fs::copy_options::recursive);
+    }
+    const ProgramResult b = billing.Run(kBilling, {"/INPUT:GASETUP.INP"});
+    EXPECT_EQ(b.exit_code, 0) << b.err;
+    const ProgramResult l = ledger.Run(kLedger, {"/RUN:'PrcExec COSETUP.PRC'"});
+    EXPECT_EQ(l.exit_code, 0) << l.err;
+  }
+
+  // Billing's invoices as the ledger must register them, by document ("A-0007"): the customer's
+  // account debited with the total, sales credited with the bases, the output VAT account of each
+  // rate (billing's VAT types name it) credited with its VAT.
+  std::map<std::string, Postings> Invoices() const {
+    std::map<std::string, std::string> account_of, vat_account;
+    for (const auto& c :
+         ReadRecordFields(billing, "gacustomer", "6,40,15,40,30,5,20,2,15,40,2,2,1,5,3,10,14",
+                          "1:6,7:40,47:15")) {
+      account_of[c[0]] = c[15];
+    }
+    for (const auto& v : ReadRecordFields(billing, "gavat", "2,20,5,5,10", "1:2")) {
+      vat_account[std::to_string(CentsOf(v[2]))] = v[4];
+    }
+    std::map<std::string, Postings> invoices;
+    for (const auto& g :
+         ReadRecordFields(billing, "garegis", "8,1,4,8,6,15,40,5,12,12,12,12", "1:8+9:1+10:4")) {
+      std::string number = g[0];
+      number.insert(0, 4 - std::min<size_t>(4, number.size()), '0');
+      Postings& p = invoices[g[1] + "-" + number];
+      p[account_of[g[4]]] += CentsOf(g[11]);
+      p["7000000000"] -= CentsOf(g[8]);
+      p[vat_account[std::to_string(CentsOf(g[7]))]] -= CentsOf(g[9]);
+    }
+    return invoices;
+  }
+
+  // The ledger's sale-invoice entries (type SI) by document; `entries` counts each document's
+  // entries.
+  std::map<std::string, Postings> Registered(
+      std::map<std::string, std::set<std::string>>* entries) const {
+    std::map<std::string, Postings> registered;
+    for (const auto& f : ReadRecordFields(ledger, "cojournal", kJournalWidths, kJournalKeys)) {
+      if (f[3] != "SI") continue;
+      (*entries)[f[8]].insert(f[0] + "/" + f[1]);
+      Postings& p = registered[f[8]];
+      if (!f[4].empty()) p[f[4]] += CentsOf(f[6]);
+      if (!f[5].empty()) p[f[5]] -= CentsOf(f[6]);
+    }
+    return registered;
+  }
+
+  // Runs the ledger's registration of billing's export; its message box answered.
+  ProgramResult Register() const {
+    ledger.Write("ledger_invoices.csv", billing.Read("ledger_invoices.csv"));
+    ledger.Write("keys.txt", "Enter\n");
+    return ledger.Run(kLedger, {"/RUN:'PrcExec COBILLING.PRC'"}, {{"ORVENDAL_KEYS", "keys.txt"}});
+  }
+
+  AppFolder billing{""};
+  AppFolder ledger{""};
+};
+
+// Every billing invoice is one balanced entry of the ledger with billing's figures.
+void ExpectRegisteredOnce(const Company& company) {
+  const auto invoices = company.Invoices();
+  std::map<std::string, std::set<std::string>> entries;
+  const auto registered = company.Registered(&entries);
+  ASSERT_FALSE(invoices.empty());
+  for (const auto& [document, postings] : invoices) {
+    SCOPED_TRACE(document);
+    EXPECT_EQ(entries[document].size(), 1u);
+    EXPECT_EQ(registered.count(document) ? registered.at(document) : Postings{}, postings);
+    int64_t sum = 0;
+    for (const auto& [account, cents] : postings) sum += cents;
+    EXPECT_EQ(sum, 0);
+  }
+}
+
+TEST(CompanyTest, BillingsInvoicesAreRegisteredInTheLedgerOnce) {
+  Company company;
+  // Billing's demo: January and February invoiced, March waiting.
+  std::set<std::string> waiting_months, invoiced_months;
+  for (const auto& n :
+       ReadRecordFields(company.billing, "gadnote", "8,4,8,6,10,40,10,12,5,2,12,1,8,1",
+                        "1:8+9:4,13:8+1:8+9:4,21:6+13:8+1:8+9:4")) {
+    if (CentsOf(n[1]) == 0) continue;
+    (n[11] == "1" ? invoiced_months : waiting_months).insert(n[2].substr(0, 6));
+  }
+  EXPECT_EQ(invoiced_months, (std::set<std::string>{"202601", "202602"}));
+  EXPECT_EQ(waiting_months, (std::set<std::string>{"202603"}));
+  // The ledger's demo books hold those invoices already.
+  ExpectRegisteredOnce(company);
+  const size_t before = company.Invoices().size();
+
+  // March invoiced in billing, exported, registered in the ledger; the earlier ones not again.
+  company.billing.Write("input.txt",
+                        "AcceptRun GAINVRUN;1,1,-1,-1\r\n1,A,03-31-26,03-01-26,03-31-26,0,\r\n");
+  ASSERT_EQ(company.billing.Run(kBilling, {"/INPUT:input.txt"}).exit_code, 0);
+  const ProgramResult exported = company.billing.Run(kBilling, {"/RUN:'PrcExec GALEDGER.PRC'"});
+  ASSERT_EQ(exported.exit_code, 0) << exported.err;
+  const size_t march = company.Invoices().size() - before;
+  ASSERT_GT(march, 0u);
+  const ProgramResult registered = company.Register();
+  EXPECT_EQ(registered.exit_code, 0) << registered.err;
+  EXPECT_NE(registered.err.find(std::to_string(march) + " invoice"), std::string::npos)
+      << registered.err;
+  ExpectRegisteredOnce(company);
+
+  // Imported again: nothing changes.
+  const std::string journal = company.ledger.Read("cojournal.FD");
+  const ProgramResult again = company.Register();
+  EXPECT_NE(again.err.find("No new invoice registered."), std::string::npos) << again.err;
+  EXPECT_EQ(company.ledger.Read("cojournal.FD"), journal);
+
+  // hledger reads the ledger's own export: every entry balances, and each invoice's postings are
+  // billing's figures.
+  ASSERT_EQ(company.ledger.Run(kLedger, {"/RUN:'PrcExec COHLEDGER.PRC'"}).exit_code, 0);
+  const std::string books = company.ledger.work() + "/books.journal";
+  ProgramRun check;
+  check.args = {"-f", books, "check"};
+  const ProgramResult checked = RunProgram("/usr/bin/hledger", check);
+  EXPECT_EQ(checked.exit_code, 0) << checked.err;
+  for (const auto& [document, postings] : company.Invoices()) {
+    SCOPED_TRACE(document);
+    ProgramRun balance;
+    balance.args = {"-f", books, "balance", "--flat",
+                    "-O", "csv", "-N",      "desc:^Invoice " + document + " "};
+    Postings seen;
+    std::istringstream lines(RunProgram("/usr/bin/hledger", balance).out);
+    for (std::string line; std::getline(lines, line);) {
+      const size_t comma = line.find(',');
+      if (comma == std::string::npos || line.rfind("\"account\"", 0) == 0) continue;
+      seen[line.substr(1, comma - 2)] = CentsOf(line.substr(comma + 1));
+    }
+    EXPECT_EQ(seen, postings);
+  }
+}
+
+TEST(CompanyTest, AnInvoiceWhoseAccountIsMissingWaitsUntilTheAccountExists) {
+  Company company;
+  ASSERT_EQ(company.billing.Run(kBilling, {"/RUN:'PrcExec GALEDGER.PRC'"}).exit_code, 0);
+  // A new invoice of a customer whose account the ledger's chart does not have.
+  company.billing.Write(
+      "ledger_invoices.csv",
+      "901,\"A\",2100,\"20260315\",\"C00099\",\"4309999999\",\"B46999999\",\"New customer\","
+      "21,100,21,121\r\n");
+  const ProgramResult refused = company.Register();
+  EXPECT_EQ(refused.exit_code, 0) << refused.err;
+  EXPECT_NE(refused.err.find("Not registered, an account is missing from the chart: A-0901"),
+            std::string::npos)
+      << refused.err;
+  std::map<std::string, std::set<std::string>> entries;
+  EXPECT_EQ(company.Registered(&entries).count("A-0901"), 0u);
+
+  // Once the account is in the chart, the waiting invoice is registered.
+  company.ledger.Write("ACCOUNT.PRC",
+                       "FILESELECT 'coaccount'\r\nX=FILELOCATE('NEW';8)\r\nCODE{8}='4309999999'\r\n"
+                       "NAME{8}='New customer'\r\nGROUP{8}='430'\r\nRC_INSERT 'coaccount'\r\n");
+  ASSERT_EQ(company.ledger.Run(kLedger, {"/RUN:'PrcExec ACCOUNT.PRC'"}).exit_code, 0);
+  const ProgramResult registered = company.Register();
+  EXPECT_NE(registered.err.find("1 invoice registered."), std::string::npos) << registered.err;
+  const auto journal = company.Registered(&entries);
+  ASSERT_EQ(journal.count("A-0901"), 1u);
+  EXPECT_EQ(journal.at("A-0901"),
+            (Postings{{"4309999999", 12100}, {"7000000000", -10000}, {"4770000000", -2100}}));
+}
+
+}  // namespace
+}  // namespace orvendal::e2e
