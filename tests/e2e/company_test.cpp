@@ -5,6 +5,7 @@
 // back from the ledger's own hledger export.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <set>
