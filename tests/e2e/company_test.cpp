@@ -5,7 +5,6 @@
 // back from the ledger's own hledger export.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -22,15 +21,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kJournalWidths = "8,6,4,2,10,10,12,40,15,1";
 constexpr const char* kJournalKeys = "1:8+9:6+15:4,21:10+1:8,31:10+1:8";
-
-// An amount in cents from its text ("1234.5", "-8.36", "1,234.50").
-int64_t CentsOf(const std::string& text) {
-  std::string digits;
-  for (const char c : text) {
-    if (c != ',' && c != ' ' && c != '"') digits += c;
-  }
-  return digits.empty() ? 0 : std::llround(std::stod(digits) * 100);
-}
 
 // A journal entry as accounts and their amounts, debits positive and credits negative.
 using Postings = std::map<std::string, int64_t>;

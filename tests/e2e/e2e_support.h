@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -169,6 +171,16 @@ inline size_t Occurrences(const std::string& text, const std::string& part) {
   size_t n = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
   return n;
+}
+
+// An amount in cents from its text as programs and tools write it ("1234.5", "-8.36",
+// "1,234.50", "\"446.25\"").
+inline int64_t CentsOf(const std::string& text) {
+  std::string digits;
+  for (const char c : text) {
+    if (c != ',' && c != ' ' && c != '"') digits += c;
+  }
+  return digits.empty() ? 0 : std::llround(std::stod(digits) * 100);
 }
 
 }  // namespace orvendal::e2e
