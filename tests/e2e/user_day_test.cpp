@@ -7,11 +7,13 @@
 // to CSV. Then the same days once on a real terminal, from the menu bar.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e_support.h"
@@ -294,6 +296,153 @@ TEST(UserDayTest, ABillingDay) {
   EXPECT_NE(csv.find("\"C00013\",\"Riegos Burjassot S.L.\",\"B46000136\""), std::string::npos)
       << csv;
   EXPECT_EQ(Occurrences(csv, "\r\n"), Customers(shop).size());
+}
+
+// Whether a PDF in work/ is written to its end.
+bool PdfFinished(const AppFolder& app, const std::string& file) {
+  return app.Read(file).find("%%EOF") != std::string::npos;
+}
+
+// Types each text into the field in front and goes on to the next with Enter.
+void Type(TmuxSession& tmux, const std::vector<std::string>& texts) {
+  for (const std::string& text : texts) {
+    if (!text.empty()) tmux.Literal(text);
+    tmux.Keys({"Enter"});
+  }
+}
+
+// Chooses PDF in the device selection on the screen, not viewed, named `file` in the save dialog
+// of PDF files.
+void PrintToPdf(Terminal& terminal, const AppFolder& app, const std::string& file) {
+  terminal.Do({{"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Enter"}, "View:", ""});
+  terminal.Do({{"Enter", "Enter", "Enter", "N", "Enter"}, "PDF Files (*.PDF)", ""});
+  terminal.tmux().Keys({"C-u"});
+  terminal.tmux().Literal(file);
+  terminal.Do({{"Enter"}, "F10 or Alt", "Save As"});
+  // The document is written once the dialog is gone; the next keys wait for it.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!PdfFinished(app, file) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+}
+
+void CloseProgram(Terminal& terminal) {
+  terminal.Do({{"Escape"}, "Do you want to Close Program?", ""});
+  terminal.tmux().Keys({"y"});
+  EXPECT_EQ(terminal.tmux().WaitForExit(), 0) << terminal.Screen();
+}
+
+TEST(UserDayTest, ALedgerDayOnATerminal) {
+  ASSERT_FALSE(TmuxProgram().empty()) << "tmux is needed (scripts/setup installs it)";
+  Demo books("ledger", kLedger, "/RUN:'PrcExec COSETUP.PRC'");
+  const std::string n = std::to_string(LastEntry(books) + 1);
+  Terminal terminal(80, 24);
+  TmuxSession& tmux = terminal.tmux();
+  ASSERT_TRUE(terminal.Start(books, kLedger)) << tmux.error();
+  terminal.Do({{}, "F10 or Alt", ""});
+  // Journal, Journal entries: a telephone bill paid by the bank, F2 balancing it.
+  terminal.Do({{"F10", "J", "Enter"}, "Renumber entries", ""});
+  terminal.Do({{"Enter"}, "File Maintenance", ""});
+  Type(tmux, {"12-30-26", n});
+  terminal.Do({{}, "Line editing", ""});
+  Type(tmux, {"6290000000", "", "89.50", "Telephone"});
+  terminal.Do({{}, "Data Change", ""});
+  tmux.Keys({"y", "Enter"});
+  tmux.Literal("5720000001");
+  terminal.Do({{"Enter", "F2"}, "89.50", ""});
+  tmux.Keys({"Enter"});
+  tmux.Literal("Telephone");
+  terminal.Do({{"C-End"}, "New/Print Disabled", ""});
+  terminal.Do({{"Escape"}, "F10 or Alt", "File Maintenance"});
+  // Reports, Trial balance of the year, as a PDF.
+  terminal.Do({{"F10", "R", "Enter"}, "Trial balance", ""});
+  terminal.Do({{"Down", "Down", "Enter"}, "From:", ""});
+  Type(tmux, {"01-01-26"});
+  tmux.Literal("12-31-26");
+  terminal.Do({{"Enter"}, "Device Selection", ""});
+  PrintToPdf(terminal, books, "trial.pdf");
+  // Tools, Backup copy, into the folder offered (Backups in the data folder).
+  terminal.Do({{"F10", "T", "Enter"}, "Backup copy", ""});
+  terminal.Do({{"Down", "Enter"}, "Choose Selection", ""});
+  terminal.Do({{"Enter"}, "Process Completed", ""});
+  terminal.Do({{"Enter"}, "F10 or Alt", "Process Completed"});
+  CloseProgram(terminal);
+
+  EXPECT_EQ(EntryLines(books, {std::stoi(n)}),
+            (std::vector<std::string>{n + "/1  6290000000| 8950 Telephone",
+                                      n + "/2  |5720000001 8950 Telephone"}));
+  int64_t debits = 0;
+  for (const auto& f : ReadRecordFields(books, "cojournal", kJournalWidths, kJournalKeys)) {
+    if (!f[4].empty()) debits += CentsOf(f[6]);
+  }
+  EXPECT_EQ(LineAmounts(PdfText(books.work() + "/trial.pdf"), "Totals of the journal"),
+            (std::vector<int64_t>{debits, debits}));
+  EXPECT_EQ(books.Read("Backups/cojournal.FD"), books.Read("cojournal.FD"));
+}
+
+TEST(UserDayTest, ABillingDayOnATerminal) {
+  ASSERT_FALSE(TmuxProgram().empty()) << "tmux is needed (scripts/setup installs it)";
+  Demo shop("billing", kBilling, "/INPUT:GASETUP.INP");
+  Terminal terminal(80, 24);
+  TmuxSession& tmux = terminal.tmux();
+  ASSERT_TRUE(terminal.Start(shop, kBilling)) << tmux.error();
+  terminal.Do({{}, "F10 or Alt", ""});
+  // Files, Customers: a new customer (Ctrl+N), saved with Ctrl+End.
+  terminal.Do({{"F10", "F", "Enter"}, "Bank accounts", ""});
+  terminal.Do({{"Enter"}, "Payment method:", ""});
+  terminal.Do({{"C-n"}, "Modify", ""});
+  Type(tmux, {"C00013", "Riegos Burjassot S.L.", "B46000136", "Calle Mayor 3", "Burjassot", "46100",
+              "Valencia", "ES", "963000000", "riegos@example.com", "30", "G", "", "", "A01"});
+  tmux.Literal("4300000013");
+  terminal.Do({{"C-End"}, "Code:______", "Riegos"});  // saved; a new record offered
+  terminal.Do({{"Escape", "Escape"}, "F10 or Alt", "Payment method:"});
+  // Files, Bank accounts (IBAN): the customer's account.
+  terminal.Do({{"F10", "F", "Enter"}, "Bank accounts", ""});
+  terminal.Do({{"Down", "Enter"}, "Mandate:", ""});
+  terminal.Do({{"C-n"}, "Modify", ""});
+  Type(tmux, {"C00013", "1", "ES9121000418450200051332", "2100", "0418", "45", "0200051332"});
+  tmux.Literal("MD-C00013");
+  terminal.Do({{"C-End"}, "Customer:  ______", "MD-C00013"});  // saved; a new record offered
+  terminal.Do({{"Escape", "Escape"}, "F10 or Alt", "Mandate:"});
+  // Documents, Delivery notes: twenty hoses.
+  terminal.Do({{"F10", "D", "Enter"}, "Invoicing run", ""});
+  terminal.Do({{"Enter"}, "Customer:", ""});
+  Type(tmux, {"1100", "03-20-26", "C00013", "HOSE-25", "Garden hose 25 m", "20", "29.90"});
+  terminal.Do({{}, "598.00", ""});
+  terminal.Do({{"C-End"}, "New/Print Disabled", ""});
+  terminal.Do({{"Escape"}, "F10 or Alt", "Customer:"});
+  // Documents, Invoicing run: March.
+  terminal.Do({{"F10", "D", "Enter"}, "Invoicing run", ""});
+  terminal.Do({{"Down", "Down", "Down", "Enter"}, "First invoice number", ""});
+  Type(tmux, {"1", "A", "03-31-26", "03-01-26", "03-31-26", "0"});
+  terminal.Do({{"Enter"}, "F10 or Alt", "First invoice number"});
+  std::string number;
+  for (const auto& i : Invoices(shop)) {
+    if (i[4] == "C00013") number = i[0];
+  }
+  ASSERT_FALSE(number.empty());
+  // Reports, Print an invoice, as a PDF.
+  terminal.Do({{"F10", "R", "Enter"}, "Print an invoice", ""});
+  terminal.Do({{"Down", "Down", "Down", "Down", "Enter"}, "Number:", ""});
+  Type(tmux, {number});
+  tmux.Literal("A");
+  terminal.Do({{"Enter"}, "Device Selection", ""});
+  PrintToPdf(terminal, shop, "invoice.pdf");
+  // Tools, Export customers (CSV).
+  terminal.Do({{"F10", "T", "Enter"}, "Export customers", ""});
+  terminal.Do({{"Down", "Down", "Down", "Down", "Enter"}, "F10 or Alt", "Export customers"});
+  CloseProgram(terminal);
+
+  EXPECT_NE(PdfText(shop.work() + "/invoice.pdf").find("Customer: C00013 Riegos Burjassot S.L."),
+            std::string::npos);
+  std::string iban;
+  for (const auto& b : BankAccounts(shop)) {
+    if (b[0] == "C00013") iban = b[2];
+  }
+  EXPECT_EQ(iban, "ES9121000418450200051332");
+  EXPECT_NE(shop.Read("customers.csv").find("\"C00013\",\"Riegos Burjassot S.L.\""),
+            std::string::npos);
 }
 
 }  // namespace
