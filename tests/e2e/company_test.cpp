@@ -19,9 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kJournalWidths = "8,6,4,2,10,10,12,40,15,1";
-constexpr const char* kJournalKeys = "1:8+9:6+15:4,21:10+1:8,31:10+1:8";
-
 // A journal entry as accounts and their amounts, debits positive and credits negative.
 using Postings = std::map<std::string, int64_t>;
 
@@ -72,7 +69,7 @@ class Company {
   std::map<std::string, Postings> Registered(
       std::map<std::string, std::set<std::string>>* entries) const {
     std::map<std::string, Postings> registered;
-    for (const auto& f : ReadRecordFields(ledger, "cojournal", kJournalWidths, kJournalKeys)) {
+    for (const auto& f : JournalOnDisk(ledger)) {
       if (f[3] != "SI") continue;
       (*entries)[f[8]].insert(f[0] + "/" + f[1]);
       Postings& p = registered[f[8]];

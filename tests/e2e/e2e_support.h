@@ -173,6 +173,23 @@ inline size_t Occurrences(const std::string& text, const std::string& part) {
   return n;
 }
 
+// Runs a tool (hledger, qpdf, pdftotext ...) on arguments and answers what it printed; it must
+// succeed.
+inline std::string Tool(const std::string& program, std::vector<std::string> args) {
+  ProgramRun run;
+  run.args = std::move(args);
+  const ProgramResult r = RunProgram(program, run);
+  EXPECT_EQ(r.exit_code, 0) << program << ": " << r.err;
+  return r.out;
+}
+
+// The ledger's journal as the independent reader finds it on disk, in key order: date, entry,
+// line, type, debit account, credit account, amount, concept, document, checked.
+inline std::vector<std::vector<std::string>> JournalOnDisk(const AppFolder& books) {
+  return ReadRecordFields(books, "cojournal", "8,6,4,2,10,10,12,40,15,1",
+                          "1:8+9:6+15:4,21:10+1:8,31:10+1:8");
+}
+
 // An amount in cents from its text as programs and tools write it ("1234.5", "-8.36",
 // "1,234.50", "\"446.25\"").
 inline int64_t CentsOf(const std::string& text) {

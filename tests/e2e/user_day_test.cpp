@@ -25,9 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kJournalWidths = "8,6,4,2,10,10,12,40,15,1";
-constexpr const char* kJournalKeys = "1:8+9:6+15:4,21:10+1:8,31:10+1:8";
-
 // A program's demo, set up in work/ from its readable sources as the build sets it up.
 class Demo : public AppFolder {
  public:
@@ -64,14 +61,6 @@ class Demo : public AppFolder {
  private:
   std::string binary_;
 };
-
-std::string Tool(const std::string& program, std::vector<std::string> args) {
-  ProgramRun run;
-  run.args = std::move(args);
-  const ProgramResult r = RunProgram(program, run);
-  EXPECT_EQ(r.exit_code, 0) << program << ": " << r.err;
-  return r.out;
-}
 
 // The text of a PDF that qpdf finds sound, laid out.
 std::string PdfText(const std::string& pdf) {
@@ -111,7 +100,7 @@ int64_t HledgerBalance(const Demo& books, const std::string& account) {
 // Lines of the journal as "entry/line type debit|credit amount concept".
 std::vector<std::string> EntryLines(const Demo& books, const std::set<int>& entries) {
   std::vector<std::string> lines;
-  for (const auto& f : ReadRecordFields(books, "cojournal", kJournalWidths, kJournalKeys)) {
+  for (const auto& f : JournalOnDisk(books)) {
     if (!entries.count(std::stoi(f[1]))) continue;
     lines.push_back(f[1] + "/" + f[2] + " " + f[3] + " " + f[4] + "|" + f[5] + " " +
                     std::to_string(CentsOf(f[6])) + " " + f[7]);
@@ -121,7 +110,7 @@ std::vector<std::string> EntryLines(const Demo& books, const std::set<int>& entr
 
 int LastEntry(const Demo& books) {
   int last = 0;
-  for (const auto& f : ReadRecordFields(books, "cojournal", kJournalWidths, kJournalKeys)) {
+  for (const auto& f : JournalOnDisk(books)) {
     last = std::max(last, std::stoi(f[1]));
   }
   return last;
@@ -181,7 +170,7 @@ TEST(UserDayTest, ALedgerDay) {
   // Reports, Trial balance of the year as a PDF: its totals are the journal's.
   books.Task("PrcExec COTRIAL.PRC", "text:01-01-26\nEnter\ntext:12-31-26\nEnter\n");
   int64_t debits = 0;
-  for (const auto& f : ReadRecordFields(books, "cojournal", kJournalWidths, kJournalKeys)) {
+  for (const auto& f : JournalOnDisk(books)) {
     if (!f[4].empty()) debits += CentsOf(f[6]);
   }
   const std::string trial = PdfText(books.work() + "/trial.pdf");
@@ -327,6 +316,19 @@ void PrintToPdf(Terminal& terminal, const AppFolder& app, const std::string& fil
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
 }
 
+// The program started on a real terminal in the demo's folder, its main window shown.
+::testing::AssertionResult OpenOnTerminal(Terminal& terminal, const Demo& demo,
+                                          const std::string& program) {
+  if (TmuxProgram().empty()) {
+    return ::testing::AssertionFailure() << "tmux is needed (scripts/setup installs it)";
+  }
+  if (!terminal.Start(demo, program)) {
+    return ::testing::AssertionFailure() << terminal.tmux().error();
+  }
+  terminal.Do({{}, "F10 or Alt", ""});
+  return ::testing::AssertionSuccess();
+}
+
 void CloseProgram(Terminal& terminal) {
   terminal.Do({{"Escape"}, "Do you want to Close Program?", ""});
   terminal.tmux().Keys({"y"});
@@ -334,13 +336,11 @@ void CloseProgram(Terminal& terminal) {
 }
 
 TEST(UserDayTest, ALedgerDayOnATerminal) {
-  ASSERT_FALSE(TmuxProgram().empty()) << "tmux is needed (scripts/setup installs it)";
   Demo books("ledger", kLedger, "/RUN:'PrcExec COSETUP.PRC'");
   const std::string n = std::to_string(LastEntry(books) + 1);
   Terminal terminal(80, 24);
   TmuxSession& tmux = terminal.tmux();
-  ASSERT_TRUE(terminal.Start(books, kLedger)) << tmux.error();
-  terminal.Do({{}, "F10 or Alt", ""});
+  ASSERT_TRUE(OpenOnTerminal(terminal, books, kLedger));
   // Journal, Journal entries: a telephone bill paid by the bank, F2 balancing it.
   terminal.Do({{"F10", "J", "Enter"}, "Renumber entries", ""});
   terminal.Do({{"Enter"}, "File Maintenance", ""});
@@ -373,7 +373,7 @@ TEST(UserDayTest, ALedgerDayOnATerminal) {
             (std::vector<std::string>{n + "/1  6290000000| 8950 Telephone",
                                       n + "/2  |5720000001 8950 Telephone"}));
   int64_t debits = 0;
-  for (const auto& f : ReadRecordFields(books, "cojournal", kJournalWidths, kJournalKeys)) {
+  for (const auto& f : JournalOnDisk(books)) {
     if (!f[4].empty()) debits += CentsOf(f[6]);
   }
   EXPECT_EQ(LineAmounts(PdfText(books.work() + "/trial.pdf"), "Totals of the journal"),
@@ -382,12 +382,10 @@ TEST(UserDayTest, ALedgerDayOnATerminal) {
 }
 
 TEST(UserDayTest, ABillingDayOnATerminal) {
-  ASSERT_FALSE(TmuxProgram().empty()) << "tmux is needed (scripts/setup installs it)";
   Demo shop("billing", kBilling, "/INPUT:GASETUP.INP");
   Terminal terminal(80, 24);
   TmuxSession& tmux = terminal.tmux();
-  ASSERT_TRUE(terminal.Start(shop, kBilling)) << tmux.error();
-  terminal.Do({{}, "F10 or Alt", ""});
+  ASSERT_TRUE(OpenOnTerminal(terminal, shop, kBilling));
   // Files, Customers: a new customer (Ctrl+N), saved with Ctrl+End.
   terminal.Do({{"F10", "F", "Enter"}, "Bank accounts", ""});
   terminal.Do({{"Enter"}, "Payment method:", ""});
