@@ -80,10 +80,20 @@ class Company {
   }
 
   // Runs the ledger's registration of billing's export; its message box answered.
-  ProgramResult Register() const {
+  ProgramResult Register(const std::string& faults = "") const {
     ledger.Write("ledger_invoices.csv", billing.Read("ledger_invoices.csv"));
     ledger.Write("keys.txt", "Enter\n");
-    return ledger.Run(kLedger, {"/RUN:'PrcExec COBILLING.PRC'"}, {{"ORVENDAL_KEYS", "keys.txt"}});
+    std::map<std::string, std::string> env = {{"ORVENDAL_KEYS", "keys.txt"}};
+    if (!faults.empty()) env["ORVENDAL_FAULTS"] = faults;
+    return ledger.Run(kLedger, {"/RUN:'PrcExec COBILLING.PRC'"}, env);
+  }
+  // March invoiced in billing and exported for the ledger.
+  void InvoiceMarch() const {
+    billing.Write("input.txt",
+                  "AcceptRun GAINVRUN;1,1,-1,-1\r\n1,A,03-31-26,03-01-26,03-31-26,0,\r\n");
+    EXPECT_EQ(billing.Run(kBilling, {"/INPUT:input.txt"}).exit_code, 0);
+    const ProgramResult exported = billing.Run(kBilling, {"/RUN:'PrcExec GALEDGER.PRC'"});
+    EXPECT_EQ(exported.exit_code, 0) << exported.err;
   }
 
   AppFolder billing{""};
@@ -123,11 +133,7 @@ TEST(CompanyTest, BillingsInvoicesAreRegisteredInTheLedgerOnce) {
   const size_t before = company.Invoices().size();
 
   // March invoiced in billing, exported, registered in the ledger; the earlier ones not again.
-  company.billing.Write("input.txt",
-                        "AcceptRun GAINVRUN;1,1,-1,-1\r\n1,A,03-31-26,03-01-26,03-31-26,0,\r\n");
-  ASSERT_EQ(company.billing.Run(kBilling, {"/INPUT:input.txt"}).exit_code, 0);
-  const ProgramResult exported = company.billing.Run(kBilling, {"/RUN:'PrcExec GALEDGER.PRC'"});
-  ASSERT_EQ(exported.exit_code, 0) << exported.err;
+  company.InvoiceMarch();
   const size_t march = company.Invoices().size() - before;
   ASSERT_GT(march, 0u);
   const ProgramResult registered = company.Register();
@@ -164,6 +170,55 @@ TEST(CompanyTest, BillingsInvoicesAreRegisteredInTheLedgerOnce) {
     }
     EXPECT_EQ(seen, postings);
   }
+}
+
+// A failing write at any point of a registration leaves every invoice whole in the journal or not
+// there at all, and the next registration finishes the rest, each invoice once. An entry written
+// whose lines were not marked in cobilling is found in the journal and not written again.
+TEST(CompanyTest, AFailedWriteLeavesNoInvoiceHalfRegistered) {
+  Company company;
+  company.InvoiceMarch();
+  const auto invoices = company.Invoices();
+  // The ledger's data files before the registration, put back before each run.
+  std::map<std::string, std::string> before;
+  for (const auto& entry : std::filesystem::directory_iterator(company.ledger.work())) {
+    const std::string name = entry.path().filename().string();
+    if (name.ends_with(".FD") || name.ends_with(".DIR")) before[name] = company.ledger.Read(name);
+  }
+  company.ledger.Write("OPEN.PRC",
+                       "FILESELECT 'coaccount;4,cobalance;4,cojournal;4,cobilling;4'\r\n");
+  int faults = 0;
+  for (int n = 1; n <= 200; n += 6) {
+    SCOPED_TRACE("write " + std::to_string(n));
+    for (const auto& [name, bytes] : before) company.ledger.Write(name, bytes);
+    const ProgramResult r = company.Register("write:" + std::to_string(n));
+    if (r.err.find("could not be registered") != std::string::npos) ++faults;
+    // The next start puts back what was left unfinished; opening the files brings their indexes
+    // up to date.
+    ASSERT_EQ(company.ledger.Run(kLedger, {"/RUN:'PrcExec OPEN.PRC'"}).exit_code, 0);
+    std::map<std::string, std::set<std::string>> entries;
+    for (const auto& [document, postings] : company.Registered(&entries)) {
+      SCOPED_TRACE(document);
+      EXPECT_EQ(entries[document].size(), 1u);
+      EXPECT_EQ(postings, invoices.at(document));
+    }
+  }
+  EXPECT_GT(faults, 0);  // some runs failed inside an invoice's entry
+  // A run that failed part-way, then one that finishes the rest.
+  for (const auto& [name, bytes] : before) company.ledger.Write(name, bytes);
+  (void)company.Register("write:" + std::to_string(faults));
+  const ProgramResult r = company.Register();
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  ExpectRegisteredOnce(company);
+
+  // The staged lines lost, the journal keeps the entries: a new import marks them, writes none.
+  std::filesystem::remove(std::filesystem::path(company.ledger.work()) / "cobilling.FD");
+  std::filesystem::remove(std::filesystem::path(company.ledger.work()) / "cobilling.DIR");
+  const std::string journal = company.ledger.Read("cojournal.FD");
+  const ProgramResult again = company.Register();
+  EXPECT_NE(again.err.find("No new invoice registered."), std::string::npos) << again.err;
+  EXPECT_EQ(company.ledger.Read("cojournal.FD"), journal);
+  ExpectRegisteredOnce(company);
 }
 
 TEST(CompanyTest, AnInvoiceWhoseAccountIsMissingWaitsUntilTheAccountExists) {
