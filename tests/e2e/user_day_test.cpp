@@ -277,6 +277,8 @@ TEST(UserDayTest, ABillingDay) {
   const std::string invoice = PdfText(shop.work() + "/invoice.pdf");
   EXPECT_NE(invoice.find("INVOICE"), std::string::npos) << invoice;
   EXPECT_NE(invoice.find("Customer: C00013 Riegos Burjassot S.L."), std::string::npos) << invoice;
+  EXPECT_NE(invoice.find("B46123456 - Calle del Almendro 14, 46001 Valencia"), std::string::npos)
+      << invoice;  // the company's own address
   EXPECT_EQ(LineAmounts(invoice, "TOTAL EUR"), (std::vector<int64_t>{72358})) << invoice;
 
   // Tools, Export customers (CSV): customers.csv holds the new customer as typed.
