@@ -1,9 +1,11 @@
 # orvendal_demo(TARGET program [SETUP task]): a target that runs `program` on its bundled
 # application. The application folder (app/ beside the program's sources) is copied afresh to
-# demo/app in the program's build folder on every run; the demo data (demo/) is copied to
-# demo/data once and then kept, so that nothing the demo does reaches the repository; with SETUP,
-# the program runs that task line once in the new data folder to build the demo data from the
-# readable sources copied there. Removing demo/ starts over.
+# demo/app in the program's build folder on every run; the demo data is made in demo/data from its
+# readable sources (demo/: make_demo.py writes the CSV files, SETUP builds the data files from
+# them) and then kept, so that nothing the demo does reaches the repository, until the sources or
+# the application change: then it is made again and the old folder kept as demo/data.previous
+# (cmake/copy_once.cmake). SETUP is a task line, or an option such as /INPUT:script. Removing
+# demo/ starts over.
 function(orvendal_demo target program)
   cmake_parse_arguments(PARSE_ARGV 2 demo "" "SETUP" "")
   set(source ${CMAKE_CURRENT_SOURCE_DIR})

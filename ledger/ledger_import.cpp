@@ -8,6 +8,7 @@
 #include "engine/core/text_ops.h"
 #include "engine/data/record_keys.h"
 #include "engine/data/relational_update.h"
+#include "engine/data/rollback_log.h"
 #include "engine/lang/definitions.h"
 #include "engine/lang/expression.h"
 #include "ledger/balance_functions.h"
@@ -109,11 +110,15 @@ Status ImportFunction(engine::FunctionCall& call) {
   }
   const Params params(pushed);
   const std::string read_expression = params.Get(kParamReadExpression);
+  // What one call stores (the records of mode 2, the register's rewrite) is one change: a failure
+  // at any record leaves none of them.
+  engine::TransactionBegin();
   status = Store(mode, params);
   if (status.ok() && !engine::TrimBlanks(read_expression).empty()) {
     status = engine::EvalStatus(engine::StrView(read_expression));
     if (status.ok()) status = engine::RecordUpdate(kFileRegister);
   }
+  status = status.ok() ? engine::TransactionCommit() : engine::TransactionRollBack(status);
   if (pushed) (void)engine::DropDefinition();
   return engine::ReturnWhole(status.code());
 }

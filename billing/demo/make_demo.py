@@ -16,8 +16,8 @@ COMPANY = [("01", "Almendra Supplies S.L.", "B46123456", "Calle del Almendro 14"
 
 SERIES = [("A", "Invoices", 0, 2026), ("R", "Rectifying invoices", 0, 2026)]
 
-# code, name, rate, equivalence surcharge, account
-VAT = [("G", "General 21%", Decimal("21.00"), Decimal("5.20"), "4770000021"),
+# code, name, rate, equivalence surcharge, the ledger's output VAT account
+VAT = [("G", "General 21%", Decimal("21.00"), Decimal("5.20"), "4770000000"),
        ("R", "Reduced 10%", Decimal("10.00"), Decimal("1.40"), "4770000010"),
        ("S", "Super-reduced 4%", Decimal("4.00"), Decimal("0.50"), "4770000004")]
 
@@ -88,6 +88,28 @@ ITEMS = [
 
 FAMILIES = [("TOO", "Tools"), ("FIX", "Fixings"), ("GAR", "Garden"), ("AGR", "Agriculture")]
 
+# The customers' bank accounts: customer, bank, branch, account number, direct-debit mandate.
+BANKS = [("C00001", "2100", "0418", "4502000513", "MD-C00001"),
+         ("C00002", "0049", "1500", "0512345678", "MD-C00002"),
+         ("C00003", "0182", "2370", "0201234567", "MD-C00003"),
+         ("C00005", "2038", "5900", "6000123456", "MD-C00005"),
+         ("C00007", "3058", "2519", "1234567890", "MD-C00007")]
+
+
+def control_digits(bank, branch, account):
+    """The two control digits of a Spanish bank account (CCC)."""
+    def digit(ten):
+        weights = (1, 2, 4, 8, 5, 10, 9, 7, 3, 6)
+        r = sum(w * int(c) for w, c in zip(weights, ten)) % 11
+        return r if r < 2 else 11 - r
+    return f"{digit('00' + bank + branch)}{digit(account)}"
+
+
+def iban(bank, branch, account):
+    bban = bank + branch + control_digits(bank, branch, account) + account
+    number = int("".join(str(int(c, 36)) for c in bban + "ES00"))
+    return f"ES{98 - number % 97:02d}{bban}"
+
 
 def csv_field(value):
     if isinstance(value, Decimal):
@@ -117,7 +139,7 @@ def notes():
             date = f"2026{month:02d}{day:02d}"
             lines = []
             for line, item in enumerate(rng.sample(ITEMS, rng.randint(1, 4)), start=1):
-                qty = Decimal(rng.choice([1, 2, 3, 4, 5, 6, 10, 12, 20, 25]))
+                qty = Decimal(rng.choice([10, 20, 30, 40, 50, 60, 100, 120, 200, 250]))
                 discount = Decimal(rng.choice(["0.00", "0.00", "5.00", "10.00"]))
                 amount = (qty * prices[item[0]] * (1 - discount / 100)).quantize(
                     Decimal("0.01"), ROUND_HALF_UP)
@@ -145,6 +167,8 @@ def main(argv):
           [(i[0], i[1], i[2], Decimal(i[3]), Decimal(i[4]), i[5], Decimal("100.000"), i[6])
            for i in ITEMS])
     write(folder, "GADNOTE.CSV", notes())
+    write(folder, "GABANK.CSV",
+          [(c, 1, iban(b, o, a), b, o, control_digits(b, o, a), a, m) for c, b, o, a, m in BANKS])
     return 0
 
 

@@ -31,8 +31,9 @@ constexpr uint16_t kLabelsMessage = 83;
 constexpr uint16_t kSelectedTextItem = 5;
 constexpr StrRef kSpeeds = StrLit("9600,4800,2400,1200");
 constexpr char kDefaultLine[] = "N,8,1";
-constexpr uint16_t kPdfFileKind = 10;
-constexpr uint16_t kTextFileKind = 11;
+// The file dialog's kinds of PDF and text files (its filter "PDF Files (*.PDF)", "Text Files").
+constexpr uint16_t kPdfFileKind = 7;
+constexpr uint16_t kTextFileKind = 8;
 constexpr std::string_view kLptConfig = "Lpt Config";
 constexpr StrRef kLptNames = StrLit("LPT1,LPT2,LPT3,LPT4,LPT5,LPT6");
 // Message 0083's labels, by position.

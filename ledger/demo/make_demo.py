@@ -11,10 +11,26 @@ collections and supplier payments through the bank, payroll and social security,
 and bank fees, quarterly VAT and withholding settlements, loan instalments and the year-end
 amortisation. Every entry balances. The numbers come from a fixed seed, so the files are the same
 on every run; the current balances are left at 0 for the relational updates to fill in.
+
+The sales of January and February are billing's invoices: the billing demo (../../billing/demo)
+invoices those months' delivery notes when it is set up, and this script computes the same
+invoices from billing's sources (customers in ascending order, numbered from 1, the VAT of each
+rate rounded to the cent) and writes them as the entries the ledger's "Register billing invoices"
+makes of billing's export: COBILLING.CSV holds the registered invoice lines (with their entry
+numbers), so that importing billing's export again registers nothing twice. March's notes wait for
+billing's invoicing run; the ledger's own sales invoices from April on are numbered from 101.
+COTHIRD.CSV holds the third parties: billing's customers and the suppliers.
 """
 import random
+import runpy
 import sys
+from collections import defaultdict
+from decimal import Decimal, ROUND_HALF_UP
 from pathlib import Path
+
+sys.dont_write_bytecode = True
+BILLING = runpy.run_path(str(Path(__file__).resolve().parent.parent.parent / "billing" / "demo" /
+                             "make_demo.py"))
 
 SUMMARY = [
     ("100", "Share capital"), ("113", "Voluntary reserves"), ("129", "Result of the year"),
@@ -41,12 +57,10 @@ DETAIL = [
     ("3000000000", "Goods for sale"),
     ("4000000001", "Herramientas Levante S.A."), ("4000000002", "Jardin Pro Iberica S.L."),
     ("4000000003", "Tornilleria del Mediterraneo"), ("4000000004", "Riegos Valencia S.L."),
-    ("4300000001", "Ferreteria Norte"), ("4300000002", "Jardines del Turia"),
-    ("4300000003", "Bricolaje Albufera"), ("4300000004", "Viveros Sagunto"),
-    ("4300000005", "Construcciones Mestalla"), ("4300000006", "Ferreteria Ruzafa"),
     ("4700000000", "Hacienda, VAT to recover"), ("4720000000", "Input VAT 21%"),
     ("4750000000", "Hacienda, VAT to pay"), ("4751000000", "Hacienda, withholdings"),
     ("4760000000", "Social security, creditor"), ("4770000000", "Output VAT 21%"),
+    ("4770000010", "Output VAT 10%"), ("4770000004", "Output VAT 4%"),
     ("5200000000", "Loan Banco Turia, short term"), ("5700000000", "Cash"),
     ("5720000001", "Banco Turia, current account"), ("5720000002", "Caja Levante, account"),
     ("6000000000", "Purchases of goods"), ("6210000000", "Warehouse rent"),
@@ -56,7 +70,51 @@ DETAIL = [
     ("6810000000", "Amortisation of fixed assets"), ("7000000000", "Sales of goods"),
     ("7050000000", "Services rendered"), ("7690000000", "Interest received"),
 ]
+# billing's customers: code, name, tax id, address, city, zip, province, payment method, ...
+BILLING_CUSTOMERS = BILLING["CUSTOMERS"]
+
+
+def customer_account(code):
+    return "430" + code[1:].rjust(7, "0")
+
+
+DETAIL += [(customer_account(c[0]), c[1]) for c in BILLING_CUSTOMERS]
 CUSTOMERS = [a for a, _ in DETAIL if a.startswith("430")]
+SUPPLIER_PARTIES = [
+    ("P00001", "Herramientas Levante S.A.", "A46100013", "Poligono Fuente del Jarro 22", "Paterna",
+     "46988"),
+    ("P00002", "Jardin Pro Iberica S.L.", "B28100021", "Calle Industria 7", "Getafe", "28906"),
+    ("P00003", "Tornilleria del Mediterraneo", "B08100039", "Carrer de la Forja 15", "Terrassa",
+     "08223"),
+    ("P00004", "Riegos Valencia S.L.", "B46100047", "Camino de Moncada 40", "Valencia", "46025"),
+]
+OUTPUT_VAT = {Decimal("21.00"): "4770000000"}  # other rates: 47700000 and the rate
+
+
+def output_vat_account(rate):
+    return OUTPUT_VAT.get(rate, "47700000" + f"{int(rate):02d}")
+
+
+def billing_invoices(first, last, invoice_date, number):
+    """The invoices billing's invoicing run makes of the notes dated first..last: one per
+    customer in ascending order from the given number, a line per note line; per VAT rate the
+    base and its VAT rounded to the cent. Returns (number, date, customer, {rate: (base, vat)})."""
+    rates = {v[0]: v[2] for v in BILLING["VAT"]}
+    bases = defaultdict(lambda: defaultdict(Decimal))
+    for row in BILLING["notes"]():
+        if row[1] == 0 or not first <= row[2] <= last:
+            continue
+        bases[row[3]][rates[row[9]]] += row[10]
+    invoices = []
+    for customer in sorted(bases):
+        by_rate = {}
+        for rate in sorted(bases[customer]):
+            base = bases[customer][rate]
+            by_rate[rate] = (base, (base * rate / 100).quantize(Decimal("0.01"), ROUND_HALF_UP))
+        invoices.append((number, invoice_date, customer, by_rate))
+        number += 1
+    return invoices
+
 SUPPLIERS = [a for a, _ in DETAIL if a.startswith("400")]
 BANK, BANK2, CASH = "5720000001", "5720000002", "5700000000"
 
@@ -65,14 +123,25 @@ def money(cents):
     return f"{cents // 100}.{cents % 100:02d}"
 
 
+def to_cents(amount):
+    return int((amount * 100).to_integral_value())
+
+
+def csv_line(values):
+    return ",".join(f'"{v}"' if isinstance(v, str) else f"{v:f}" if isinstance(v, Decimal)
+                    else str(v) for v in values)
+
+
 class Journal:
     def __init__(self):
         self.lines = []
         self.entry = 0
 
-    def post(self, date, concept, debits, credits, document=""):
-        """An entry: (account, cents) lists on each side, which must balance."""
+    def post(self, date, concept, debits, credits, document="", kind="", concepts=None):
+        """An entry: (account, cents) lists on each side, which must balance; concepts, when
+        given, is the concept of each line."""
         assert sum(c for _, c in debits) == sum(c for _, c in credits), concept
+        assert all(c >= 0 for _, c in debits + credits), concept
         self.entry += 1
         n = 0
         for side, postings in ((0, debits), (1, credits)):
@@ -81,13 +150,16 @@ class Journal:
                     continue
                 n += 1
                 debit, credit = (account, "") if side == 0 else ("", account)
-                self.lines.append((date, self.entry, n, debit, credit, cents, concept, document))
+                text = concepts[n - 1] if concepts else concept
+                self.lines.append((date, self.entry, n, kind, debit, credit, cents, text[:40],
+                                   document))
+        return self.entry
 
     def csv(self):
         rows = []
-        for date, entry, n, debit, credit, cents, concept, document in self.lines:
-            rows.append(f'"{date}",{entry},{n},"","{debit}","{credit}",{money(cents)},'
-                        f'"{concept}","{document}",""')
+        for date, entry, n, kind, debit, credit, cents, concept, document in self.lines:
+            rows.append(f'"{date}",{entry},{n},"{kind}","{debit}","{credit}",{money(cents)},'
+                        f'"{concept.rstrip()}","{document}",""')
         return "\r\n".join(rows) + "\r\n"
 
 
@@ -118,8 +190,13 @@ def build():
            [(BANK, 241000)])
 
     pending_sales, pending_purchases = [], []
-    quarter_output = quarter_input = quarter_withheld = 0
-    invoice = 0
+    quarter_output = defaultdict(int)
+    quarter_input = quarter_withheld = to_recover = 0
+    invoice = 100
+    billed = billing_invoices("20260101", "20260131", "20260131", 1)
+    billed += billing_invoices("20260201", "20260228", "20260228", len(billed) + 1)
+    names = {c[0]: c for c in BILLING_CUSTOMERS}
+    j.registered = []
     for m in range(1, 13):
         season = 1.0 + 0.35 * (m in (3, 4, 5, 6)) - 0.15 * (m in (8, 12))
         # Collections and payments of last month's invoices.
@@ -130,10 +207,33 @@ def build():
             j.post(day(m, 10 + rnd.randint(0, 10)), f"Payment invoice {number}",
                    [(supplier, cents)], [(BANK, cents)])
         pending_sales, pending_purchases = [], []
-        # Sales invoices to four or five customers.
-        for customer in rnd.sample(CUSTOMERS, rnd.randint(4, 5)):
+        # Sales: billing's invoices in January and February, registered as billing exports
+        # them; none in March (its notes wait for billing's invoicing run); from April on,
+        # invoices to four or five customers.
+        for number, date, customer, by_rate in billed:
+            if int(date[4:6]) != m:
+                continue
+            document = f"A-{number:04d}"
+            _, name, taxid = names[customer][:3]
+            account = customer_account(customer)
+            base = sum(to_cents(b) for b, _ in by_rate.values())
+            vat = sum(to_cents(v) for _, v in by_rate.values())
+            concept = f"Invoice {document} {name}"
+            credits = [("7000000000", base)]
+            concepts = [concept, concept]
+            for rate, (_, v) in sorted(by_rate.items()):
+                credits.append((output_vat_account(rate), to_cents(v)))
+                concepts.append(f"VAT {int(rate)}% invoice {document}")
+                quarter_output[output_vat_account(rate)] += to_cents(v)
+            entry = j.post(date, concept, [(account, base + vat)], credits, document, "SI",
+                           concepts)
+            for rate, (b, v) in sorted(by_rate.items()):
+                j.registered.append((number, "A", int(rate * 100), date, customer, account, taxid,
+                                     name, rate, b, v, b + v, entry))
+            pending_sales.append((account, base + vat, number))
+        for customer in rnd.sample(CUSTOMERS, rnd.randint(4, 5)) if m >= 4 else []:
             invoice += 1
-            base = int(rnd.randint(450000, 1300000) * season)
+            base = int(rnd.randint(550000, 1400000) * season)
             vat = base * 21 // 100
             goods = base if rnd.random() < 0.85 else base - base // 5
             services = base - goods
@@ -141,7 +241,7 @@ def build():
                    [(customer, base + vat)],
                    [("7000000000", goods), ("7050000000", services), ("4770000000", vat)],
                    f"A-{invoice:04d}")
-            quarter_output += vat
+            quarter_output["4770000000"] += vat
             pending_sales.append((customer, base + vat, invoice))
         # Purchases from two or three suppliers.
         for supplier in rnd.sample(SUPPLIERS, rnd.randint(2, 3)):
@@ -184,21 +284,29 @@ def build():
         counter = rnd.randint(30000, 90000)
         j.post(day(m, 22), "Counter sales", [(CASH, counter + counter * 21 // 100)],
                [("7000000000", counter), ("4770000000", counter * 21 // 100)])
-        quarter_output += counter * 21 // 100
+        quarter_output["4770000000"] += counter * 21 // 100
         j.post(day(m, 24), "Cash paid into the bank", [(BANK, counter)], [(CASH, counter)])
         # Quarter end: VAT and withholdings settled, loan instalment paid.
         if m % 3 == 0:
-            j.post(day(m, last_day(m)), "VAT settlement",
-                   [("4770000000", quarter_output)],
-                   [("4720000000", quarter_input), ("4750000000", quarter_output - quarter_input)])
-            if m < 12:
-                j.post(day(m + 1, 20), "VAT payment",
-                       [("4750000000", quarter_output - quarter_input)],
-                       [(BANK, quarter_output - quarter_input)])
+            # What the quarter owes Hacienda; a quarter of more input than output VAT leaves
+            # VAT to recover, set off in the next settlement.
+            due = sum(quarter_output.values()) - quarter_input - to_recover
+            debits = sorted(quarter_output.items())
+            credits = [("4720000000", quarter_input), ("4700000000", to_recover)]
+            if due >= 0:
+                credits.append(("4750000000", due))
+                to_recover = 0
+            else:
+                debits.append(("4700000000", -due))
+                to_recover = -due
+            j.post(day(m, last_day(m)), "VAT settlement", debits, credits)
+            if m < 12 and due > 0:
+                j.post(day(m + 1, 20), "VAT payment", [("4750000000", due)], [(BANK, due)])
                 j.post(day(m + 1, 20), "Withholdings payment", [("4751000000", quarter_withheld)],
                        [(BANK, quarter_withheld)])
                 quarter_withheld = 0
-            quarter_output = quarter_input = 0
+            quarter_output = defaultdict(int)
+            quarter_input = 0
             interest = 3000000 * 45 // 1000 // 4
             j.post(day(m, 25), "Loan instalment", [("5200000000", 250000),
                                                    ("6620000000", interest)],
@@ -219,7 +327,16 @@ def main(argv):
     accounts = sorted(SUMMARY + DETAIL)
     rows = [f'"{code}","{name}",0,0,"{code[:3]}",""' for code, name in accounts]
     (folder / "COACCOUNT.CSV").write_bytes(("\r\n".join(rows) + "\r\n").encode("cp1252"))
-    (folder / "COJOURNAL.CSV").write_bytes(build().csv().encode("cp1252"))
+    journal = build()
+    (folder / "COJOURNAL.CSV").write_bytes(journal.csv().encode("cp1252"))
+    rows = [csv_line(r) for r in journal.registered]
+    (folder / "COBILLING.CSV").write_bytes(("\r\n".join(rows) + "\r\n").encode("cp1252"))
+    parties = [(c[0], c[1], c[2], c[3], c[4], c[5], "ES", customer_account(c[0]), "C", "")
+               for c in BILLING_CUSTOMERS]
+    parties += [(s[0], s[1], s[2], s[3], s[4], s[5], "ES", "400" + s[0][1:].rjust(7, "0"), "S", "")
+                for s in SUPPLIER_PARTIES]
+    rows = [csv_line(r) for r in parties]
+    (folder / "COTHIRD.CSV").write_bytes(("\r\n".join(rows) + "\r\n").encode("cp1252"))
     return 0
 
 

@@ -39,14 +39,6 @@ class Bundled : public AppFolder {
   }
 };
 
-std::string Tool(const std::string& program, std::vector<std::string> args) {
-  ProgramRun run;
-  run.args = std::move(args);
-  const ProgramResult r = RunProgram(program, run);
-  EXPECT_EQ(r.exit_code, 0) << program << ": " << r.err;
-  return r.out;
-}
-
 // The size of the image on each page of a PDF.
 std::vector<std::string> PageImages(const std::string& pdf) {
   std::vector<std::string> images;

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -169,6 +171,33 @@ inline size_t Occurrences(const std::string& text, const std::string& part) {
   size_t n = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
   return n;
+}
+
+// Runs a tool (hledger, qpdf, pdftotext ...) on arguments and answers what it printed; it must
+// succeed.
+inline std::string Tool(const std::string& program, std::vector<std::string> args) {
+  ProgramRun run;
+  run.args = std::move(args);
+  const ProgramResult r = RunProgram(program, run);
+  EXPECT_EQ(r.exit_code, 0) << program << ": " << r.err;
+  return r.out;
+}
+
+// The ledger's journal as the independent reader finds it on disk, in key order: date, entry,
+// line, type, debit account, credit account, amount, concept, document, checked.
+inline std::vector<std::vector<std::string>> JournalOnDisk(const AppFolder& books) {
+  return ReadRecordFields(books, "cojournal", "8,6,4,2,10,10,12,40,15,1",
+                          "1:8+9:6+15:4,21:10+1:8,31:10+1:8");
+}
+
+// An amount in cents from its text as programs and tools write it ("1234.5", "-8.36",
+// "1,234.50", "\"446.25\"").
+inline int64_t CentsOf(const std::string& text) {
+  std::string digits;
+  for (const char c : text) {
+    if (c != ',' && c != ' ' && c != '"') digits += c;
+  }
+  return digits.empty() ? 0 : std::llround(std::stod(digits) * 100);
 }
 
 }  // namespace orvendal::e2e

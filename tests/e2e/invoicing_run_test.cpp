@@ -476,7 +476,7 @@ class DemoShop : public AppFolder {
   // description, quantity, price, discount, VAT code, rate, base, VAT, total.
   std::vector<std::vector<std::string>> Invoices() const {
     return ReadRecordFields(*this, "gainvoice", "8,1,4,8,6,40,15,2,8,10,40,10,12,5,2,5,12,12,12",
-                            "1:8+9:1+10:4,14:8+22:6");
+                            "1:8+9:1+10:4,22:6+14:8,14:8+1:8+9:1");
   }
   // Registry: number, series, line, date, customer, tax id, name, rate, base, VAT, surcharge,
   // total.

@@ -58,14 +58,6 @@ int64_t Cents(std::string text) {
   return digits.empty() ? 0 : std::llround(std::stod(digits) * 100);
 }
 
-std::string Tool(const std::string& program, std::vector<std::string> args) {
-  ProgramRun run;
-  run.args = std::move(args);
-  const ProgramResult r = RunProgram(program, run);
-  EXPECT_EQ(r.exit_code, 0) << program << ": " << r.err;
-  return r.out;
-}
-
 // The words of the line of a text that begins with `start` (after blanks), or nothing.
 std::vector<std::string> LineWords(const std::string& text, const std::string& start) {
   std::istringstream lines(text);

@@ -142,7 +142,7 @@ TEST(MenusTest, TheBundledMenusOfBothProgramsLoadAndShow) {
       {&kLedger, "ledger/app", "[Files] Journal  Reports  Year  Tools  Help\n",
        "|>Chart of accounts |"},
       {&kBilling, "billing/app", "[Files] Documents  Reports  Tools  Help\n",
-       "|>Customers       |"},
+       "|>Customers            |"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.app_folder);
