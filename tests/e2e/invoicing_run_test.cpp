@@ -28,11 +28,6 @@ struct NoteLine {
   std::string rate;
 };
 
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
-}
 std::string Right(const std::string& text, size_t width) {
   return std::string(width - text.size(), ' ') + text;
 }
@@ -613,9 +608,7 @@ TEST(InvoicingRunTest, ATerminalJourneyInvoicesTheQuarter) {
     customers = waiting.size();
   }
   TmuxSession tmux(80, 24);
-  ASSERT_TRUE(
-      tmux.Start(shop.work(), kBilling, {{"ORVENDAL_HOST", "terminal"}, {"LANG", "C.UTF-8"}}))
-      << tmux.error();
+  ASSERT_TRUE(tmux.Start(shop.work(), kBilling, kTerminalEnv)) << tmux.error();
   ASSERT_TRUE(tmux.WaitFor("Documents"));
   tmux.Keys({"F10", "D", "Enter"});
   ASSERT_TRUE(tmux.WaitFor("Invoicing run"));

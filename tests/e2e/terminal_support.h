@@ -32,12 +32,6 @@ inline std::string ScriptLine(const std::string& key) {
   return key;
 }
 
-inline std::string Joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
-}
-
 // The screens a headless run logged for the same keys, as UTF-8 text.
 inline std::vector<std::string> HeadlessScreens(const AppFolder& app, const std::string& program,
                                                 const std::vector<Step>& steps, int* exit_code) {
@@ -66,10 +60,6 @@ inline std::vector<std::string> HeadlessScreens(const AppFolder& app, const std:
   if (!current.empty()) screens.push_back(Joined(current));
   return screens;
 }
-
-// The environment of a program on the terminal (the suite runs with ORVENDAL_HOST=headless).
-inline const std::map<std::string, std::string> kTerminalEnv = {{"ORVENDAL_HOST", "terminal"},
-                                                                {"LANG", "C.UTF-8"}};
 
 class Terminal {
  public:

@@ -14,6 +14,17 @@ namespace orvendal::e2e {
 // The tmux program found along PATH; empty when there is none.
 std::string TmuxProgram();
 
+// The environment of a program on the terminal (the suite runs with ORVENDAL_HOST=headless).
+inline const std::map<std::string, std::string> kTerminalEnv = {{"ORVENDAL_HOST", "terminal"},
+                                                                {"LANG", "C.UTF-8"}};
+
+// Lines (a captured pane) as one text.
+inline std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
 class TmuxSession {
  public:
   TmuxSession(int columns, int rows);

@@ -483,14 +483,8 @@ TEST(YearCloseTest, TheYearIsClosedOnATerminal) {
   ASSERT_FALSE(TmuxProgram().empty()) << "tmux is needed (scripts/setup installs it)";
   ClosingBooks books;
   TmuxSession tmux(80, 24);
-  ASSERT_TRUE(
-      tmux.Start(books.work(), kLedger, {{"ORVENDAL_HOST", "terminal"}, {"LANG", "C.UTF-8"}}))
-      << tmux.error();
-  const auto joined = [&tmux]() {
-    std::string text;
-    for (const std::string& line : tmux.Capture()) text += line + "\n";
-    return text;
-  };
+  ASSERT_TRUE(tmux.Start(books.work(), kLedger, kTerminalEnv)) << tmux.error();
+  const auto joined = [&tmux] { return Joined(tmux.Capture()); };
   ASSERT_TRUE(tmux.WaitFor("Orvendal Accounts")) << joined();
   tmux.Keys({"F10", "Y", "Enter"});
   ASSERT_TRUE(tmux.WaitFor("Close the year")) << joined();
