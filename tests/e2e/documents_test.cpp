@@ -176,6 +176,19 @@ TEST(DocumentsTest, ImportAppendsTheLinesADefinitionMakes) {
   }
 }
 
+// An import choice whose definition file is missing says so and imports nothing; the note is
+// saved with the line typed.
+TEST(DocumentsTest, AMissingImportDefinitionImportsNothing) {
+  Shop shop;
+  shop.WriteApp("GADOCS.PPN", shop.ReadApp("GADOCS.PPN") + " 1 LOAD_IMPORT$='GANOSUCH;1'\r\n");
+  const ProgramResult r = shop.Notes("text:1001\nEnter\nEnter\ntext:C00001\nEnter\n" +
+                                     Typed({kThree[0]}) + "F7\nEnter\nCtrl+End\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("GANOSUCH"), std::string::npos) << r.err;
+  const Shop::Note note = shop.OnDisk();
+  EXPECT_EQ(note.lines, (std::map<int, std::string>{{1, "BOLT 250"}}));
+}
+
 // A note with fewer lines than its maximum shows an empty row to type the next one into; a note
 // is not saved without lines, and Esc with changes asks first.
 TEST(DocumentsTest, ANoteWithoutLinesIsNotSavedAndEscAsks) {
