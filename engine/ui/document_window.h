@@ -144,6 +144,11 @@ void EnterLines(Doc& d);
 // stays where it was.
 [[nodiscard]] Status ReloadLines(Doc& d);
 
+// ---- Importing lines (document_import.cpp)
+// IMP: the lines an import definition of LOAD_IMPORT$ makes, appended (and in navigation mode
+// written) after the user chose it (MNU_IMPORT$) and confirmed its form.
+[[nodiscard]] Status ImportLines(Doc& d);
+
 // ---- Finding documents (document_browse.cpp)
 // True when nothing is unsaved, or the user agreed to lose it (0018).
 bool MayDiscard(const Doc& d);

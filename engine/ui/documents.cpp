@@ -121,8 +121,6 @@ Status RaiseEvent(Doc& d, Event event) {
   return status;
 }
 
-// ---- Fields ----------------------------------------------------------------------------------
-
 bool InRange(const Doc& d, uint16_t n) { return d.first != 0 && n >= d.first && n <= d.last; }
 
 bool IsKey(const Doc& d, uint16_t n) {
@@ -314,11 +312,12 @@ Status Command(Doc& d, uint16_t command) {
       return InsertLine(d);
     case kDelete:
       return DeleteLine(d);
+    case kImport:
+      return ImportLines(d);
     case kDeleteDoc:
       return DeleteDocument(d);
     case kPrint:
-      // Print mode needs a print document.
-      if (!Option(d, "DOC$").empty()) d.flags ^= kFlagPrint;
+      if (!Option(d, "DOC$").empty()) d.flags ^= kFlagPrint;  // only with a print document
       return kOk;
     case kMode:
       if (d.state >= kStateEditing) {

@@ -142,6 +142,53 @@ TEST(DocumentsTest, ANoteIsCreatedReloadedChangedAndDeleted) {
   EXPECT_EQ(shop.Balance(), 0);
 }
 
+// Import (F7) in a note's lines: the import definition's form asks how many boxes, and that many
+// lines are made by its expressions and appended after the lines typed; the note is saved with
+// them. Esc in the form, or a definition that makes no line, adds nothing.
+TEST(DocumentsTest, ImportAppendsTheLinesADefinitionMakes) {
+  struct Case {
+    std::string answer;
+    std::map<int, std::string> lines;
+  };
+  const Case cases[] = {
+      {"text:2\nEnter\n", {{1, "BOLT 250"}, {2, "BOX 200"}, {3, "BOX 400"}}},
+      {"text:1\nEnter\n", {{1, "BOLT 250"}, {2, "BOX 200"}}},
+      {"text:0\nEnter\n", {{1, "BOLT 250"}}},
+      {"Esc\n", {{1, "BOLT 250"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    Shop shop;
+    shop.WriteApp("GADOCS.PPN", shop.ReadApp("GADOCS.PPN") + " 1 LOAD_IMPORT$='GABOXES;1'\r\n");
+    shop.WriteApp("GABOXES.PPN",
+                  "01 ACBOUND$=\"'Boxes:':'N2' /FD$='_IM_BOXES'\"\r\n"
+                  "01 SET$=\"IM_N=0;_IM_BOXES>0\"\r\n01 RD_COND$=\"IM_N=IM_N+1\"\r\n"
+                  "01 WR_EXP$=\"ITEM{7}='BOX';DESCRIPTION{7}='Boxes';QTY{7}=IM_N;PRICE{7}=2;1\"\r\n"
+                  "01 EOT_EXP$=\"IM_N>=_IM_BOXES\"\r\n");
+    const ProgramResult r = shop.Notes("text:1001\nEnter\nEnter\ntext:C00001\nEnter\n" +
+                                       Typed({kThree[0]}) + "F7\n" + c.answer + "Ctrl+End\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(shop.Read("screens.txt").find("Import Window"), std::string::npos);
+    const Shop::Note note = shop.OnDisk();
+    EXPECT_EQ(note.headers, 1);
+    EXPECT_EQ(note.lines, c.lines);
+    EXPECT_EQ(shop.Balance(), note.sum);
+  }
+}
+
+// An import choice whose definition file is missing says so and imports nothing; the note is
+// saved with the line typed.
+TEST(DocumentsTest, AMissingImportDefinitionImportsNothing) {
+  Shop shop;
+  shop.WriteApp("GADOCS.PPN", shop.ReadApp("GADOCS.PPN") + " 1 LOAD_IMPORT$='GANOSUCH;1'\r\n");
+  const ProgramResult r = shop.Notes("text:1001\nEnter\nEnter\ntext:C00001\nEnter\n" +
+                                     Typed({kThree[0]}) + "F7\nEnter\nCtrl+End\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("GANOSUCH"), std::string::npos) << r.err;
+  const Shop::Note note = shop.OnDisk();
+  EXPECT_EQ(note.lines, (std::map<int, std::string>{{1, "BOLT 250"}}));
+}
+
 // A note with fewer lines than its maximum shows an empty row to type the next one into; a note
 // is not saved without lines, and Esc with changes asks first.
 TEST(DocumentsTest, ANoteWithoutLinesIsNotSavedAndEscAsks) {

@@ -561,5 +561,56 @@ TEST(JournalEntriesTest, ImportStoresPreparedRecords) {
   EXPECT_TRUE(income);
 }
 
+// A sale or purchase invoice entered from the journal window's import choices (F7): the chosen
+// concept's form asks the party, the invoice, the base and the VAT rate; the base and VAT lines
+// come filled and the party's line is left to F2, which balances the entry; hledger accepts it
+// as balanced.
+TEST(JournalEntriesTest, AnInvoiceEnteredFromAPredefinedConceptIsBalancedByF2) {
+  struct Case {
+    std::string choice, party;
+    Texts lines;
+  };
+  const Case cases[] = {
+      {"Enter\n",
+       "4300000001",
+       {"20260120/5/1  |7000000000 1000 Invoice A-7", "20260120/5/2  |4770000000 210 Invoice A-7",
+        "20260120/5/3  4300000001| 1210 Invoice A-7"}},
+      {"Down\nEnter\n",
+       "4000000001",
+       {"20260120/5/1  6000000000| 1000 Invoice A-7", "20260120/5/2  4720000000| 210 Invoice A-7",
+        "20260120/5/3  |4000000001 1210 Invoice A-7"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.party);
+    Books books;
+    const ProgramResult r =
+        books.Journal(Open("01-20-26", "5") + "F7\n" + c.choice + "text:" + c.party +
+                      "\nEnter\ntext:A-7\nEnter\ntext:1000\nEnter\ntext:21\nEnter\n" +
+                      // The party's line is current: its amount, F2, and the entry ends.
+                      "Enter\nEnter\nF2\nCtrl+End\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(books.Read("screens.txt").find("Import Window"), std::string::npos);
+    std::vector<std::string> lines;
+    for (const auto& f : books.Records()) {
+      lines.push_back(f[0] + "/" + f[1] + "/" + f[2] + " " + f[3] + " " + f[4] + "|" + f[5] + " " +
+                      f[6] + " " + f[7]);
+    }
+    EXPECT_EQ(lines, c.lines);
+    ExpectUniqueKeys(books);
+    const ProgramResult balance = Hledger(books, {"balance", "-N", "--flat", "a:" + c.party});
+    EXPECT_EQ(balance.exit_code, 0) << balance.err;
+    EXPECT_NE(balance.out.find("1210"), std::string::npos) << balance.out;
+  }
+}
+
+// Esc in the import form imports nothing: the entry keeps only the line typed before it.
+TEST(JournalEntriesTest, AnImportFormCancelledImportsNothing) {
+  Books books;
+  const ProgramResult r = books.Journal(Open("01-20-26", "5") + TypedLines({Both("Fee")}) +
+                                        "F7\nEnter\nEsc\n" + "Ctrl+End\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(books.Lines(), Texts({"5/1 Fee"}));
+}
+
 }  // namespace
 }  // namespace orvendal::e2e
