@@ -664,7 +664,9 @@ TEST(InvoicingRunTest, ARunInvoiceWithDiscountsIsShownAndSavedAgainAsTheRunWrote
         << screens.substr(screens.rfind("--- screen"));
   }
   for (const auto& i : shop.Invoices()) {
-    if (i[0] == number) EXPECT_EQ(i[5], "Saved again");
+    if (i[0] == number) {
+      EXPECT_EQ(i[5], "Saved again");
+    }
   }
   EXPECT_EQ(Kept(number), before);
 }
