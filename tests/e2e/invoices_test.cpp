@@ -82,9 +82,10 @@ class Office : public AppFolder {
 const char kTyped[] =
     "F5\ntext:41\nEnter\ntext:A\nEnter\ntext:01-15-26\nEnter\ntext:C00001\nEnter\n"
     "text:Ferreteria Norte\nEnter\ntext:B12345678\nEnter\n"
-    "text:BOLT\nEnter\ntext:Bolts M8\nEnter\ntext:10\nEnter\ntext:0.25\nEnter\nEnter\n"
-    "text:SEED\nEnter\ntext:Grass seed\nEnter\ntext:5\nEnter\ntext:12.40\nEnter\ntext:10\nEnter\n"
-    "text:HOSE\nEnter\ntext:Garden hose\nEnter\ntext:2\nEnter\ntext:18.90\nEnter\nEnter\n"
+    "text:BOLT\nEnter\ntext:Bolts M8\nEnter\ntext:10\nEnter\ntext:0.25\nEnter\nEnter\nEnter\n"
+    "text:SEED\nEnter\ntext:Grass "
+    "seed\nEnter\ntext:5\nEnter\ntext:12.40\nEnter\nEnter\ntext:10\nEnter\n"
+    "text:HOSE\nEnter\ntext:Garden hose\nEnter\ntext:2\nEnter\ntext:18.90\nEnter\nEnter\nEnter\n"
     "Ctrl+End\n";
 
 // The line of the text that holds `mark`, blanks squeezed.
@@ -199,6 +200,69 @@ TEST(InvoicesTest, AnInvoiceIsTypedKeptByRatePrintedAndDeleted) {
   EXPECT_TRUE(office.Payments().empty());
 }
 
+// Lines typed with a discount (the column between the price and the VAT %): each line's base is
+// quantity x price less the discount, to the cent with halves up as the invoicing run's notes
+// have it, and the lines, the header's totals, the registry and the printed invoice follow it.
+TEST(InvoicesTest, ALineTypedWithADiscountHasTheDiscountedBase) {
+  struct Typed {
+    const char* item;
+    long qty;
+    long price_cents;
+    const char* discount;
+    long discount_bp;  // hundredths of a percent
+    long rate;
+  };
+  const Typed typed[] = {{"SAW", 3, 1999, "12.5", 1250, 21},  // 52.47375
+                         {"SEED", 1, 1010, "5", 500, 10},     // 9.595, half up
+                         {"HOSE", 2, 1890, "", 0, 21}};
+  std::string keys =
+      "F5\ntext:42\nEnter\ntext:A\nEnter\ntext:01-15-26\nEnter\ntext:C00001\nEnter\n"
+      "text:Ferreteria Norte\nEnter\ntext:B12345678\nEnter\n";
+  std::map<std::string, long> base_of;  // item -> base in cents
+  std::map<long, long> by_rate;         // rate -> base in cents
+  for (const Typed& t : typed) {
+    keys += std::string("text:") + t.item + "\nEnter\ntext:" + t.item +
+            "\nEnter\ntext:" + std::to_string(t.qty) +
+            "\nEnter\ntext:" + std::to_string(t.price_cents / 100) + "." +
+            std::to_string(100 + t.price_cents % 100).substr(1) + "\nEnter\n" +
+            (*t.discount != '\0' ? std::string("text:") + t.discount + "\n" : "") +
+            "Enter\ntext:" + std::to_string(t.rate) + "\nEnter\n";
+    base_of[t.item] = (t.qty * t.price_cents * (10000 - t.discount_bp) + 5000) / 10000;
+    by_rate[t.rate] += base_of[t.item];
+  }
+  Office office("invoice.txt /LP:66");
+  const ProgramResult r = office.Invoices(keys + "Ctrl+End\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  long base = 0, vat = 0;
+  for (const auto& [rate, amount] : by_rate) {
+    base += amount;
+    vat += (amount * rate + 50) / 100;
+  }
+  const auto lines = office.Lines();
+  ASSERT_EQ(lines.size(), 4u) << r.err;
+  for (const auto& line : lines) {
+    if (line[2] == "0") {
+      EXPECT_EQ(CentsOf(line[16]), base);
+      EXPECT_EQ(CentsOf(line[17]), vat);
+      EXPECT_EQ(CentsOf(line[18]), base + vat);
+      continue;
+    }
+    const Typed& t = *std::find_if(std::begin(typed), std::end(typed),
+                                   [&](const Typed& c) { return line[9] == c.item; });
+    EXPECT_EQ(line[13], t.discount) << t.item;
+    EXPECT_EQ(CentsOf(line[16]), base_of[t.item]) << t.item;
+    EXPECT_EQ(CentsOf(line[17]), (base_of[t.item] * t.rate + 50) / 100) << t.item;
+  }
+  std::map<long, long> registry;
+  for (const auto& g : office.Registry()) registry[CentsOf(g[7]) / 100] += CentsOf(g[8]);
+  EXPECT_EQ(registry, by_rate);
+  // The printed invoice shows the discount and the discounted base.
+  const std::string printed = office.Read("invoice.txt");
+  EXPECT_EQ(Squeezed(printed, "SAW"), "SAW SAW 3.000 19.9900 12.50 21.00 52.47");
+  EXPECT_EQ(Squeezed(printed, "Total base"), "Total base " + std::to_string(base / 100) + "." +
+                                                 std::to_string(100 + base % 100).substr(1));
+}
+
 // Two users type a new invoice with the same number at once: the one who saves second is refused
 // and the first one's invoice stays whole (its records are not deleted and replaced).
 TEST(InvoicesTest, TwoUsersCannotBothSaveTheSameNumber) {
@@ -206,7 +270,7 @@ TEST(InvoicesTest, TwoUsersCannotBothSaveTheSameNumber) {
   office.Write("first.txt",
                "text:41\nEnter\ntext:A\nEnter\ntext:01-15-26\nEnter\ntext:C00001\nEnter\n"
                "text:First user\nEnter\nEnter\ntext:BOLT\nEnter\ntext:Bolts M8\nEnter\n"
-               "text:10\nEnter\ntext:0.25\nEnter\nEnter\nwait:6000\nCtrl+End\n");
+               "text:10\nEnter\ntext:0.25\nEnter\nEnter\nEnter\nwait:6000\nCtrl+End\n");
   RunningProgram first(kBilling, office.Prepared({kInvoices}, {{"ORVENDAL_KEYS", "first.txt"},
                                                                {"ORVENDAL_SCREENS", "first.scr"}}));
   office.WaitForScreen("first.scr", "Bolts M8");
@@ -214,7 +278,7 @@ TEST(InvoicesTest, TwoUsersCannotBothSaveTheSameNumber) {
   const ProgramResult second = office.Invoices(
       "text:41\nEnter\ntext:A\nEnter\ntext:01-16-26\nEnter\ntext:C00001\nEnter\n"
       "text:Second user\nEnter\nEnter\ntext:HOSE\nEnter\ntext:Garden hose\nEnter\n"
-      "text:2\nEnter\ntext:18.90\nEnter\nEnter\nCtrl+End\n");
+      "text:2\nEnter\ntext:18.90\nEnter\nEnter\nEnter\nCtrl+End\n");
   EXPECT_EQ(second.exit_code, 0) << second.err;
   const ProgramResult r = first.Wait();
   EXPECT_NE(r.err.find("Repeated Key: 41"), std::string::npos) << r.err;
@@ -234,7 +298,8 @@ std::string Accepted(const std::string& customer, const std::string& item,
                      const std::string& wait) {
   return "Enter\ntext:A\nEnter\ntext:01-20-26\nEnter\ntext:" + customer +
          "\nEnter\ntext:Buyer\nEnter\nEnter\ntext:" + item +
-         "\nEnter\ntext:Item\nEnter\ntext:1\nEnter\ntext:10\nEnter\nEnter\n" + wait + "Ctrl+End\n";
+         "\nEnter\ntext:Item\nEnter\ntext:1\nEnter\ntext:10\nEnter\nEnter\nEnter\n" + wait +
+         "Ctrl+End\n";
 }
 
 // The counters file's value of the invoices' counter (its name the invoice file's and NUMBER).
@@ -330,9 +395,12 @@ TEST(InvoicesTest, TheRegistryCarriesTheEquivalenceSurcharge) {
   const auto typed = [](int number, const std::string& customer) {
     return "text:" + std::to_string(number) + "\nEnter\ntext:A\nEnter\ntext:02-10-26\nEnter\n" +
            "text:" + customer + "\nEnter\ntext:Shop\nEnter\nEnter\n" +
-           "text:A1\nEnter\ntext:Saw\nEnter\ntext:4\nEnter\ntext:25\nEnter\ntext:21\nEnter\n" +
-           "text:A2\nEnter\ntext:Hose\nEnter\ntext:2\nEnter\ntext:18.90\nEnter\ntext:10\nEnter\n" +
-           "text:A3\nEnter\ntext:Seed\nEnter\ntext:5\nEnter\ntext:12.40\nEnter\ntext:4\nEnter\n" +
+           "text:A1\nEnter\ntext:Saw\nEnter\ntext:4\nEnter\ntext:25\nEnter\nEnter\ntext:"
+           "21\nEnter\n" +
+           "text:A2\nEnter\ntext:Hose\nEnter\ntext:2\nEnter\ntext:18.90\nEnter\nEnter\ntext:"
+           "10\nEnter\n" +
+           "text:A3\nEnter\ntext:Seed\nEnter\ntext:5\nEnter\ntext:12.40\nEnter\nEnter\ntext:"
+           "4\nEnter\n" +
            "Ctrl+End\n";
   };
   const ProgramResult r =

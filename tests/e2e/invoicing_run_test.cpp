@@ -596,6 +596,76 @@ TEST(InvoicingRunTest, TheDemoQuarterIsInvoicedFromTheMenu) {
   }
 }
 
+// An invoice the run made from notes with discounts, opened in the invoice window: the window
+// shows each line's discount and the totals the run stored; saved again with a new name, its
+// lines, its header totals and its VAT registry records are the run's, discounts kept.
+TEST(InvoicingRunTest, ARunInvoiceWithDiscountsIsShownAndSavedAgainAsTheRunWroteIt) {
+  DemoShop shop;
+  shop.Write("input.txt", "AcceptRun GAINVRUN;1,1,-1,-1\r\n1,A,01-31-26,01-01-26,01-31-26,0,\r\n");
+  ASSERT_EQ(shop.Run(kBilling, {"/INPUT:input.txt"}).exit_code, 0);
+  // The first invoice with a discounted line; its records as the run wrote them, the name and the
+  // record order aside: line, payment method, item, quantity, price, discount, rate, base, VAT,
+  // total; the registry's rate, base, VAT, surcharge and total.
+  const auto Value = [](const std::string& text) {
+    return std::to_string(text.empty() ? 0 : std::llround(std::stod(text) * 10000));
+  };
+  const auto Kept = [&shop, &Value](const std::string& number) {
+    std::set<std::string> kept;
+    for (const auto& i : shop.Invoices()) {
+      if (i[0] != number) continue;
+      std::string values = Value(i[2]) + " " + i[7] + " " + i[9];
+      for (const size_t f : {11, 12, 13, 15, 16, 17, 18}) values += "|" + Value(i[f]);
+      kept.insert(values);
+    }
+    for (const auto& g : shop.Registry()) {
+      if (g[0] != number) continue;
+      std::string values = "registry";
+      for (const size_t f : {2, 7, 8, 9, 10, 11}) values += "|" + Value(g[f]);
+      kept.insert(values);
+    }
+    return kept;
+  };
+  std::string number;
+  std::vector<std::string> header;
+  for (const auto& i : shop.Invoices()) {
+    if (number.empty() && Cents(i[2]) != 0 && Cents(i[13]) != 0) number = i[0];
+  }
+  ASSERT_FALSE(number.empty());
+  for (const auto& i : shop.Invoices()) {
+    if (i[0] == number && Cents(i[2]) == 0) header = i;
+  }
+  ASSERT_FALSE(header.empty());
+  const auto before = Kept(number);
+  ASSERT_GT(before.size(), 2u);
+
+  shop.Write("keys.txt", "text:" + number + "\nEnter\ntext:A\nEnter\nEnter\nEnter\n" +
+                             "text:Saved again\nEnter\nCtrl+End\n");
+  shop.Write("screens.txt", "");
+  const ProgramResult r =
+      shop.Run(kBilling, {"/RUN:'LnManMain GADOCS;2,2,-1,-1,14'"},
+               {{"ORVENDAL_KEYS", "keys.txt"}, {"ORVENDAL_SCREENS", "screens.txt"}});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  // The window showed the stored totals (a field of 12 filled with '_') and the discounts.
+  const std::string screens = shop.Read("screens.txt");
+  const auto Shown = [](long cents) {
+    const std::string text =
+        std::to_string(cents / 100) + "." + std::to_string(100 + cents % 100).substr(1);
+    return std::string(12 - text.size(), '_') + text;
+  };
+  EXPECT_NE(screens.find("Disc %"), std::string::npos);
+  for (const size_t f : {16, 17, 18}) {
+    EXPECT_NE(screens.find(Shown(Cents(header[f]))), std::string::npos)
+        << "field " << f << " " << header[f] << "\n"
+        << screens.substr(screens.rfind("--- screen"));
+  }
+  for (const auto& i : shop.Invoices()) {
+    if (i[0] == number) {
+      EXPECT_EQ(i[5], "Saved again");
+    }
+  }
+  EXPECT_EQ(Kept(number), before);
+}
+
 // A user's journey on a real terminal: the Documents menu opens the invoicing run, the form is
 // typed in, the quarter becomes invoices, and the program ends.
 TEST(InvoicingRunTest, ATerminalJourneyInvoicesTheQuarter) {
