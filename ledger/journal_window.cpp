@@ -131,11 +131,13 @@ std::string MoneyText(int64_t value) {
   return text.IsStatus() ? std::string() : std::string(text.view());
 }
 
-bool Predefined() {
+// Whether the current journal record (or, with `as_read`, the record as it was read) has a TYPE.
+bool Predefined(bool as_read = false) {
   uint16_t type = 0;
   if (!AcField(kFileJournal, AcItem::kType, &type).ok()) return false;
   engine::StrAreaScope scope;
-  const StrRef value = engine::FieldGet(kFileJournal, type);
+  const StrRef value = as_read ? engine::FieldGetRaw(kFileJournal, type, engine::kHalfRead)
+                               : engine::FieldGet(kFileJournal, type);
   return !value.IsStatus() && !engine::TrimBlanks(value.view()).empty();
 }
 
@@ -161,14 +163,15 @@ bool KeyOrTypeChanged(const engine::LinesBuffer& b) {
 }
 
 // A changed line of a predefined entry goes to the maintenance that the first ';' item of entry 5
-// of the task's WINDOWS$ names.
+// of the task's WINDOWS$ names (quoted when it holds a ';' of its own).
 Status RunPredefinedMaintenance() {
   engine::StrAreaScope scope;
   const StrRef entry =
       engine::StrTrim(engine::TaskParam(kParamWindows, kWindowsEntry), engine::kTrimBoth);
   if (entry.IsStatus() || entry.empty()) return engine::kOk;
   return engine::WindowTaskLine(
-      engine::StrTrim(engine::ListField(entry, ';', 1), engine::kTrimBoth), kMaintenanceCode);
+      engine::StrUnquote(engine::StrTrim(engine::ListField(entry, ';', 1), engine::kTrimBoth)),
+      kMaintenanceCode);
 }
 
 // F2 on the amount: the amount that balances the entry (negated for a line with a credit
@@ -243,7 +246,8 @@ bool JournalAction(engine::WinHandle window, engine::ActionCode* action, Status*
   // runs instead.
   if ((action_class == engine::kActEndForm || action_class == engine::kActRowDown ||
        action_class == engine::kActRowUp) &&
-      editing && engine::SysWord(engine::kSysIer) == 0 && Predefined() && KeyOrTypeChanged(*b)) {
+      editing && engine::SysWord(engine::kSysIer) == 0 && Predefined(true) &&
+      KeyOrTypeChanged(*b)) {
     *result = RunPredefinedMaintenance();
     return true;
   }

@@ -294,29 +294,29 @@ TEST(JournalEntriesTest, AChangedPredefinedLineRunsItsMaintenance) {
     const char* type;         // the entry's TYPE
     const char* keys;         // on line 1, from its first field
     const char* maintenance;  // what the maintenance wrote ("" when it did not run)
-    Texts lines;
+    Texts lines;              // "entry/line concept TYPE" on disk afterwards
   };
   const Case cases[] = {
       {"its type changed, Down",
        "V",
        "Enter\nEnter\nEnter\nEnter\ntext:X\nDown\n",
-       "ran A",
-       {"1/1 A", "1/2 B"}},
+       "ran:A",
+       {"1/1 A V", "1/2 B V"}},
       {"its type changed, Ctrl+End",
        "V",
        "Enter\nEnter\nEnter\nEnter\ntext:X\nCtrl+End\n",
-       "ran A",
-       {"1/1 A", "1/2 B"}},
+       "ran:A",
+       {"1/1 A V", "1/2 B V"}},
       {"its concept changed",
        "V",
-       "Enter\nEnter\nEnter\ntext:2\nDown\nCtrl+End\n",
+       "Enter\nEnter\nEnter\ntext:A2\nDown\nCtrl+End\n",
        "",
-       {"1/1 A2", "1/2 B"}},
+       {"1/1 A2 V", "1/2 B V"}},
       {"an entry typed by hand",
        "",
        "Enter\nEnter\nEnter\nEnter\ntext:X\nDown\nCtrl+End\n",
        "",
-       {"1/1 A", "1/2 B"}},
+       {"1/1 A X", "1/2 B "}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -340,8 +340,12 @@ TEST(JournalEntriesTest, AChangedPredefinedLineRunsItsMaintenance) {
     EXPECT_EQ(r.exit_code, 0) << r.err;
     const bool ran = std::filesystem::exists(std::filesystem::path(books.work()) / "maint.txt");
     EXPECT_EQ(ran ? books.Read("maint.txt") : std::string(), c.maintenance);
-    EXPECT_EQ(books.Lines(), c.lines);
-    for (const auto& f : books.Records()) EXPECT_EQ(f[3], c.type) << f[7];
+    Texts lines;
+    for (const auto& f : books.Records()) {
+      lines.push_back(f[1] + "/" + f[2] + " " + f[7] + " " + f[3]);
+    }
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, c.lines);
   }
 }
 
