@@ -53,9 +53,6 @@ struct JournalKey {
   uint16_t entry_field = 0;
 };
 
-// Window flag 0x10: a grid line is being selected.
-constexpr uint8_t kSelecting = 0x10;
-
 // A line moved into an entry the journal holds already: message 1003 asks first.
 bool ConfirmExistingEntry() {
   engine::StrAreaScope scope;
@@ -185,9 +182,9 @@ Status AcGetEntryNumFunction(engine::FunctionCall& call) {
   engine::DocumentLines doc;
   const bool window = engine::CurrentDocumentLines(&doc) && doc.file == kFileJournal;
   const bool inserting = window && (doc.flags & engine::kDocumentLineInserted);
-  // Another entry number typed for a line on disk: the line moves to that entry.
-  if (number_given && number != 0 && number != Whole(Variable("_LENT#")) &&
-      !(window && (doc.flags & (engine::kDocumentLineInserted | kSelecting)))) {
+  // Another entry number given for a line on disk: the line moves to that entry. Not from the
+  // journal window yet: its grid would go on showing the line in the entry it left.
+  if (number_given && number != 0 && number != Whole(Variable("_LENT#")) && !window) {
     std::string prefix;
     bool moved = false;
     status =
