@@ -4,6 +4,8 @@
 // from a procedure alike.
 #include <string>
 
+#include "engine/core/message_box.h"
+#include "engine/core/messages.h"
 #include "engine/core/string_area.h"
 #include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
@@ -48,7 +50,14 @@ Status SetVariable(const std::string& statement) {
 struct JournalKey {
   uint16_t date_width = 8;
   uint16_t entry_width = 0;
+  uint16_t entry_field = 0;
 };
+
+// A line moved into an entry the journal holds already: message 1003 asks first.
+bool ConfirmExistingEntry() {
+  engine::StrAreaScope scope;
+  return engine::AskYes(engine::Message(kMsgExistingEntry));
+}
 
 Status KeyLayout(JournalKey* layout) {
   uint16_t date = 0;
@@ -58,6 +67,7 @@ Status KeyLayout(JournalKey* layout) {
   if (!status.ok()) return status;
   layout->date_width = engine::FieldDefOf(kFileJournal, date).length;
   layout->entry_width = engine::FieldDefOf(kFileJournal, entry).length;
+  layout->entry_field = entry;
   return engine::kOk;
 }
 
@@ -170,8 +180,22 @@ Status AcGetEntryNumFunction(engine::FunctionCall& call) {
     looked_up = true;
   }
   engine::DocumentLines doc;
-  const bool inserting = engine::CurrentDocumentLines(&doc) && doc.file == kFileJournal &&
-                         (doc.flags & engine::kDocumentLineInserted);
+  const bool window = engine::CurrentDocumentLines(&doc) && doc.file == kFileJournal;
+  const bool inserting = window && (doc.flags & engine::kDocumentLineInserted);
+  // Another entry number given for a line on disk: the line moves to that entry. Not from the
+  // journal window yet: its grid would go on showing the line in the entry it left.
+  if (number_given && number != 0 && number != Whole(Variable("_LENT#")) && !window) {
+    std::string prefix;
+    bool moved = false;
+    status =
+        MoveLine(kFileJournal, layout.entry_field, number, &ConfirmExistingEntry, &prefix, &moved);
+    if (status.IsError()) return status;
+    if (moved) {
+      status = SetVariable("_LENT#=" + std::to_string(number));
+      if (status.ok()) status = SetVariable("_LKEY$='" + prefix + "'");
+      if (status.IsError()) return status;
+    }
+  }
   int64_t result = number_given && number != 0 ? number : Whole(Variable("_LENT#"));
   if (mode != 0 || looked_up || (!number_given && ier != 0)) {
     if (!inserting) {

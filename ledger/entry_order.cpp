@@ -93,6 +93,22 @@ int64_t Within(const std::vector<Listed>& lines, const std::string& key) {
   return std::count_if(lines.begin(), lines.end(), [&](const Listed& l) { return l.key == key; });
 }
 
+// The listed lines given their numbers (+1: t + 1 + p, walked from the last; -1: t + p, walked
+// from the first) inside the running change.
+Status Walk(uint8_t file, const std::vector<Listed>& lines, uint16_t t, int d) {
+  Status status;
+  for (size_t i = 0; i < lines.size() && status.ok(); ++i) {
+    const size_t p = d > 0 ? lines.size() - 1 - i : i;
+    if (Within(lines, lines[p].key) > 1) {
+      engine::StrAreaScope scope;
+      (void)engine::WriteReport(engine::StrView("NavsOrderFit: Duplicate key: " + lines[p].key),
+                                engine::StrLit(""));
+    }
+    status = Renumber(file, lines[p], static_cast<uint16_t>(t + (d > 0 ? 1 : 0) + p));
+  }
+  return status;
+}
+
 // The lines of the entry from number t to its end renumbered by d (+1: t + 1 + p, walked from
 // the last; -1: t + p, walked from the first), in one change; the grid cells of the lines shown
 // follow from row `row` on. The count of listed lines.
@@ -105,15 +121,7 @@ Status RenumberFrom(uint8_t file, const std::string& prefix, uint16_t t, int d,
     status = ListEntry(file, prefix, t, &lines);
     if (!status.ok()) return status;
     engine::TransactionBegin();
-    for (size_t i = 0; i < lines.size() && status.ok(); ++i) {
-      const size_t p = d > 0 ? lines.size() - 1 - i : i;
-      if (Within(lines, lines[p].key) > 1) {
-        engine::StrAreaScope scope;
-        (void)engine::WriteReport(engine::StrView("NavsOrderFit: Duplicate key: " + lines[p].key),
-                                  engine::StrLit(""));
-      }
-      status = Renumber(file, lines[p], static_cast<uint16_t>(t + (d > 0 ? 1 : 0) + p));
-    }
+    status = Walk(file, lines, t, d);
     status = status.ok() ? engine::TransactionCommit() : engine::TransactionRollBack(status);
   }
   if (!status.ok()) return status;
@@ -135,6 +143,20 @@ uint16_t CellNumber(const engine::LinesBuffer* grid, int32_t line) {
       engine::StrToInt(engine::StrView(std::string(engine::TrimBlanks(cell)))), 0));
 }
 
+// The order mechanism on the file's key 1, its number shown in grid column `column` (0: none).
+Status OrderOnKey(uint8_t file, uint16_t column) {
+  engine::KeyFields fields;
+  const Status status = engine::KeyFieldList(file, kKey, &fields);
+  if (!status.ok()) return status;
+  if (fields.count < 2) {
+    return engine::ReportStatus(engine::kBadInputData, engine::StrLit("AcFitEntry: key 1"));
+  }
+  g_order = LineOrder{file, fields.field[fields.count - 1],
+                      engine::KeyLength(file, kKey, static_cast<uint16_t>(fields.count - 1)),
+                      static_cast<uint16_t>(fields.count - 1), column};
+  return engine::kOk;
+}
+
 // AcFitEntry(n): the mechanism set up on the current file's key 1.
 Status Configure(int32_t column) {
   engine::DocumentLines doc;
@@ -145,16 +167,7 @@ Status Configure(int32_t column) {
   if (column <= 0 || (grid && column > grid->column_count())) {
     return engine::ReportStatus(engine::kSyntaxError, engine::StrLit("AcFitEntry"));
   }
-  engine::KeyFields fields;
-  Status status = engine::KeyFieldList(file, kKey, &fields);
-  if (!status.ok()) return status;
-  if (fields.count < 2) {
-    return engine::ReportStatus(engine::kBadInputData, engine::StrLit("AcFitEntry: key 1"));
-  }
-  g_order = LineOrder{file, fields.field[fields.count - 1],
-                      engine::KeyLength(file, kKey, static_cast<uint16_t>(fields.count - 1)),
-                      static_cast<uint16_t>(fields.count - 1), static_cast<uint16_t>(column)};
-  return engine::kOk;
+  return OrderOnKey(file, static_cast<uint16_t>(column));
 }
 
 // The line events. `word` is SVE, INS or DEL.
@@ -304,6 +317,64 @@ Status NavsOrderUnique(uint8_t file) {
   // Back on the key, the line stored last.
   status = engine::KeyFind(file, kKey, engine::StrView(key), 0);
   return status.IsError() ? status : Status(engine::kOk);
+}
+
+Status MoveLine(uint8_t file, uint16_t entry_field, int64_t entry, bool (*confirm)(),
+                std::string* new_prefix, bool* moved) {
+  *moved = false;
+  const std::string old_key = KeyOf(file, engine::kHalfRead);
+  const uint32_t record = engine::CurrentRecordNumber(file);
+  if (engine::TrimBlanks(old_key).empty() || record == 0) return engine::kOk;
+  if (g_order.file != file) {
+    const Status status = OrderOnKey(file, 0);
+    if (!status.ok()) return status;
+  }
+  const std::string old_prefix = old_key.substr(0, g_order.prefix_length);
+  const std::string number = std::to_string(entry);
+  std::vector<Listed> target;
+  Status status;
+  {
+    const KeptRecord kept(file);
+    status = engine::RecordRead(file, record, engine::kHalfCurrent);
+    if (status.ok()) {
+      engine::StrAreaScope scope;
+      status = engine::FieldSet(file, entry_field, engine::StrView(number));
+    }
+    if (!status.ok()) return status;
+    *new_prefix = KeyOf(file, engine::kHalfCurrent).substr(0, g_order.prefix_length);
+    if (*new_prefix == old_prefix) return engine::kOk;
+    status = ListEntry(file, *new_prefix, 0, &target);
+    if (!status.ok()) return status;
+  }
+  if (!target.empty() && !confirm()) return engine::kOk;
+  const uint16_t order = target.empty() ? 1 : static_cast<uint16_t>(target.back().order + 1);
+  engine::TransactionBegin();
+  status = engine::KeyLocateRecord(file, record);
+  if (status.ok()) status = engine::RecordRead(file, record, engine::kHalfBoth);
+  const uint16_t t = OrderOf(file, g_order.order_field);
+  if (status.ok()) {
+    engine::StrAreaScope scope;
+    status = engine::FieldSet(file, entry_field, engine::StrView(number));
+  }
+  if (status.ok()) status = SetOrder(file, g_order.order_field, order);
+  if (status.ok()) status = engine::RecordUpdate(file);
+  if (status.IsError()) return engine::TransactionRollBack(status);
+  status = engine::kOk;
+  // The entry left closes the gap the line leaves.
+  std::vector<Listed> left;
+  if (t > 0) {
+    const KeptRecord kept(file);
+    status = ListEntry(file, old_prefix, t, &left);
+    if (status.ok()) status = Walk(file, left, t, -1);
+  }
+  status = status.ok() ? engine::TransactionCommit() : engine::TransactionRollBack(status);
+  if (!status.ok()) return status;
+  // The moved line current again, as it now stands on disk.
+  status = engine::KeyLocateRecord(file, record);
+  if (status.ok()) status = engine::RecordRead(file, record, engine::kHalfBoth);
+  if (!status.ok()) return status;
+  *moved = true;
+  return engine::kOk;
 }
 
 Status RepairLineKey(uint8_t file) {

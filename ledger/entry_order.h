@@ -28,6 +28,14 @@ namespace ledger {
 // "repaired" answer after NavsOrderUnique made it so, or the repair's failure.
 [[nodiscard]] engine::Status RepairLineKey(uint8_t file);
 
+// The current line (the record of the read copy) moved into the entry whose entry field is
+// `entry`: order number 1 in an entry the file does not hold yet, after the last line of one it
+// holds when `confirm` agrees; the lines of the entry left after it move down one. *moved is false
+// when nothing changed (declined, the same entry, no line on disk); *new_prefix the new entry's
+// key prefix.
+[[nodiscard]] engine::Status MoveLine(uint8_t file, uint16_t entry_field, int64_t entry,
+                                      bool (*confirm)(), std::string* new_prefix, bool* moved);
+
 // The record buffers and the position of a file, kept aside while a walk moves through the file
 // and put back when it ends.
 class KeptRecord {

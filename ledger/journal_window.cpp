@@ -4,17 +4,22 @@
 // differ is never left without the user saying so.
 #include "ledger/journal_window.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "engine/core/list_string.h"
 #include "engine/core/message_box.h"
 #include "engine/core/messages.h"
 #include "engine/core/string_area.h"
 #include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
+#include "engine/data/dictionary.h"
 #include "engine/data/record_buffer.h"
+#include "engine/lang/definitions.h"
 #include "engine/lang/expression.h"
 #include "engine/lang/number.h"
+#include "engine/shell/task_line.h"
 #include "engine/ui/documents.h"
 #include "engine/ui/forms.h"
 #include "engine/ui/keys.h"
@@ -35,6 +40,9 @@ constexpr uint8_t kCommandDelete = 10;
 constexpr uint8_t kCommandNew = 1;
 constexpr uint8_t kCommandDeleteDocument = 16;
 constexpr uint8_t kActionF2 = 20;
+constexpr uint16_t kWindowsEntry = 5;  // the entry of WINDOWS$ a changed predefined line runs
+constexpr uint16_t kMaintenanceCode = 5;
+constexpr uint16_t kParamWindows = engine::TaskParamNumber("WINDOWS$");
 
 // The columns of the journal's lines: debit and credit accounts and the amount.
 struct LineColumns {
@@ -123,12 +131,47 @@ std::string MoneyText(int64_t value) {
   return text.IsStatus() ? std::string() : std::string(text.view());
 }
 
-bool Predefined() {
+// Whether the current journal record (or, with `as_read`, the record as it was read) has a TYPE.
+bool Predefined(bool as_read = false) {
   uint16_t type = 0;
   if (!AcField(kFileJournal, AcItem::kType, &type).ok()) return false;
   engine::StrAreaScope scope;
-  const StrRef value = engine::FieldGet(kFileJournal, type);
+  const StrRef value = as_read ? engine::FieldGetRaw(kFileJournal, type, engine::kHalfRead)
+                               : engine::FieldGet(kFileJournal, type);
   return !value.IsStatus() && !engine::TrimBlanks(value.view()).empty();
+}
+
+// The line being edited changes a key field or the TYPE of what was read: its typed text differs
+// from the line as the grid holds it.
+bool KeyOrTypeChanged(const engine::LinesBuffer& b) {
+  uint16_t type = 0;
+  if (!AcField(kFileJournal, AcItem::kType, &type).ok()) return false;
+  engine::KeyFields key;
+  if (!engine::KeyFieldList(kFileJournal, 1, &key).ok()) return false;
+  for (uint16_t c = 1; c <= b.column_count(); ++c) {
+    const engine::LineColumn& column = b.column(c);
+    if (column.file != kFileJournal) continue;
+    const bool watched = column.field == type || std::find(key.field, key.field + key.count,
+                                                           column.field) != key.field + key.count;
+    if (!watched) continue;
+    engine::StrAreaScope scope;
+    const StrRef typed = engine::FormFieldText(column.screen_field);
+    if (typed.IsStatus()) continue;
+    if (engine::TrimBlanks(typed.view()) != engine::TrimBlanks(b.Cell(b.current(), c))) return true;
+  }
+  return false;
+}
+
+// A changed line of a predefined entry goes to the maintenance that the first ';' item of entry 5
+// of the task's WINDOWS$ names (quoted when it holds a ';' of its own).
+Status RunPredefinedMaintenance() {
+  engine::StrAreaScope scope;
+  const StrRef entry =
+      engine::StrTrim(engine::TaskParam(kParamWindows, kWindowsEntry), engine::kTrimBoth);
+  if (entry.IsStatus() || entry.empty()) return engine::kOk;
+  return engine::WindowTaskLine(
+      engine::StrUnquote(engine::StrTrim(engine::ListField(entry, ';', 1), engine::kTrimBoth)),
+      kMaintenanceCode);
 }
 
 // F2 on the amount: the amount that balances the entry (negated for a line with a credit
@@ -198,6 +241,15 @@ bool JournalAction(engine::WinHandle window, engine::ActionCode* action, Status*
       (doc.flags & engine::kDocumentLineInserted)) {
     *action = engine::MakeAction(engine::kActNavigate, kCommandDelete);
     return false;
+  }
+  // A predefined line whose key or TYPE was changed is not left as it stands: its maintenance
+  // runs instead.
+  if ((action_class == engine::kActEndForm || action_class == engine::kActRowDown ||
+       action_class == engine::kActRowUp) &&
+      editing && engine::SysWord(engine::kSysIer) == 0 && Predefined(true) &&
+      KeyOrTypeChanged(*b)) {
+    *result = RunPredefinedMaintenance();
+    return true;
   }
   if (action_class == kActionF2 && editing) {
     if (FillBalance(*b, columns)) return true;

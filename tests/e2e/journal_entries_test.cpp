@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "e2e_support.h"
@@ -223,6 +224,129 @@ TEST(JournalEntriesTest, EntryNumbersFollowTheJournalAndTheRunningDifference) {
   EXPECT_EQ(ask("-3", "20260131"), 3);
   EXPECT_EQ(ask("0", "20260120"), 2);
   EXPECT_EQ(ask("0", "20261231"), 5);
+}
+
+// A line moved to another entry by typing that entry's number (AcGetEntryNum from a procedure, on
+// line 2 of entry 1): into an entry the journal lacks it becomes its line 1; into entry 2 it asks
+// (message 1003) and, confirmed, follows that entry's last line; either way the later lines of
+// entry 1 move down one. Declined, the journal on disk stays as it was.
+TEST(JournalEntriesTest, ALineMovesToAnotherEntry) {
+  struct Case {
+    const char* name;
+    int to;
+    const char* answer;
+    int entry;  // _LENT# afterwards
+    Texts lines;
+  };
+  const Case cases[] = {
+      {"a new entry", 5, "", 5, {"1/1 A", "1/2 C", "1/3 D", "2/1 E", "2/2 F", "5/1 B"}},
+      {"an entry confirmed",
+       2,
+       "text:y\n",
+       2,
+       {"1/1 A", "1/2 C", "1/3 D", "2/1 E", "2/2 F", "2/3 B"}},
+      {"an entry declined",
+       2,
+       "text:n\n",
+       1,
+       {"1/1 A", "1/2 B", "1/3 C", "1/4 D", "2/1 E", "2/2 F"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Books books;
+    std::string insert = "FILESELECT 'coaccount;4,cobalance;4,cojournal'\r\n";
+    const std::tuple<int, int, const char*> lines[] = {{1, 1, "A"}, {1, 2, "B"}, {1, 3, "C"},
+                                                       {1, 4, "D"}, {2, 1, "E"}, {2, 2, "F"}};
+    for (const auto& [entry, number, text] : lines) {
+      insert += "X=FILELOCATE('NEW';9)\r\nDATE{9}='20260131'\r\nENTRY{9}=" + std::to_string(entry) +
+                "\r\nN_LINE{9}=" + std::to_string(number) +
+                "\r\nASSET_ACC{9}='6290000000'\r\nPASS_ACC{9}='5720000001'\r\nAMOUNT{9}=5\r\n"
+                "CONCEPT{9}='" +
+                text + "'\r\nRC_INSERT 'cojournal'\r\n";
+    }
+    ASSERT_EQ(books.Procedure(insert).exit_code, 0);
+    const auto before = books.Records();
+    books.Write("STEP.PRC",
+                "FILESELECT 'coaccount;4,cobalance;4,cojournal'\r\n"
+                "X=FILEFIND('20260131     1   2';9;1)\r\n"
+                "X=AcGetEntryNum('20260131';" +
+                    std::to_string(c.to) + ")\r\nX=WRITE('n.txt';-3;'n'+FN$TRIM(_LENT#))\r\n");
+    books.Write("keys.txt", c.answer);
+    const ProgramResult r =
+        books.Run(kLedger, {"/RUN:'PrcExec STEP.PRC'"}, {{"ORVENDAL_KEYS", "keys.txt"}});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err.find("Asiento existente") != std::string::npos, c.to == 2) << r.err;
+    EXPECT_EQ(books.Read("n.txt"), "n" + std::to_string(c.entry));
+    EXPECT_EQ(books.Lines(), c.lines);
+    ExpectUniqueKeys(books);
+    if (c.entry == 1) {
+      EXPECT_EQ(books.Records(), before);
+    }
+  }
+}
+
+// A journal window whose lines show their TYPE (fixtures/journal): leaving a line of a predefined
+// entry whose TYPE was changed runs the maintenance of entry 5 of WINDOWS$ instead, and the line
+// stays; a line whose other fields changed, or a line of an entry typed by hand, is left as usual.
+TEST(JournalEntriesTest, AChangedPredefinedLineRunsItsMaintenance) {
+  struct Case {
+    const char* what;
+    const char* type;         // the entry's TYPE
+    const char* keys;         // on line 1, from its first field
+    const char* maintenance;  // what the maintenance wrote ("" when it did not run)
+    Texts lines;              // "entry/line concept TYPE" on disk afterwards
+  };
+  const Case cases[] = {
+      {"its type changed, Down",
+       "V",
+       "Enter\nEnter\nEnter\nEnter\ntext:X\nDown\n",
+       "ran:A",
+       {"1/1 A V", "1/2 B V"}},
+      {"its type changed, Ctrl+End",
+       "V",
+       "Enter\nEnter\nEnter\nEnter\ntext:X\nCtrl+End\n",
+       "ran:A",
+       {"1/1 A V", "1/2 B V"}},
+      {"its concept changed",
+       "V",
+       "Enter\nEnter\nEnter\ntext:A2\nDown\nCtrl+End\n",
+       "",
+       {"1/1 A2 V", "1/2 B V"}},
+      {"an entry typed by hand",
+       "",
+       "Enter\nEnter\nEnter\nEnter\ntext:X\nDown\nCtrl+End\n",
+       "",
+       {"1/1 A X", "1/2 B "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Books books;
+    std::filesystem::copy(kFixtures / "journal", books.apps(),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+    std::string insert = "FILESELECT 'coaccount;4,cobalance;4,cojournal'\r\n";
+    for (const auto& [number, text] :
+         std::vector<std::pair<int, std::string>>{{1, "A"}, {2, "B"}}) {
+      insert += "X=FILELOCATE('NEW';9)\r\nDATE{9}='20260131'\r\nENTRY{9}=1\r\nN_LINE{9}=" +
+                std::to_string(number) +
+                "\r\nASSET_ACC{9}='6290000000'\r\nPASS_ACC{9}='5720000001'\r\nAMOUNT{9}=5\r\n"
+                "CONCEPT{9}='" +
+                text + "'\r\nTYPE{9}='" + c.type + "'\r\nRC_INSERT 'cojournal'\r\n";
+    }
+    ASSERT_EQ(books.Procedure(insert).exit_code, 0);
+    books.Write("keys.txt", Open("01-31-26", "1") + c.keys);
+    const ProgramResult r = books.Run(kLedger, {"/RUN:'LnNavMain JRNTYPE;1,1,-1,-1,9'"},
+                                      {{"ORVENDAL_KEYS", "keys.txt"}});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    const bool ran = std::filesystem::exists(std::filesystem::path(books.work()) / "maint.txt");
+    EXPECT_EQ(ran ? books.Read("maint.txt") : std::string(), c.maintenance);
+    Texts lines;
+    for (const auto& f : books.Records()) {
+      lines.push_back(f[1] + "/" + f[2] + " " + f[7] + " " + f[3]);
+    }
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, c.lines);
+  }
 }
 
 // Renumbering January from 10: entries 3, 3, 7 on the 5th and 2 on the 12th become 10, 10, 11
