@@ -54,6 +54,10 @@ constexpr ModuleFunction kFunctions[] = {
     {engine::StrLit("AcBLabel"), &AcBLabelFunction},
     {engine::StrLit("Import"), &ImportFunction},
 };
+// Registered after PayDate$, so that the functions above keep their numbers.
+constexpr ModuleFunction kLaterFunctions[] = {
+    {engine::StrLit("AcNextEntry"), &AcNextEntryFunction},
+};
 
 constexpr uint16_t kParamWindows = engine::TaskParamNumber("WINDOWS$");
 constexpr uint16_t kHookWindowsTask = 12;
@@ -95,7 +99,11 @@ Status RegisterModule() {
     if (status.ok()) status = engine::FunctionRegister(f.name, f.handler);
   }
   // The payment schedules shared with billing: PayDate$ after the ledger's own functions.
-  return status.ok() ? payments::RegisterPayments() : status;
+  if (status.ok()) status = payments::RegisterPayments();
+  for (const ModuleFunction& f : kLaterFunctions) {
+    if (status.ok()) status = engine::FunctionRegister(f.name, f.handler);
+  }
+  return status;
 }
 
 }  // namespace

@@ -104,20 +104,21 @@ Status Holds(const std::string& text) {
 // status stops the step that raised the event.
 Status RaiseEvent(Doc& d, Event event) {
   d.event = event;
+  // _AUX names the event only while it runs: later parameter reads must not take its context.
+  const int16_t aux = SysWord(kSysAux);
   SysWordSet(kSysAux, event);
   const std::string procedure = Option(d, "PRCNAME$");
   Status status = kOk;
-  if (!procedure.empty() && Holds(Option(d, "USR_COND$")).ok()) {
-    const auto runner = HookAs<ProcedureRunner>(kHookProcedure);
-    if (runner) {
-      StrAreaScope scope;
-      const StrRef text = StrView(procedure);
-      const bool pair = ListCount(text, ',') > 1;
-      status = runner(pair ? StrTrim(ListField(text, ',', 1), kTrimBoth) : StrLit(""),
-                      StrTrim(ListField(text, ',', pair ? 2 : 1), kTrimBoth), 0);
-    }
+  const auto runner = HookAs<ProcedureRunner>(kHookProcedure);
+  if (!procedure.empty() && Holds(Option(d, "USR_COND$")).ok() && runner) {
+    StrAreaScope scope;
+    const StrRef text = StrView(procedure);
+    const bool pair = ListCount(text, ',') > 1;
+    status = runner(pair ? StrTrim(ListField(text, ',', 1), kTrimBoth) : StrLit(""),
+                    StrTrim(ListField(text, ',', pair ? 2 : 1), kTrimBoth), 0);
   }
   d.event = 0;
+  SysWordSet(kSysAux, aux);
   return status;
 }
 
@@ -571,7 +572,7 @@ Status DocumentWindow(StrRef task_line, DocumentKind kind) {
   const int32_t columns = extent.columns;
   const int32_t rows = extent.rows;
   SetExtentOverride(extent);
-  const std::string title = MessageEntry(kTitleMessage, 1);
+  const std::string title = ScreenTitle(definition, MessageEntry(kTitleMessage, 1));
   WinOpenParams params{.kind = kind == DocumentKind::kNavigation ? kKindMant : kKindMantDlg,
                        .title = StrView(title)};
   TaskLinePlace(task_line, &params);

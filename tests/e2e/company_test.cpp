@@ -192,7 +192,7 @@ TEST(CompanyTest, AFailedWriteLeavesNoInvoiceHalfRegistered) {
     SCOPED_TRACE("write " + std::to_string(n));
     for (const auto& [name, bytes] : before) company.ledger.Write(name, bytes);
     const ProgramResult r = company.Register("write:" + std::to_string(n));
-    if (r.err.find("could not be registered") != std::string::npos) ++faults;
+    if (r.err.find("could not be written") != std::string::npos) ++faults;
     // The next start puts back what was left unfinished; opening the files brings their indexes
     // up to date.
     ASSERT_EQ(company.ledger.Run(kLedger, {"/RUN:'PrcExec OPEN.PRC'"}).exit_code, 0);
@@ -231,7 +231,10 @@ TEST(CompanyTest, AnInvoiceWhoseAccountIsMissingWaitsUntilTheAccountExists) {
       "21,100,21,121\r\n");
   const ProgramResult refused = company.Register();
   EXPECT_EQ(refused.exit_code, 0) << refused.err;
-  EXPECT_NE(refused.err.find("Not registered, an account is missing from the chart: A-0901"),
+  EXPECT_NE(refused.err.find("1 invoice was not registered and waits for a later import:"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_NE(refused.err.find("A-0901 of 03-15-26: account 4309999999 is not in the chart"),
             std::string::npos)
       << refused.err;
   std::map<std::string, std::set<std::string>> entries;
@@ -243,7 +246,8 @@ TEST(CompanyTest, AnInvoiceWhoseAccountIsMissingWaitsUntilTheAccountExists) {
                        "NAME{8}='New customer'\r\nGROUP{8}='430'\r\nRC_INSERT 'coaccount'\r\n");
   ASSERT_EQ(company.ledger.Run(kLedger, {"/RUN:'PrcExec ACCOUNT.PRC'"}).exit_code, 0);
   const ProgramResult registered = company.Register();
-  EXPECT_NE(registered.err.find("1 invoice registered."), std::string::npos) << registered.err;
+  EXPECT_NE(registered.err.find("1 invoice registered (121.00 in total)."), std::string::npos)
+      << registered.err;
   const auto journal = company.Registered(&entries);
   ASSERT_EQ(journal.count("A-0901"), 1u);
   EXPECT_EQ(journal.at("A-0901"),
