@@ -115,12 +115,6 @@ Status Cancel(FormWindow& w, uint8_t action_class) {
 }
 
 // Selects the text of the current field's control: what the user types next replaces it.
-void SelectCurrentText(const FormWindow& w) {
-  const WinHandle control =
-      CurrentWindowHost().FindControl(w.native, static_cast<uint16_t>(kIdFieldBase + w.current));
-  if (control != kNoWindow) CurrentWindowHost().SelectAllText(control);
-}
-
 // Moves from the current field to the next (or previous) one in edit sequence; past the last the
 // form is confirmed once the current field's check passes. In a window with a range (BOUNDS$)
 // moving past either end wraps round to the other end and sets bit 16 of _SCRSTAT; the form is
@@ -143,12 +137,12 @@ Status Move(FormWindow& w, bool forward) {
   if (w.refilled == w.current) {
     // The field took what was typed and reset itself: the user goes on typing into it.
     w.refilled = 0;
-    SelectCurrentText(w);
+    FormSelectCurrentText(w);
     return kOk;
   }
   const Status check = FormFieldCheck(w.current);
   if (!check.ok()) {
-    SelectCurrentText(w);
+    FormSelectCurrentText(w);
     return check;
   }
   if (ranged && (at == order.end() || at + 1 == order.end())) {

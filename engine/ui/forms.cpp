@@ -98,6 +98,28 @@ Status RecomputeFrom(FormWindow& w, uint16_t n) {
   return first;
 }
 
+// Why a typed value cannot be stored in the field, in the user's words: a date that is none, a
+// number larger than the field holds (it would be cut, never kept as typed).
+std::string Refusal(const FormField& f, StrRef typed) {
+  StrAreaScope scope;
+  const std::string shown(StrTrim(typed, kTrimBoth).view());
+  if (f.type == 'D' || f.type == 'F') {
+    const StrRef sample = FormatDate(DateText(Today()), kDateShort);
+    return shown + " is not a date: type it as " +
+           std::string(sample.IsStatus() ? "the dates are shown" : sample.view());
+  }
+  if (TypeIsNumber(f.type)) {
+    const uint16_t decimals = TypeDecimals(f.type);
+    const int32_t digits = std::max<int32_t>(1, f.length - (decimals > 0 ? decimals + 1 : 0));
+    std::string largest(static_cast<size_t>(digits), '9');
+    if (decimals > 0) largest += "." + std::string(decimals, '9');
+    const StrRef limit = FormatDisplay(f.type, StrView(largest), f.length);
+    return shown + " does not fit this field: at most " +
+           std::string(limit.IsStatus() ? largest : std::string(StrTrim(limit, kTrimBoth).view()));
+  }
+  return shown + " cannot be stored in this field";
+}
+
 Status StoreInto(FormWindow& w, uint16_t n, StrRef value, uint16_t flags, bool* changed) {
   FormScreen& s = ScreenOf(w);
   FormField* f = FieldAt(s, n);
@@ -107,12 +129,12 @@ Status StoreInto(FormWindow& w, uint16_t n, StrRef value, uint16_t flags, bool* 
   StrRef stored = value;
   if ((flags & kStoreParse) && f->type != 'Q') {
     stored = ParseInput(f->type, value, f->length);
-    if (stored.IsStatus()) return ReportStatus(StrCheck(stored), value);
+    if (stored.IsStatus()) return ReportStatus(kBadUserData, StrView(Refusal(*f, value)));
     // A typed date must be one of the calendar (the parse would take another day for it).
     Date date;
     if (f->type == 'D' && !StrTrim(value, kTrimBoth).empty() &&
         (!DateFromText(StrTrim(stored, kTrimBoth), &date) || !DateValid(date))) {
-      return ReportStatus(kBadUserData, value);
+      return ReportStatus(kBadUserData, StrView(Refusal(*f, value)));
     }
   }
   std::string text(stored.view());
@@ -268,6 +290,11 @@ Status FormFieldStore(uint16_t field, StrRef value, uint16_t flags) {
   if (!w) return kDataOutBound;
   bool changed = false;
   return StoreInto(*w, field, value, flags, &changed);
+}
+
+void FormSelectCurrentText(const FormWindow& window) {
+  const WinHandle control = ControlOf(window, window.current);
+  if (control != kNoWindow) Host().SelectAllText(control);
 }
 
 void FormSetCurrentField(uint16_t field) {

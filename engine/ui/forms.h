@@ -159,6 +159,9 @@ StrRef FormFieldText(uint16_t field, bool previous = false);
 [[nodiscard]] Status FormFieldStore(uint16_t field, StrRef value, uint16_t flags);
 // Makes field n current and puts the focus on its control.
 void FormSetCurrentField(uint16_t field);
+// Selects the whole text of the window's current field, so that what is typed next replaces it
+// (after a value was refused).
+void FormSelectCurrentText(const FormWindow& window);
 // Recomputes field n (ASSIGN$, its bound data field, or its own value).
 [[nodiscard]] Status FormFieldRecompute(uint16_t field);
 // The field's check (ALARM$): 0 passes; 126 (the message from the condition's text) or the
