@@ -220,7 +220,8 @@ constexpr char kEngineBlock3[] =
     "0120 'Help','\tHelp,Help','\tAbout,Help About'\t"
     "0121 Only Server Side Copy was done\t"
     "0130 Exit,Print,Save\t"
-    "0131 changed by another user";
+    "0131 changed by another user\t"
+    "0132 Please check";
 
 struct CatalogueBlock {
   uint16_t first_code;

@@ -236,11 +236,13 @@ void Painter::KeysLegend(const ModelWindow& w, int32_t row, int32_t column, int3
       " ^N PgUp/PgDn ^PgUp/^PgDn F6 F8 F9 ^End Esc ", " PgUp/PgDn F6 F8 F9 ^End Esc "};
   static constexpr std::string_view kDocumentKeys[] = {
       " Enter: next  Up/Down: lines  PgUp/PgDn: documents  F9: Insert line  F8: Delete line  "
-      "^End: Save  F10: Delete document  Esc: Back ",
+      "^End: Save  F11: Delete document  F10: Menu  Esc: Back ",
       " Enter next  Up/Down lines  PgUp/PgDn documents  F9 Ins line  F8 Del line  ^End Save  "
-      "F10 Del doc  Esc ",
-      " Enter next  Up/Down lines  F9 Ins line  F8 Del line  ^End Save  F10 Del doc  Esc ",
-      " Up/Down lines F9 Ins F8 Del ^End Save F10 Del doc Esc ", " F9 F8 ^End F10 Esc "};
+      "F11 Del doc  F10 Menu  Esc ",
+      " Enter next  Up/Down lines  F9 Ins line  F8 Del line  ^End Save  F11 Del doc  F10 Menu "
+      " Esc ",
+      " Up/Down lines F9 Ins F8 Del ^End Save F11 Del doc F10 Menu Esc ",
+      " F9 F8 ^End F11 F10 Esc "};
   static constexpr std::string_view kReportKeys[] = {
       " Up/Down/PgUp/PgDn: scroll  Tab: the buttons  Enter: choose  Esc: close ",
       " PgUp/PgDn scroll  Tab buttons  Esc close ", " Tab  Esc "};
@@ -450,8 +452,31 @@ void Painter::ListView(const ModelWindow& c, int32_t row, int32_t column, int32_
   clip_ = outer;
 }
 
+// The lines of a text, each longer one broken at its last blank within `width` (or cut at the
+// width when it has none there), so that nothing of a message is lost off the edge of its box.
+std::vector<std::string_view> Wrapped(std::string_view text, size_t width) {
+  std::vector<std::string_view> wrapped;
+  for (std::string_view line : Lines(text)) {
+    while (line.size() > width) {
+      size_t cut = line.rfind(' ', width);
+      size_t next = cut + 1;
+      if (cut == std::string_view::npos || cut == 0) {
+        cut = width;
+        next = width;
+      }
+      wrapped.push_back(line.substr(0, cut));
+      line.remove_prefix(next);
+      while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+    }
+    wrapped.push_back(line);
+  }
+  return wrapped;
+}
+
 void Painter::MessageBox(const ModelBox& box) {
-  const std::vector<std::string_view> lines = Lines(box.text);
+  // The box leaves two columns of the screen on either side, and two of its own around the text.
+  constexpr size_t kTextWidth = ScreenGrid::kColumns - 8;
+  const std::vector<std::string_view> lines = Wrapped(box.text, kTextWidth);
   const BoxStyle style = MessageBoxStyle(box.kind);
   std::string buttons;
   std::vector<int32_t> starts;

@@ -115,6 +115,7 @@ TEST_F(MessagesTest, TheBuiltInCatalogueHoldsTheEngineTextsAsWritten) {
       {121, "Only Server Side Copy was done"},
       {130, "Exit,Print,Save"},
       {131, "changed by another user"},
+      {132, "Please check"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
@@ -128,7 +129,7 @@ TEST_F(MessagesTest, TheBuiltInCatalogueHoldsTheEngineTextsAsWritten) {
   auto listed = [](uint16_t code) {
     return (code >= 1 && code <= 68) || (code >= 70 && code <= 75) || code == 77 ||
            (code >= 80 && code <= 101) || (code >= 110 && code <= 121) || code == 130 ||
-           code == 131;
+           code == 131 || code == 132;
   };
   for (uint16_t code = 1; code <= 1100; ++code) {
     SCOPED_TRACE(code);
