@@ -1,7 +1,8 @@
 // What the end-to-end tests share: the programs and fixtures CMake names, and a fresh folder per
 // test laid out as the programs expect without options: the application's definitions in APPS/,
-// the program's current folder work/ beside it (so that "..\APPS" finds the application), and an
-// empty data/ folder (so that "..\data" names a real folder).
+// the program's current folder work/ beside it (so that "..\APPS" finds the application), which is
+// the data folder, and an empty data/ folder beside them (a folder named so must not be taken for
+// the data folder).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -188,6 +189,19 @@ inline std::string Tool(const std::string& program, std::vector<std::string> arg
 inline std::vector<std::vector<std::string>> JournalOnDisk(const AppFolder& books) {
   return ReadRecordFields(books, "cojournal", "8,6,4,2,10,10,12,40,15,1",
                           "1:8+9:6+15:4,21:10+1:8,31:10+1:8");
+}
+
+// Puts the demo company's chart of accounts (ledger/demo/COACCOUNT.CSV) into the books of work/:
+// the journal posts only to accounts of the chart.
+inline void LoadDemoChart(const AppFolder& books) {
+  const std::filesystem::path demo = std::filesystem::path(ORVENDAL_SOURCE_DIR) / "ledger" / "demo";
+  for (const char* name : {"COACCOUNT.CSV", "COACCIMP.PPN"}) {
+    std::filesystem::copy_file(demo / name, std::filesystem::path(books.work()) / name,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  books.Write("CHART.PRC", "FILESELECT 'coaccount'\r\nIMPORT 'COACCIMP',53\r\n");
+  const ProgramResult r = books.Run(ORVENDAL_LEDGER, {"/RUN:'PrcExec CHART.PRC'"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
 }
 
 // An amount in cents from its text as programs and tools write it ("1234.5", "-8.36",

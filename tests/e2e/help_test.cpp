@@ -35,7 +35,7 @@ TEST(HelpTest, AboutNamesTheProgramAndItsFolders) {
   EXPECT_NE(r.err.find("About: Orvendal Billing"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("billing "), std::string::npos) << r.err;
   // The folders as this system writes them.
-  EXPECT_NE(r.err.find("Data folder: " + app.root() + "/data"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Data folder: " + app.work() + "\n"), std::string::npos) << r.err;
 }
 
 TEST(HelpTest, TheHelpPagesReadInTheReportWindowInTheUsersLanguage) {

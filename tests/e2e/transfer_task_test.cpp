@@ -43,9 +43,9 @@ class TransferTaskApp : public AppFolder {
   std::map<std::string, std::string> Items() const {
     return ReadRecords(*this, "items", "4,16,10", "1:4");
   }
-  // The application's own transactions file, in the data folder beside the documents folder.
+  // The application's own transactions file, in the data folder (the one the program runs in).
   std::string Transactions() const {
-    std::ifstream in(std::filesystem::path(root()) / "data" / "COtrans.ppn", std::ios::binary);
+    std::ifstream in(std::filesystem::path(work()) / "COtrans.ppn", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 };
