@@ -133,8 +133,12 @@ TEST(DocumentsTest, ANoteIsCreatedReloadedChangedAndDeleted) {
             (std::map<int, std::string>{{1, "BOLT 250"}, {2, "SCREW 250"}, {3, "WASH 200"}}));
   EXPECT_EQ(shop.Balance(), note.sum);
 
-  // Deleted with F10 (confirmed): no record is left, and the balance goes back to 0.
-  r = shop.Notes("text:1001\nEnter\nF10\ntext:Y\n");
+  // Deleted with F11 (confirmed): no record is left, and the balance goes back to 0. F10 opens the
+  // menu bar here as everywhere, and deletes nothing.
+  r = shop.Notes("text:1001\nEnter\nF10\nEsc\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(shop.OnDisk().headers, 1);
+  r = shop.Notes("text:1001\nEnter\nF11\ntext:Y\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   note = shop.OnDisk();
   EXPECT_EQ(note.headers, 0);
@@ -506,6 +510,7 @@ class Books : public AppFolder {
   Books() : AppFolder("") {
     std::filesystem::copy(std::filesystem::path(ORVENDAL_SOURCE_DIR) / "ledger" / "app", apps(),
                           std::filesystem::copy_options::recursive);
+    LoadDemoChart(*this);
   }
   ProgramRun Journal(const std::string& keys) const {
     Write("keys.txt", keys);
@@ -527,11 +532,11 @@ TEST(DocumentsTest, TheJournalWritesEachLineAsItIsLeft) {
   Books books;
   books.Write("keys.txt",
               Typed("01-31-26", "1",
-                    {{"430000", "", "121", "Invoice 1"},
-                     {"", "700000", "100", "Sale"},
-                     {"", "477000", "21", "VAT"}}) +
+                    {{"4300000001", "", "121", "Invoice 1"},
+                     {"", "7000000000", "100", "Sale"},
+                     {"", "4770000000", "21", "VAT"}}) +
                   Typed("02-28-26", "2",
-                        {{"572000", "", "121", "Collected"}, {"", "430000", "121", "Invoice 1"}}));
+                        {{"5720000001", "", "121", "Collected"}, {"", "4300000001", "121", "Invoice 1"}}));
   // With _TRACE bit 64 every line written is logged.
   const ProgramResult r =
       books.Run(kLedger, {kJournal, "/TRACE:64"}, {{"ORVENDAL_KEYS", "keys.txt"}});
@@ -547,9 +552,9 @@ TEST(DocumentsTest, TheJournalWritesEachLineAsItIsLeft) {
     lines.push_back(f[0] + "/" + f[1] + "/" + f[2] + " " + f[4] + f[5] + " " + f[7]);
   }
   EXPECT_EQ(lines,
-            (std::vector<std::string>{"20260131/1/1 430000 Invoice 1", "20260131/1/2 700000 Sale",
-                                      "20260131/1/3 477000 VAT", "20260228/2/1 572000 Collected",
-                                      "20260228/2/2 430000 Invoice 1"}));
+            (std::vector<std::string>{"20260131/1/1 4300000001 Invoice 1", "20260131/1/2 7000000000 Sale",
+                                      "20260131/1/3 4770000000 VAT", "20260228/2/1 5720000001 Collected",
+                                      "20260228/2/2 4300000001 Invoice 1"}));
   EXPECT_EQ(balance, (std::map<std::string, long>{{"1", 0}, {"2", 0}}));
 
   // Entry 1 again: F8 on its second line (confirmed) deletes that line's record, found by the
@@ -568,7 +573,7 @@ TEST(DocumentsTest, TheJournalWritesEachLineAsItIsLeft) {
 TEST(DocumentsTest, AJournalLineIsWrittenOnlyWhenConfirmed) {
   Books books;
   const ProgramResult r = RunProgram(
-      kLedger, books.Journal("text:01-31-26\nEnter\ntext:1\nEnter\ntext:430000\nEnter\nEnter\n"
+      kLedger, books.Journal("text:01-31-26\nEnter\ntext:1\nEnter\ntext:4300000001\nEnter\nEnter\n"
                              "text:10\nEnter\ntext:Rent\nEnter\ntext:N\ntext:!\nCtrl+End\n"));
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(books.Read("screens.txt").find("Data Change. Please confirm"), std::string::npos);
@@ -585,7 +590,7 @@ TEST(DocumentsTest, TheJournalsInsertionModeSaysWhatItRefuses) {
   const ProgramResult r = RunProgram(
       kLedger,
       books.Journal("click:3015\ntext:01-31-26\nEnter\ntext:1\nEnter\nUp\nEnter\nclick:3015\n"
-                    "Enter\ntext:430000\nEnter\nEnter\ntext:10\nEnter\ntext:Rent\nCtrl+End\n"));
+                    "Enter\ntext:4300000001\nEnter\nEnter\ntext:10\nEnter\ntext:Rent\nCtrl+End\n"));
   EXPECT_EQ(r.exit_code, 0) << r.err;
   const std::string screens = books.Read("screens.txt");
   EXPECT_NE(screens.find("Line editing - Insert Mode"), std::string::npos);
@@ -600,8 +605,8 @@ TEST(DocumentsTest, TheJournalsInsertionModeSaysWhatItRefuses) {
 TEST(DocumentsTest, ALineChangedByAnotherCopyIsNotOverwritten) {
   Books books;
   ASSERT_EQ(RunProgram(kLedger, books.Journal(Typed("01-31-26", "1",
-                                                    {{"430000", "", "121", "Invoice 1"},
-                                                     {"", "700000", "121", "Sale"}})))
+                                                    {{"4300000001", "", "121", "Invoice 1"},
+                                                     {"", "7000000000", "121", "Sale"}})))
                 .exit_code,
             0);
   books.Write(

@@ -192,8 +192,8 @@ TEST(InvoicesTest, AnInvoiceIsTypedKeptByRatePrintedAndDeleted) {
   EXPECT_NE(r.err.find("Out of Data"), std::string::npos) << r.err;
   EXPECT_FALSE(office.Has("register.txt"));
 
-  // Deleted (F10, confirmed): its records, its registry records and its payments are gone.
-  r = office.Invoices("text:41\nEnter\ntext:A\nEnter\nF10\ntext:Y\n");
+  // Deleted (F11, confirmed): its records, its registry records and its payments are gone.
+  r = office.Invoices("text:41\nEnter\ntext:A\nEnter\nF11\ntext:Y\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(office.Lines().empty());
   EXPECT_TRUE(office.Registry().empty());
