@@ -53,6 +53,7 @@ class Books : public AppFolder {
   Books() : AppFolder("") {
     std::filesystem::copy(std::filesystem::path(ORVENDAL_SOURCE_DIR) / "ledger" / "app", apps(),
                           std::filesystem::copy_options::recursive);
+    LoadDemoChart(*this);
   }
   ProgramResult Journal(const std::string& keys) const {
     Write("keys.txt", keys);
@@ -636,19 +637,41 @@ TEST(JournalEntriesTest, ARegistrationNeverWritesIntoAnEntryTypedByHand) {
   EXPECT_EQ(ReadRecordFields(books, "cobalance", kPeriodWidths, kPeriodKeys), periods);
 }
 
-// Without the journal window below the form there is no entry to register into: the
-// registration says so ("AcRegistryOperDev") before it changes anything.
-TEST(JournalEntriesTest, ARegistrationWithoutTheJournalWindowChangesNothing) {
+// From the menu, without the journal window, a registration writes a new entry of its own: the
+// entry number typed, or without one the number after the last entry of the invoice's year. An
+// account the chart lacks refuses the registration with its reason, and nothing is written.
+TEST(JournalEntriesTest, ARegistrationFromTheMenuWritesAnEntryOfItsOwn) {
   Books books;
   books.Write("input.txt", "AcceptRun COENTRIES,2\r\n");
-  books.Write("keys.txt",
-              "text:01-20-26\nEnter\ntext:5\nEnter\ntext:4300000001\nEnter\ntext:A-7\nEnter\n"
-              "text:100\nEnter\ntext:21\nEnter\nEnter\n");
-  const ProgramResult r = books.Run(kLedger, {"/INPUT:input.txt"}, {{"ORVENDAL_KEYS", "keys.txt"}});
-  EXPECT_NE(r.err.find("AcRegistryOperDev"), std::string::npos) << r.err;
-  EXPECT_TRUE(books.Records().empty());
-  EXPECT_TRUE(ReadRecordFields(books, "coregis", "8,6,4,1,6,10,15,8,12,5,12,12,12", "1:8+9:6+15:4")
-                  .empty());
+  const auto registration = [&books](const std::string& entry, const std::string& account,
+                                     const std::string& document) {
+    books.Write("keys.txt", "text:01-20-26\nEnter\ntext:" + entry + "\nEnter\ntext:" + account +
+                                "\nEnter\ntext:" + document + "\nEnter\ntext:100\nEnter\ntext:21\n"
+                                "Enter\nEnter\n");
+    return books.Run(kLedger, {"/INPUT:input.txt"}, {{"ORVENDAL_KEYS", "keys.txt"}});
+  };
+  ProgramResult r = registration("5", "4300000001", "A-7");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err.find("INTERNALERROR"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Entry 5 of 01-20-2026 written."), std::string::npos) << r.err;
+  r = registration("", "4300000001", "A-8");
+  EXPECT_NE(r.err.find("Entry 6 of 01-20-2026 written."), std::string::npos) << r.err;
+  r = registration("", "4309999999", "A-9");
+  EXPECT_NE(r.err.find("Account 4309999999 is not in the chart of accounts"), std::string::npos)
+      << r.err;
+  std::vector<std::string> lines;
+  for (const auto& f : books.Records()) {
+    lines.push_back(f[1] + "/" + f[2] + " " + f[3] + " " + f[4] + "|" + f[5] + " " + f[6] + " " +
+                    f[8]);
+  }
+  EXPECT_EQ(lines, Texts({"5/1 SI 4300000001| 121 A-7", "5/2 SI |7000000000 100 A-7",
+                          "5/3 SI |4770000000 21 A-7", "6/1 SI 4300000001| 121 A-8",
+                          "6/2 SI |7000000000 100 A-8", "6/3 SI |4770000000 21 A-8"}));
+  EXPECT_EQ(ReadRecordFields(books, "coregis", "8,6,4,1,6,10,15,8,12,5,12,12,12", "1:8+9:6+15:4")
+                .size(),
+            2u);
+  const ProgramResult checked = Hledger(books, {"print"});
+  EXPECT_EQ(checked.exit_code, 0) << checked.err;
 }
 
 // Import stores records a procedure prepared: mode 0 the journal's current record with its

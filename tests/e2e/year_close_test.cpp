@@ -309,7 +309,7 @@ TEST(YearCloseTest, ASecondCloseIsRefused) {
   ASSERT_EQ(books.Close().exit_code, 0);
   const Records closed = books.Journal();
   ProgramResult r = books.Close();
-  EXPECT_NE(r.err.find("The year up to 20261231 is closed already: the open year begins 20270101"),
+  EXPECT_NE(r.err.find("The year up to 12-31-2026 is closed already: the open year begins 01-01-2027"),
             std::string::npos)
       << r.err;
   EXPECT_EQ(books.Journal(), closed);
@@ -462,8 +462,8 @@ TEST(YearCloseTest, AReopenPutsEveryBalanceBack) {
   ASSERT_NE(closed, journal);
   // Only the last close can be undone: a year before it is refused and nothing changes.
   const ProgramResult refused = books.Task("AcceptRun COYEAR,2", "text:12-31-25\nEnter\nEnter\n");
-  EXPECT_NE(refused.err.find("The year up to 20251231 is not the last one closed: the open year "
-                             "begins 20270101"),
+  EXPECT_NE(refused.err.find("The year up to 12-31-2025 is not the last one closed: the open "
+                             "year begins 01-01-2027"),
             std::string::npos)
       << refused.err;
   EXPECT_EQ(books.Journal(), closed);
