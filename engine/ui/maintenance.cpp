@@ -612,7 +612,8 @@ Status MantWindow(StrRef task_line, uint16_t default_mode) {
   const int32_t columns = extent.columns;
   const int32_t rows = extent.rows;
   SetExtentOverride(extent);
-  const std::string title = MessageEntry(kTitleMessage, (mode & kMantFileTitle) ? 1 : 2);
+  const std::string title =
+      ScreenTitle(definition, MessageEntry(kTitleMessage, (mode & kMantFileTitle) ? 1 : 2));
   WinOpenParams params{.kind = kKindMantDlg, .title = StrView(title)};
   TaskLinePlace(task_line, &params);
   const WinHandle window = WinOpen(params, &status);

@@ -81,9 +81,9 @@ TEST_F(TerminalTest, BothProgramsShowOnATerminalWhatTheHeadlessHostDumps) {
         {{"Enter"}, c.option, ""},
         // The file maintenance window of the first master file, empty: it opens ready for a new
         // record; Esc goes to the index area, and Esc from there closes it.
-        {{"Enter"}, "+- File Maintenance -", ""},
+        {{"Enter"}, std::string("+- ") + c.option + " -", ""},
         {{"Escape"}, "Index search", ""},
-        {{"Escape"}, "", "File Maintenance"},
+        {{"Escape"}, "", std::string("+- ") + c.option + " -"},
         {{"F10", "T", "Enter"}, "Reorganise files", ""},
         {{"Enter"}, "Table Selection", ""},
         // The first table is picked and its reorganisation cancelled at once.
@@ -315,8 +315,8 @@ TEST_F(TerminalTest, TheCompanySettingsFormIsFilledFromTheKeyboard) {
     tmux.Literal("NOK");
     tmux.Keys({"Enter"});
     tmux.Literal(c.refused);
-    terminal.Do({{"Enter"}, "Information Message", ""});
-    terminal.Do({{"Enter"}, "", "Information Message"});
+    terminal.Do({{"Enter"}, "Please check", ""});
+    terminal.Do({{"Enter"}, "", "Please check"});
     tmux.Literal(c.accepted);
     terminal.Do({{"Enter"}, "", "Company settings"});
     EXPECT_EQ(app.folder().Read(c.configuration), std::string("USER$='demo';") + c.saved)
