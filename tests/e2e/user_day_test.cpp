@@ -238,7 +238,10 @@ TEST(UserDayTest, ABillingDay) {
   }
   EXPECT_EQ(customer, "Riegos Burjassot S.L.|30|4300000013");
   const ProgramResult refused = shop.Task("MantMain GASCREEN;13,13,-1,-1,13", BankAccount("92"));
-  EXPECT_NE(refused.err.find("Not a valid IBAN"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("IBAN ES9221000418450200051332 is not valid: its check digits should "
+                             "be 91"),
+            std::string::npos)
+      << refused.err;
   const auto Iban = [&shop]() {
     std::string iban;
     for (const auto& b : BankAccounts(shop)) {
