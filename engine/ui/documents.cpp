@@ -146,27 +146,6 @@ std::vector<uint16_t> FieldsOf(const Doc& d, Part part) {
   return out;
 }
 
-// Every field outside the lines range into the record buffer.
-void HeaderToRecord(const Doc& d) {
-  const FormScreen& s = ScreenOf(FormOf(d));
-  for (uint16_t n = 1; n <= s.fields.size(); ++n) {
-    if (InRange(d, n) || !(s.fields[n - 1].flags & kFieldMainFile)) continue;
-    StrAreaScope scope;
-    (void)FormFieldStore(n, FormFieldText(n), kStoreRecord);
-  }
-}
-
-// The line's cells into the record buffer (the columns bound to the document's file).
-void LineToRecord(const Doc& d, uint16_t line) {
-  const LinesBuffer* b = BufferOf(d);
-  for (uint16_t c = 1; b && c <= b->column_count(); ++c) {
-    const LineColumn& column = b->column(c);
-    if (column.screen_field == 0 || column.file != d.file) continue;
-    StrAreaScope scope;
-    (void)FormFieldStore(column.screen_field, StrView(Trimmed(b->Cell(line, c))), kStoreRecord);
-  }
-}
-
 // ---- Lines -----------------------------------------------------------------------------------
 
 }  // namespace documents_internal
@@ -380,6 +359,18 @@ Status ConfirmPad(Doc& d) {
 
 Status DocAction(Doc& d, ActionCode action) {
   const uint8_t action_class = ActionClass(action);
+  // A field is left forward only when its check passes; the keys, typed to find, have none.
+  if ((action_class == kActNextField || action_class == kActRowDown) && d.state != kStateIndex) {
+    const Status checked = FormFieldCheck(FormOf(d).current);
+    if (!checked.ok()) {
+      // The refused value is selected: what is typed next replaces it.
+      WindowHost& host = CurrentWindowHost();
+      const WinHandle control =
+          host.FindControl(d.window, static_cast<uint16_t>(kIdFieldBase + FormOf(d).current));
+      if (control != kNoWindow) host.SelectAllText(control);
+      return checked;
+    }
+  }
   switch (action_class) {
     case kActFirstFocus:
       if (!d.key_fields.empty() && d.state == kStateIndex) FormOf(d).current = d.key_fields.front();
@@ -506,8 +497,8 @@ Status DocActionWin(WinHandle window, ActionCode action) {
     Docs().erase(Docs().begin() + (d - Docs().data()));
     return status;
   }
-  // 24: the window is to close; its close request follows.
-  if (status & 8) return status;
+  // 24: the window is to close and its close request follows (126, a refused value, does not).
+  if ((status & 8) && status < kDetailOnly) return status;
   if (Doc* again = DocOf(window)) Display(*again);
   return status;
 }

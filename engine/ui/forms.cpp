@@ -57,7 +57,10 @@ void ShowValue(const FormWindow& w, const FormField& f, uint16_t n) {
   if (control == kNoWindow) return;
   StrAreaScope scope;
   const std::string value = ValueIn(w.values, f);
-  const StrRef shown = value.empty() ? StrLit("") : FormatDisplay(f.type, StrView(value), f.width);
+  // The whole value, not the part the field's width shows: what the control holds is read back
+  // as the field is left, and a value cut to the width would be stored cut.
+  const int32_t width = std::max(f.width, f.length);
+  const StrRef shown = value.empty() ? StrLit("") : FormatDisplay(f.type, StrView(value), width);
   // The control aligns the text itself: the blanks of the display form would fill its limit.
   (void)Host().SetText(control, shown.IsStatus() ? StrView(value) : StrTrim(shown, kTrimBoth));
 }
@@ -332,10 +335,10 @@ Status FormFieldRecompute(uint16_t field) {
   return kOk;
 }
 
-Status FormFieldCheck(uint16_t field) {
-  FormWindow* w = CurrentFormWindow();
-  if (!w) return kOk;
-  const FormField* f = FieldAt(ScreenOf(*w), field);
+namespace {
+
+Status RunCheck(const FormWindow& w, uint16_t field) {
+  const FormField* f = FieldAt(ScreenOf(w), field);
   if (!f || f->alarm.empty()) return kOk;
   StrAreaScope scope;
   const CheckParts check = SplitCheck(f->alarm);
@@ -345,6 +348,27 @@ Status FormFieldCheck(uint16_t field) {
   if (truth) return kOk;
   const std::string text = check.message.empty() ? check.condition : TextOf(check.message);
   return ReportStatus(kBadUserData, StrView(text));
+}
+
+}  // namespace
+
+Status FormFieldCheck(uint16_t field) {
+  const FormWindow* w = CurrentFormWindow();
+  if (!w || (w->flags & kFormKeySearch)) return kOk;
+  return RunCheck(*w, field);
+}
+
+Status FormFieldsCheck(const std::vector<uint16_t>& fields, uint16_t* failed) {
+  const FormWindow* w = CurrentFormWindow();
+  if (!w) return kOk;
+  for (const uint16_t field : fields) {
+    const Status status = RunCheck(*w, field);
+    if (!status.ok()) {
+      *failed = field;
+      return status;
+    }
+  }
+  return kOk;
 }
 
 std::vector<uint16_t> FormNavigationList() {

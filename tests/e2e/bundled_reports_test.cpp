@@ -70,7 +70,8 @@ TEST(BundledReportsTest, BillingListsItsCustomersAndNotesAndPrintsANoteWhenSaved
              "X=FILELOCATE('NEW';3)\r\nCODE{3}='C00001'\r\nNAME{3}='Ferreteria Norte'\r\n"
              "CITY{3}='Valencia'\r\nRC_INSERT 'gacustomer'\r\n"
              "X=FILELOCATE('NEW';3)\r\nCODE{3}='C00002'\r\nNAME{3}='Jardines del Turia'\r\n"
-             "CITY{3}='Paterna'\r\nRC_INSERT 'gacustomer'\r\n");
+             "CITY{3}='Paterna'\r\nRC_INSERT 'gacustomer'\r\n" +
+                 BillingItemsProcedure({{"BOLT"}, {"NUT"}, {"WASH"}}));
   ASSERT_EQ(shop.Run(kBilling, {"/RUN:'PrcExec SETUP.PRC'"}).exit_code, 0);
   // Notes 1001 (two lines) and 1002 (one line); the first saved in print mode (F5) on a file.
   std::string definition = shop.ReadApp("GADOCS.PPN");

@@ -46,15 +46,21 @@ const std::vector<Line> kThree = {{"BOLT", "Bolts M8", "10", "0.25"},
                                   {"NUT", "Nuts M8", "20", "0.10"},
                                   {"WASH", "Washers", "100", "0.02"}};
 
-// The bundled billing program with customer C00001.
+// The bundled billing program with customer C00001 and the items the tests' lines name.
 class Shop : public AppFolder {
  public:
   Shop() : AppFolder("") {
     std::filesystem::copy(std::filesystem::path(ORVENDAL_SOURCE_DIR) / "billing" / "app", apps(),
                           std::filesystem::copy_options::recursive);
+    // The items the lines name (the notes refuse an item that is not on file); a ring costs what
+    // the washers it replaces on a line cost.
+    std::vector<BillingItem> items = {{"BOLT"},  {"NUT"},          {"WASH"},
+                                      {"SCREW"}, {"RING", "0.02"}, {"BOX"}};
+    for (int i = 1; i <= 30; ++i) items.push_back({"I" + std::to_string(i)});
     Write("SETUP.PRC",
           "FILESELECT 'gacustomer;4'\r\nX=FILELOCATE('NEW';3)\r\nCODE{3}='C00001'\r\n"
-          "NAME{3}='Ferreteria Norte'\r\nRC_INSERT 'gacustomer'\r\n");
+          "NAME{3}='Ferreteria Norte'\r\nRC_INSERT 'gacustomer'\r\n" +
+              BillingItemsProcedure(items));
     const ProgramResult r = Run(kBilling, {"/RUN:'PrcExec SETUP.PRC'"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
   }

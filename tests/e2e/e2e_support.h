@@ -167,6 +167,22 @@ inline std::map<std::string, std::string> ReadRecords(const AppFolder& app, cons
   return records;
 }
 
+// An item of billing's item file: its code (also its description) and its price.
+struct BillingItem {
+  std::string code;
+  std::string price = "0";
+};
+// A procedure adding items to billing's item file: the delivery notes and invoices refuse a line
+// whose item is not on file, and fill a line from the item typed.
+inline std::string BillingItemsProcedure(const std::vector<BillingItem>& items) {
+  std::string procedure = "FILESELECT 'gaitem;4'\r\n";
+  for (const BillingItem& item : items) {
+    procedure += "X=FILELOCATE('NEW';4)\r\nCODE{4}='" + item.code + "'\r\nDESCRIPTION{4}='" +
+                 item.code + "'\r\nPRICE{4}=" + item.price + "\r\nRC_INSERT 'gaitem'\r\n";
+  }
+  return procedure;
+}
+
 // The number of times `part` occurs in `text`.
 inline size_t Occurrences(const std::string& text, const std::string& part) {
   size_t n = 0;

@@ -24,8 +24,8 @@ constexpr char kInvoiceWidths[] = "8,1,4,8,6,40,15,2,8,10,40,10,12,5,2,5,12,12,1
 constexpr char kRegistryWidths[] = "8,1,4,8,6,15,40,5,12,12,12,12";
 constexpr char kSchedule[] = "AcceptRun GADOCS;3,3,-1,-1,,,,,EXEC$(\"PAYSETUP\";\"GADOCS.PRC\")";
 
-// The bundled billing program with a customer and the company's bank account; invoices print on
-// the device given.
+// The bundled billing program with a customer, the company's bank account and the items the
+// tests' lines name; invoices print on the device given.
 class Office : public AppFolder {
  public:
   explicit Office(const std::string& device) : AppFolder("") {
@@ -45,7 +45,16 @@ class Office : public AppFolder {
           "N_LINE{13}=1\r\nIBAN{13}='ES9121000418450200051332'\r\nRC_INSERT 'gabank'\r\n"
           "FILESELECT 'gacompany;4'\r\nX=FILELOCATE('NEW';1)\r\nCODE{1}='01'\r\n"
           "NAME{1}='Almendra Supplies S.L.'\r\nIBAN{1}='ES7921000813610123456789'\r\n"
-          "RC_INSERT 'gacompany'\r\n");
+          "RC_INSERT 'gacompany'\r\n" +
+              BillingItemsProcedure({{"BOLT"},
+                                     {"SEED"},
+                                     {"HOSE"},
+                                     {"SAW"},
+                                     {"RAKE"},
+                                     {"PIPE"},
+                                     {"A1"},
+                                     {"A2"},
+                                     {"A3"}}));
     const ProgramResult r = Run(kBilling, {"/RUN:'PrcExec SETUP.PRC'"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
   }

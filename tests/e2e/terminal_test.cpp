@@ -339,11 +339,14 @@ TEST_F(TerminalTest, AMasterFileIsMaintainedFromTheKeyboard) {
     const char* file;
     const char* widths;
     const char* keys;
+    const char* tax_id;  // typed after the name, when the file asks for one
     const char* record;
   } cases[] = {
-      {&kLedger, "ledger", "CODICC.DAT", "coaccount", "10,40,14,14,4,1", "1:10,11:40", "Bank||||"},
+      {&kLedger, "ledger", "CODICC.DAT", "coaccount", "10,40,14,14,4,1", "1:10,11:40", "",
+       "Bank||||"},
       {&kBilling, "billing", "GADICC.DAT", "gacustomer",
-       "6,40,15,40,30,5,20,2,15,40,2,2,1,5,3,10,14", "1:6,7:40,47:15", "Bank|||||||||||||||"},
+       "6,40,15,40,30,5,20,2,15,40,2,2,1,5,3,10,14", "1:6,7:40,47:15", "B46123451",
+       "Bank|B46123451||||||||||||||"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sources);
@@ -355,16 +358,23 @@ TEST_F(TerminalTest, AMasterFileIsMaintainedFromTheKeyboard) {
     const std::string window = terminal.Do({{"Enter"}, "+- File Maintenance -", ""});
     EXPECT_NE(window.find("PgUp/PgDn"), std::string::npos) << window;
     EXPECT_NE(window.find("[Index 1]"), std::string::npos) << window;
+    const auto name_and_tax_id = [&](const char* name) {
+      tmux.Literal(name);
+      if (*c.tax_id != '\0') {
+        tmux.Keys({"Enter"});
+        tmux.Literal(c.tax_id);
+      }
+    };
     tmux.Literal("572000");
     tmux.Keys({"Enter"});
-    tmux.Literal("Bank");
+    name_and_tax_id("Bank");
     // Saved as a new record: the window is ready for the next one, one record in the file.
     terminal.Do({{"C-End"}, "Modify  -/1", ""});
     // Ctrl+N starts another; Ctrl+PgUp and Ctrl+PgDn go to the first and the last record.
     tmux.Keys({"C-n"});
     tmux.Literal("430000");
     tmux.Keys({"Enter"});
-    tmux.Literal("Suppliers");
+    name_and_tax_id("Suppliers");
     terminal.Do({{"C-End"}, "Modify  -/2", ""});
     const std::string first = terminal.Do({{"C-PPage"}, "1/2", ""});
     EXPECT_NE(first.find("430000"), std::string::npos) << first;
@@ -400,6 +410,7 @@ TEST_F(TerminalTest, ADocumentIsTypedFromTheKeyboard) {
     const char* keys;
     std::vector<size_t> fields;        // the fields compared, from 0
     std::vector<std::string> records;  // those fields of each record, in file order
+    std::string setup;                 // a procedure run first: the records the typing names
   } cases[] = {
       {&kBilling,
        "billing",
@@ -420,7 +431,10 @@ TEST_F(TerminalTest, ADocumentIsTypedFromTheKeyboard) {
        "8,4,8,6,10,40,10,12,5,2,12,1,8,1",
        "1:8+9:4",
        {0, 1, 3, 4},
-       {"1001|0|C00001|", "1001|1|C00001|BOLT", "1001|2|C00001|SCREW"}},
+       {"1001|0|C00001|", "1001|1|C00001|BOLT", "1001|2|C00001|SCREW"},
+       "FILESELECT 'gacustomer;4'\r\nX=FILELOCATE('NEW';3)\r\nCODE{3}='C00001'\r\n"
+       "NAME{3}='Ferreteria Norte'\r\nRC_INSERT 'gacustomer'\r\n" +
+           BillingItemsProcedure({{"BOLT"}, {"NUT"}, {"SCREW"}})},
       {&kLedger,
        "ledger",
        "CODICC.DAT",
@@ -440,11 +454,16 @@ TEST_F(TerminalTest, ADocumentIsTypedFromTheKeyboard) {
        "8,6,4,2,10,10,12,40,15,1",
        "1:8+9:6+15:4",
        {0, 1, 2, 4, 5, 7},
-       {"20260131|1|1|430000||Invoice 1", "20260131|1|2||700000|Sale"}},
+       {"20260131|1|1|430000||Invoice 1", "20260131|1|2||700000|Sale"},
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sources);
     BundledApp app(c.sources, c.dictionary);
+    if (!c.setup.empty()) {
+      app.folder().Write("SETUP.PRC", c.setup);
+      ASSERT_EQ(app.folder().Run(*c.program, {"/RUN:'PrcExec SETUP.PRC'"}).exit_code, 0);
+    }
     Terminal terminal(c.columns, c.rows);
     TmuxSession& tmux = terminal.tmux();
     ASSERT_TRUE(terminal.Start(app.folder(), *c.program)) << tmux.error();

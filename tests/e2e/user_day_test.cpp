@@ -216,7 +216,7 @@ std::vector<std::vector<std::string>> Invoices(const Demo& shop) {
 
 // The keys that add customer C00013 in its maintenance window (New, then every field).
 const char* const kNewCustomer =
-    "click:3001\ntext:C00013\nEnter\ntext:Riegos Burjassot S.L.\nEnter\ntext:B46000136\nEnter\n"
+    "click:3001\ntext:C00013\nEnter\ntext:Riegos Burjassot S.L.\nEnter\ntext:B46000139\nEnter\n"
     "text:Calle Mayor 3\nEnter\ntext:Burjassot\nEnter\ntext:46100\nEnter\ntext:Valencia\nEnter\n"
     "text:ES\nEnter\ntext:963000000\nEnter\ntext:riegos@example.com\nEnter\ntext:30\nEnter\n"
     "text:G\nEnter\nEnter\nEnter\ntext:A01\nEnter\ntext:4300000013\nCtrl+End\n";
@@ -238,7 +238,10 @@ TEST(UserDayTest, ABillingDay) {
   }
   EXPECT_EQ(customer, "Riegos Burjassot S.L.|30|4300000013");
   const ProgramResult refused = shop.Task("MantMain GASCREEN;13,13,-1,-1,13", BankAccount("92"));
-  EXPECT_NE(refused.err.find("Not a valid IBAN"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("IBAN ES9221000418450200051332 is not valid: its check digits should "
+                             "be 91"),
+            std::string::npos)
+      << refused.err;
   const auto Iban = [&shop]() {
     std::string iban;
     for (const auto& b : BankAccounts(shop)) {
@@ -277,14 +280,14 @@ TEST(UserDayTest, ABillingDay) {
   const std::string invoice = PdfText(shop.work() + "/invoice.pdf");
   EXPECT_NE(invoice.find("INVOICE"), std::string::npos) << invoice;
   EXPECT_NE(invoice.find("Customer: C00013 Riegos Burjassot S.L."), std::string::npos) << invoice;
-  EXPECT_NE(invoice.find("B46123456 - Calle del Almendro 14, 46001 Valencia"), std::string::npos)
+  EXPECT_NE(invoice.find("B46123451 - Calle del Almendro 14, 46001 Valencia"), std::string::npos)
       << invoice;  // the company's own address
   EXPECT_EQ(LineAmounts(invoice, "TOTAL EUR"), (std::vector<int64_t>{72358})) << invoice;
 
   // Tools, Export customers (CSV): customers.csv holds the new customer as typed.
   shop.Task("PrcExec GACUSTCSV.PRC", "");
   const std::string csv = shop.Read("customers.csv");
-  EXPECT_NE(csv.find("\"C00013\",\"Riegos Burjassot S.L.\",\"B46000136\""), std::string::npos)
+  EXPECT_NE(csv.find("\"C00013\",\"Riegos Burjassot S.L.\",\"B46000139\""), std::string::npos)
       << csv;
   EXPECT_EQ(Occurrences(csv, "\r\n"), Customers(shop).size());
 }
@@ -392,7 +395,7 @@ TEST(UserDayTest, ABillingDayOnATerminal) {
   terminal.Do({{"F10", "F", "Enter"}, "Bank accounts", ""});
   terminal.Do({{"Enter"}, "Payment method:", ""});
   terminal.Do({{"C-n"}, "Modify", ""});
-  Type(tmux, {"C00013", "Riegos Burjassot S.L.", "B46000136", "Calle Mayor 3", "Burjassot", "46100",
+  Type(tmux, {"C00013", "Riegos Burjassot S.L.", "B46000139", "Calle Mayor 3", "Burjassot", "46100",
               "Valencia", "ES", "963000000", "riegos@example.com", "30", "G", "", "", "A01"});
   tmux.Literal("4300000013");
   terminal.Do({{"C-End"}, "Code:______", "Riegos"});  // saved; a new record offered
