@@ -311,15 +311,7 @@ bool JournalAction(engine::WinHandle window, engine::ActionCode* action, Status*
                        (action_class == engine::kActCancel &&
                         (state == engine::kStateEditing || editing)) ||
                        action_class == engine::kActCloseForm;
-  if (leaving && state >= engine::kStateEditing && !MayLeave(*b, columns, editing)) {
-    // Ctrl+End on a line still writes the line: the entry stays open on a new line, for the one
-    // that balances it.
-    if (editing && action_class == engine::kActEndForm) {
-      *action = engine::MakeAction(engine::kActRowDown);
-      return false;
-    }
-    return true;
-  }
+  if (leaving && state >= engine::kStateEditing && !MayLeave(*b, columns, editing)) return true;
   return false;
 }
 

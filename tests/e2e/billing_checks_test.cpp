@@ -95,7 +95,7 @@ class Shop : public AppFolder {
 // The messages a run showed (headless, each is also written to standard error as "title: text").
 std::vector<std::string> Messages(const ProgramResult& r) {
   std::vector<std::string> found;
-  const std::string mark = "Information Message: ";
+  const std::string mark = "Please check: ";
   for (size_t at = r.err.find(mark); at != std::string::npos; at = r.err.find(mark, at + 1)) {
     const size_t start = at + mark.size();
     found.push_back(r.err.substr(start, r.err.find('\n', start) - start));

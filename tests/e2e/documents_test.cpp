@@ -575,12 +575,13 @@ TEST(DocumentsTest, TheJournalWritesEachLineAsItIsLeft) {
 }
 
 // Leaving a changed line asks; "no" keeps the cursor on the line (what is typed next goes on
-// into it), and Ctrl+End writes it without asking.
+// into it), and Ctrl+End writes it without asking (but asks whether to leave the entry it leaves
+// unbalanced: "yes").
 TEST(DocumentsTest, AJournalLineIsWrittenOnlyWhenConfirmed) {
   Books books;
   const ProgramResult r = RunProgram(
       kLedger, books.Journal("text:01-31-26\nEnter\ntext:1\nEnter\ntext:4300000001\nEnter\nEnter\n"
-                             "text:10\nEnter\ntext:Rent\nEnter\ntext:N\ntext:!\nCtrl+End\n"));
+                             "text:10\nEnter\ntext:Rent\nEnter\ntext:N\ntext:!\nCtrl+End\ntext:Y\n"));
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(books.Read("screens.txt").find("Data Change. Please confirm"), std::string::npos);
   const std::vector<std::string> lines = books.Lines();
@@ -596,7 +597,7 @@ TEST(DocumentsTest, TheJournalsInsertionModeSaysWhatItRefuses) {
   const ProgramResult r = RunProgram(
       kLedger,
       books.Journal("click:3015\ntext:01-31-26\nEnter\ntext:1\nEnter\nUp\nEnter\nclick:3015\n"
-                    "Enter\ntext:4300000001\nEnter\nEnter\ntext:10\nEnter\ntext:Rent\nCtrl+End\n"));
+                    "Enter\ntext:4300000001\nEnter\nEnter\ntext:10\nEnter\ntext:Rent\nCtrl+End\ntext:Y\n"));
   EXPECT_EQ(r.exit_code, 0) << r.err;
   const std::string screens = books.Read("screens.txt");
   EXPECT_NE(screens.find("Line editing - Insert Mode"), std::string::npos);

@@ -689,7 +689,12 @@ TEST(InvoicingRunTest, ATerminalJourneyInvoicesTheQuarter) {
     tmux.Keys({"Enter"});
   }
   tmux.Keys({"Enter"});  // no single customer: Ok
-  // The run ends with the form closed.
+  // The run ends saying what it made: every customer's invoice, numbered from 1.
+  ASSERT_TRUE(tmux.WaitFor(std::to_string(customers) + " invoices made: A 1 to A " +
+                           std::to_string(customers) + ","))
+      << Joined(tmux.Capture());
+  tmux.Keys({"Enter"});
+  // The form closed.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (Joined(tmux.Capture()).find("First invoice number") != std::string::npos &&
          std::chrono::steady_clock::now() < deadline) {

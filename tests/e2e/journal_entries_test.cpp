@@ -443,7 +443,7 @@ TEST(JournalEntriesTest, AJournalEntryIsTypedOnATerminal) {
   tmux.Keys({"F10", "J", "Enter"});
   ASSERT_TRUE(tmux.WaitFor("Renumber entries")) << joined();
   tmux.Keys({"Enter"});
-  ASSERT_TRUE(tmux.WaitFor("File Maintenance")) << joined();
+  ASSERT_TRUE(tmux.WaitFor("Date: ________")) << joined();
   const auto type = [&tmux](const std::string& text) {
     tmux.Literal(text);
     tmux.Keys({"Enter"});

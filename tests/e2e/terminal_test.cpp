@@ -341,12 +341,13 @@ TEST_F(TerminalTest, AMasterFileIsMaintainedFromTheKeyboard) {
     const char* keys;
     const char* tax_id;  // typed after the name, when the file asks for one
     const char* record;
+    const char* title;
   } cases[] = {
       {&kLedger, "ledger", "CODICC.DAT", "coaccount", "10,40,14,14,4,1", "1:10,11:40", "",
-       "Bank||||"},
+       "Bank||||", "Chart of accounts"},
       {&kBilling, "billing", "GADICC.DAT", "gacustomer",
        "6,40,15,40,30,5,20,2,15,40,2,2,1,5,3,10,14", "1:6,7:40,47:15", "B46123451",
-       "Bank|B46123451||||||||||||||"},
+       "Bank|B46123451||||||||||||||", "Customers"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sources);
@@ -355,7 +356,7 @@ TEST_F(TerminalTest, AMasterFileIsMaintainedFromTheKeyboard) {
     TmuxSession& tmux = terminal.tmux();
     ASSERT_TRUE(terminal.Start(app.folder(), *c.program)) << tmux.error();
     terminal.Do({{"F10", "Enter"}, "[Files]", ""});
-    const std::string window = terminal.Do({{"Enter"}, "+- File Maintenance -", ""});
+    const std::string window = terminal.Do({{"Enter"}, std::string("+- ") + c.title + " -", ""});
     EXPECT_NE(window.find("PgUp/PgDn"), std::string::npos) << window;
     EXPECT_NE(window.find("[Index 1]"), std::string::npos) << window;
     const auto name_and_tax_id = [&](const char* name) {
@@ -380,7 +381,7 @@ TEST_F(TerminalTest, AMasterFileIsMaintainedFromTheKeyboard) {
     EXPECT_NE(first.find("430000"), std::string::npos) << first;
     EXPECT_NE(terminal.Do({{"C-NPage"}, "2/2", ""}).find("572000"), std::string::npos);
     terminal.Do({{"Escape"}, "Index search", ""});
-    terminal.Do({{"Escape"}, "", "File Maintenance"});
+    terminal.Do({{"Escape"}, "", std::string("+- ") + c.title + " -"});
     terminal.Do({{"Escape"}, "Do you want to Close Program?", ""});
     tmux.Keys({"y"});
     EXPECT_EQ(tmux.WaitForExit(), 0) << terminal.Screen();
@@ -443,10 +444,10 @@ TEST_F(TerminalTest, ADocumentIsTypedFromTheKeyboard) {
        32,
        {{{"01-31-26", "Enter", "1", "Enter"}, "1 / 1"},
         // Each line is confirmed as it is left.
-        {{"430000", "Enter", "Enter", "121", "Enter", "Invoice 1", "Enter"},
+        {{"4300000001", "Enter", "Enter", "121", "Enter", "Invoice 1", "Enter"},
          "Data Change. Please confirm"},
         {{"y"}, "2 / 2"},
-        {{"Enter", "700000", "Enter", "121", "Enter", "Sale", "Enter"},
+        {{"Enter", "7000000000", "Enter", "121", "Enter", "Sale", "Enter"},
          "Data Change. Please confirm"},
         {{"y"}, "3 / 3"}},
        "Sale",
@@ -454,12 +455,14 @@ TEST_F(TerminalTest, ADocumentIsTypedFromTheKeyboard) {
        "8,6,4,2,10,10,12,40,15,1",
        "1:8+9:6+15:4",
        {0, 1, 2, 4, 5, 7},
-       {"20260131|1|1|430000||Invoice 1", "20260131|1|2||700000|Sale"},
+       {"20260131|1|1|4300000001||Invoice 1", "20260131|1|2||7000000000|Sale"},
        ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sources);
     BundledApp app(c.sources, c.dictionary);
+    // The journal posts to accounts of the chart.
+    if (c.program == &kLedger) LoadDemoChart(app.folder());
     if (!c.setup.empty()) {
       app.folder().Write("SETUP.PRC", c.setup);
       ASSERT_EQ(app.folder().Run(*c.program, {"/RUN:'PrcExec SETUP.PRC'"}).exit_code, 0);
@@ -468,7 +471,7 @@ TEST_F(TerminalTest, ADocumentIsTypedFromTheKeyboard) {
     TmuxSession& tmux = terminal.tmux();
     ASSERT_TRUE(terminal.Start(app.folder(), *c.program)) << tmux.error();
     terminal.Do({{"F10", "Right", "Enter"}, c.option, ""});
-    const std::string window = terminal.Do({{"Enter"}, "+- File Maintenance -", ""});
+    const std::string window = terminal.Do({{"Enter"}, std::string("+- ") + c.option + " -", ""});
     EXPECT_NE(window.find("F9 Ins"), std::string::npos) << window;  // the keys are named
     for (const auto& [keys, expected] : c.typing) {
       for (const std::string& key : keys) {
@@ -484,7 +487,7 @@ TEST_F(TerminalTest, ADocumentIsTypedFromTheKeyboard) {
     terminal.Do({{}, c.shown, ""});
     // Saved (or the entry ended): the window is ready for the next document.
     terminal.Do({{"C-End"}, "/Print Disabled", ""});
-    terminal.Do({{"Escape"}, "", "File Maintenance"});
+    terminal.Do({{"Escape"}, "", std::string("+- ") + c.option + " -"});
     terminal.Do({{"Escape"}, "Do you want to Close Program?", ""});
     tmux.Keys({"y"});
     EXPECT_EQ(tmux.WaitForExit(), 0) << terminal.Screen();

@@ -348,7 +348,7 @@ TEST(UserDayTest, ALedgerDayOnATerminal) {
   ASSERT_TRUE(OpenOnTerminal(terminal, books, kLedger));
   // Journal, Journal entries: a telephone bill paid by the bank, F2 balancing it.
   terminal.Do({{"F10", "J", "Enter"}, "Renumber entries", ""});
-  terminal.Do({{"Enter"}, "File Maintenance", ""});
+  terminal.Do({{"Enter"}, "+- Journal entries -", ""});
   Type(tmux, {"12-30-26", n});
   terminal.Do({{}, "Line editing", ""});
   Type(tmux, {"6290000000", "", "89.50", "Telephone"});
@@ -359,7 +359,7 @@ TEST(UserDayTest, ALedgerDayOnATerminal) {
   tmux.Keys({"Enter"});
   tmux.Literal("Telephone");
   terminal.Do({{"C-End"}, "New/Print Disabled", ""});
-  terminal.Do({{"Escape"}, "F10 or Alt", "File Maintenance"});
+  terminal.Do({{"Escape"}, "F10 or Alt", "+- Journal entries -"});
   // Reports, Trial balance of the year, as a PDF.
   terminal.Do({{"F10", "R", "Enter"}, "Trial balance", ""});
   terminal.Do({{"Down", "Down", "Enter"}, "From:", ""});
@@ -419,6 +419,8 @@ TEST(UserDayTest, ABillingDayOnATerminal) {
   terminal.Do({{"F10", "D", "Enter"}, "Invoicing run", ""});
   terminal.Do({{"Down", "Down", "Down", "Enter"}, "First invoice number", ""});
   Type(tmux, {"1", "A", "03-31-26", "03-01-26", "03-31-26", "0"});
+  // The run says what it made.
+  terminal.Do({{"Enter"}, "invoices made: A 14 to A ", ""});
   terminal.Do({{"Enter"}, "F10 or Alt", "First invoice number"});
   std::string number;
   for (const auto& i : Invoices(shop)) {
