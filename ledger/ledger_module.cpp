@@ -14,6 +14,7 @@
 #include "engine/shell/task_line.h"
 #include "engine/ui/documents.h"
 #include "ledger/balance_functions.h"
+#include "ledger/books_check.h"
 #include "ledger/entry_order.h"
 #include "ledger/full_balance.h"
 #include "ledger/journal_window.h"
@@ -57,6 +58,7 @@ constexpr ModuleFunction kFunctions[] = {
 // Registered after PayDate$, so that the functions above keep their numbers.
 constexpr ModuleFunction kLaterFunctions[] = {
     {engine::StrLit("AcNextEntry"), &AcNextEntryFunction},
+    {engine::StrLit("AcCheckBooks"), &AcCheckBooksFunction},
 };
 
 constexpr uint16_t kParamWindows = engine::TaskParamNumber("WINDOWS$");

@@ -220,6 +220,15 @@ inline void LoadDemoChart(const AppFolder& books) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
 }
 
+// Year, Check the books, run on the ledger's books of work/ (the bundled application's): every
+// balance the books keep is the sum of its journal lines.
+inline void ExpectBooksInOrder(const AppFolder& books) {
+  const ProgramResult r = books.Run(ORVENDAL_LEDGER, {"/RUN:'PrcExec COCHECK.PRC'"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string report = books.Read("CHECKBOOKS.TXT");
+  EXPECT_EQ(report.rfind("The books are in order", 0), 0u) << report;
+}
+
 // An amount in cents from its text as programs and tools write it ("1234.5", "-8.36",
 // "1,234.50", "\"446.25\"").
 inline int64_t CentsOf(const std::string& text) {

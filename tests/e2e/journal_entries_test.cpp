@@ -485,6 +485,54 @@ TEST(JournalEntriesTest, AJournalEntryIsTypedOnATerminal) {
   EXPECT_EQ(checked.exit_code, 0) << checked.err;
 }
 
+// What a user got wrong is refused as it is typed, with its reason, and nothing of it reaches
+// the books: an account the chart lacks (its creation declined), a group of the chart, an amount
+// larger than the field holds. The largest amount that fits is taken, and its line deleted again
+// leaves every balance as it was; the entry left unbalanced is asked about twice, No (the
+// default) keeping it open. An account the chart lacks is created when the user says so.
+TEST(JournalEntriesTest, WrongLinesAreRefusedAsTypedAndTheBooksStayInOrder) {
+  Books books;
+  const ProgramResult r = books.Journal(
+      Open("03-31-26", "901") +
+      "text:6999999999\nEnter\ntext:n\nEnter\n"             // not created: typed again
+      "text:572\nEnter\nEnter\n"                             // a group: typed again
+      "text:5720000001\nEnter\nEnter\n"
+      "text:999999999999\nEnter\nEnter\n"                    // too large: typed again
+      "text:999999999.99\nEnter\ntext:Huge\nEnter\ntext:y\n"
+      "Up\nF8\ntext:y\n"                                     // the huge line deleted
+      "text:5720000001\nEnter\nEnter\ntext:100\nEnter\ntext:Unbalanced\nEnter\ntext:y\n"
+      "Esc\nEnter\n"                                         // not left: No is the default
+      "Esc\ntext:y\nEsc\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  for (const char* said :
+       {"Account 6999999999 is not in the chart of accounts. Create it? [No]",
+        "Account 6999999999 is not in the chart of accounts: create it (Files, Chart of accounts)",
+        "572 is a group of the chart of accounts: post to one of its accounts (10 digits)",
+        "Please check: 999999999999 does not fit this field: at most 999999999.99",
+        "Leave it unbalanced? [No]", "Leave it unbalanced? [Yes]"}) {
+    EXPECT_NE(r.err.find(said), std::string::npos) << said << "\n" << r.err;
+  }
+  std::vector<std::string> lines;
+  for (const auto& f : books.Records()) {
+    lines.push_back(f[1] + "/" + f[2] + " " + f[4] + "|" + f[5] + " " + f[6] + " " + f[7]);
+  }
+  EXPECT_EQ(lines, Texts({"901/1 5720000001| 100 Unbalanced"}));
+  EXPECT_EQ(ReadRecords(books, "coaccount", "10,40,14,14,4,1", "1:10").count("6999999999"), 0u);
+  ExpectBooksInOrder(books);
+
+  // Created when the user says so: its name asked, the line posted to it.
+  const ProgramResult created = books.Journal(
+      Open("03-31-26", "902") +
+      "text:6999999999\nEnter\ntext:y\ntext:Trade fair stand\nEnter\ntext:5720000001\nEnter\n"
+      "text:250\nEnter\ntext:Stand\nEnter\ntext:y\nEsc\nEsc\n");
+  EXPECT_EQ(created.exit_code, 0) << created.err;
+  const auto accounts = ReadRecords(books, "coaccount", "10,40,14,14,4,1", "1:10");
+  ASSERT_EQ(accounts.count("6999999999"), 1u);
+  EXPECT_EQ(accounts.at("6999999999").substr(0, 17), "Trade fair stand|");
+  EXPECT_EQ(books.Records().size(), 2u);
+  ExpectBooksInOrder(books);
+}
+
 // A sale invoice registered as a journal entry from the journal window: its lines (customer,
 // sales, VAT) written with the predefined type, its register record beside them; the entry is
 // then protected (no line inserted after the first, a line's deletion asks for the whole entry)
