@@ -438,7 +438,8 @@ AcceptResult RunFormWindow(WinHandle window, bool alone, int16_t saved_field) {
                                            : IsAcceptingKey(key) ? key
                                                                  : kKeyEnter);
   const uint16_t refused = TakeRefusal(window);
-  if (refused != kOk && !confirmed) result.status = refused;
+  // A refused value was shown when it was refused: the form left afterwards was cancelled.
+  if (refused != kOk && refused != kBadUserData && !confirmed) result.status = refused;
   ForgetConfirmed(window);
   FormWindowClose(window);
   SysWordSet(kSysCurEdFld, saved_field);
