@@ -71,7 +71,7 @@ bool ReportWindowProc(WinHandle window, const HostEvent& event) {
 
 }  // namespace
 
-uint16_t ReportWindowShow(std::string_view text) {
+uint16_t ReportWindowShow(std::string_view text, std::string_view title) {
   WindowHost& host = CurrentWindowHost();
   // Form feeds start no line of their own.
   std::vector<std::string> lines = SplitLines(text);
@@ -102,7 +102,7 @@ uint16_t ReportWindowShow(std::string_view text) {
       ScreenExtent{static_cast<uint16_t>(columns), static_cast<uint16_t>(rows + 2), 0, 0, 0, 0});
   ReportView view;
   view.window =
-      WinOpen({.kind = kKindPopup, .title = StrLit("ReportWin"), .proc = ReportWindowProc});
+      WinOpen({.kind = kKindPopup, .title = StrView(title), .proc = ReportWindowProc});
   WinHandle list = kNoWindow;
   if (view.window != kNoWindow) {
     const CellSize cell = CurrentCellSize();

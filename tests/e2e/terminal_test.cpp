@@ -517,10 +517,10 @@ TEST_F(TerminalTest, AReportIsReadOnTheScreen) {
   terminal.Do({{"F10", "Right", "Right", "Enter"}, "Customer list", ""});
   terminal.Do({{"Enter"}, "Device Selection", ""});
   terminal.Do({{"Enter"}, "Lines:", ""});  // the screen, then its settings
-  const std::string shown = terminal.Do({{"Enter", "Enter", "Enter"}, "ReportWin", ""});
+  const std::string shown = terminal.Do({{"Enter", "Enter", "Enter"}, "+- Report -", ""});
   EXPECT_NE(shown.find("C00001 Ferreteria Norte"), std::string::npos) << shown;
   EXPECT_NE(shown.find("Esc: close"), std::string::npos) << shown;
-  terminal.Do({{"PgDn", "Escape"}, "", "ReportWin"});
+  terminal.Do({{"PgDn", "Escape"}, "", "+- Report -"});
   terminal.Do({{"Escape"}, "Do you want to Close Program?", ""});
   tmux.Keys({"y"});
   EXPECT_EQ(tmux.WaitForExit(), 0) << terminal.Screen();
