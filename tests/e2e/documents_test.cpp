@@ -572,6 +572,7 @@ TEST(DocumentsTest, TheJournalWritesEachLineAsItIsLeft) {
   std::sort(lines.begin(), lines.end());
   EXPECT_EQ(lines, (std::vector<std::string>{"1/1 Invoice 1", "1/2 VAT", "2/1 Collected",
                                              "2/2 Invoice 1"}));
+  ExpectBooksInOrder(books);
 }
 
 // Leaving a changed line asks; "no" keeps the cursor on the line (what is typed next goes on

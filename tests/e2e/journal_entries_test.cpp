@@ -73,6 +73,7 @@ TEST(JournalEntriesTest, LinesKeepConsecutiveOrderNumbers) {
     EXPECT_EQ(books.Lines(), c.lines);
     ExpectUniqueKeys(books);
   }
+  ExpectBooksInOrder(books);
   const ProgramResult checked = Hledger(books, {"print"});
   EXPECT_EQ(checked.exit_code, 0) << checked.err;
 }
@@ -333,6 +334,7 @@ TEST(JournalEntriesTest, F2BalancesAnEntryAndAnUnbalancedOneIsNeverLeftSilently)
   }
   EXPECT_EQ(lines, Texts({"1/1 4000000001| 60.5", "1/2 |5720000001 60.5", "2/1 6260000000| 30",
                           "2/2 |5720000001 30"}));
+  ExpectBooksInOrder(books);
   const ProgramResult checked = Hledger(books, {"print"});
   EXPECT_EQ(checked.exit_code, 0) << checked.err;
 }
@@ -388,6 +390,7 @@ TEST(JournalEntriesTest, AJournalEntryIsTypedOnATerminal) {
   EXPECT_EQ(tmux.WaitForExit(), 0) << joined();
   EXPECT_EQ(books.Lines(), Texts({"1/1 Supplier 1", "1/2 Fee", "1/3 Bank"}));
   ExpectUniqueKeys(books);
+  ExpectBooksInOrder(books);
   const ProgramResult checked = Hledger(books, {"print"});
   EXPECT_EQ(checked.exit_code, 0) << checked.err;
 }

@@ -51,6 +51,7 @@ TEST(JournalEntriesTest, ASaleInvoiceIsRegisteredAsAProtectedEntry) {
                 registered[0][6] + " " + registered[0][8] + " " + registered[0][10] + " " +
                 registered[0][12],
             "20260120/5 4300000001 A-7 100 21 121");
+  ExpectBooksInOrder(books);
   const ProgramResult checked = Hledger(books, {"print"});
   EXPECT_EQ(checked.exit_code, 0) << checked.err;
 }
@@ -136,6 +137,7 @@ TEST(JournalEntriesTest, APurchaseInvoiceIsRegisteredWithItsPaymentSchedule) {
       lines.push_back(f[1] + "/" + f[2] + " " + f[3] + " " + f[4] + "|" + f[5] + " " + f[6]);
     }
     EXPECT_EQ(lines, c.lines);
+    ExpectBooksInOrder(books);
     const ProgramResult checked = Hledger(books, {"print"});
     EXPECT_EQ(checked.exit_code, 0) << checked.err;
   }
@@ -200,6 +202,7 @@ TEST(JournalEntriesTest, ARegistrationFromTheMenuWritesAnEntryOfItsOwn) {
   EXPECT_EQ(ReadRecordFields(books, "coregis", "8,6,4,1,6,10,15,8,12,5,12,12,12", "1:8+9:6+15:4")
                 .size(),
             2u);
+  ExpectBooksInOrder(books);
   const ProgramResult checked = Hledger(books, {"print"});
   EXPECT_EQ(checked.exit_code, 0) << checked.err;
 }

@@ -197,6 +197,8 @@ TEST(UserDayTest, ALedgerDay) {
   const std::string copy = books.Read("../backup/2026-12-30/cojournal.FD");
   EXPECT_NE(copy, "<missing>");
   EXPECT_EQ(copy, books.Read("cojournal.FD"));
+  // Year, Check the books: every balance is the sum of its lines after the day.
+  ExpectBooksInOrder(books);
 }
 
 // Billing's files read back by the independent reader.

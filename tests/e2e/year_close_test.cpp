@@ -268,6 +268,7 @@ TEST(YearCloseTest, TheDemoYearIsClosedIntoTheNextAndAgreesWithHledger) {
     if (p[1] >= "20270101") months[p[0]] += Cents(p[2]) - Cents(p[3]);
   }
   EXPECT_EQ(WithoutZeros(months), expected_opening);
+  ExpectBooksInOrder(books);
 }
 
 // The step switches 0,0,0,0,1,1: steps 1 to 4 are logged as cancelled and 5 to 8 run.
