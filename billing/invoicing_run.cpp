@@ -260,7 +260,8 @@ void NoteMade(Run& run) {
   std::string shown;
   for (const uint16_t item : {kSeriesField, kNumberField}) {
     const std::string name = Setting(item);
-    const uint16_t field = name.empty() ? 0 : engine::FieldByName(run.invoice, engine::StrView(name));
+    const uint16_t field =
+        name.empty() ? 0 : engine::FieldByName(run.invoice, engine::StrView(name));
     if (field == 0) continue;
     const std::string value(engine::TrimBlanks(Text(engine::FieldGet(run.invoice, field))));
     if (!shown.empty() && !value.empty()) shown += ' ';
@@ -401,15 +402,16 @@ std::string Summary(const Made& made) {
   if (made.invoices.empty()) {
     return "No invoice made: no delivery note of that range waits to be invoiced.";
   }
-  std::string text = made.invoices.size() == 1
-                         ? "1 invoice made: " + made.invoices.front()
-                         : std::to_string(made.invoices.size()) + " invoices made: " +
-                               made.invoices.front() + " to " + made.invoices.back();
+  std::string text = made.invoices.size() == 1 ? "1 invoice made: " + made.invoices.front()
+                                               : std::to_string(made.invoices.size()) +
+                                                     " invoices made: " + made.invoices.front() +
+                                                     " to " + made.invoices.back();
   if (made.totalled) {
     engine::StrAreaScope scope;
-    const StrRef amount = engine::FormatNumberByMask(
-        engine::StrLit("###,###,###,##0.00"), engine::NumberToText(made.total), '.', ',');
-    if (!amount.IsStatus()) text += ", " + std::string(engine::TrimBlanks(amount.view())) + " in total";
+    const StrRef amount = engine::FormatNumberByMask(engine::StrLit("###,###,###,##0.00"),
+                                                     engine::NumberToText(made.total), '.', ',');
+    if (!amount.IsStatus())
+      text += ", " + std::string(engine::TrimBlanks(amount.view())) + " in total";
   }
   return text + ".";
 }

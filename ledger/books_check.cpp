@@ -35,9 +35,9 @@ struct Totals {
 
 std::string Money(int64_t value) {
   engine::StrAreaScope scope;
-  const StrRef text = engine::FormatNumberByMask(engine::StrLit("###,###,###,###,##0.00"),
-                                                 engine::NumberToText(value < 0 ? -value : value),
-                                                 '.', ',');
+  const StrRef text =
+      engine::FormatNumberByMask(engine::StrLit("###,###,###,###,##0.00"),
+                                 engine::NumberToText(value < 0 ? -value : value), '.', ',');
   if (text.IsStatus()) return {};
   return (value < 0 ? "-" : "") + std::string(engine::TrimBlanks(text.view()));
 }
@@ -56,7 +56,8 @@ std::string ShownMonth(const std::string& first_day) {
 std::string OpenYear() {
   engine::StrAreaScope scope;
   const StrRef value = engine::EvalText(engine::StrLit("FAPE$"));
-  const std::string text = value.IsStatus() ? std::string() : std::string(engine::TrimBlanks(value.view()));
+  const std::string text =
+      value.IsStatus() ? std::string() : std::string(engine::TrimBlanks(value.view()));
   return IsDateText(text) ? text : std::string(kNoDate);
 }
 
@@ -138,8 +139,7 @@ Status CheckBooks(BooksCheck* check) {
       const Totals lines = it == current.end() ? Totals{} : it->second;
       if (!(kept == lines)) {
         check->differences.push_back("Account " + code + ": its balance holds " + Shown(kept) +
-                                     ", the open year's journal lines add up to " +
-                                     Shown(lines));
+                                     ", the open year's journal lines add up to " + Shown(lines));
       }
       return true;
     });
@@ -173,8 +173,7 @@ Status AcCheckBooksFunction(engine::FunctionCall& call) {
            std::to_string(check.lines) + " lines read).\r\n";
   } else {
     text = std::to_string(check.differences.size()) +
-           " balances differ from the sums of their journal lines (" +
-           std::to_string(check.lines) +
+           " balances differ from the sums of their journal lines (" + std::to_string(check.lines) +
            " lines read); Year, Regenerate balances rebuilds them from the journal.\r\n";
     for (const std::string& d : check.differences) text += d + "\r\n";
   }

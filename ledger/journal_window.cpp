@@ -295,8 +295,9 @@ bool JournalAction(engine::WinHandle window, engine::ActionCode* action, Status*
     return true;
   }
   // A field is left: an account typed there must be one of the chart.
-  if (editing && (action_class == engine::kActNextField || action_class == engine::kActRowDown ||
-                  action_class == engine::kActRowUp || action_class == engine::kActEndForm) &&
+  if (editing &&
+      (action_class == engine::kActNextField || action_class == engine::kActRowDown ||
+       action_class == engine::kActRowUp || action_class == engine::kActEndForm) &&
       !AccountAccepted(*b, columns)) {
     return true;
   }
@@ -306,11 +307,11 @@ bool JournalAction(engine::WinHandle window, engine::ActionCode* action, Status*
   }
   // Every way out of an entry: Ctrl+End, a new document, Esc from its lines or its header, the
   // window closed.
-  const bool leaving = action_class == engine::kActEndForm ||
-                       (action_class == engine::kActNavigate && argument == kCommandNew) ||
-                       (action_class == engine::kActCancel &&
-                        (state == engine::kStateEditing || editing)) ||
-                       action_class == engine::kActCloseForm;
+  const bool leaving =
+      action_class == engine::kActEndForm ||
+      (action_class == engine::kActNavigate && argument == kCommandNew) ||
+      (action_class == engine::kActCancel && (state == engine::kStateEditing || editing)) ||
+      action_class == engine::kActCloseForm;
   if (leaving && state >= engine::kStateEditing && !MayLeave(*b, columns, editing)) return true;
   return false;
 }

@@ -1,8 +1,9 @@
 // The registration of a document as a journal entry (hook slots 13 and 14): when the form that
 // confirms it is accepted, the entry shown in the journal window below (or, from the menu, a new
-// entry) is written from the form's task parameters (the "ACC," ones into the journal, the "REGIS." ones into the register,
-// file 6). Everything is checked before the first record changes, and the whole registration is
-// one change through the rollback log: a failure leaves the journal and the register as they were.
+// entry) is written from the form's task parameters (the "ACC," ones into the journal, the "REGIS."
+// ones into the register, file 6). Everything is checked before the first record changes, and the
+// whole registration is one change through the rollback log: a failure leaves the journal and the
+// register as they were.
 #include <functional>
 #include <string>
 
@@ -129,10 +130,10 @@ Status LinePostsToTheChart() {
     if (code.empty()) continue;
     const ChartAccount state = AccountInChart(code);
     if (state == ChartAccount::kPostable) continue;
-    const std::string why = state == ChartAccount::kGroup
-                                ? CatalogueMessage(kMsgGroupAccount,
-                                                   {code, std::to_string(CodeLength())})
-                                : CatalogueMessage(kMsgUnknownAccount, {code});
+    const std::string why =
+        state == ChartAccount::kGroup
+            ? CatalogueMessage(kMsgGroupAccount, {code, std::to_string(CodeLength())})
+            : CatalogueMessage(kMsgUnknownAccount, {code});
     return engine::ReportStatus(engine::kBadUserData, engine::StrView(why));
   }
   return engine::kOk;

@@ -500,8 +500,9 @@ Status Close() {
     if (status != cause) {
       Log(CatalogueMessage(kMsgBackupRestored, {run.backup}));
       const Status restored = RestoreBackup(run);
-      status = engine::ReportStatus(restored.ok() ? cause : restored,
-                                    engine::StrView(CatalogueMessage(kMsgBackupRestored, {run.backup})));
+      status =
+          engine::ReportStatus(restored.ok() ? cause : restored,
+                               engine::StrView(CatalogueMessage(kMsgBackupRestored, {run.backup})));
     } else {
       Log(CatalogueMessage(kMsgCloseUndone));
       engine::StrAreaScope scope;

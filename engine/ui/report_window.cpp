@@ -101,8 +101,7 @@ uint16_t ReportWindowShow(std::string_view text, std::string_view title) {
   SetExtentOverride(
       ScreenExtent{static_cast<uint16_t>(columns), static_cast<uint16_t>(rows + 2), 0, 0, 0, 0});
   ReportView view;
-  view.window =
-      WinOpen({.kind = kKindPopup, .title = StrView(title), .proc = ReportWindowProc});
+  view.window = WinOpen({.kind = kKindPopup, .title = StrView(title), .proc = ReportWindowProc});
   WinHandle list = kNoWindow;
   if (view.window != kNoWindow) {
     const CellSize cell = CurrentCellSize();

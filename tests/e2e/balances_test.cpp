@@ -342,9 +342,9 @@ TEST(BalancesTest, RandomChangesLeaveEveryBalanceTheSumOfItsLines) {
         if (sides != 1) l.debit = kAccounts[pick(kAccounts.size())];
         if (sides != 0) l.credit = kAccounts[pick(kAccounts.size())];
         l.cents = amount();
-        text += "X=FILELOCATE('NEW';9)\r\nDATE{9}='" + l.date + "'\r\nENTRY{9}=" +
-                std::to_string(l.entry) + "\r\nN_LINE{9}=1\r\nASSET_ACC{9}='" + l.debit +
-                "'\r\nPASS_ACC{9}='" + l.credit + "'\r\nAMOUNT{9}=" + Money(l.cents) +
+        text += "X=FILELOCATE('NEW';9)\r\nDATE{9}='" + l.date +
+                "'\r\nENTRY{9}=" + std::to_string(l.entry) + "\r\nN_LINE{9}=1\r\nASSET_ACC{9}='" +
+                l.debit + "'\r\nPASS_ACC{9}='" + l.credit + "'\r\nAMOUNT{9}=" + Money(l.cents) +
                 "\r\nRC_INSERT 'cojournal'\r\n";
         lines[l.Key()] = l;
         continue;
@@ -375,7 +375,8 @@ TEST(BalancesTest, RandomChangesLeaveEveryBalanceTheSumOfItsLines) {
     // Now and then an amount larger than the field holds: refused, and the run stops there.
     const bool too_large = round % 5 == 4 && !lines.empty();
     if (too_large) {
-      text += "X=FILEFIND('" + lines.begin()->first + "';9;1)\r\nAMOUNT{9}=9999999999.99\r\n"
+      text += "X=FILEFIND('" + lines.begin()->first +
+              "';9;1)\r\nAMOUNT{9}=9999999999.99\r\n"
               "RC_WRITE 'cojournal'\r\n";
     }
     books.Write("ROUND.PRC", text);
@@ -411,8 +412,8 @@ TEST(BalancesTest, RandomChangesLeaveEveryBalanceTheSumOfItsLines) {
   const std::string path = books.work() + "/oracle.journal";
   std::map<std::string, std::pair<int64_t, int64_t>> oracle;  // account -> (D, C)
   for (const bool debit : {true, false}) {
-    for (const auto& row : Csv(Shell({"-f", path, "balance", "--flat", "-O", "csv", "acct:^a:",
-                                      debit ? "amt:>0" : "amt:<0"}))) {
+    for (const auto& row : Csv(Shell({"-f", path, "balance", "--flat", "-O", "csv",
+                                      "acct:^a:", debit ? "amt:>0" : "amt:<0"}))) {
       if (row.size() != 2 || row[0] == "account" || row[0] == "total") continue;
       auto& cell = oracle[row[0].substr(2)];
       (debit ? cell.first : cell.second) = std::llabs(Cents(row[1]));

@@ -131,7 +131,9 @@ TEST(BundledReportsTest, TheLedgerListsItsJournalAndTheLedgerOfAnAccount) {
        {{"4300000001", "", "121", "Invoice 1"},
         {"", "7000000000", "100", "Sale"},
         {"", "4770000000", "21", "VAT"}}},
-      {"02-28-26", "2", {{"5720000001", "", "121", "Collected"}, {"", "4300000001", "121", "Invoice 1"}}},
+      {"02-28-26",
+       "2",
+       {{"5720000001", "", "121", "Collected"}, {"", "4300000001", "121", "Invoice 1"}}},
   };
   for (const auto& e : entries) {
     keys += std::string("text:") + e.date + "\nEnter\ntext:" + e.entry + "\nEnter\n";

@@ -263,11 +263,9 @@ TEST(CompanyTest, InvoicesReachTheLedgerWhateverTheSessionDidBefore) {
       "text:5720000001\nEnter\nEnter\ntext:100\nEnter\ntext:Unbalanced\nEnter\ntext:y\n"
       "Esc\ntext:y\nEsc\n"
       "F10\ntext:Journal\nEnter\ntext:Register billing\nEnter\nEnter\n");
-  const ProgramResult registered =
-      company.ledger.Run(kLedger, {}, {{"ORVENDAL_KEYS", "keys.txt"}});
+  const ProgramResult registered = company.ledger.Run(kLedger, {}, {{"ORVENDAL_KEYS", "keys.txt"}});
   EXPECT_EQ(registered.exit_code, 0) << registered.err;
-  EXPECT_NE(registered.err.find(std::to_string(march) + " invoices registered"),
-            std::string::npos)
+  EXPECT_NE(registered.err.find(std::to_string(march) + " invoices registered"), std::string::npos)
       << registered.err;
   ExpectRegisteredOnce(company);
   ExpectBooksInOrder(company.ledger);

@@ -536,13 +536,13 @@ class Books : public AppFolder {
 
 TEST(DocumentsTest, TheJournalWritesEachLineAsItIsLeft) {
   Books books;
-  books.Write("keys.txt",
-              Typed("01-31-26", "1",
-                    {{"4300000001", "", "121", "Invoice 1"},
-                     {"", "7000000000", "100", "Sale"},
-                     {"", "4770000000", "21", "VAT"}}) +
-                  Typed("02-28-26", "2",
-                        {{"5720000001", "", "121", "Collected"}, {"", "4300000001", "121", "Invoice 1"}}));
+  books.Write("keys.txt", Typed("01-31-26", "1",
+                                {{"4300000001", "", "121", "Invoice 1"},
+                                 {"", "7000000000", "100", "Sale"},
+                                 {"", "4770000000", "21", "VAT"}}) +
+                              Typed("02-28-26", "2",
+                                    {{"5720000001", "", "121", "Collected"},
+                                     {"", "4300000001", "121", "Invoice 1"}}));
   // With _TRACE bit 64 every line written is logged.
   const ProgramResult r =
       books.Run(kLedger, {kJournal, "/TRACE:64"}, {{"ORVENDAL_KEYS", "keys.txt"}});
@@ -557,10 +557,10 @@ TEST(DocumentsTest, TheJournalWritesEachLineAsItIsLeft) {
     balance[f[1]] += (f[4].empty() ? -1 : 1) * Cents(f[6]);
     lines.push_back(f[0] + "/" + f[1] + "/" + f[2] + " " + f[4] + f[5] + " " + f[7]);
   }
-  EXPECT_EQ(lines,
-            (std::vector<std::string>{"20260131/1/1 4300000001 Invoice 1", "20260131/1/2 7000000000 Sale",
-                                      "20260131/1/3 4770000000 VAT", "20260228/2/1 5720000001 Collected",
-                                      "20260228/2/2 4300000001 Invoice 1"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "20260131/1/1 4300000001 Invoice 1", "20260131/1/2 7000000000 Sale",
+                       "20260131/1/3 4770000000 VAT", "20260228/2/1 5720000001 Collected",
+                       "20260228/2/2 4300000001 Invoice 1"}));
   EXPECT_EQ(balance, (std::map<std::string, long>{{"1", 0}, {"2", 0}}));
 
   // Entry 1 again: F8 on its second line (confirmed) deletes that line's record, found by the
@@ -581,8 +581,9 @@ TEST(DocumentsTest, TheJournalWritesEachLineAsItIsLeft) {
 TEST(DocumentsTest, AJournalLineIsWrittenOnlyWhenConfirmed) {
   Books books;
   const ProgramResult r = RunProgram(
-      kLedger, books.Journal("text:01-31-26\nEnter\ntext:1\nEnter\ntext:4300000001\nEnter\nEnter\n"
-                             "text:10\nEnter\ntext:Rent\nEnter\ntext:N\ntext:!\nCtrl+End\ntext:Y\n"));
+      kLedger,
+      books.Journal("text:01-31-26\nEnter\ntext:1\nEnter\ntext:4300000001\nEnter\nEnter\n"
+                    "text:10\nEnter\ntext:Rent\nEnter\ntext:N\ntext:!\nCtrl+End\ntext:Y\n"));
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(books.Read("screens.txt").find("Data Change. Please confirm"), std::string::npos);
   const std::vector<std::string> lines = books.Lines();
@@ -597,8 +598,9 @@ TEST(DocumentsTest, TheJournalsInsertionModeSaysWhatItRefuses) {
   Books books;
   const ProgramResult r = RunProgram(
       kLedger,
-      books.Journal("click:3015\ntext:01-31-26\nEnter\ntext:1\nEnter\nUp\nEnter\nclick:3015\n"
-                    "Enter\ntext:4300000001\nEnter\nEnter\ntext:10\nEnter\ntext:Rent\nCtrl+End\ntext:Y\n"));
+      books.Journal(
+          "click:3015\ntext:01-31-26\nEnter\ntext:1\nEnter\nUp\nEnter\nclick:3015\n"
+          "Enter\ntext:4300000001\nEnter\nEnter\ntext:10\nEnter\ntext:Rent\nCtrl+End\ntext:Y\n"));
   EXPECT_EQ(r.exit_code, 0) << r.err;
   const std::string screens = books.Read("screens.txt");
   EXPECT_NE(screens.find("Line editing - Insert Mode"), std::string::npos);

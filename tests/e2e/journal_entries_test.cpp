@@ -404,14 +404,14 @@ TEST(JournalEntriesTest, WrongLinesAreRefusedAsTypedAndTheBooksStayInOrder) {
   Books books;
   const ProgramResult r = books.Journal(
       Open("03-31-26", "901") +
-      "text:6999999999\nEnter\ntext:n\nEnter\n"             // not created: typed again
-      "text:572\nEnter\nEnter\n"                             // a group: typed again
+      "text:6999999999\nEnter\ntext:n\nEnter\n"  // not created: typed again
+      "text:572\nEnter\nEnter\n"                 // a group: typed again
       "text:5720000001\nEnter\nEnter\n"
-      "text:999999999999\nEnter\nEnter\n"                    // too large: typed again
+      "text:999999999999\nEnter\nEnter\n"  // too large: typed again
       "text:999999999.99\nEnter\ntext:Huge\nEnter\ntext:y\n"
-      "Up\nF8\ntext:y\n"                                     // the huge line deleted
+      "Up\nF8\ntext:y\n"  // the huge line deleted
       "text:5720000001\nEnter\nEnter\ntext:100\nEnter\ntext:Unbalanced\nEnter\ntext:y\n"
-      "Esc\nEnter\n"                                         // not left: No is the default
+      "Esc\nEnter\n"  // not left: No is the default
       "Esc\ntext:y\nEsc\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   for (const char* said :

@@ -178,7 +178,8 @@ TEST(JournalEntriesTest, ARegistrationFromTheMenuWritesAnEntryOfItsOwn) {
   const auto registration = [&books](const std::string& entry, const std::string& account,
                                      const std::string& document) {
     books.Write("keys.txt", "text:01-20-26\nEnter\ntext:" + entry + "\nEnter\ntext:" + account +
-                                "\nEnter\ntext:" + document + "\nEnter\ntext:100\nEnter\ntext:21\n"
+                                "\nEnter\ntext:" + document +
+                                "\nEnter\ntext:100\nEnter\ntext:21\n"
                                 "Enter\nEnter\n");
     return books.Run(kLedger, {"/INPUT:input.txt"}, {{"ORVENDAL_KEYS", "keys.txt"}});
   };
@@ -199,9 +200,9 @@ TEST(JournalEntriesTest, ARegistrationFromTheMenuWritesAnEntryOfItsOwn) {
   EXPECT_EQ(lines, Texts({"5/1 SI 4300000001| 121 A-7", "5/2 SI |7000000000 100 A-7",
                           "5/3 SI |4770000000 21 A-7", "6/1 SI 4300000001| 121 A-8",
                           "6/2 SI |7000000000 100 A-8", "6/3 SI |4770000000 21 A-8"}));
-  EXPECT_EQ(ReadRecordFields(books, "coregis", "8,6,4,1,6,10,15,8,12,5,12,12,12", "1:8+9:6+15:4")
-                .size(),
-            2u);
+  EXPECT_EQ(
+      ReadRecordFields(books, "coregis", "8,6,4,1,6,10,15,8,12,5,12,12,12", "1:8+9:6+15:4").size(),
+      2u);
   ExpectBooksInOrder(books);
   const ProgramResult checked = Hledger(books, {"print"});
   EXPECT_EQ(checked.exit_code, 0) << checked.err;

@@ -283,10 +283,11 @@ TEST(YearCloseTest, AnyDataFolderIsClosedWithTheDatesOfItsOpenYear) {
   fs::remove_all(fs::path(books.root()) / "data");
   fs::create_directory(copy / "Backups");
   std::ofstream(copy / "keys.txt") << "Enter\nEnter\nEnter\nEnter\nEnter\nEnter\nEnter\nEnter\n"
-                                       "Enter\nEnter\n";
+                                      "Enter\nEnter\n";
   ProgramRun run;
   run.args = {"/RUN:'AcceptRun COYEAR,1'"};
-  run.env = {{"ORVENDAL_HOST", "headless"}, {"ORVENDAL_KEYS", "keys.txt"},
+  run.env = {{"ORVENDAL_HOST", "headless"},
+             {"ORVENDAL_KEYS", "keys.txt"},
              {"ORVENDAL_SCREENS", "screens.txt"}};
   run.folder = copy.string();
   const ProgramResult r = RunProgram(kLedger, run);
@@ -343,8 +344,9 @@ TEST(YearCloseTest, ASecondCloseIsRefused) {
   ASSERT_EQ(books.Close().exit_code, 0);
   const Records closed = books.Journal();
   ProgramResult r = books.Close();
-  EXPECT_NE(r.err.find("The year up to 12-31-2026 is closed already: the open year begins 01-01-2027"),
-            std::string::npos)
+  EXPECT_NE(
+      r.err.find("The year up to 12-31-2026 is closed already: the open year begins 01-01-2027"),
+      std::string::npos)
       << r.err;
   EXPECT_EQ(books.Journal(), closed);
   for (const auto& entry : fs::recursive_directory_iterator(books.root())) {
