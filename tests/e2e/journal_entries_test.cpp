@@ -516,7 +516,17 @@ TEST(JournalEntriesTest, AnInvoiceEnteredFromAPredefinedConceptIsBalancedByF2) {
     const ProgramResult balance = Hledger(books, {"balance", "-N", "--flat", "a:" + c.party});
     EXPECT_EQ(balance.exit_code, 0) << balance.err;
     EXPECT_NE(balance.out.find("1210"), std::string::npos) << balance.out;
+    ExpectBooksInOrder(books);
   }
+  // A party's account the chart lacks is refused in the import's form: nothing is imported.
+  Books books;
+  const ProgramResult r =
+      books.Journal(Open("01-20-26", "5") + "F7\nEnter\ntext:4309999999\nEnter\nEnter\nEsc\nEsc\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("Please check: Account 4309999999 is not an account of the chart"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(books.Records().empty());
 }
 
 // Esc in the import form imports nothing: the entry keeps only the line typed before it.
