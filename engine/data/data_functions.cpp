@@ -1,6 +1,8 @@
 // The record files behind the built-in functions' data-file seam.
 #include "engine/data/data_functions.h"
 
+#include <string>
+
 #include "engine/core/error_latch.h"
 #include "engine/core/string_area.h"
 #include "engine/data/dictionary.h"
@@ -72,7 +74,11 @@ class RecordFileFunctions final : public DataFileFunctions {
   Status FieldInfo(StrRef reference, FieldFacts* facts) override {
     FieldRef ref;
     if (!ParseFieldRef(reference, &ref).ok()) return kNothing;
-    *facts = FieldFacts{ref.file, ref.field, ref.def.type, ref.def.length};
+    StrAreaScope scope;
+    *facts = FieldFacts{ref.file, ref.field, ref.def.type, ref.def.length,
+                        std::string(FieldCaption(ref.file, ref.field).view())};
+    // A caption becomes a form's label, a quoted text: without quotes of its own.
+    std::erase_if(facts->caption, [](char c) { return c == '\'' || c == '"'; });
     return kOk;
   }
 };
