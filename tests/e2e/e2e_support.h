@@ -200,6 +200,26 @@ inline std::string Tool(const std::string& program, std::vector<std::string> arg
   return r.out;
 }
 
+// The rows of dumped screens (ORVENDAL_SCREENS) that a window reaches past the screen's right
+// edge: a frame or an input cut at the 80th column, where a window that fits ends in its corner
+// or side ('+', '|'), never in a run of '-' or '_'.
+inline std::vector<std::string> RowsCutAtTheEdge(const std::string& screens) {
+  std::vector<std::string> cut;
+  std::istringstream lines(screens);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // The 80th character (code point) of the row.
+    size_t column = 0;
+    char last = ' ';
+    for (const char c : line) {
+      if ((static_cast<unsigned char>(c) & 0xC0) == 0x80) continue;
+      if (++column == 80) last = c;
+    }
+    if (column >= 80 && (last == '-' || last == '_')) cut.push_back(line);
+  }
+  return cut;
+}
+
 // The ledger's journal as the independent reader finds it on disk, in key order: date, entry,
 // line, type, debit account, credit account, amount, concept, document, checked.
 inline std::vector<std::vector<std::string>> JournalOnDisk(const AppFolder& books) {

@@ -480,5 +480,63 @@ TEST(InvoicesTest, ThePrintedInvoiceAsAPdf) {
   EXPECT_NE(listed.find("460    56"), std::string::npos) << listed;  // the header image
 }
 
+// The screens a run dumped, one text each.
+std::vector<std::string> DumpedScreens(const std::string& dump) {
+  std::vector<std::string> screens;
+  std::istringstream lines(dump);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("--- screen ", 0) == 0) {
+      screens.emplace_back();
+      continue;
+    }
+    if (!screens.empty()) screens.back() += line + "\n";
+  }
+  return screens;
+}
+
+// The row of a screen that holds `text`.
+std::string RowWith(const std::string& screen, const std::string& text) {
+  const size_t at = screen.find(text);
+  if (at == std::string::npos) return "(no row with " + text + ")";
+  const size_t start = screen.rfind('\n', at) + 1;
+  return screen.substr(start, screen.find('\n', at) - start);
+}
+
+// An invoice the demo's invoicing run made, opened in the invoice window: while the cursor is
+// on the series, the series offered (DOCTYPETXT$) drop down in a frame of their own; once the
+// invoice is shown, its name and tax id rows hold only their fields (the list drawn over them
+// left " A " and " R" in them); the help line names F11 for the deletion, as the keys do. The
+// note window's too.
+TEST(InvoicesTest, TheInvoiceWindowLeavesNothingOfItsSeriesListAndNamesItsKeys) {
+  Demo shop("billing", kBilling, "/INPUT:GASETUP.INP");
+  shop.Task("LnManMain GADOCS;2,2,-1,-1,14", "text:1\nEnter\ntext:A\nEnter\nEnter\n");
+  const std::vector<std::string> screens = DumpedScreens(shop.Screens());
+  ASSERT_GE(screens.size(), 3u);
+  // On the series: the list framed below it, over what lies there.
+  const auto listed = std::find_if(screens.begin(), screens.end(), [](const std::string& s) {
+    return s.find("| R|") != std::string::npos;
+  });
+  ASSERT_NE(listed, screens.end()) << shop.Screens();
+  EXPECT_NE(RowWith(*listed, "Name:").find("+--+"), std::string::npos) << *listed;
+  EXPECT_NE(listed->find("A|"), std::string::npos) << *listed;
+  // The invoice shown: its rows whole, nothing of the list in them.
+  const std::string& shown = screens.back();
+  EXPECT_NE(RowWith(shown, "Name:").find("Name: Jardines del Turia S.L.___"), std::string::npos)
+      << shown;
+  for (const char* row : {"Name:", "Tax id:", "Item       Description"}) {
+    const std::string text = RowWith(shown, row);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '|'), 2) << text;
+    EXPECT_EQ(text.find(" R "), std::string::npos) << text;
+  }
+  EXPECT_NE(RowWith(shown, "Tax id:").find("Tax id: B46000022______ "), std::string::npos) << shown;
+  EXPECT_NE(shown.find(">SEED-TOM"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("F11 delete invoice"), std::string::npos) << shown;
+  EXPECT_EQ(shop.Screens().find("F10 delete"), std::string::npos);
+  shop.Task("LnManMain GADOCS;1,1,-1,-1,7", "");
+  EXPECT_NE(shop.Screens().find("F11 delete note"), std::string::npos) << shop.Screens();
+  EXPECT_EQ(shop.Screens().find("F10 delete"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace orvendal::e2e

@@ -1,5 +1,6 @@
 // Every option of both bundled menus, chosen as a user would with nothing typed afterwards (each
-// window it opens is closed again): none may end in an unavailable task, an error box or a crash.
+// window it opens is closed again): none may end in an unavailable task, an error box or a crash,
+// nor show a window that reaches past the screen's edge.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -47,9 +48,15 @@ TEST(MenuWalkTest, EveryOptionOfBothMenusRunsWithoutAnErrorOrACrash) {
     for (const auto& [caption, task] : options) {
       SCOPED_TRACE(std::string(p.fixture) + ": " + caption + " (" + task + ")");
       ASSERT_EQ(task.find('\''), std::string::npos);
+      app.Write("screens.txt", "");
       const ProgramResult r =
-          app.Run(p.program, {"/RUN:'" + task + "'"}, {{"ORVENDAL_KEYS", "keys.txt"}});
+          app.Run(p.program, {"/RUN:'" + task + "'"},
+                  {{"ORVENDAL_KEYS", "keys.txt"}, {"ORVENDAL_SCREENS", "screens.txt"}});
       EXPECT_EQ(r.exit_code, 0) << r.err;
+      // Nothing the option shows reaches past the screen's edge.
+      for (const std::string& row : RowsCutAtTheEdge(app.Read("screens.txt"))) {
+        ADD_FAILURE() << "cut: " << row;
+      }
       EXPECT_EQ(r.err.find("FEATUREREMOVED"), std::string::npos) << r.err;
       EXPECT_EQ(r.err.find("Error"), std::string::npos) << r.err;
       EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;

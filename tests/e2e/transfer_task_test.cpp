@@ -11,6 +11,7 @@
 #include <string>
 
 #include "e2e_support.h"
+#include "terminal_support.h"
 
 namespace orvendal::e2e {
 namespace {
@@ -157,8 +158,9 @@ TEST(TransferTaskTest, AnEmptyNameIsAskedAgainAndEscSavesNothing) {
 }
 
 // The bundled applications offer their data files and fields by the captions of their
-// dictionaries, and an export of the demo's file says what it wrote: the CSV holds every record
-// of the data file as the independent reader finds them.
+// dictionaries (every file in the list, the last one too), and an export of the demo's file says
+// what it wrote: the CSV holds every record of the data file as the independent reader finds
+// them. No window on the way reaches past the screen's edge.
 TEST(TransferTaskTest, TheBundledApplicationsOfferFilesAndFieldsByTheirCaptions) {
   const struct {
     const ProgramCase& program;
@@ -170,11 +172,12 @@ TEST(TransferTaskTest, TheBundledApplicationsOfferFilesAndFieldsByTheirCaptions)
     const char* field_name;  // the field's name in the dictionary
     const char* widths;      // of the file's fields, for the reader
     const char* keys;
+    const char* last;  // caption of the last file
   } cases[] = {
       {kBothPrograms[0], "/RUN:'PrcExec COSETUP.PRC'", 8, "Chart of accounts", "Debit balance",
-       "coaccount", "CUR_ASSETS", "10,40,14,14,4,1", "1:10"},
+       "coaccount", "CUR_ASSETS", "10,40,14,14,4,1", "1:10", "Billing invoices"},
       {kBothPrograms[1], "/INPUT:GASETUP.INP", 3, "Customers", "Payment method", "gacustomer",
-       "PAYMETH", "6,40,15,40,30,5,20,2,15,40,2,2,1,5,3,10,14", "1:6"},
+       "PAYMETH", "6,40,15,40,30,5,20,2,15,40,2,2,1,5,3,10,14", "1:6", "Invoices"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.caption);
@@ -192,18 +195,67 @@ TEST(TransferTaskTest, TheBundledApplicationsOfferFilesAndFieldsByTheirCaptions)
     const ProgramResult r = demo.Task("FileTrans 52", keys);
     const std::string screens = demo.Screens();
     EXPECT_NE(screens.find(">" + std::string(c.caption)), std::string::npos) << screens;
+    EXPECT_NE(screens.find("| " + std::string(c.last) + " "), std::string::npos) << screens;
     EXPECT_NE(screens.find(std::string(c.field) + ":"), std::string::npos) << screens;
     EXPECT_NE(screens.find("Code (From):"), std::string::npos) << screens;
+    // Each form's title whole in its frame.
+    EXPECT_NE(screens.find("+- Choose records by (L: from-to, S: one value) -"), std::string::npos)
+        << screens;
+    EXPECT_NE(screens.find("+- Fields to take (1 yes, 0 no) -"), std::string::npos) << screens;
     for (const std::string& engine_word : {std::string(c.name), std::string(c.field_name),
                                            std::string("(L/S)"), std::string("Table Selection")}) {
       EXPECT_EQ(screens.find(engine_word), std::string::npos) << engine_word << "\n" << screens;
     }
+    // The file's form (a path of 255 characters) fits the screen, as every window on the way.
+    EXPECT_NE(screens.find("The file to write or read"), std::string::npos) << screens;
+    for (const std::string& row : RowsCutAtTheEdge(screens)) ADD_FAILURE() << "cut: " << row;
     EXPECT_NE(r.err.find(std::string(c.caption) + ": " + std::to_string(records) +
                          " records written to " + target),
               std::string::npos)
         << r.err;
     EXPECT_EQ(Occurrences(demo.Read("out.csv"), "\r\n"), records);
   }
+}
+
+// On a real terminal: the ledger's Tools, Export a file (CSV) of the chart of accounts, through
+// the forms to the one of the file, which keeps within the 80 columns; the export ends saying
+// what it wrote.
+TEST(TransferTaskTest, TheExportsFormsKeepWithinTheTerminal) {
+  if (TmuxProgram().empty()) GTEST_SKIP() << "tmux is not installed";
+  Demo books("ledger", kLedger, "/RUN:'PrcExec COSETUP.PRC'");
+  const size_t records = ReadRecords(books, "coaccount", "10,40,14,14,4,1", "1:10").size();
+  Terminal terminal(80, 24);
+  ASSERT_TRUE(terminal.Start(books, kLedger)) << terminal.tmux().error();
+  terminal.Do({{}, "F10 or Alt", ""});
+  terminal.Do({{"F10", "T", "Enter"}, "Export a file (CSV)", ""});
+  terminal.Do(
+      {{"Down", "Down", "Down", "Down", "Down", "Down", "Enter"}, "Choose a data file", ""});
+  terminal.Do(
+      {{"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Enter"}, "Choose records by", ""});
+  terminal.Do({{"C-End"}, "Fields to take", "Choose records by"});
+  terminal.Do({{"C-End"}, "The balances and totals follow", "Fields to take"});
+  terminal.Do({{"Enter"}, "Save what was asked", ""});
+  terminal.Do({{"n"}, "Save As", ""});
+  terminal.tmux().Keys({"C-u"});
+  terminal.tmux().Literal(books.work() + "/chart.csv");
+  const std::string screen = terminal.Do({{"Enter"}, "The file to write or read", "Save As"});
+  // The form's frame closes within the screen: its top border ends in its corner.
+  std::istringstream rows(screen);
+  bool framed = false;
+  for (std::string row; std::getline(rows, row);) {
+    if (row.find("The file to write or read") == std::string::npos) continue;
+    framed = row.size() >= 2 && row.substr(row.size() - 1) == "+";
+  }
+  EXPECT_TRUE(framed) << screen;
+  for (const std::string& row : RowsCutAtTheEdge(screen)) ADD_FAILURE() << "cut: " << row;
+  terminal.Do({{"Enter", "Enter"}, "Records to take", ""});
+  terminal.Do(
+      {{"C-End"}, "Chart of accounts: " + std::to_string(records) + " records written", ""});
+  terminal.Do({{"Enter"}, "F10 or Alt", "records written"});
+  terminal.Do({{"Escape"}, "Do you want to Close Program?", ""});
+  terminal.tmux().Keys({"y"});
+  EXPECT_EQ(terminal.tmux().WaitForExit(), 0);
+  EXPECT_EQ(Occurrences(books.Read("chart.csv"), "\r\n"), records);
 }
 
 }  // namespace
