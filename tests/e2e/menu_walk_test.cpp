@@ -60,6 +60,8 @@ TEST(MenuWalkTest, EveryOptionOfBothMenusRunsWithoutAnErrorOrACrash) {
       EXPECT_EQ(r.err.find("FEATUREREMOVED"), std::string::npos) << r.err;
       EXPECT_EQ(r.err.find("Error"), std::string::npos) << r.err;
       EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+      // A window closed asks in words what it means (it asked a bare "Cancel").
+      EXPECT_EQ(r.err.find(": Cancel ["), std::string::npos) << r.err;
     }
   }
 }
