@@ -177,8 +177,8 @@ constexpr char kEngineBlock2[] =
     "0077 PgUp/PgDn Avail.\t"
     "0080 (Bigger than),(Smaller than),(Equal to),(From),(To)  ,(No Equal to)\t"
     "0081 Records to print: the first and the last\t"
-    "0082 Device Selection\t"
-    "0083 Speed:,Parity:,Lines:,Width:,Step:,View:\t"
+    "0082 Print to\t"
+    "0083 Speed:,Parity:,Lines a page:,Width:,Step:,View it when done (Y/N):,Device:\t"
     "0084 No Selection done\t"
     "0085 Choose a data file\t"
     "0086 Choose records by (L: from-to, S: one value)\t"
@@ -239,7 +239,11 @@ constexpr char kEngineBlock3[] =
     "0138 export,import,change,deletion,count,transfer\t"
     "0139 %s: %s of %s\t"
     "0140 There is no data file called %s\t"
-    "0141 Save the transfer as";
+    "0141 Save the transfer as\t"
+    "0142 The screen,Printer 1 (LPT1),Printer 2 (LPT2),Printer 3 (LPT3),Printer 4 (LPT4),Printer 5 "
+    "(LPT5),Printer 6 (LPT6),A PDF file,A text file,Serial port 1 (COM1),Serial port 2 (COM2),"
+    "Another device,The system printer,Printer settings\t"
+    "0143 Report";
 
 struct CatalogueBlock {
   uint16_t first_code;

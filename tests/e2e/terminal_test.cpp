@@ -517,12 +517,15 @@ TEST_F(TerminalTest, AReportIsReadOnTheScreen) {
   TmuxSession& tmux = terminal.tmux();
   ASSERT_TRUE(terminal.Start(app.folder(), kBilling)) << tmux.error();
   terminal.Do({{"F10", "Right", "Right", "Enter"}, "Customer list", ""});
-  terminal.Do({{"Enter"}, "Device Selection", ""});
-  terminal.Do({{"Enter"}, "Lines:", ""});  // the screen, then its settings
-  const std::string shown = terminal.Do({{"Enter", "Enter", "Enter"}, "ReportWin", ""});
+  // The devices offered in words, the screen first; then its settings.
+  const std::string devices = terminal.Do({{"Enter"}, "+- Print to -", ""});
+  EXPECT_NE(devices.find(">The screen"), std::string::npos) << devices;
+  EXPECT_NE(devices.find("A PDF file"), std::string::npos) << devices;
+  terminal.Do({{"Enter"}, "Lines a page:", ""});
+  const std::string shown = terminal.Do({{"Enter", "Enter", "Enter"}, "+- Report -", ""});
   EXPECT_NE(shown.find("C00001 Ferreteria Norte"), std::string::npos) << shown;
   EXPECT_NE(shown.find("Esc: close"), std::string::npos) << shown;
-  terminal.Do({{"PgDn", "Escape"}, "", "ReportWin"});
+  terminal.Do({{"PgDn", "Escape"}, "", "+- Report -"});
   terminal.Do({{"Escape"}, "Do you want to Close Program?", ""});
   tmux.Keys({"y"});
   EXPECT_EQ(tmux.WaitForExit(), 0) << terminal.Screen();

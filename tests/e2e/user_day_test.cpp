@@ -276,7 +276,8 @@ void Type(TmuxSession& tmux, const std::vector<std::string>& texts) {
 // Chooses PDF in the device selection on the screen, not viewed, named `file` in the save dialog
 // of PDF files.
 void PrintToPdf(Terminal& terminal, const AppFolder& app, const std::string& file) {
-  terminal.Do({{"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Enter"}, "View:", ""});
+  terminal.Do({{"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Enter"}, "View it when done",
+               ""});
   terminal.Do({{"Enter", "Enter", "Enter", "N", "Enter"}, "PDF Files (*.PDF)", ""});
   terminal.tmux().Keys({"C-u"});
   terminal.tmux().Literal(file);
@@ -333,7 +334,7 @@ TEST(UserDayTest, ALedgerDayOnATerminal) {
   terminal.Do({{"Down", "Down", "Enter"}, "From:", ""});
   Type(tmux, {"01-01-26"});
   tmux.Literal("12-31-26");
-  terminal.Do({{"Enter"}, "Device Selection", ""});
+  terminal.Do({{"Enter"}, "Print to", ""});
   PrintToPdf(terminal, books, "trial.pdf");
   // Tools, Backup copy, into the folder offered (Backups in the data folder).
   terminal.Do({{"F10", "T", "Enter"}, "Backup copy", ""});
@@ -400,7 +401,7 @@ TEST(UserDayTest, ABillingDayOnATerminal) {
   terminal.Do({{"Down", "Down", "Down", "Down", "Enter"}, "Number:", ""});
   Type(tmux, {number});
   tmux.Literal("A");
-  terminal.Do({{"Enter"}, "Device Selection", ""});
+  terminal.Do({{"Enter"}, "Print to", ""});
   PrintToPdf(terminal, shop, "invoice.pdf");
   // Tools, Export customers (CSV): it says what it wrote.
   terminal.Do({{"F10", "T", "Enter"}, "Export customers", ""});

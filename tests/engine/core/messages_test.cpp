@@ -131,7 +131,7 @@ TEST_F(MessagesTest, TheBuiltInCatalogueHoldsTheEngineTextsAsWritten) {
   auto listed = [](uint16_t code) {
     return (code >= 1 && code <= 68) || (code >= 70 && code <= 75) || code == 77 ||
            (code >= 80 && code <= 109) || (code >= 110 && code <= 121) ||
-           (code >= 130 && code <= 141);
+           (code >= 130 && code <= 143);
   };
   for (uint16_t code = 1; code <= 1100; ++code) {
     SCOPED_TRACE(code);
