@@ -539,5 +539,30 @@ TEST(InvoicesTest, TheInvoiceWindowLeavesNothingOfItsSeriesListAndNamesItsKeys) 
   EXPECT_EQ(shop.Screens().find("F10 delete"), std::string::npos);
 }
 
+// The invoicing run asked to confirm each note line shows the line in its report window: the
+// item and its description whole (the description lost its first letter under a blank of the
+// document's picture).
+TEST(InvoicesTest, TheRunsConfirmationShowsTheNoteLineWhole) {
+  Demo shop("billing", kBilling, "/INPUT:GASETUP.INP");
+  shop.Write("run.txt", "AcceptRun GAINVRUN;1,1,-1,-1\r\n,A,03-31-26,03-01-26,03-31-26,1,\r\n");
+  shop.Write("keys.txt", "wait:10\n");
+  const ProgramResult r =
+      shop.Run(kBilling, {"/INPUT:run.txt"},
+               {{"ORVENDAL_KEYS", "keys.txt"}, {"ORVENDAL_SCREENS", "screens.txt"}});
+  (void)r;  // the run was left at its first question
+  const std::string row = RowWith(shop.Read("screens.txt"), "Item: ");
+  std::istringstream words(row.substr(row.find("Item: ") + 6));
+  std::string item;
+  words >> item;
+  std::string description;
+  for (const auto& n :
+       ReadRecordFields(shop, "gadnote", "8,4,8,6,10,40,10,12,5,2,12,1,8,1", "1:8+9:4")) {
+    if (n[4] == item) description = n[5];
+  }
+  ASSERT_FALSE(description.empty()) << row;
+  EXPECT_NE(row.find(item + std::string(11 - item.size(), ' ') + description), std::string::npos)
+      << row;
+}
+
 }  // namespace
 }  // namespace orvendal::e2e
