@@ -74,11 +74,8 @@ class RecordFileFunctions final : public DataFileFunctions {
   Status FieldInfo(StrRef reference, FieldFacts* facts) override {
     FieldRef ref;
     if (!ParseFieldRef(reference, &ref).ok()) return kNothing;
-    StrAreaScope scope;
     *facts = FieldFacts{ref.file, ref.field, ref.def.type, ref.def.length,
-                        std::string(FieldCaption(ref.file, ref.field).view())};
-    // A caption becomes a form's label, a quoted text: without quotes of its own.
-    std::erase_if(facts->caption, [](char c) { return c == '\'' || c == '"'; });
+                        FieldCaptionLabel(ref.file, ref.field)};
     return kOk;
   }
 };

@@ -328,6 +328,13 @@ StrRef FieldCaption(uint8_t file, uint16_t field) {
   return caption.empty() ? name : caption;
 }
 
+std::string FieldCaptionLabel(uint8_t file, uint16_t field) {
+  StrAreaScope scope;
+  std::string label(FieldCaption(file, field).view());
+  std::erase_if(label, [](char c) { return c == '\'' || c == '"'; });
+  return label;
+}
+
 StrRef FileCaptionList() {
   const uint16_t mark = StrAreaMark();
   std::string list;

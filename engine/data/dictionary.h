@@ -149,6 +149,8 @@ StrRef FileCaption(uint8_t file);
 StrRef FieldCaption(uint8_t file, uint16_t field);
 // The comma list of the captions of every file, in file order (pushed).
 StrRef FileCaptionList();
+// A field's caption as a form's label, a quoted text: without quotes of its own.
+std::string FieldCaptionLabel(uint8_t file, uint16_t field);
 
 // 0 when the file is defined and the field is 1..field count or kAnyField; otherwise 168,
 // reported with "(File:%s, Field:%s)".

@@ -89,15 +89,6 @@ void Refuse(uint16_t message, const std::string& detail) {
   (void)ShowStatus(ReportStatus(kBadUserData, text));
 }
 
-// The label of an input of a form for a field: its caption, without the quotes that would end
-// the label's text.
-std::string FieldLabel(uint8_t file, uint16_t field) {
-  StrAreaScope scope;
-  std::string caption = Text(FieldCaption(file, field));
-  std::erase_if(caption, [](char c) { return c == '\'' || c == '"'; });
-  return caption;
-}
-
 // Picks an entry of a comma list in the selection window: its number, 0 when the user stops.
 uint16_t Pick(StrRef title, StrRef entries) {
   // A popup with no other window open (a task of a script) is no request to quit when it closes.
@@ -142,7 +133,7 @@ Status BoundLetters(uint8_t file, StrRef item, std::string* letters) {
   std::string form;
   const uint16_t shown = std::min<uint16_t>(FieldCount(file), kLimitFieldsShown);
   for (uint16_t f = 1; f <= shown; ++f) {
-    form += (f > 1 ? ",'" : "'") + FieldLabel(file, f) + ":':'A1'";
+    form += (f > 1 ? ",'" : "'") + FieldCaptionLabel(file, f) + ":':'A1'";
   }
   const AcceptResult result = AcceptForm(Message(kMsgLimitFields), StrView(form));
   if (!result.status.ok()) return result.status;
@@ -156,7 +147,7 @@ Status BoundLetters(uint8_t file, StrRef item, std::string* letters) {
 Status ChooseFields(uint8_t file, std::string* structure) {
   std::string form;
   for (uint16_t f = 1; f <= FieldCount(file); ++f) {
-    form += (f > 1 ? ",'" : "'") + FieldLabel(file, f) + ":':'N1'::'1'";
+    form += (f > 1 ? ",'" : "'") + FieldCaptionLabel(file, f) + ":':'N1'::'1'";
   }
   const AcceptResult result = AcceptForm(Message(kMsgFieldsToTake), StrView(form));
   if (!result.status.ok()) return result.status;
@@ -438,7 +429,7 @@ BoundsFields BoundsForm(uint8_t file, StrRef letters) {
     // A text field's value keeps its trailing blanks: it is compared without them, so that a
     // To bound or a selection takes the record that holds just what was typed.
     const std::string field = def.type == 'A' ? "FN$TRIM(" + Text(name) + "{})" : Text(name) + "{}";
-    const std::string caption = FieldLabel(file, f);
+    const std::string caption = FieldCaptionLabel(file, f);
     const auto input = [&](StrRef label, StrRef comparison) {
       const StrRef text =
           StrFormat(512, StrLit("'%s%s:':'%s%s':%s%s"),
