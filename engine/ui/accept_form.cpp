@@ -30,10 +30,21 @@ constexpr uint16_t kDiagKeptValues = 7;
 constexpr uint16_t kAnswerClose = 24;  // 16 + 8: handled, close the window
 constexpr uint16_t kAnswerClosed = 4;  // a close request went through
 constexpr uint16_t kMinColumns = 25;
+constexpr int32_t kTitleMargin = 4;       // the blanks and border cells beside a title in its frame
 constexpr uint16_t kScrStatWrapped = 16;  // _SCRSTAT: the navigation wrapped round a range
 constexpr std::string_view kScreenBack = "SCRBACK=";
 
 OutputLineWriter g_output_writer = nullptr;
+
+// The widest client area a dialog has: the screen's width less what its frame takes, so that a
+// form of long fields (a path of 255 characters) cuts them to fit and never reaches past the
+// screen's edge.
+uint16_t DialogColumns(const ScreenExtent& screen) {
+  const Insets frame = CurrentWindowHost().FrameInsets(KindFrame(kKindDialog), false);
+  const int32_t cell = std::max(CurrentCellSize().width, 1);
+  const int32_t taken = (frame.left + frame.right + cell - 1) / cell;
+  return static_cast<uint16_t>(std::max<int32_t>(kMinColumns, screen.columns - taken));
+}
 
 // The hook slot CompleteThroughHook calls.
 uint16_t g_hook_slot = 0;
@@ -378,9 +389,9 @@ AcceptResult AcceptForm(StrRef title, StrRef spec, Status (*handler)(WinHandle, 
   const int16_t saved_field = SysWord(kSysCurEdFld);
   // Alone on the screen (a task of a script), the dialog's close is no request to quit.
   const bool alone = StackCount() == 0 && !WinQuitRequested();
-  const ScreenExtent screen = DefaultScreen();
-  // Built on the whole screen's width; the window is fitted to its fields afterwards.
-  SetExtentOverride(ScreenExtent{screen.columns, 1, 2, 1, 2, 0});
+  // Built on the widest a dialog can be; the window is fitted to its fields afterwards.
+  const uint16_t widest = DialogColumns(DefaultScreen());
+  SetExtentOverride(ScreenExtent{widest, 1, 2, 1, 2, 0});
   Status status = kOk;
   const WinHandle window = WinOpen({.kind = kKindDialog, .title = title}, &status);
   if (window == kNoWindow) {
@@ -403,7 +414,9 @@ AcceptResult AcceptForm(StrRef title, StrRef spec, Status (*handler)(WinHandle, 
     columns = std::max(columns, f.column + f.width + 1);
     rows = std::max(rows, f.row + 1);  // the origin row above the first
   }
-  columns = std::min<int32_t>(columns, screen.columns);
+  // Wide enough for its title whole (the frame shows it between two blanks).
+  columns = std::max<int32_t>(columns, static_cast<int32_t>(title.len) + kTitleMargin);
+  columns = std::min<int32_t>(columns, widest);
   SetExtentOverride(
       ScreenExtent{static_cast<uint16_t>(columns), static_cast<uint16_t>(rows), 2, 1, 2, 0});
   const std::string size = ScreenOption("SCREENSIZE$");

@@ -321,8 +321,8 @@ Status SearchTyped(Mant& m) {
   return kOk;
 }
 
-// Fields Selection: a form of the key fields' condition targets; the first record of the
-// condition is loaded.
+// The search form (F6): a form of the key fields' condition targets, labelled by the fields'
+// captions; the first record of the condition is loaded.
 Status SearchByFields(Mant& m) {
   // One field per field of the index, of its type and length; a text field is compared without
   // the blanks that pad it in the record.
@@ -334,7 +334,7 @@ Status SearchByFields(Mant& m) {
     DataFileFunctions::FieldFacts facts;
     if (!CurrentDataFileFunctions().FieldInfo(StrView(reference), &facts).ok()) continue;
     const bool text = std::string_view("ABCDF").find(facts.type) != std::string_view::npos;
-    fields += (fields.empty() ? "" : ",") + std::string("'") + name + ":':'" +
+    fields += (fields.empty() ? "" : ",") + std::string("'") + facts.caption + ":':'" +
               std::string(1, facts.type) + std::to_string(facts.length) +
               "':" + (text ? "FN$TRIM(" + reference + ")" : reference) + "==";
   }

@@ -21,6 +21,7 @@ namespace engine {
 namespace {
 
 constexpr uint16_t kCancelMessage = 20;
+constexpr uint16_t kTitleMessage = 143;  // "Report"
 constexpr int32_t kButtonGap = 1;
 
 struct ReportView {
@@ -101,7 +102,12 @@ uint16_t ReportWindowShow(std::string_view text, std::string_view title) {
   SetExtentOverride(
       ScreenExtent{static_cast<uint16_t>(columns), static_cast<uint16_t>(rows + 2), 0, 0, 0, 0});
   ReportView view;
-  view.window = WinOpen({.kind = kKindPopup, .title = StrView(title), .proc = ReportWindowProc});
+  {
+    StrAreaScope scope;
+    view.window = WinOpen({.kind = kKindPopup,
+                           .title = title.empty() ? Message(kTitleMessage) : StrView(title),
+                           .proc = ReportWindowProc});
+  }
   WinHandle list = kNoWindow;
   if (view.window != kNoWindow) {
     const CellSize cell = CurrentCellSize();

@@ -37,12 +37,12 @@ using engine::StrRef;
 
 namespace {
 
-constexpr StrRef kGeneratorTitle = engine::StrLit("Payments");
+constexpr StrRef kGeneratorTitle = engine::StrLit("Payment schedule");
 constexpr StrRef kGeneratorFields = engine::StrLit(
-    "'1st Date:':'D8':IDATE$:IDATE$,'Pays#:':'N2':VNE:VNE,'Days Range:':'N2':VCD:VCD,"
-    "'Mounths Range:':'N2':VCM:VCM");
-constexpr StrRef kGridFields = engine::StrLit("'Pay Date':'D8','Amount':'29'");
-constexpr StrRef kCountRule = engine::StrLit("Pays#: 1 to 36");
+    "'First due date:':'D8':IDATE$:IDATE$,'Instalments:':'N2':VNE:VNE,"
+    "'Days between:':'N2':VCD:VCD,'Months between:':'N2':VCM:VCM");
+constexpr StrRef kGridFields = engine::StrLit("'Due date':'D8','Amount':'29'");
+constexpr StrRef kCountRule = engine::StrLit("Instalments: 1 to 36");
 constexpr int kAmountDecimals = 2;
 constexpr uint16_t kDocumentItem = 9;
 constexpr uint16_t kAfterItem = 8;

@@ -357,7 +357,8 @@ TEST(DocumentsTest, TheDocumentTypeIsChosenFromItsList) {
     const size_t next = screens.find("--- screen", at + 1);
     const std::string screen = screens.substr(at, next - at);
     const size_t field = screen.find("Series: ");
-    if (screen.find("Type of Document") != std::string::npos && field != std::string::npos) {
+    if (screen.find("Up/Down: choose one of those offered") != std::string::npos &&
+        field != std::string::npos) {
       series.push_back(screen.substr(field + 8, 2));
     }
     at = next;
@@ -365,7 +366,7 @@ TEST(DocumentsTest, TheDocumentTypeIsChosenFromItsList) {
   // Up on an empty field takes the last type; Down stops at the last.
   EXPECT_EQ(series, (std::vector<std::string>{"__", "R_", "R_", "R_", "R_"})) << screens;
   const std::string last = shop.LastScreen();
-  EXPECT_EQ(last.find("Type of Document"), std::string::npos) << last;
+  EXPECT_EQ(last.find("choose one of those offered"), std::string::npos) << last;
   EXPECT_NE(last.find("Series: R"), std::string::npos) << last;
 }
 

@@ -200,6 +200,26 @@ inline std::string Tool(const std::string& program, std::vector<std::string> arg
   return r.out;
 }
 
+// The rows of dumped screens (ORVENDAL_SCREENS) that a window reaches past the screen's right
+// edge: a frame or an input cut at the 80th column, where a window that fits ends in its corner
+// or side ('+', '|'), never in a run of '-' or '_'.
+inline std::vector<std::string> RowsCutAtTheEdge(const std::string& screens) {
+  std::vector<std::string> cut;
+  std::istringstream lines(screens);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // The 80th character (code point) of the row.
+    size_t column = 0;
+    char last = ' ';
+    for (const char c : line) {
+      if ((static_cast<unsigned char>(c) & 0xC0) == 0x80) continue;
+      if (++column == 80) last = c;
+    }
+    if (column >= 80 && (last == '-' || last == '_')) cut.push_back(line);
+  }
+  return cut;
+}
+
 // The ledger's journal as the independent reader finds it on disk, in key order: date, entry,
 // line, type, debit account, credit account, amount, concept, document, checked.
 inline std::vector<std::vector<std::string>> JournalOnDisk(const AppFolder& books) {
@@ -238,5 +258,44 @@ inline int64_t CentsOf(const std::string& text) {
   }
   return digits.empty() ? 0 : std::llround(std::stod(digits) * 100);
 }
+
+// A program's demo, set up in work/ from its readable sources as the build sets it up.
+class Demo : public AppFolder {
+ public:
+  Demo(const std::string& program, const std::string& binary, const std::string& setup)
+      : AppFolder(""), binary_(binary) {
+    const std::filesystem::path source(ORVENDAL_SOURCE_DIR);
+    std::filesystem::copy(source / program / "app", apps(),
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::copy(source / program / "demo", work(),
+                          std::filesystem::copy_options::recursive);
+    const ProgramResult r = Run(binary_, {setup});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+  }
+  // A task run as its menu option runs it, answered by the keys; its screens in Screens().
+  ProgramResult Task(const std::string& task, const std::string& keys) const {
+    Write("keys.txt", keys);
+    std::filesystem::remove(std::filesystem::path(work()) / "screens.txt");
+    const ProgramResult r =
+        Run(binary_, {"/RUN:'" + task + "'"},
+            {{"ORVENDAL_KEYS", "keys.txt"}, {"ORVENDAL_SCREENS", "screens.txt"}});
+    EXPECT_EQ(r.exit_code, 0) << task << ": " << r.err;
+    EXPECT_EQ(r.err.find("Error"), std::string::npos) << task << ": " << r.err;
+    return r;
+  }
+  std::string Screens() const { return Has("screens.txt") ? Read("screens.txt") : ""; }
+  // The report records of a definition file sent to files (as the device chosen for them).
+  void Devices(const std::string& reports, const std::map<int, std::string>& devices) const {
+    std::string definition = ReadApp(reports);
+    for (const auto& [record, device] : devices) {
+      const std::string n = " " + std::to_string(record);
+      definition += n + " DEVICE$='" + device + " /LP:66'\r\n" + n + " PROG_MODE$='NONE'\r\n";
+    }
+    WriteApp(reports, definition);
+  }
+
+ private:
+  std::string binary_;
+};
 
 }  // namespace orvendal::e2e

@@ -43,7 +43,7 @@ TEST(HelpTest, TheHelpPagesReadInTheReportWindowInTheUsersLanguage) {
   ProgramResult r = app.Help("Help");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   std::string screens = app.Read("screens.txt");
-  EXPECT_NE(screens.find("+- Help -"), std::string::npos) << screens;
+  EXPECT_NE(screens.find("+- Help Pages -"), std::string::npos) << screens;
   EXPECT_NE(screens.find("Orvendal Billing - Help"), std::string::npos) << screens;
   EXPECT_NE(screens.find("- Delivery notes:"), std::string::npos) << screens;
   EXPECT_EQ(screens.find("<p>"), std::string::npos) << screens;  // the text, not the markup

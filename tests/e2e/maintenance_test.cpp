@@ -200,14 +200,14 @@ TEST(MaintenanceTest, VoidModeTakesBitsOutOfEveryCommand) {
   }
 }
 
-// Fields Selection (F6) asks for the fields of the index in use and loads the first record that
-// has the values given: by name in index 2.
+// The search (F6) asks for the fields of the index in use and loads the first record that has
+// the values given: by name in index 2.
 TEST(MaintenanceTest, FieldsSelectionFindsByTheIndexInUse) {
   AccountsApp app;
   const ProgramResult r = app.Maintain({"click:3101", "F6", "text:Bank", "Enter"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   const std::string screens = app.Read("screens.txt");
-  EXPECT_NE(screens.find("+- Fields Selection -"), std::string::npos) << screens;
+  EXPECT_NE(screens.find("+- Find a record by -"), std::string::npos) << screens;
   EXPECT_NE(screens.find("NAME:"), std::string::npos) << screens;
   const size_t last = screens.rfind("--- screen");
   EXPECT_NE(screens.find("Code: 5720", last), std::string::npos) << screens.substr(last);

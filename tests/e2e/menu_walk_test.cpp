@@ -1,6 +1,7 @@
 // Every option of both bundled menus, chosen as a user would: with nothing typed afterwards (each
 // window it opens is closed again), and on the demo's books with what a user types into it. None
-// may end in an unavailable task, an internal error, an error box or a crash.
+// may end in an unavailable task, an internal error, an error box or a crash, nor show a window
+// that reaches past the screen's edge.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -48,12 +49,20 @@ TEST(MenuWalkTest, EveryOptionOfBothMenusRunsWithoutAnErrorOrACrash) {
     for (const auto& [caption, task] : options) {
       SCOPED_TRACE(std::string(p.fixture) + ": " + caption + " (" + task + ")");
       ASSERT_EQ(task.find('\''), std::string::npos);
+      app.Write("screens.txt", "");
       const ProgramResult r =
-          app.Run(p.program, {"/RUN:'" + task + "'"}, {{"ORVENDAL_KEYS", "keys.txt"}});
+          app.Run(p.program, {"/RUN:'" + task + "'"},
+                  {{"ORVENDAL_KEYS", "keys.txt"}, {"ORVENDAL_SCREENS", "screens.txt"}});
       EXPECT_EQ(r.exit_code, 0) << r.err;
+      // Nothing the option shows reaches past the screen's edge.
+      for (const std::string& row : RowsCutAtTheEdge(app.Read("screens.txt"))) {
+        ADD_FAILURE() << "cut: " << row;
+      }
       EXPECT_EQ(r.err.find("FEATUREREMOVED"), std::string::npos) << r.err;
       EXPECT_EQ(r.err.find("Error"), std::string::npos) << r.err;
       EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+      // A window closed asks in words what it means (it asked a bare "Cancel").
+      EXPECT_EQ(r.err.find(": Cancel ["), std::string::npos) << r.err;
     }
   }
 }

@@ -338,7 +338,8 @@ TEST(PrintDocumentsTest, ATextFileIsShownInTheReportWindowWithoutAViewer) {
       {{"ORVENDAL_KEYS", "keys.txt"}, {"ORVENDAL_SCREENS", "screens.txt"}, {"DISPLAY", ""}});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   const std::string screens = app.Read("screens.txt");
-  EXPECT_NE(screens.find("+- Report -"), std::string::npos) << screens;
+  // Titled by the file's name.
+  EXPECT_NE(screens.find("+- notes.txt -"), std::string::npos) << screens;
   EXPECT_NE(screens.find("second line"), std::string::npos) << screens;
   EXPECT_EQ(app.Read("status.txt"), "");
 }

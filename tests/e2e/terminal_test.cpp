@@ -85,7 +85,8 @@ TEST_F(TerminalTest, BothProgramsShowOnATerminalWhatTheHeadlessHostDumps) {
         {{"Escape"}, "Index search", ""},
         {{"Escape"}, "", std::string("+- ") + c.option + " -"},
         {{"F10", "T", "Enter"}, "Reorganise files", ""},
-        {{"Enter"}, "Table Selection", ""},
+        // The data files by their captions.
+        {{"Enter"}, "Choose a data file", ""},
         // The first table is picked and its reorganisation cancelled at once.
         {{"Enter", "Escape"}, "User Canceled", ""},
         {{"Enter"}, "", "User Canceled"},
@@ -174,10 +175,11 @@ TEST_F(TerminalTest, MouseClicksOpenMenusChooseItemsPickEntriesAndAnswerBoxes) {
   screen = terminal.Do({{}, "Reorganise files", ""});
   EXPECT_NE(screen.find("[Tools]"), std::string::npos) << screen;
   click("Reorganise files");
-  screen = terminal.Do({{}, "Table Selection", "Reorganise files"});
-  // A double click on the first table picks it; its reorganisation runs to the end.
-  click("cocompany", 2);
-  screen = terminal.Do({{}, "Process Completed Succesfully", "Table Selection"});
+  screen = terminal.Do({{}, "Choose a data file", "Reorganise files"});
+  // A double click on the first data file (by its caption) picks it; its reorganisation runs to
+  // the end.
+  click(">Company", 2);
+  screen = terminal.Do({{}, "Process Completed Succesfully", "Choose a data file"});
   click("<OK>");
   screen = terminal.Do({{}, "", "Process Completed"});
   EXPECT_EQ(app.folder().Read(app.data_file()), app.records());
@@ -515,8 +517,11 @@ TEST_F(TerminalTest, AReportIsReadOnTheScreen) {
   TmuxSession& tmux = terminal.tmux();
   ASSERT_TRUE(terminal.Start(app.folder(), kBilling)) << tmux.error();
   terminal.Do({{"F10", "Right", "Right", "Enter"}, "Customer list", ""});
-  terminal.Do({{"Enter"}, "Device Selection", ""});
-  terminal.Do({{"Enter"}, "Lines:", ""});  // the screen, then its settings
+  // The devices offered in words, the screen first; then its settings.
+  const std::string devices = terminal.Do({{"Enter"}, "+- Print to -", ""});
+  EXPECT_NE(devices.find(">The screen"), std::string::npos) << devices;
+  EXPECT_NE(devices.find("A PDF file"), std::string::npos) << devices;
+  terminal.Do({{"Enter"}, "Lines a page:", ""});
   const std::string shown = terminal.Do({{"Enter", "Enter", "Enter"}, "+- Report -", ""});
   EXPECT_NE(shown.find("C00001 Ferreteria Norte"), std::string::npos) << shown;
   EXPECT_NE(shown.find("Esc: close"), std::string::npos) << shown;

@@ -25,43 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A program's demo, set up in work/ from its readable sources as the build sets it up.
-class Demo : public AppFolder {
- public:
-  Demo(const std::string& program, const std::string& binary, const std::string& setup)
-      : AppFolder(""), binary_(binary) {
-    const fs::path source(ORVENDAL_SOURCE_DIR);
-    fs::copy(source / program / "app", apps(), fs::copy_options::recursive);
-    fs::copy(source / program / "demo", work(), fs::copy_options::recursive);
-    const ProgramResult r = Run(binary_, {setup});
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-  }
-  // A task run as its menu option runs it, answered by the keys; its screens in Screens().
-  ProgramResult Task(const std::string& task, const std::string& keys) const {
-    Write("keys.txt", keys);
-    fs::remove(fs::path(work()) / "screens.txt");
-    const ProgramResult r =
-        Run(binary_, {"/RUN:'" + task + "'"},
-            {{"ORVENDAL_KEYS", "keys.txt"}, {"ORVENDAL_SCREENS", "screens.txt"}});
-    EXPECT_EQ(r.exit_code, 0) << task << ": " << r.err;
-    EXPECT_EQ(r.err.find("Error"), std::string::npos) << task << ": " << r.err;
-    return r;
-  }
-  std::string Screens() const { return Has("screens.txt") ? Read("screens.txt") : ""; }
-  // The report records of a definition file sent to files (as the device chosen for them).
-  void Devices(const std::string& reports, const std::map<int, std::string>& devices) const {
-    std::string definition = ReadApp(reports);
-    for (const auto& [record, device] : devices) {
-      const std::string n = " " + std::to_string(record);
-      definition += n + " DEVICE$='" + device + " /LP:66'\r\n" + n + " PROG_MODE$='NONE'\r\n";
-    }
-    WriteApp(reports, definition);
-  }
-
- private:
-  std::string binary_;
-};
-
 // The text of a PDF that qpdf finds sound, laid out.
 std::string PdfText(const std::string& pdf) {
   EXPECT_NE(Tool("/usr/bin/qpdf", {"--check", pdf}).find("No syntax or stream encoding errors"),
@@ -286,8 +249,13 @@ TEST(UserDayTest, ABillingDay) {
       << invoice;  // the company's own address
   EXPECT_EQ(LineAmounts(invoice, "TOTAL EUR"), (std::vector<int64_t>{72358})) << invoice;
 
-  // Tools, Export customers (CSV): customers.csv holds the new customer as typed.
-  shop.Task("PrcExec GACUSTCSV.PRC", "");
+  // Tools, Export customers (CSV): customers.csv holds the new customer as typed, and the
+  // export says so.
+  const ProgramResult exported = shop.Task("PrcExec GACUSTCSV.PRC", "");
+  EXPECT_NE(exported.err.find("Customers: " + std::to_string(Customers(shop).size()) +
+                              " records written to customers.csv"),
+            std::string::npos)
+      << exported.err;
   const std::string csv = shop.Read("customers.csv");
   EXPECT_NE(csv.find("\"C00013\",\"Riegos Burjassot S.L.\",\"B46000139\""), std::string::npos)
       << csv;
@@ -310,7 +278,8 @@ void Type(TmuxSession& tmux, const std::vector<std::string>& texts) {
 // Chooses PDF in the device selection on the screen, not viewed, named `file` in the save dialog
 // of PDF files.
 void PrintToPdf(Terminal& terminal, const AppFolder& app, const std::string& file) {
-  terminal.Do({{"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Enter"}, "View:", ""});
+  terminal.Do({{"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Enter"}, "View it when done",
+               ""});
   terminal.Do({{"Enter", "Enter", "Enter", "N", "Enter"}, "PDF Files (*.PDF)", ""});
   terminal.tmux().Keys({"C-u"});
   terminal.tmux().Literal(file);
@@ -367,7 +336,7 @@ TEST(UserDayTest, ALedgerDayOnATerminal) {
   terminal.Do({{"Down", "Down", "Enter"}, "From:", ""});
   Type(tmux, {"01-01-26"});
   tmux.Literal("12-31-26");
-  terminal.Do({{"Enter"}, "Device Selection", ""});
+  terminal.Do({{"Enter"}, "Print to", ""});
   PrintToPdf(terminal, books, "trial.pdf");
   // Tools, Backup copy, into the folder offered (Backups in the data folder).
   terminal.Do({{"F10", "T", "Enter"}, "Backup copy", ""});
@@ -434,11 +403,15 @@ TEST(UserDayTest, ABillingDayOnATerminal) {
   terminal.Do({{"Down", "Down", "Down", "Down", "Enter"}, "Number:", ""});
   Type(tmux, {number});
   tmux.Literal("A");
-  terminal.Do({{"Enter"}, "Device Selection", ""});
+  terminal.Do({{"Enter"}, "Print to", ""});
   PrintToPdf(terminal, shop, "invoice.pdf");
-  // Tools, Export customers (CSV).
+  // Tools, Export customers (CSV): it says what it wrote.
   terminal.Do({{"F10", "T", "Enter"}, "Export customers", ""});
-  terminal.Do({{"Down", "Down", "Down", "Down", "Enter"}, "F10 or Alt", "Export customers"});
+  terminal.Do(
+      {{"Down", "Down", "Down", "Down", "Enter"},
+       "Customers: " + std::to_string(Customers(shop).size()) + " records written to customers.csv",
+       "Export customers"});
+  terminal.Do({{"Enter"}, "F10 or Alt", "records written"});
   CloseProgram(terminal);
 
   EXPECT_NE(PdfText(shop.work() + "/invoice.pdf").find("Customer: C00013 Riegos Burjassot S.L."),
