@@ -202,6 +202,8 @@ StrRef ParseInput(char type, StrRef typed, int32_t width) {
   StrRef value;
   if (type == 'B' || type == 'C') {
     value = DigitText(typed, type == 'C');
+  } else if (type == 'F' && StrTrim(typed, kTrimBoth).empty()) {
+    value = StrLit("");  // a date that may be left empty: nothing typed stores nothing, not today
   } else if (type == 'D' || type == 'F') {
     value = ParseDate(typed);
   } else if (TypeIsNumber(type)) {

@@ -118,6 +118,8 @@ TEST_F(FieldTypesTest, TypedInputs) {
       {"EN", 'D', "01/31/24", 8, "20240131"},
       {"EN", 'D', "310124", 6, "240131"},
       {"EN", 'D', "02/30/24", 8, "        "},
+      {"EN", 'F', "01/31/24", 8, "20240131"},
+      {"EN", 'F', "  ", 8, "        "},  // left empty; a D field takes today instead
       {"EN", '2', "12.5", 6, " 12.50"},
       {"EN", '2', "1,234.50", 8, " 1234.50"},  // thousands separators are skipped
       {"EN", '2', "1,234.5", -1, "1234.5"},
