@@ -448,8 +448,14 @@ Status InvoicingRun() {
     (void)EnterStage(kEnd);
     // A run that went through says what it made, on the screen and in the log; one that failed
     // is shown by its caller, after the invoices it made were kept.
-    if (status.ok() || status == engine::kEndOfFile) {
-      const std::string summary = Summary(run.made);
+    // A run the user stopped says so, and what it made before.
+    const bool stopped = status == engine::kUserCanceled;
+    if (status.ok() || status == engine::kEndOfFile || stopped) {
+      const std::string summary =
+          stopped ? "Stopped at your request. " +
+                        (run.made.invoices.empty() ? std::string("No invoice made.")
+                                                   : Summary(run.made))
+                  : Summary(run.made);
       (void)engine::WriteReport(engine::StrView("Invoicing run: " + summary), engine::StrLit(""));
       (void)engine::ShowMessage(engine::StrView(summary), engine::StrLit("Invoicing run"),
                                 engine::kBoxInformation);
@@ -461,7 +467,8 @@ Status InvoicingRun() {
   (void)EnterStage(0);
   (void)engine::SlotSet(engine::kGroupDiagnostics, engine::kDiagContextNames,
                         engine::StrView(contexts));
-  return status == engine::kEndOfFile ? Status(engine::kOk) : status;
+  return status == engine::kEndOfFile || status == engine::kUserCanceled ? Status(engine::kOk)
+                                                                         : status;
 }
 
 }  // namespace billing

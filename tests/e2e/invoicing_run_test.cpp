@@ -338,7 +338,10 @@ TEST(InvoicingRunTest, EachNoteIsConfirmedSkippedOrCancelled) {
     app.Notes(kQuarter);
     // C1 confirmed whole, then Cancel on the first note of C2.
     const ProgramResult r = app.Invoice(Form(41, 1), {"click:3002", "click:3002", "click:3000"});
-    EXPECT_NE(r.err.find("User Canceled"), std::string::npos) << r.err;
+    // Said as a stop the user asked for, with what was made before it.
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find("Stopped at your request. 1 invoice made: A 41."), std::string::npos)
+        << r.err;
     const auto invoices = CheckWholeInvoices(app);
     ASSERT_EQ(invoices.size(), 1u) << r.err;
     EXPECT_EQ(invoices.count("41A"), 1u);
