@@ -48,6 +48,9 @@ int main(int argc, char** argv) {
       std::filesystem::temp_directory_path() / ("record_file_bench_" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   const std::string folder_text = folder.string();
+  // What the engine logs (an index rebuilt) goes to the folder the bench runs in: its own, which it
+  // removes at the end, never the caller's.
+  std::filesystem::current_path(folder);
 
   Check("file", engine::DefineFile(1, engine::StrLit("bench"), StrView(folder_text)));
   Check("field", engine::DefineField(engine::StrLit("CODE"), bench::kCodeLength, 'A'));
@@ -124,6 +127,7 @@ int main(int argc, char** argv) {
   Check("data stop", engine::DataStop());
   engine::LangStop();
   if (engine::MemoryStop() != 0) Fail("memory stop", engine::kMemoryLeaks);
+  std::filesystem::current_path(folder.parent_path());
   std::filesystem::remove_all(folder);
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "engine/shell/application.h"
 #include "engine/shell/engine_start.h"
 #include "engine/shell/shell_tasks.h"
+#include "modules/id_checks/id_checks.h"
 #include "modules/payments/payment_schedule.h"
 
 namespace billing {
@@ -33,13 +34,15 @@ Status RegisterModule() {
   engine::RegisterStandardHooks();
   RegisterInvoiceHooks();
   engine::SetAppCatalogue(kCatalogue);
-  // The engine's function first, then the invoicing functions in their documented order.
+  // The engine's function first, then the invoicing functions in their documented order, then
+  // the modules' (payment dates, the tax id and IBAN checks).
   Status status = engine::RegisterStatMove();
   if (status.ok()) status = RegisterAmountWords();
   if (status.ok()) status = RegisterVatFunctions();
   if (status.ok()) status = RegisterCounters();
   if (status.ok()) status = RegisterDocumentFunctions();
   if (status.ok()) status = payments::RegisterPayments();
+  if (status.ok()) status = id_checks::RegisterIdChecks();
   return status;
 }
 

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "billing/invoicing_stages.h"
+#include "engine/core/diagnostics.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/list_string.h"
+#include "engine/core/message_box.h"
 #include "engine/core/string_area.h"
 #include "engine/core/string_slots.h"
 #include "engine/core/system_words.h"
@@ -22,6 +24,8 @@
 #include "engine/data/scans.h"
 #include "engine/lang/definitions.h"
 #include "engine/lang/expression.h"
+#include "engine/lang/masks.h"
+#include "engine/lang/number.h"
 #include "engine/output/device_text.h"
 #include "engine/output/print_document.h"
 #include "engine/ui/forms.h"
@@ -51,7 +55,16 @@ constexpr uint16_t kKeyOfNotes = 1;
 constexpr uint16_t kKeyOfRange = 2;
 enum Choice : int16_t { kCancel = 0, kSkip = 1, kConfirm = 2 };
 
+// What the run made, for its closing summary: each invoice's number and series as shown, and
+// the sum of their totals (when the settings name the invoice file's total field).
+struct Made {
+  std::vector<std::string> invoices;
+  int64_t total = 0;
+  bool totalled = false;
+};
+
 struct Run {
+  Made made;
   uint8_t source = 0;
   uint8_t invoice = 0;
   std::string from;  // key-2 range of the source records
@@ -241,9 +254,35 @@ Status WriteLines(const Run& run, const std::string& note_condition, const std::
   return status;
 }
 
+// Notes the invoice just completed (the invoice file's current record is its footer).
+void NoteMade(Run& run) {
+  engine::StrAreaScope scope;
+  std::string shown;
+  for (const uint16_t item : {kSeriesField, kNumberField}) {
+    const std::string name = Setting(item);
+    const uint16_t field =
+        name.empty() ? 0 : engine::FieldByName(run.invoice, engine::StrView(name));
+    if (field == 0) continue;
+    const std::string value(engine::TrimBlanks(Text(engine::FieldGet(run.invoice, field))));
+    if (!shown.empty() && !value.empty()) shown += ' ';
+    shown += value;
+  }
+  run.made.invoices.push_back(shown);
+  const std::string total_name = Setting(kTotalField);
+  const uint16_t total =
+      total_name.empty() ? 0 : engine::FieldByName(run.invoice, engine::StrView(total_name));
+  if (total == 0) return;
+  int64_t value = 0;
+  const std::string text(engine::TrimBlanks(Text(engine::FieldGet(run.invoice, total))));
+  if (!text.empty() && engine::NumberFromText(engine::StrView(text), &value).ok()) {
+    run.made.total += value;
+    run.made.totalled = true;
+  }
+}
+
 // One invoice of the group: its notes, number, lines and completion, in one transaction that
 // also holds the invoice file's lock from the search for its number to its last record.
-Status Invoice(const Run& run, const std::string& group_condition, const std::string& split) {
+Status Invoice(Run& run, const std::string& group_condition, const std::string& split) {
   Status status = EnterStage(kDelNotes);
   if (!status.ok()) return status;
   engine::StrAreaScope scope;
@@ -267,6 +306,7 @@ Status Invoice(const Run& run, const std::string& group_condition, const std::st
     engine::SysWordSet(engine::kSysCurFil, run.invoice);
     if (status.ok() && lines > 0) status = CompleteInvoice(run.invoice);
     status = status.ok() ? engine::TransactionCommit() : engine::TransactionRollBack(status);
+    if (status.ok() && lines > 0) NoteMade(run);
   } else {
     engine::RecListFree(run.source);
   }
@@ -275,7 +315,7 @@ Status Invoice(const Run& run, const std::string& group_condition, const std::st
 
 // A customer's group: its invoice conditions (a record that no condition collected so far
 // covers brings CUSTOMER's RD_COND$ for it), then one invoice for each.
-Status Group(const Run& run, const std::string& value) {
+Status Group(Run& run, const std::string& value) {
   const std::string group_condition = JoinConditions(run.selection, Comparison(run, "==", value));
   Status status = EnterStage(kCustomer);
   if (!status.ok()) return status;
@@ -357,6 +397,25 @@ Status Groups(Run& run) {
   }
 }
 
+// What the run made, in one sentence: the count, the numbers and the total.
+std::string Summary(const Made& made) {
+  if (made.invoices.empty()) {
+    return "No invoice made: no delivery note of that range waits to be invoiced.";
+  }
+  std::string text = made.invoices.size() == 1 ? "1 invoice made: " + made.invoices.front()
+                                               : std::to_string(made.invoices.size()) +
+                                                     " invoices made: " + made.invoices.front() +
+                                                     " to " + made.invoices.back();
+  if (made.totalled) {
+    engine::StrAreaScope scope;
+    const StrRef amount = engine::FormatNumberByMask(engine::StrLit("###,###,###,##0.00"),
+                                                     engine::NumberToText(made.total), '.', ',');
+    if (!amount.IsStatus())
+      text += ", " + std::string(engine::TrimBlanks(amount.view())) + " in total";
+  }
+  return text + ".";
+}
+
 }  // namespace
 
 Status InvoicingRun() {
@@ -387,6 +446,20 @@ Status InvoicingRun() {
     if (shown) status = engine::ProgressOpen(engine::kProgressDefaultWidth, 0, false);
     if (status.ok()) status = Groups(run);
     (void)EnterStage(kEnd);
+    // A run that went through says what it made, on the screen and in the log; one that failed
+    // is shown by its caller, after the invoices it made were kept.
+    // A run the user stopped says so, and what it made before.
+    const bool stopped = status == engine::kUserCanceled;
+    if (status.ok() || status == engine::kEndOfFile || stopped) {
+      const std::string summary =
+          stopped ? "Stopped at your request. " +
+                        (run.made.invoices.empty() ? std::string("No invoice made.")
+                                                   : Summary(run.made))
+                  : Summary(run.made);
+      (void)engine::WriteReport(engine::StrView("Invoicing run: " + summary), engine::StrLit(""));
+      (void)engine::ShowMessage(engine::StrView(summary), engine::StrLit("Invoicing run"),
+                                engine::kBoxInformation);
+    }
     engine::ProgressClose();
     SetProgressShown(false);
     (void)engine::SlotPop(engine::kGroupInvoicingRun);
@@ -394,7 +467,8 @@ Status InvoicingRun() {
   (void)EnterStage(0);
   (void)engine::SlotSet(engine::kGroupDiagnostics, engine::kDiagContextNames,
                         engine::StrView(contexts));
-  return status == engine::kEndOfFile ? Status(engine::kOk) : status;
+  return status == engine::kEndOfFile || status == engine::kUserCanceled ? Status(engine::kOk)
+                                                                         : status;
 }
 
 }  // namespace billing

@@ -39,6 +39,9 @@ enum SettingItem : uint16_t {
   kNumberField = 8,
   kSeriesField = 9,
   kGroupField = 10,
+  // Beyond the stages' own settings: the invoice file's total field, which the run's closing
+  // summary adds up (optional).
+  kTotalField = 11,
 };
 
 // A payment loop that has not ended after this many payments is a runaway condition.

@@ -10,6 +10,7 @@
 #include "engine/data/record_file.h"
 #include "engine/data/record_keys.h"
 #include "engine/lang/dates.h"
+#include "engine/lang/expression.h"
 #include "engine/lang/number.h"
 #include "engine/ui/forms.h"
 
@@ -113,6 +114,25 @@ std::string ShiftYears(const std::string& date, int years) {
   return WriteDate(d);
 }
 
+std::string ShownDate(const std::string& date) {
+  if (!IsDateText(date)) return date;
+  engine::StrAreaScope scope;
+  const StrRef shown = engine::FormatDate(engine::StrView(date), engine::kDateLongYear);
+  return shown.IsStatus() ? date : std::string(engine::TrimBlanks(shown.view()));
+}
+
+std::string FiscalYearStart(const std::string& last) {
+  std::string start;
+  {
+    engine::StrAreaScope scope;
+    const StrRef value = engine::EvalText(engine::StrLit("FAPE$"));
+    if (!value.IsStatus()) start.assign(engine::TrimBlanks(value.view()));
+  }
+  if (!IsDateText(start)) return last.substr(0, 4) + "0101";
+  while (start > last) start = ShiftYears(start, -1);
+  return start;
+}
+
 std::string FormDate(uint16_t n) {
   engine::StrAreaScope scope;
   const StrRef value = engine::FormFieldText(n);
@@ -123,6 +143,18 @@ std::string FormDate(uint16_t n) {
 }
 
 // ---- Reading -----------------------------------------------------------------------------
+
+ChartAccount AccountInChart(const std::string& code) {
+  const FileVisit visit(kFileAccounts);
+  if (!visit.status().ok() || code.empty()) return ChartAccount::kMissing;
+  std::string key = code;
+  key.resize(std::max<size_t>(key.size(), CodeLength()), ' ');
+  engine::StrAreaScope scope;
+  if (engine::KeyFind(kFileAccounts, 1, engine::StrView(key), 0) != engine::kFound) {
+    return ChartAccount::kMissing;
+  }
+  return code.size() < CodeLength() ? ChartAccount::kGroup : ChartAccount::kPostable;
+}
 
 int64_t FieldNumber(uint8_t file, uint16_t field) {
   engine::StrAreaScope scope;

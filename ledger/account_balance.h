@@ -50,6 +50,12 @@ std::string EndOfMonth(const std::string& date);
 std::string NextDay(const std::string& date);
 std::string ShiftYears(const std::string& date, int years);
 bool IsDateText(const std::string& date);
+// A date YYYYMMDD as the user reads it (the long-year date of the language); as given when it is
+// no date.
+std::string ShownDate(const std::string& date);
+// The start of the fiscal year that holds `last`: FAPE$ moved back by whole years until it is
+// not after `last`; 1 January of last's year without a valid FAPE$.
+std::string FiscalYearStart(const std::string& last);
 // The date in field n of the form being confirmed as YYYYMMDD (a date typed with separators read
 // in the order the language writes it); empty when the form has no such field.
 std::string FormDate(uint16_t n);
@@ -59,6 +65,11 @@ std::string FormDate(uint16_t n);
 // answers false to stop. The first failure of 128 or more is the result.
 [[nodiscard]] engine::Status WalkKey(uint8_t file, uint16_t key, const std::string& from,
                                      const std::string& to, const std::function<bool()>& each);
+
+// What the chart of accounts holds under a code: an account a journal line may post to, nothing,
+// or a group of accounts (a code shorter than the accounts').
+enum class ChartAccount { kPostable, kMissing, kGroup };
+ChartAccount AccountInChart(const std::string& code);
 
 // A field's number value (0 when blank or unreadable).
 int64_t FieldNumber(uint8_t file, uint16_t field);

@@ -38,20 +38,6 @@ Status TextArg(FunctionCall& call, uint16_t n, std::string* out, bool raw = fals
   return engine::kOk;
 }
 
-// The start of the fiscal year that holds `last`: FAPE$ moved back by whole years until it is
-// not after `last`; 1 January of last's year without a valid FAPE$.
-std::string FiscalYearStart(const std::string& last) {
-  std::string start;
-  {
-    engine::StrAreaScope scope;
-    const StrRef value = engine::EvalText(engine::StrLit("FAPE$"));
-    if (!value.IsStatus()) start.assign(engine::TrimBlanks(value.view()));
-  }
-  if (!IsDateText(start)) return last.substr(0, 4) + "0101";
-  while (start > last) start = ShiftYears(start, -1);
-  return start;
-}
-
 // The lower and upper bound of the codes an account stands for: itself, or for a shorter code
 // every code it begins (filled with '0' and '9').
 void AccountBounds(const std::string& account, std::string* low, std::string* high) {

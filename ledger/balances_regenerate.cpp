@@ -224,7 +224,9 @@ uint16_t BalancesRegenerateHook(uint16_t action_class) {
     status = status.ok() ? engine::TransactionCommit() : engine::TransactionRollBack(status);
   }
   engine::ProgressClose();
-  if (status.IsError() || status == engine::kUserCanceled) return status.code();
+  if (status.IsError() || status == engine::kUserCanceled || status == engine::kBadUserData) {
+    return status.code();
+  }
   (void)engine::ShowStatus(engine::kOk);
   return engine::kOk;
 }

@@ -4,6 +4,7 @@
 // from a procedure alike.
 #include <string>
 
+#include "engine/core/error_latch.h"
 #include "engine/core/message_box.h"
 #include "engine/core/messages.h"
 #include "engine/core/string_area.h"
@@ -16,6 +17,7 @@
 #include "engine/lang/dates.h"
 #include "engine/lang/expression.h"
 #include "engine/ui/documents.h"
+#include "ledger/account_balance.h"
 #include "ledger/balance_functions.h"
 #include "ledger/entry_order.h"
 #include "ledger/ledger_catalogue.h"
@@ -103,6 +105,12 @@ Status LookUp(const JournalKey& layout, const std::string& date) {
   Status status = SetVariable("_LENT#=" + std::to_string(entry));
   if (status.ok()) status = SetVariable("_LDAT$='" + date + "'");
   return status;
+}
+
+std::string DayBefore(const std::string& date) {
+  engine::StrAreaScope scope;
+  const StrRef day = engine::DateAdd(engine::StrView(date), -1, 'D');
+  return day.IsStatus() ? date : std::string(day.view());
 }
 
 std::string TodayText() {
@@ -208,6 +216,44 @@ Status AcGetEntryNumFunction(engine::FunctionCall& call) {
     }
   }
   return engine::ReturnWhole(result);
+}
+
+Status AcNextEntryFunction(engine::FunctionCall& call) {
+  Status status = call.ArgCount(0, 1);
+  if (!status.ok()) return status;
+  std::string date;
+  {
+    engine::StrAreaScope scope;
+    StrRef text;
+    status = call.ArgText(1, engine::StrLit(""), &text);
+    if (!status.ok()) return status;
+    date.assign(engine::TrimBlanks(text.view()));
+  }
+  if (date.empty()) date = TodayText();
+  if (!IsDateText(date)) return engine::ReportStatus(engine::kBadInputData, engine::StrView(date));
+  int64_t number = 0;
+  status = NextEntryNumber(date, &number);
+  return status.ok() ? engine::ReturnWhole(number) : status;
+}
+
+Status NextEntryNumber(const std::string& date, int64_t* number) {
+  JournalKey layout;
+  Status status = KeyLayout(&layout);
+  if (!status.ok()) return status;
+  const std::string first = FiscalYearStart(date);
+  const std::string last = ShiftYears(first, 1);
+  int64_t highest = 0;
+  {
+    const FileVisit visit(kFileJournal);
+    if (!visit.status().ok()) return visit.status();
+    status = WalkKey(kFileJournal, 1, first, DayBefore(last), [&]() {
+      const int64_t entry = Whole(FieldText(kFileJournal, layout.entry_field));
+      if (entry > highest) highest = entry;
+      return true;
+    });
+  }
+  *number = highest + 1;
+  return status;
 }
 
 }  // namespace ledger

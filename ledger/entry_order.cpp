@@ -216,7 +216,20 @@ Status LineEvent(const std::string& word, int64_t* result) {
     if (inserted) engine::DocumentFlagsClear(doc.window, engine::kDocumentLineInserted);
     const uint16_t t = window ? doc.deleted_number : OrderOf(file, g_order.order_field);
     if (t == 0) return engine::kOk;
-    return RenumberFrom(file, prefix, t, -1, grid, current, result);
+    const Status status = RenumberFrom(file, prefix, t, -1, grid, current, result);
+    if (!status.ok() || !grid) return status;
+    // The rows after the renumbered lines were never written (the new line waiting below them):
+    // they take their numbers when they are, after the lines before them; and the deleted
+    // line is no longer the record the window read.
+    for (int32_t row = current + static_cast<int32_t>(*result); row <= grid->last(); ++row) {
+      (void)grid->SetCell(row, g_order.column, "");
+    }
+    engine::StrAreaScope scope;
+    const StrRef read = engine::BufferGet(file, engine::kHalfRead);
+    if (!read.IsStatus()) {
+      (void)engine::BufferPut(file, engine::kHalfRead, engine::StrView(std::string(read.len, ' ')));
+    }
+    return status;
   }
   return engine::ReportStatus(engine::kSyntaxError, engine::StrView("AcFitEntry " + word));
 }

@@ -52,6 +52,11 @@ class KeptRecord {
 
 // AcGetEntryNum(date; entry number; mode): the entry number of the journal line being entered.
 [[nodiscard]] engine::Status AcGetEntryNumFunction(engine::FunctionCall& call);
+// The number after the highest entry number of the fiscal year that holds `date` (YYYYMMDD): the
+// number a new entry of that year takes without meeting another entry's number on any day.
+[[nodiscard]] engine::Status NextEntryNumber(const std::string& date, int64_t* number);
+// AcNextEntry(date = today): NextEntryNumber as a number.
+[[nodiscard]] engine::Status AcNextEntryFunction(engine::FunctionCall& call);
 
 // The renumbering of the journal's entries from the first date to the last, from the first
 // number on, in every file of the task's OPEN$ (the entry fields named by STRUCT$); and hook

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/error_latch.h"
 #include "engine/core/list_string.h"
 #include "engine/core/message_box.h"
 #include "engine/core/messages.h"
@@ -16,6 +17,8 @@
 #include "engine/core/text_ops.h"
 #include "engine/data/dictionary.h"
 #include "engine/data/record_buffer.h"
+#include "engine/data/record_file.h"
+#include "engine/data/record_keys.h"
 #include "engine/lang/definitions.h"
 #include "engine/lang/expression.h"
 #include "engine/lang/number.h"
@@ -25,6 +28,7 @@
 #include "engine/ui/keys.h"
 #include "engine/ui/lines_buffer.h"
 #include "engine/ui/maintenance.h"
+#include "ledger/account_balance.h"
 #include "ledger/ledger_catalogue.h"
 
 namespace ledger {
@@ -194,17 +198,56 @@ bool MayLeave(const engine::LinesBuffer& b, const LineColumns& c, bool editing) 
   const int64_t difference = Difference(b, c, true, editing);
   SetQnc(difference);
   if (difference == 0 || b.last() == 0) return true;
-  std::string question;
+  const std::string question = CatalogueMessage(kMsgUnbalanced, {MoneyText(difference)});
+  // Leaving it so is the answer that must be chosen: Enter and Esc keep the entry open.
+  engine::StrAreaScope scope;
+  return engine::AskYesDefaultNo(engine::StrView(question));
+}
+
+// The account typed in the debit or credit field being left must be an account of the chart: a
+// group is refused; a code the chart lacks is offered to be created (the task line of the
+// journal screen's option NEWACC$, with the code in the variable NEWACC$). Whether the field may
+// be left.
+bool AccountAccepted(const engine::LinesBuffer& b, const LineColumns& c) {
+  engine::FormWindow* form = engine::CurrentFormWindow();
+  if (!form) return true;
+  uint16_t column = 0;
+  for (const uint16_t candidate : {c.debit, c.credit}) {
+    if (candidate != 0 && b.column(candidate).screen_field == form->current) column = candidate;
+  }
+  if (column == 0) return true;
+  std::string code;
   {
     engine::StrAreaScope scope;
-    const StrRef text = engine::Message(kMsgUnbalanced);
-    if (!text.IsStatus()) question.assign(text.view());
+    const StrRef text = engine::FormFieldText(form->current);
+    if (!text.IsStatus()) code.assign(engine::TrimBlanks(text.view()));
   }
-  if (const size_t at = question.find("%s"); at != std::string::npos) {
-    question.replace(at, 2, MoneyText(difference));
+  if (code.empty()) return true;
+  ChartAccount state = AccountInChart(code);
+  if (state == ChartAccount::kPostable) return true;
+  // A refused code stays selected: what is typed next replaces it.
+  engine::FormSelectCurrentText(*form);
+  if (state == ChartAccount::kGroup) {
+    engine::StrAreaScope scope;
+    (void)engine::ShowMessage(
+        engine::StrView(CatalogueMessage(kMsgGroupAccount, {code, std::to_string(CodeLength())})),
+        engine::Message(kWarningTitle), engine::kBoxWarning);
+    return false;
+  }
+  const std::string task(engine::TrimBlanks(engine::ScreenOption("NEWACC$")));
+  if (!task.empty() && code.size() == CodeLength()) {
+    engine::StrAreaScope scope;
+    if (engine::AskYesDefaultNo(engine::StrView(CatalogueMessage(kMsgCreateAccount, {code})))) {
+      Status status = engine::EvalStatus(engine::StrView("NEWACC$='" + code + "'"));
+      if (status.ok()) status = engine::RunTaskLine(engine::StrView(task));
+      if (status.IsError()) (void)engine::ShowStatus(status);
+      if (AccountInChart(code) == ChartAccount::kPostable) return true;
+    }
   }
   engine::StrAreaScope scope;
-  return engine::AskYes(engine::StrView(question));
+  (void)engine::ShowMessage(engine::StrView(CatalogueMessage(kMsgUnknownAccount, {code})),
+                            engine::Message(kWarningTitle), engine::kBoxWarning);
+  return false;
 }
 
 bool JournalAction(engine::WinHandle window, engine::ActionCode* action, Status* result) {
@@ -251,13 +294,24 @@ bool JournalAction(engine::WinHandle window, engine::ActionCode* action, Status*
     *result = RunPredefinedMaintenance();
     return true;
   }
+  // A field is left: an account typed there must be one of the chart.
+  if (editing &&
+      (action_class == engine::kActNextField || action_class == engine::kActRowDown ||
+       action_class == engine::kActRowUp || action_class == engine::kActEndForm) &&
+      !AccountAccepted(*b, columns)) {
+    return true;
+  }
   if (action_class == kActionF2 && editing) {
     if (FillBalance(*b, columns)) return true;
     return false;
   }
-  const bool leaving = action_class == engine::kActEndForm ||
-                       (action_class == engine::kActNavigate && argument == kCommandNew) ||
-                       (action_class == engine::kActCancel && state == engine::kStateEditing);
+  // Every way out of an entry: Ctrl+End, a new document, Esc from its lines or its header, the
+  // window closed.
+  const bool leaving =
+      action_class == engine::kActEndForm ||
+      (action_class == engine::kActNavigate && argument == kCommandNew) ||
+      (action_class == engine::kActCancel && (state == engine::kStateEditing || editing)) ||
+      action_class == engine::kActCloseForm;
   if (leaving && state >= engine::kStateEditing && !MayLeave(*b, columns, editing)) return true;
   return false;
 }

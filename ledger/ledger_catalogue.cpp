@@ -37,7 +37,13 @@ constexpr StrRef kCatalogue = engine::StrLit(
     "1036 The journal line has no key: %s\t"
     "1037 The journal holds %s already\t"
     "1038 %s is empty: no account receives the result\t"
-    "1039 The year up to %s is not the last one closed: the open year begins %s");
+    "1039 The year up to %s is not the last one closed: the open year begins %s\t"
+    "1040 Account %s is not in the chart of accounts. Create it?\t"
+    "1041 %s is a group of the chart of accounts: post to one of its accounts (%s digits)\t"
+    "1042 Account %s is not in the chart of accounts: create it (Files, Chart of accounts) "
+    "or type another\t"
+    "1043 Entry %s written.\t"
+    "1044 The year up to %s was not closed: there is no close to undo");
 
 }  // namespace
 
@@ -92,6 +98,23 @@ uint16_t CodeLength() {
   uint16_t field = 0;
   if (!AcField(kFileAccounts, AcItem::kCode, &field).ok()) return 0;
   return engine::FieldDefOf(kFileAccounts, field).length;
+}
+
+std::string CatalogueMessage(uint16_t code, std::initializer_list<std::string> values) {
+  std::string text;
+  {
+    engine::StrAreaScope scope;
+    const StrRef format = engine::Message(code);
+    if (!format.IsStatus()) text.assign(format.view());
+  }
+  size_t at = 0;
+  for (const std::string& value : values) {
+    at = text.find("%s", at);
+    if (at == std::string::npos) break;
+    text.replace(at, 2, value);
+    at += value.size();
+  }
+  return text;
 }
 
 }  // namespace ledger

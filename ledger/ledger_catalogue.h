@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "engine/core/status.h"
@@ -36,6 +37,11 @@ inline constexpr uint16_t kMsgNoLineKey = 1036;       // a journal line template
 inline constexpr uint16_t kMsgLineTaken = 1037;       // a journal line's key on the journal already
 inline constexpr uint16_t kMsgNoResultAccount = 1038;  // _CTAP$ empty
 inline constexpr uint16_t kMsgNotLastClose = 1039;     // a reopen of a year that is not the last
+inline constexpr uint16_t kMsgCreateAccount = 1040;  // a journal line's account is not in the chart
+inline constexpr uint16_t kMsgGroupAccount = 1041;   // a journal line posted to a group account
+inline constexpr uint16_t kMsgUnknownAccount = 1042;   // ... and was not created
+inline constexpr uint16_t kMsgRegistered = 1043;       // a registration from the menu is written
+inline constexpr uint16_t kMsgNothingToReopen = 1044;  // a reopen of a year never closed
 
 // The items of message 1020.
 enum class AcItem : uint16_t {
@@ -87,5 +93,8 @@ struct BalanceFields {
 
 // The width of the accounts' code field: the code length of the chart.
 uint16_t CodeLength();
+
+// A message of the module's catalogue with its %s places filled with the values in order.
+std::string CatalogueMessage(uint16_t code, std::initializer_list<std::string> values = {});
 
 }  // namespace ledger

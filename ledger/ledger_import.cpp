@@ -1,11 +1,15 @@
 // Import: stores the records that the application prepared in the buffers of the journal or of
 // the registration file, with their relational updates.
+#include <algorithm>
 #include <string>
 
+#include "engine/core/error_latch.h"
 #include "engine/core/list_string.h"
 #include "engine/core/streams.h"
 #include "engine/core/string_area.h"
 #include "engine/core/text_ops.h"
+#include "engine/data/dictionary.h"
+#include "engine/data/record_buffer.h"
 #include "engine/data/record_keys.h"
 #include "engine/data/relational_update.h"
 #include "engine/data/rollback_log.h"
@@ -43,14 +47,30 @@ class Params {
   bool from_definition_;
 };
 
+// A journal line just stored must belong to an entry: a line whose key has no date is one the
+// definition did not fill (its expressions failed to reach the journal's record), and storing it
+// would pass a registration off as done.
+Status DatedLine() {
+  engine::StrAreaScope scope;
+  const StrRef key =
+      engine::KeyValue(kFileJournal, 1, engine::BufferGet(kFileJournal, engine::kHalfCurrent));
+  if (key.IsStatus()) return engine::StrCheck(key);
+  if (engine::TrimBlanks(key.view().substr(0, std::min<size_t>(key.len, 8))).empty()) {
+    return engine::ReportStatus(engine::kBadInputData,
+                                engine::StrLit("a journal line without a date was to be stored"));
+  }
+  return engine::kOk;
+}
+
 Status Store(int16_t mode, const Params& params) {
   std::string list;
   switch (mode) {
     case 0: {
       Status status = RelationList(kFileJournal, params.Get(kParamRelopt), &list);
       if (!status.ok()) return status;
-      return engine::SaveWithRelations(engine::kSaveInsert, kFileJournal, engine::StrView(list),
-                                       engine::StrLit(""));
+      status = engine::SaveWithRelations(engine::kSaveInsert, kFileJournal, engine::StrView(list),
+                                         engine::StrLit(""));
+      return status.ok() ? DatedLine() : status;
     }
     case 1: {
       Status status = engine::RelupLoad(kFileRegister, engine::StrLit(""));
@@ -74,7 +94,7 @@ Status Store(int16_t mode, const Params& params) {
           kFileJournal, engine::StrView(params.Get(kParamSet)),
           engine::StrView(params.Get(engine::kParamReadCondition)),
           engine::StrView(params.Get(kParamWriteExpression)), engine::StrView(list),
-          engine::StrView(params.Get(kParamEndExpression)), nothing, nothing, &count);
+          engine::StrView(params.Get(kParamEndExpression)), DatedLine, nothing, &count);
     }
     default:
       return engine::kOk;

@@ -14,6 +14,7 @@
 #include "engine/shell/task_line.h"
 #include "engine/ui/documents.h"
 #include "ledger/balance_functions.h"
+#include "ledger/books_check.h"
 #include "ledger/entry_order.h"
 #include "ledger/full_balance.h"
 #include "ledger/journal_window.h"
@@ -53,6 +54,11 @@ constexpr ModuleFunction kFunctions[] = {
     {engine::StrLit("AcGetPAccount$"), &AcGetPAccountFunction},
     {engine::StrLit("AcBLabel"), &AcBLabelFunction},
     {engine::StrLit("Import"), &ImportFunction},
+};
+// Registered after PayDate$, so that the functions above keep their numbers.
+constexpr ModuleFunction kLaterFunctions[] = {
+    {engine::StrLit("AcNextEntry"), &AcNextEntryFunction},
+    {engine::StrLit("AcCheckBooks"), &AcCheckBooksFunction},
 };
 
 constexpr uint16_t kParamWindows = engine::TaskParamNumber("WINDOWS$");
@@ -95,7 +101,11 @@ Status RegisterModule() {
     if (status.ok()) status = engine::FunctionRegister(f.name, f.handler);
   }
   // The payment schedules shared with billing: PayDate$ after the ledger's own functions.
-  return status.ok() ? payments::RegisterPayments() : status;
+  if (status.ok()) status = payments::RegisterPayments();
+  for (const ModuleFunction& f : kLaterFunctions) {
+    if (status.ok()) status = engine::FunctionRegister(f.name, f.handler);
+  }
+  return status;
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The registration of a document as a journal entry (hook slots 13 and 14): when the form that
-// confirms it is accepted, the entry shown in the journal window below is written anew from the
-// form's task parameters (the "ACC," ones into the journal, the "REGIS." ones into the register,
-// file 6). Everything is checked before the first record changes, and the whole registration is
-// one change through the rollback log: a failure leaves the journal and the register as they were.
+// confirms it is accepted, the entry shown in the journal window below (or, from the menu, a new
+// entry) is written from the form's task parameters (the "ACC," ones into the journal, the "REGIS."
+// ones into the register, file 6). Everything is checked before the first record changes, and the
+// whole registration is one change through the rollback log: a failure leaves the journal and the
+// register as they were.
+#include <functional>
 #include <string>
 
 #include "engine/core/error_latch.h"
@@ -23,10 +25,12 @@
 #include "engine/lang/expression.h"
 #include "engine/ui/documents.h"
 #include "engine/ui/forms.h"
+#include "ledger/account_balance.h"
 #include "ledger/entry_order.h"
 #include "ledger/journal_window.h"
 #include "ledger/ledger_catalogue.h"
 #include "ledger/relation_lists.h"
+#include "ledger/year_close.h"
 #include "modules/payments/payment_schedule.h"
 
 namespace ledger {
@@ -113,6 +117,28 @@ bool Registered(const std::string& prefix) {
          KeyPrefix(kFileRegister, engine::kHalfCurrent, 0xFFFF).starts_with(prefix);
 }
 
+// A journal line just written posts to accounts of the chart (a group or a code the chart lacks
+// would leave its amount in no account's balance): 126 with the account named otherwise.
+Status LinePostsToTheChart() {
+  uint16_t fields[2] = {};
+  if (!AcField(kFileJournal, AcItem::kAssetAcc, &fields[0]).ok() ||
+      !AcField(kFileJournal, AcItem::kPassAcc, &fields[1]).ok()) {
+    return engine::kOk;
+  }
+  for (const uint16_t field : fields) {
+    const std::string code = FieldText(kFileJournal, field);
+    if (code.empty()) continue;
+    const ChartAccount state = AccountInChart(code);
+    if (state == ChartAccount::kPostable) continue;
+    const std::string why =
+        state == ChartAccount::kGroup
+            ? CatalogueMessage(kMsgGroupAccount, {code, std::to_string(CodeLength())})
+            : CatalogueMessage(kMsgUnknownAccount, {code});
+    return engine::ReportStatus(engine::kBadUserData, engine::StrView(why));
+  }
+  return engine::kOk;
+}
+
 Status Insert(const Step& s, uint32_t* count) {
   std::string list;
   if (s.file == kFileJournal) {
@@ -120,9 +146,11 @@ Status Insert(const Step& s, uint32_t* count) {
     if (!status.ok()) return status;
   }
   const auto nothing = []() { return Status(engine::kOk); };
+  const std::function<Status()> checked =
+      s.file == kFileJournal ? std::function<Status()>(LinePostsToTheChart) : nothing;
   return engine::InsertWhile(s.file, engine::StrView(s.start), engine::StrView(s.step),
                              engine::StrView(s.record), engine::StrView(list),
-                             engine::StrView(s.until), nothing, nothing, count);
+                             engine::StrView(s.until), checked, nothing, count);
 }
 
 // The document's payment schedule, kept first when the condition of entry 1 of WINDOWS$ (its last
@@ -172,17 +200,21 @@ Status FormChecked() {
   return engine::kOk;
 }
 
-Status Register() {
-  // The window below shows the entry; without it nothing is changed.
-  engine::DocumentLines doc;
-  if (!engine::CurrentDocumentLines(&doc) || doc.file != kFileJournal) {
-    return engine::ReportStatus(engine::kInternalError, kWindowCheck);
-  }
-  Status status = FormChecked();
-  if (!status.ok()) return status;
-  // A registration made before (the journal's read copy) is replaced.
+// An entry's key prefix (its date and number) as the user reads it.
+std::string ShownEntry(const std::string& prefix) {
+  if (prefix.size() < 8) return prefix;
+  return std::string(engine::TrimBlanks(std::string_view(prefix).substr(8))) + " of " +
+         ShownDate(prefix.substr(0, 8));
+}
+
+// The registration's change: the old entry out, the journal's and the register's records in, one
+// change through the rollback log. *written names the entry written.
+Status RegisterEntry(bool window, std::string* written) {
+  Status status = engine::kOk;
+  // A registration made before (the journal's read copy, in the window) is replaced.
   const uint16_t length = PrefixLength(kFileJournal);
-  const std::string old_prefix = KeyPrefix(kFileJournal, engine::kHalfRead, length);
+  const std::string old_prefix =
+      window ? KeyPrefix(kFileJournal, engine::kHalfRead, length) : std::string();
   if (length == 0) return engine::ReportStatus(engine::kBadInputData, kWindowCheck);
   // The steps' parameters under the "ACC,REGIS" contexts, read before anything changes.
   const int16_t aux = engine::SysWord(engine::kSysAux);
@@ -217,6 +249,7 @@ Status Register() {
     if (status.ok()) {
       engine::SysWordSet(engine::kSysAux, 1);
       status = Insert(journal, &inserted);
+      if (status.ok()) *written = ShownEntry(KeyPrefix(kFileJournal, engine::kHalfCurrent, length));
     }
     if (status.ok() && inserted > 0) status = EntryIsItsOwn(length, inserted);
     if (status.ok()) {
@@ -237,8 +270,35 @@ Status Register() {
                           engine::StrView(contexts));
   }
   if (status == engine::kUserCanceled) (void)engine::ShowStatus(status);  // nothing registered
+  return status;
+}
+
+Status Register() {
+  // From the journal window the entry it shows is written anew; from the menu, with no journal
+  // window, a new entry is written and the books are opened for it.
+  engine::DocumentLines doc;
+  const bool window = engine::CurrentDocumentLines(&doc) && doc.file == kFileJournal;
+  Status status = FormChecked();
   if (!status.ok()) return status;
-  return engine::DocumentReload(doc.window);
+  const WritableBooks books;
+  if (!books.status().ok()) return books.status();
+  const bool register_opened = !engine::FileIsOpen(kFileRegister);
+  if (register_opened) {
+    status = engine::FileOpen(kFileRegister, 0);
+    if (!status.ok()) return status;
+  }
+  std::string written;
+  status = RegisterEntry(window, &written);
+  if (register_opened && engine::FileIsOpen(kFileRegister)) {
+    const Status closed = engine::FileClose(kFileRegister);
+    if (status.ok()) status = closed;
+  }
+  if (!status.ok()) return status;
+  if (window) return engine::DocumentReload(doc.window);
+  engine::StrAreaScope scope;
+  (void)engine::ShowMessage(engine::StrView(CatalogueMessage(kMsgRegistered, {written})),
+                            engine::StrLit(""), engine::kBoxInformation);
+  return engine::kOk;
 }
 
 }  // namespace
@@ -246,7 +306,8 @@ Status Register() {
 uint16_t RegistrationHook(uint16_t action_class) {
   if (action_class != engine::kFormConfirmed) return engine::kNothing;
   const Status status = Register();
-  return status.IsError() ? status.code() : engine::kOk;
+  // A refused value leaves the form open for the user to mend it.
+  return status.IsError() || status == engine::kBadUserData ? status.code() : engine::kOk;
 }
 
 }  // namespace ledger

@@ -88,25 +88,15 @@ std::string Variable(const char* name) {
   return std::string(engine::TrimBlanks(Text(engine::EvalText(engine::StrView(name)))));
 }
 
-std::string CatalogueText(uint16_t code) {
-  engine::StrAreaScope scope;
-  return Text(engine::Message(code));
-}
-
-// A catalogue text with its %s filled in order.
-std::string Formatted(uint16_t code, std::initializer_list<std::string> values) {
-  std::string text = CatalogueText(code);
-  for (const std::string& value : values) {
-    const size_t at = text.find("%s");
-    if (at == std::string::npos) break;
-    text.replace(at, 2, value);
-  }
-  return text;
-}
-
 Status Refused(uint16_t code, std::initializer_list<std::string> values) {
-  const std::string text = Formatted(code, values);
+  const std::string text = CatalogueMessage(code, values);
   return engine::ReportStatus(engine::kBadInputData, engine::StrView(text));
+}
+
+// What the user asked cannot be done: the reason, for the user to check the dates.
+Status Declined(uint16_t code, std::initializer_list<std::string> values) {
+  const std::string text = CatalogueMessage(code, values);
+  return engine::ReportStatus(engine::kBadUserData, engine::StrView(text));
 }
 
 void ReplaceAll(std::string* text, const std::string& from, const std::string& to) {
@@ -118,8 +108,8 @@ void ReplaceAll(std::string* text, const std::string& from, const std::string& t
 
 // The text a step's result gives its log line.
 std::string ResultText(Status status) {
-  if (status.ok()) return CatalogueText(kMsgCompleted);
-  if (status.code() <= 120) return CatalogueText(kMsgWarning);
+  if (status.ok()) return CatalogueMessage(kMsgCompleted);
+  if (status.code() <= 120) return CatalogueMessage(kMsgWarning);
   engine::StrAreaScope scope;
   return Text(engine::ErrorName(status.code()));
 }
@@ -158,7 +148,7 @@ Status LineText(const std::string& account, const char* counterpart, int64_t amo
     engine::StrAreaScope scope;
     const std::string name = Text(engine::TaskParamName(kParamWrite));
     return engine::ReportStatus(engine::kBadInputData,
-                                engine::StrView(name + " " + CatalogueText(kMsgNotDefined)));
+                                engine::StrView(name + " " + CatalogueMessage(kMsgNotDefined)));
   }
   ReplaceAll(text, "%AMNT%", AmountText(amount));
   ReplaceAll(text, "%DESC%", counterpart);
@@ -371,7 +361,8 @@ Status ReadDates(CloseRun* run) {
   run->next = Variable("_FFIN$");
   if (!IsDateText(run->open) || !IsDateText(run->last) || !IsDateText(run->next) ||
       run->open > run->last || run->next <= run->last) {
-    return Refused(kMsgCloseDates, {run->open, run->last, run->next});
+    return Declined(kMsgCloseDates,
+                    {ShownDate(run->open), ShownDate(run->last), ShownDate(run->next)});
   }
   return engine::kOk;
 }
@@ -381,7 +372,7 @@ Status ReadDates(CloseRun* run) {
 Status NotClosedYet(const CloseRun& run) {
   const std::string saved = SavedOpenYear();
   if (!saved.empty() && (run.open < saved || run.next <= saved)) {
-    return Refused(kMsgYearClosed, {run.last, saved});
+    return Declined(kMsgYearClosed, {ShownDate(run.last), ShownDate(saved)});
   }
   const uint16_t prefix_length = engine::KeyLength(kFileJournal, 1, 2);
   for (const int16_t step : {kStepLowi, kStepClose, kStepOpen}) {
@@ -401,8 +392,8 @@ Status NotClosedYet(const CloseRun& run) {
     status = engine::KeyFind(kFileJournal, 1, engine::StrView(prefix), 0);
     if (status.IsError()) return status;
     if (status == engine::kFound && JournalKey().starts_with(prefix)) {
-      return Refused(kMsgEntryPosted,
-                     {prefix.substr(0, 8), std::string(engine::TrimBlanks(prefix.substr(8)))});
+      return Declined(kMsgEntryPosted, {ShownDate(prefix.substr(0, 8)),
+                                        std::string(engine::TrimBlanks(prefix.substr(8)))});
     }
   }
   engine::SysWordSet(engine::kSysAux, 0);
@@ -431,7 +422,7 @@ Status Backup(CloseRun* run) {
     if (status == engine::kFileNotFound) status = engine::kOk;
   }
   if (!status.ok()) return status;
-  Log(Formatted(kMsgBackupFolder, {run->backup}));
+  Log(CatalogueMessage(kMsgBackupFolder, {run->backup}));
   return engine::kOk;
 }
 
@@ -452,14 +443,14 @@ Status RunSteps(const CloseRun& run) {
   for (int16_t step = 1; step <= kStepCount; ++step) {
     engine::SysWordSet(engine::kSysAux, step);
     if (!SwitchedOn(step)) {
-      LogStep(step, CatalogueText(kMsgCancelled));
+      LogStep(step, CatalogueMessage(kMsgCancelled));
     } else {
       status = engine::EvalStatus(engine::StrView(StepParam(kParamSet)));
       if (!status.ok()) {
         LogStep(step, ResultText(status));
         return status;
       }
-      LogStep(step, CatalogueText(kMsgInProgress));
+      LogStep(step, CatalogueMessage(kMsgInProgress));
       engine::SysWordSet(engine::kSysAux, step);
       status = StepWork(run, step);
       engine::SysWordSet(engine::kSysAux, step);
@@ -507,18 +498,19 @@ Status Close() {
     const Status cause = status;
     status = engine::TransactionRollBack(cause);
     if (status != cause) {
-      Log(Formatted(kMsgBackupRestored, {run.backup}));
+      Log(CatalogueMessage(kMsgBackupRestored, {run.backup}));
       const Status restored = RestoreBackup(run);
-      status = engine::ReportStatus(restored.ok() ? cause : restored,
-                                    engine::StrView(Formatted(kMsgBackupRestored, {run.backup})));
+      status =
+          engine::ReportStatus(restored.ok() ? cause : restored,
+                               engine::StrView(CatalogueMessage(kMsgBackupRestored, {run.backup})));
     } else {
-      Log(CatalogueText(kMsgCloseUndone));
+      Log(CatalogueMessage(kMsgCloseUndone));
       engine::StrAreaScope scope;
       const std::string detail = Text(engine::DetailText());
       (void)engine::ReportStatus(
           cause,
-          engine::StrView(detail.empty() ? CatalogueText(kMsgCloseUndone)
-                                         : detail + "\r\n" + CatalogueText(kMsgCloseUndone)));
+          engine::StrView(detail.empty() ? CatalogueMessage(kMsgCloseUndone)
+                                         : detail + "\r\n" + CatalogueMessage(kMsgCloseUndone)));
     }
   }
   if (!status.ok()) {

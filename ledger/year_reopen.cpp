@@ -112,16 +112,6 @@ namespace {
 constexpr StrRef kReopenSteps = engine::StrLit("UNCLOSE,UNOPEN,REGEN");
 constexpr uint16_t kParamSet = engine::TaskParamNumber("SET$");
 
-std::string Message(uint16_t code, const std::string& a, const std::string& b) {
-  engine::StrAreaScope scope;
-  std::string text(engine::Message(code).view());
-  for (const std::string* value : {&a, &b}) {
-    const size_t at = text.find("%s");
-    if (at != std::string::npos) text.replace(at, 2, *value);
-  }
-  return text;
-}
-
 Status Reopen() {
   const std::string closed = FormDate(1);
   const std::string opened = NextDay(closed);
@@ -131,13 +121,33 @@ Status Reopen() {
   // Only the close that the saved open year shows can be undone.
   const std::string saved = SavedOpenYear();
   if (!saved.empty() && saved != opened) {
-    return engine::ReportStatus(engine::kBadInputData,
-                                engine::StrView(Message(kMsgNotLastClose, closed, saved)));
+    return engine::ReportStatus(
+        engine::kBadUserData,
+        engine::StrView(CatalogueMessage(kMsgNotLastClose, {ShownDate(closed), ShownDate(saved)})));
   }
   WritableBooks books;
   if (!books.status().ok()) return books.status();
   StepContexts contexts(kReopenSteps);
   if (!contexts.status().ok()) return contexts.status();
+  // Without a close recorded, the journal must show one on that day: reopening a year never
+  // closed would move the open year back over books that are still open.
+  if (saved.empty()) {
+    engine::SysWordSet(engine::kSysAux, 1);
+    const std::string condition = StepParam(engine::kParamReadCondition);
+    bool found = false;
+    Status status = WalkKey(kFileJournal, 1, closed, closed, [&]() {
+      bool holds = false;
+      found = engine::EvalCondition(engine::StrView(condition), &holds).ok() && holds;
+      return !found;
+    });
+    engine::SysWordSet(engine::kSysAux, 0);
+    if (status.IsError()) return status;
+    if (!found) {
+      return engine::ReportStatus(
+          engine::kBadUserData,
+          engine::StrView(CatalogueMessage(kMsgNothingToReopen, {ShownDate(closed)})));
+    }
+  }
   const std::string parameters = ParameterFileText();
   const std::string open_year(engine::TrimBlanks(engine::EvalText(kOpenYear).view()));
   Status status = engine::ProgressOpen(engine::kProgressDefaultWidth, 0, true);
@@ -178,7 +188,9 @@ Status Reopen() {
 uint16_t YearReopenHook(uint16_t action_class) {
   if (action_class != engine::kFormConfirmed) return engine::kNothing;
   const Status status = Reopen();
-  if (status.IsError() || status == engine::kUserCanceled) return status.code();
+  if (status.IsError() || status == engine::kUserCanceled || status == engine::kBadUserData) {
+    return status.code();
+  }
   (void)engine::ShowStatus(engine::kOk);
   return engine::kOk;
 }

@@ -58,7 +58,7 @@ def draw(pixels, text, x, y, scale, colour):
 def main():
     pixels = [[DARK if y < 34 else LIGHT for _ in range(WIDTH)] for y in range(HEIGHT)]
     draw(pixels, "ALMENDRA SUPPLIES S.L.", 12, 6, 3, (255, 255, 255))
-    draw(pixels, "B46123456 - VALENCIA", 12, 40, 2, INK_LIGHT)
+    draw(pixels, "B46123451 - VALENCIA", 12, 40, 2, INK_LIGHT)
     raw = b''.join(b'\x00' + b''.join(bytes(p) for p in row) for row in pixels)
 
     def chunk(kind, data):

@@ -11,8 +11,11 @@ import random
 import sys
 from decimal import Decimal, ROUND_HALF_UP
 
-COMPANY = [("01", "Almendra Supplies S.L.", "B46123456", "Calle del Almendro 14", "Valencia",
-            "46001", "ES", "ES7621000418401234567891", "EUR")]
+# code, name, tax id, address, city, zip, country, currency; its bank account (bank, branch,
+# account number), whose IBAN the invoices print
+COMPANY = ("01", "Almendra Supplies S.L.", "B46123451", "Calle del Almendro 14", "Valencia",
+           "46001", "ES", "EUR")
+COMPANY_ACCOUNT = ("2100", "0418", "1234567891")
 
 SERIES = [("A", "Invoices", 0, 2026), ("R", "Rectifying invoices", 0, 2026)]
 
@@ -31,29 +34,29 @@ AGENTS = [("A01", "Lucia Ferrer", Decimal("3.00")), ("A02", "Jordi Puig", Decima
 
 # code, name, tax id, address, city, zip, province, payment method, VAT code, surcharge, agent
 CUSTOMERS = [
-    ("C00001", "Ferreteria Norte S.L.", "B46000011", "Av. del Puerto 120", "Valencia", "46023",
+    ("C00001", "Ferreteria Norte S.L.", "B46000014", "Av. del Puerto 120", "Valencia", "46023",
      "Valencia", "30", "G", 0, "A01"),
-    ("C00002", "Jardines del Turia S.L.", "B46000029", "Calle Sueca 8", "Valencia", "46006",
+    ("C00002", "Jardines del Turia S.L.", "B46000022", "Calle Sueca 8", "Valencia", "46006",
      "Valencia", "3P", "G", 0, "A01"),
-    ("C00003", "Bricolaje Albufera S.A.", "A46000037", "Calle Mayor 45", "Silla", "46460",
+    ("C00003", "Bricolaje Albufera S.A.", "A46000030", "Calle Mayor 45", "Silla", "46460",
      "Valencia", "MP", "G", 0, "A02"),
-    ("C00004", "Viveros Sagunto", "B46000045", "Camino Viejo 3", "Sagunto", "46500",
+    ("C00004", "Viveros Sagunto", "B46000048", "Camino Viejo 3", "Sagunto", "46500",
      "Valencia", "CO", "G", 1, ""),
-    ("C00005", "Construcciones Mestalla S.L.", "B46000052", "Calle Aragon 17", "Valencia",
+    ("C00005", "Construcciones Mestalla S.L.", "B46000055", "Calle Aragon 17", "Valencia",
      "46010", "Valencia", "30", "G", 0, "A02"),
-    ("C00006", "Ferreteria Ruzafa", "B46000060", "Calle Sueca 52", "Valencia", "46006",
+    ("C00006", "Ferreteria Ruzafa", "B46000063", "Calle Sueca 52", "Valencia", "46006",
      "Valencia", "CO", "G", 1, ""),
-    ("C00007", "Garden Center Denia S.L.", "B03000078", "Ctra. Las Marinas 9", "Denia", "03700",
+    ("C00007", "Garden Center Denia S.L.", "B03000072", "Ctra. Las Marinas 9", "Denia", "03700",
      "Alicante", "3P", "G", 0, "A02"),
-    ("C00008", "Construcciones Llobregat", "B46000086", "Calle Cid 30", "Gandia", "46701",
+    ("C00008", "Construcciones Llobregat", "B46000089", "Calle Cid 30", "Gandia", "46701",
      "Valencia", "MP", "G", 0, "A01"),
-    ("C00009", "Agricola Xativa Coop.", "F46000094", "Av. Selgas 11", "Xativa", "46800",
+    ("C00009", "Agricola Xativa Coop.", "F46000097", "Av. Selgas 11", "Xativa", "46800",
      "Valencia", "30", "G", 0, ""),
-    ("C00010", "Hogar y Jardin Elche", "B03000102", "Calle Alfonso XII 21", "Elche", "03203",
+    ("C00010", "Hogar y Jardin Elche", "B03000106", "Calle Alfonso XII 21", "Elche", "03203",
      "Alicante", "30", "G", 0, "A02"),
-    ("C00011", "Talleres Puerto S.L.", "B46000110", "Poligono Ingruinsa 4", "Puzol", "46530",
+    ("C00011", "Talleres Puerto S.L.", "B46000113", "Poligono Ingruinsa 4", "Puzol", "46530",
      "Valencia", "MP", "G", 0, "A01"),
-    ("C00012", "Floristeria Amapola", "B46000128", "Calle de la Paz 6", "Valencia", "46003",
+    ("C00012", "Floristeria Amapola", "B46000121", "Calle de la Paz 6", "Valencia", "46003",
      "Valencia", "CO", "G", 0, ""),
 ]
 
@@ -154,7 +157,7 @@ def notes():
 
 def main(argv):
     folder = argv[1] if len(argv) > 1 else os.path.dirname(os.path.abspath(__file__))
-    write(folder, "GACOMPANY.CSV", COMPANY)
+    write(folder, "GACOMPANY.CSV", [COMPANY[:7] + (iban(*COMPANY_ACCOUNT), COMPANY[7])])
     write(folder, "GASERIES.CSV", SERIES)
     write(folder, "GAVAT.CSV", [v for v in VAT])
     write(folder, "GAPAYMETH.CSV", PAYMENT_METHODS)

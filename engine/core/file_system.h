@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "engine/core/status.h"
@@ -104,6 +105,9 @@ class FileSystem {
   // The process's standard input (0), output (1) or error (2) stream, owned by the file
   // system; null for any other number.
   virtual File* StandardStream(int n) = 0;
+  // The name as a user of this platform writes it, for messages and the log (the engine writes
+  // its paths with '\\', as definition files do).
+  virtual std::string DisplayName(std::string_view name) { return std::string(name); }
   // The time of the file's last change, in nanoseconds since the epoch, as precisely as the
   // platform keeps it. 164 when the file does not exist; 131 when the file system keeps no times.
   [[nodiscard]] virtual Status ModifiedTime(std::string_view name, int64_t* nanoseconds) {

@@ -285,6 +285,8 @@ class PosixFileSystem : public FileSystem {
     return kOk;
   }
 
+  std::string DisplayName(std::string_view name) override { return PathNative(name); }
+
   bool Exists(std::string_view name) override {
     std::string path;
     struct stat st;

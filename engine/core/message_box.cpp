@@ -15,6 +15,7 @@ constexpr uint16_t kAnswerLettersMessage = 11;
 constexpr uint16_t kWarningTitleMessage = 12;
 constexpr uint16_t kErrorTitleMessage = 13;
 constexpr uint16_t kRequestTitleMessage = 14;
+constexpr uint16_t kCheckTitleMessage = 132;
 
 // The first byte of field n of message 0011, or `fallback` when the field is empty.
 char AnswerLetter(uint16_t field, char fallback) {
@@ -30,6 +31,8 @@ uint16_t DefaultTitle(int kind) {
     case kBoxWarning:
     case kBoxRetryCancel:
       return kWarningTitleMessage;
+    case kBoxNoYes:
+      return kRequestTitleMessage;
     default:
       return kRequestTitleMessage;
   }
@@ -72,6 +75,8 @@ BoxStyle MessageBoxStyle(int kind) {
       return {BoxIcon::kInformation, 2, {B::kYes, B::kNo}};
     case kBoxYesNoCancel:
       return {BoxIcon::kInformation, 3, {B::kYes, B::kNo, B::kCancel}};
+    case kBoxNoYes:
+      return {BoxIcon::kWarning, 2, {B::kYes, B::kNo}, 1};
     default:
       return {BoxIcon::kNone, 1, {B::kOk}};
   }
@@ -126,14 +131,20 @@ char ShowMessage(StrRef text, StrRef title, int kind) {
 
 bool AskYes(StrRef text) { return ShowMessage(text, StrLit(""), kBoxYesNo) == PositiveAnswer(); }
 
+bool AskYesDefaultNo(StrRef text) {
+  return ShowMessage(text, StrLit(""), kBoxNoYes) == PositiveAnswer();
+}
+
 Status ShowStatus(Status code) {
   if (code == kNothing && LatchedCode() == 0) return kOk;
   StrAreaScope scope;
   const uint16_t shown = code == kNothing ? LatchedCode() : code.code();
   const bool error = Status(shown).IsError();
-  (void)ShowMessage(ErrorReportText(shown),
-                    Message(error ? kErrorTitleMessage : kWarningTitleMessage),
-                    error ? kBoxError : kBoxWarning);
+  // A value refused (126) is no failure of the program: the user is asked to check it.
+  const uint16_t title = error                   ? kErrorTitleMessage
+                         : shown == kBadUserData ? kCheckTitleMessage
+                                                 : kWarningTitleMessage;
+  (void)ShowMessage(ErrorReportText(shown), Message(title), error ? kBoxError : kBoxWarning);
   DetailClear();
   return kOk;
 }

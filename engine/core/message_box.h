@@ -21,17 +21,19 @@ inline constexpr int kBoxError = 3;        // error icon, OK
 inline constexpr int kBoxRetryCancel = 4;  // error icon, Retry and Cancel
 inline constexpr int kBoxYesNo = 5;        // information icon, Yes and No
 inline constexpr int kBoxYesNoCancel = 6;  // information icon, Yes, No and Cancel
+inline constexpr int kBoxNoYes = 7;        // warning icon, Yes and No, No the default
 
 enum class BoxButton : uint8_t { kOk, kCancel, kYes, kNo, kRetry, kAbort, kIgnore };
 enum class BoxIcon : uint8_t { kNone, kInformation, kWarning, kError };
 
-// What a box of one kind shows. The first button is the default one.
+// What a box of one kind shows, and which of its buttons Enter chooses.
 struct BoxStyle {
   BoxIcon icon = BoxIcon::kNone;
   uint8_t button_count = 1;
   std::array<BoxButton, 3> buttons{BoxButton::kOk, BoxButton::kOk, BoxButton::kOk};
+  uint8_t default_index = 0;
 
-  BoxButton default_button() const { return buttons[0]; }
+  BoxButton default_button() const { return buttons[default_index]; }
   bool Has(BoxButton button) const;
 };
 BoxStyle MessageBoxStyle(int kind);
@@ -70,6 +72,9 @@ char NegativeAnswer();
 char ShowMessage(StrRef text, StrRef title, int kind);
 // Whether the answer to a Yes/No box with the text is the positive letter.
 bool AskYes(StrRef text);
+// The same for a question whose careless answer would do harm: No is the default (Enter and Esc
+// answer it), Yes must be chosen.
+bool AskYesDefaultNo(StrRef text);
 // Shows ErrorReportText(code): an error box titled with message 0013 for a code of 128 or
 // more, else a warning box titled with message 0012; then clears the detail text. A code of
 // 0xFFFF with nothing latched shows nothing. Answers 0.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <string>
 
 #include "engine/core/error_latch.h"
 #include "engine/core/file_system.h"
@@ -48,7 +49,9 @@ Status Fail(Status status) {
 
 // Reports a failure about the named file: the name joins the detail text, the code the latch.
 Status FailWith(Status status, StrRef name) {
-  (void)ReportStatus(status, name, true);
+  const std::string shown =
+      name.IsStatus() ? std::string() : CurrentFileSystem().DisplayName(name.view());
+  (void)ReportStatus(status, StrView(shown), true);
   return Fail(status);
 }
 

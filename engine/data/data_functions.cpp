@@ -1,6 +1,8 @@
 // The record files behind the built-in functions' data-file seam.
 #include "engine/data/data_functions.h"
 
+#include <string>
+
 #include "engine/core/error_latch.h"
 #include "engine/core/string_area.h"
 #include "engine/data/dictionary.h"
@@ -72,7 +74,8 @@ class RecordFileFunctions final : public DataFileFunctions {
   Status FieldInfo(StrRef reference, FieldFacts* facts) override {
     FieldRef ref;
     if (!ParseFieldRef(reference, &ref).ok()) return kNothing;
-    *facts = FieldFacts{ref.file, ref.field, ref.def.type, ref.def.length};
+    *facts = FieldFacts{ref.file, ref.field, ref.def.type, ref.def.length,
+                        FieldCaptionLabel(ref.file, ref.field)};
     return kOk;
   }
 };

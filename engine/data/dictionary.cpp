@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 
 #include "engine/core/error_latch.h"
 #include "engine/core/list_string.h"
@@ -23,6 +24,8 @@ namespace {
 
 constexpr StrRef kRestoreWord = StrLit("RESTORE");
 constexpr StrRef kFieldCheckFormat = StrLit("(File:%s, Field:%s)");
+constexpr StrRef kCaptionOption = StrLit("CAPTION$");
+constexpr StrRef kFieldCaptionsOption = StrLit("FIELDCAPTIONS$");
 
 // The element of table 3: a key's segments, always five places.
 struct SegmentBlock {
@@ -308,6 +311,39 @@ StrRef FileFolder(uint8_t file) {
 }
 StrRef FileOptions(uint8_t file) {
   return file >= 1 ? SlotGet(kGroupDictOptions, file - 1) : StrLit("");
+}
+
+StrRef FileCaption(uint8_t file) {
+  if (!Defined(file)) return StrLit("");
+  const StrRef caption =
+      StrTrim(ParamValue(FileOptions(file), kCaptionOption, kParamUnquoted), kTrimBoth);
+  return caption.empty() ? FileBaseName(file) : caption;
+}
+
+StrRef FieldCaption(uint8_t file, uint16_t field) {
+  const StrRef name = FieldName(file, field);
+  if (name.empty()) return name;
+  const StrRef captions = ParamValue(FileOptions(file), kFieldCaptionsOption, kParamUnquoted);
+  const StrRef caption = StrTrim(ListField(captions, ',', field), kTrimBoth);
+  return caption.empty() ? name : caption;
+}
+
+std::string FieldCaptionLabel(uint8_t file, uint16_t field) {
+  StrAreaScope scope;
+  std::string label(FieldCaption(file, field).view());
+  std::erase_if(label, [](char c) { return c == '\'' || c == '"'; });
+  return label;
+}
+
+StrRef FileCaptionList() {
+  const uint16_t mark = StrAreaMark();
+  std::string list;
+  for (uint8_t f = 1; f <= FileCount(); ++f) {
+    if (f > 1) list += ',';
+    list += FileCaption(f).view();
+  }
+  const Status status = StrAreaPushCopy(StrView(list));
+  return StrAreaReturn(mark, status.ok() ? StrAreaTop() : StrError(status));
 }
 
 Status CheckFileField(uint8_t file, uint16_t field) {

@@ -9,6 +9,11 @@
 // StringSlots: group 1 the base names, group 2 the folders, group 4 the option strings (item
 // file - 1), group 3 the field names (at the field's global index).
 //
+// What users read: a file's option string may give it a caption, CAPTION$="Customers" (what the
+// file holds, in the user's words), and its fields theirs, FIELDCAPTIONS$="Code,Name,..." (in
+// field order; an empty item keeps the field's name). Captions hold no comma. A file or field
+// without one is shown by its name, so that applications that give none still work.
+//
 // Table elements move when a table grows, so every query answers a copy.
 #pragma once
 
@@ -138,6 +143,14 @@ StrRef FieldName(uint8_t file, uint16_t field);
 StrRef FileBaseName(uint8_t file);
 StrRef FileFolder(uint8_t file);
 StrRef FileOptions(uint8_t file);
+// The caption of a file (its CAPTION$ option, else its base name) and of a field (its item of the
+// file's FIELDCAPTIONS$, else its name); views, as above. Empty for an undefined file or field.
+StrRef FileCaption(uint8_t file);
+StrRef FieldCaption(uint8_t file, uint16_t field);
+// The comma list of the captions of every file, in file order (pushed).
+StrRef FileCaptionList();
+// A field's caption as a form's label, a quoted text: without quotes of its own.
+std::string FieldCaptionLabel(uint8_t file, uint16_t field);
 
 // 0 when the file is defined and the field is 1..field count or kAnyField; otherwise 168,
 // reported with "(File:%s, Field:%s)".

@@ -131,7 +131,9 @@ Status LoadCheckedIndex(OpenRecordFile* of) {
   IndexRebuild(&flat, data);
   IndexBuild(flat, data, &of->index);
   of->index.changed = true;
-  std::string line = "Index rebuilt from its data file: " + of->index_path + " (" + reason + ")";
+  std::string line =
+      "Index rebuilt from its data file: " + CurrentFileSystem().DisplayName(of->index_path) +
+      " (" + reason + ")";
   if (!read_only) {
     if (IndexSave(StrView(of->index_path), of->index).ok()) {
       of->index.changed = false;

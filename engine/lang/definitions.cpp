@@ -294,7 +294,13 @@ StrRef TaskParam(uint16_t n, uint16_t field) {
 
 StrRef DefinitionParam(uint16_t n) {
   StrAreaScope scope;
-  return scope.Return(DefinitionValue(TaskParamName(n)));
+  const StrRef name = TaskParamName(n);
+  // As for a task's parameters: a name the context does not define is read without its prefix.
+  if (SysWord(kSysAux) != 0 &&
+      StrCheck(ParamCopy(SlotLast(kGroupDefinitionStack), name)) == kNothing) {
+    return scope.Return(DefinitionValue(BareParamName(n)));
+  }
+  return scope.Return(DefinitionValue(name));
 }
 
 }  // namespace engine

@@ -131,7 +131,8 @@ StrRef TaskParamName(uint16_t n);
 // '%' removed. A field other than 0 or 0xFFFF selects that comma field of the value. Pushes one
 // temporary.
 StrRef TaskParam(uint16_t n, uint16_t field);
-// DefinitionValue(TaskParamName(n)).
+// DefinitionValue(TaskParamName(n)); when the context defines no such name, the name without
+// the context prefix.
 StrRef DefinitionParam(uint16_t n);
 
 // What the window layer tells of the current task window: its parameter text and its definition

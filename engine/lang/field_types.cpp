@@ -67,9 +67,14 @@ StrRef DigitText(StrRef s, bool zero_fill) {
 StrRef StoredNumber(char type, StrRef text, uint16_t width) {
   StrAreaScope scope;
   const StrRef t = StrTrim(text, kTrimBoth);
-  if (t.len <= width) return scope.Return(RightAligned(t, width));
   const uint16_t point = StrFindChar(t, 0, '.', true);
-  if ((point == kNothing ? t.len : point) >= width) return scope.Return(StrError(kDataOutBound));
+  // The integer part (with its sign) must leave room for the field's own decimals: a field that
+  // shows 999999999.99 does not take 999999999999, which it would show and sum wrongly, nor a
+  // balance that grew past it, whose cents would be cut off.
+  const uint16_t decimals = TypeDecimals(type);
+  const int32_t room = std::max<int32_t>(1, width - (decimals > 0 ? decimals + 1 : 0));
+  if ((point == kNothing ? t.len : point) > room) return scope.Return(StrError(kDataOutBound));
+  if (t.len <= width) return scope.Return(RightAligned(t, width));
   return scope.Return(FormatNumberByMask(TypeMask(type, width), t, '.', ','));
 }
 
@@ -197,6 +202,8 @@ StrRef ParseInput(char type, StrRef typed, int32_t width) {
   StrRef value;
   if (type == 'B' || type == 'C') {
     value = DigitText(typed, type == 'C');
+  } else if (type == 'F' && StrTrim(typed, kTrimBoth).empty()) {
+    value = StrLit("");  // a date that may be left empty: nothing typed stores nothing, not today
   } else if (type == 'D' || type == 'F') {
     value = ParseDate(typed);
   } else if (TypeIsNumber(type)) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/core/status.h"
 #include "engine/core/str_ref.h"
@@ -54,6 +55,9 @@ class DataFileFunctions {
     uint16_t field = 0;
     char type = 0;
     uint16_t length = 0;
+    // What users read for the field (its name when it has no caption), without quotes: forms
+    // make labels of it.
+    std::string caption;
   };
   [[nodiscard]] virtual Status FieldInfo(StrRef reference, FieldFacts* facts) {
     (void)reference, (void)facts;

@@ -28,16 +28,25 @@ namespace {
 
 constexpr uint16_t kTitleMessage = 82;
 constexpr uint16_t kLabelsMessage = 83;
+// The captions the list shows: the device names' in their order, then the printers' settings.
+constexpr uint16_t kCaptionsMessage = 142;
 constexpr uint16_t kSelectedTextItem = 5;
 constexpr StrRef kSpeeds = StrLit("9600,4800,2400,1200");
 constexpr char kDefaultLine[] = "N,8,1";
 // The file dialog's kinds of PDF and text files (its filter "PDF Files (*.PDF)", "Text Files").
 constexpr uint16_t kPdfFileKind = 7;
 constexpr uint16_t kTextFileKind = 8;
-constexpr std::string_view kLptConfig = "Lpt Config";
 constexpr StrRef kLptNames = StrLit("LPT1,LPT2,LPT3,LPT4,LPT5,LPT6");
 // Message 0083's labels, by position.
-enum Label { kSpeedLabel = 1, kParityLabel, kLinesLabel, kWidthLabel, kStepLabel, kViewLabel };
+enum Label {
+  kSpeedLabel = 1,
+  kParityLabel,
+  kLinesLabel,
+  kWidthLabel,
+  kStepLabel,
+  kViewLabel,
+  kDeviceLabel
+};
 // The settings each device text ends with, in order.
 constexpr const char* kSettingKeys[] = {" /LP:", " /WD:", " /ST:", " /VW:"};
 
@@ -104,17 +113,21 @@ StrRef SelectDevice(StrRef initial) {
   DeviceSettings settings;
   if (!DeviceTextSplit(initial, &settings).ok()) settings = DeviceSettings{};
   std::string text;
-  // After the device names, the printers' configuration.
-  const std::string entries = ToString(kDeviceNames) + "," + std::string(kLptConfig);
+  // The devices by their captions, then the printers' configuration.
+  const std::string entries = ToString(Message(kCaptionsMessage));
   const uint16_t config_entry = static_cast<uint16_t>(ListCount(kDeviceNames, ',') + 1);
+  std::string printers;
+  for (uint16_t n = 2; n <= ListCount(kLptNames, ',') + 1; ++n) {
+    printers += (n > 2 ? "," : "") + ToString(ListField(StrView(entries), ',', n));
+  }
   while (text.empty()) {
     const uint16_t picked =
         WinSelect(Message(kTitleMessage), StrView(entries), kSelectPopup | kSelectListBox);
     if (picked != 0 && WinKind(WinTop()) == kKindPopup) WinDestroy(WinTop());
     if (picked == 0) return StrError(kUserCanceled);
     if (picked == config_entry) {
-      const uint16_t printer =
-          WinSelect(StrView(std::string(kLptConfig)), kLptNames, kSelectPopup | kSelectListBox);
+      const uint16_t printer = WinSelect(ListField(StrView(entries), ',', config_entry),
+                                         StrView(printers), kSelectPopup | kSelectListBox);
       if (printer != 0 && WinKind(WinTop()) == kKindPopup) WinDestroy(WinTop());
       if (printer != 0) {
         const Status configured = ConfigurePrinter(printer);
@@ -124,7 +137,8 @@ StrRef SelectDevice(StrRef initial) {
     }
     const std::string name = ToString(ListField(kDeviceNames, ',', picked));
     if (name == "DEV") {
-      const AcceptResult form = AcceptForm(Message(kTitleMessage), StrView(Field(0, "A50", "")));
+      const AcceptResult form =
+          AcceptForm(Message(kTitleMessage), StrView(Field(kDeviceLabel, "A50", "")));
       if (form.status == kUserCanceled) continue;
       if (!form.status.ok()) return StrError(form.status);
       text = FormValue(form, 1);

@@ -78,10 +78,10 @@ Status ReadShownFile(StrRef file, std::string* text) {
   return kOk;
 }
 
-Status ShowInReportWindow(StrRef file) {
+Status ShowInReportWindow(StrRef file, std::string_view title) {
   std::string text;
   const Status status = ReadShownFile(file, &text);
-  if (status.ok()) (void)ReportWindowShow(text);
+  if (status.ok()) (void)ReportWindowShow(text, title);
   return status;
 }
 
@@ -89,7 +89,11 @@ Status OpenInViewer(uint16_t viewer, StrRef file) {
   if (file.IsStatus() || file.empty()) return kNothing;
   std::string command;
   if (viewer != kViewerPdf && viewer != kViewerHelp && !HasValue(kTextViewerVariable, &command)) {
-    return ShowInReportWindow(file);
+    // Titled by the file's name, without its folder.
+    const std::string_view path = file.view();
+    const size_t slash = path.find_last_of("/\\");
+    return ShowInReportWindow(file,
+                              slash == std::string_view::npos ? path : path.substr(slash + 1));
   }
   std::vector<std::string> argv = ViewerCommand(viewer);
   if (argv.empty()) return kNothing;

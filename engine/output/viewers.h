@@ -29,8 +29,9 @@ std::vector<std::string> CommandWords(std::string_view line);
 // The whole of a file shown to the user (146 for one past 64 MB; a read failure reported with the
 // file's name).
 [[nodiscard]] Status ReadShownFile(StrRef file, std::string* text);
-// Shows a text file in the report window.
-[[nodiscard]] Status ShowInReportWindow(StrRef file);
+// Shows a text file in the report window, under the title (the catalogue's "Report" when it is
+// empty).
+[[nodiscard]] Status ShowInReportWindow(StrRef file, std::string_view title = {});
 
 // The program and arguments of viewer n; none when no viewer is known for it.
 std::vector<std::string> ViewerCommand(uint16_t viewer);

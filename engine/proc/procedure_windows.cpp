@@ -24,8 +24,8 @@ namespace engine {
 
 namespace {
 
-constexpr size_t kMaxRecords = 8;  // the screen's record and 7 windows
-constexpr uint16_t kCancelMessage = 20;
+constexpr size_t kMaxRecords = 8;        // the screen's record and 7 windows
+constexpr uint16_t kLeaveMessage = 137;  // "Leave this window without going on?"
 constexpr uint16_t kKeyCancelled = 15;
 constexpr int32_t kFirstDown = 60;    // pixels below the top window before any LOCATE
 constexpr int32_t kFirstRight = 100;  // pixels right of it
@@ -76,7 +76,7 @@ Status ReadAction(WinHandle window, ActionCode action) {
   const uint8_t action_class = ActionClass(action);
   if (action_class == kActCancel || action_class == kActCloseForm) {
     StrAreaScope scope;
-    if (AskYes(Message(kCancelMessage))) {
+    if (AskYes(Message(kLeaveMessage))) {
       SetLastKey(kKeyCancelled);
       WinEndModal();
     }

@@ -254,7 +254,10 @@ Status HelpTask(StrRef argument) {
   // No browser to show it: the page's text in the report window.
   std::string html;
   const Status status = ReadShownFile(page, &html);
-  if (status.ok()) (void)ReportWindowShow(HtmlAsText(html));
+  if (status.ok()) {
+    StrAreaScope scope;
+    (void)ReportWindowShow(HtmlAsText(html), Message(kHelpTitleMessage).view());
+  }
   return status;
 }
 

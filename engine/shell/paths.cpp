@@ -72,9 +72,11 @@ StrRef AppPath(uint16_t n) {
     case kPathDefault:
       return scope.Return(EnvItem(kEnvSearchPath));
     case kPathDataFolder:
-      // The program folder's drive letter has no meaning here: the data folder lies beside the
-      // documents folder.
-      return scope.Return(PathResolve(AppPath(kPathDocs), StrLit("..\\data")));
+      // The data folder is the folder the program runs in, whatever its name: the one that holds
+      // the data files, the run state file and the log. (A fixed "data" folder beside the
+      // documents would send the parameter file, the counters and the year close's copy of the
+      // parameters out of a company's folder named otherwise.)
+      return scope.Return(PushText(env.CurrentFolder()));
     case kPathDocs: {
       const StrRef docs = EnvItem(kEnvDocsFolder);
       if (!docs.empty()) return scope.Return(docs);

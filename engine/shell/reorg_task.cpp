@@ -4,7 +4,7 @@
 #include "engine/core/message_box.h"
 #include "engine/core/messages.h"
 #include "engine/core/string_area.h"
-#include "engine/data/file_paths.h"
+#include "engine/data/dictionary.h"
 #include "engine/data/reorganize.h"
 #include "engine/ui/progress_window.h"
 #include "engine/ui/select_window.h"
@@ -20,7 +20,8 @@ constexpr uint16_t kTableSelectionMessage = 85;
 
 Status ReorgTask() {
   StrAreaScope scope;
-  const StrRef names = FileNameList(kPathBaseName);
+  // The files as their users know them: by their captions.
+  const StrRef names = FileCaptionList();
   if (names.IsStatus()) return StrCheck(names);
   const uint16_t picked =
       WinSelect(Message(kTableSelectionMessage), names, kSelectPopup | kSelectListBox);

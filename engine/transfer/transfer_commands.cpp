@@ -15,6 +15,7 @@
 #include "engine/proc/engine_commands.h"
 #include "engine/proc/procedure_compiler.h"
 #include "engine/transfer/transfer_run.h"
+#include "engine/transfer/transfer_summary.h"
 #include "engine/ui/progress_window.h"
 
 namespace engine {
@@ -29,19 +30,25 @@ Status Reported(Status status) {
   return kOk;
 }
 
-Status Export(const CommandArgs& args) {
-  return Reported(TransferFromFile(
-      args.Text(1), kExportCode | static_cast<uint16_t>(args.Integer(2)), args.Integer(3) != 0));
+// Runs the command's transfer; with kShowSummary in its third argument, what it did is shown.
+Status Transfer(const CommandArgs& args, uint16_t code) {
+  const int32_t shown = args.Integer(3);
+  std::string summary;
+  const Status status = TransferFromFile(
+      args.Text(1), code | static_cast<uint16_t>(args.Integer(2)), shown != 0, &summary);
+  if ((shown & kShowSummary) && !summary.empty()) {
+    (void)ShowMessage(StrView(summary), StrLit(""), kBoxInformation);
+  }
+  return Reported(status);
 }
 
-Status Import(const CommandArgs& args) {
-  return Reported(TransferFromFile(
-      args.Text(1), kImportCode | static_cast<uint16_t>(args.Integer(2)), args.Integer(3) != 0));
-}
+Status Export(const CommandArgs& args) { return Transfer(args, kExportCode); }
+
+Status Import(const CommandArgs& args) { return Transfer(args, kImportCode); }
 
 }  // namespace
 
-Status TransferFromFile(StrRef file, uint16_t mode, bool progress) {
+Status TransferFromFile(StrRef file, uint16_t mode, bool progress, std::string* summary) {
   TransferRequest request;
   {
     StrAreaScope scope;
@@ -61,8 +68,12 @@ Status TransferFromFile(StrRef file, uint16_t mode, bool progress) {
     request.record = [](StrRef key) { return ProgressText(key); };
     request.read = [](uint64_t, uint64_t) { return ProgressCheck(); };
   }
-  const Status status = TransferRun(request);
+  TransferCounts counts;
+  const Status status = TransferRun(request, &counts);
   if (progress) ProgressClose();
+  if (summary && (status.ok() || status == kOutOfData)) {
+    *summary = TransferSummary(request.mode, request.target, counts);
+  }
   return status;
 }
 

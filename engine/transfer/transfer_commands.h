@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/core/status.h"
 #include "engine/core/str_ref.h"
@@ -14,10 +15,17 @@ namespace engine {
 inline constexpr uint16_t kExportCode = 260;
 inline constexpr uint16_t kImportCode = 261;
 
+// The third argument of the commands: any value other than 0 shows the progress window; bit 2
+// also says what the transfer did when it ends ("Customers: 412 records written to
+// customers.csv"), in a message box.
+inline constexpr int32_t kShowSummary = 2;
+
 // Runs the transfer of parameter file `file` (".PPN" added when it has no extension) with the
 // mode word `mode`; its TARGET$ names the external file. A non-zero `progress` shows the progress
-// window, whose Cancel ends the transfer with 122 (nothing of an import kept).
-[[nodiscard]] Status TransferFromFile(StrRef file, uint16_t mode, bool progress);
+// window, whose Cancel ends the transfer with 122 (nothing of an import kept). `summary`, when
+// given, receives what the transfer did (transfer_summary.h) after a run that did not fail.
+[[nodiscard]] Status TransferFromFile(StrRef file, uint16_t mode, bool progress,
+                                      std::string* summary = nullptr);
 
 // Registers EXPORT and IMPORT with the engine's command slots (the shell calls it at start), and
 // takes them back.

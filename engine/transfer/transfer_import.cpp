@@ -30,6 +30,7 @@
 #include "engine/lang/field_types.h"
 #include "engine/transfer/external_records.h"
 #include "engine/transfer/transfer_steps.h"
+#include "engine/transfer/transfer_summary.h"
 #include "engine/ui/accept_form.h"
 
 namespace engine::transfer_internal {
@@ -254,7 +255,7 @@ Status Stage(Run& run, std::vector<std::string>* staged, std::vector<std::string
       if (refused && overwrite) reason = kKeyNotFound;
     }
     if (refused) {
-      ++run.counts.refused;
+      NoteRefused(&run.counts, reason, key);
       LogRefused(run, reason, key);
       continue;
     }

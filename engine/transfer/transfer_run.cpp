@@ -33,6 +33,7 @@
 #include "engine/lang/field_types.h"
 #include "engine/transfer/external_records.h"
 #include "engine/transfer/transfer_steps.h"
+#include "engine/transfer/transfer_summary.h"
 #include "engine/ui/accept_form.h"
 
 namespace engine {
@@ -173,7 +174,6 @@ Status SaveRecord(uint8_t file, uint16_t word) {
 namespace {
 
 constexpr uint16_t kMsgBounds = 57;
-constexpr uint16_t kMsgCounted = 101;
 constexpr StrRef kDefaultBounds = StrLit("1{},1{}");
 
 // Stores the parameter text and the value of each name, looked up under the transaction's name
@@ -489,7 +489,7 @@ Status CopyToDataFile(Run& run) {
         }
       }
       if (status == kRepeatedKey) {
-        ++run.counts.refused;
+        NoteRefused(&run.counts, kRepeatedKey, KeyText(target, 1, CurrentRecord(target)));
         status = kOk;
         continue;
       }
@@ -568,9 +568,8 @@ Status Count(Run& run) {
   if (!status.ok()) return status;
   run.counts.written = count;
   SysWordSet(kSysCount, static_cast<int16_t>(count));
-  const StrRef text = StrFormat(256, Message(kMsgCounted),
-                                {FormatArg(static_cast<int64_t>(count)), FileBaseName(run.file)});
-  return ReportStatus(kDetailOnly, text);
+  const std::string text = TransferSummary(run.mode, run.request.target, run.counts);
+  return ReportStatus(kDetailOnly, StrView(text));
 }
 
 Status Settle(Run& run) {
@@ -584,6 +583,7 @@ Status Settle(Run& run) {
     run.file = file.empty() ? ResolveFile(0) : FileByName(StrView(file));
   }
   if (run.file == 0 || run.file > FileCount()) return ReportStatus(kBadInputData, StrLit("FILE"));
+  run.counts.file = run.file;
   SysWordSet(kSysCurFil, run.file);
   const std::string index = Param(kIndex);
   run.key = index.empty() ? 1 : static_cast<uint16_t>(StrToInt(StrView(index)));
@@ -618,6 +618,7 @@ Status RunOpen(Run& run) {
   if (mode & kTransExternFile) {
     if (run.request.target.empty()) return kUserCanceled;
     run.external_path = ExternalPath(run);
+    run.counts.external = run.external_path;
     if (!(mode & kTransImport) && NamesDataFile(run.external_path)) {
       return ReportStatus(kBadInputData, StrView(run.external_path + " is a data file"));
     }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/core/status.h"
 #include "engine/core/str_ref.h"
@@ -69,10 +70,16 @@ struct TransferRequest {
 };
 
 // What a transfer did: the records written (inserted, exported, updated, deleted or counted),
-// and the records an import refused (a key already in the data file or repeated in the input).
+// and the records an import refused (a key already in the data file or repeated in the input);
+// with what its summary names (transfer_summary.h): the data file, the external file as the run
+// opened it, the keys of the first records refused and why (the status the log names them by).
 struct TransferCounts {
   uint32_t written = 0;
   uint32_t refused = 0;
+  uint8_t file = 0;
+  std::string external;
+  std::vector<std::string> refused_keys;
+  uint16_t refused_reason = 0;
 };
 
 // Hook slot 21 (kHookTransfer): when filled, it writes each record an import staged, in place of

@@ -25,6 +25,7 @@
 #include "engine/lang/expression.h"
 #include "engine/lang/function_seams.h"
 #include "engine/transfer/transfer_run.h"
+#include "engine/transfer/transfer_summary.h"
 #include "engine/ui/accept_form.h"
 #include "engine/ui/file_dialog.h"
 #include "engine/ui/progress_window.h"
@@ -36,7 +37,6 @@ namespace engine {
 
 namespace {
 
-constexpr uint16_t kMsgNoData = 7;
 constexpr uint16_t kMsgNoMode = 52;
 constexpr uint16_t kMsgNameForm = 56;
 constexpr uint16_t kMsgBoundLabels = 80;  // items 4 and 5: "(From)", "(To)  "
@@ -44,14 +44,22 @@ constexpr uint16_t kMsgTableSelection = 85;
 constexpr uint16_t kMsgLimitFields = 86;
 constexpr uint16_t kMsgRelational = 87;
 constexpr uint16_t kMsgTargetFile = 88;
+constexpr uint16_t kMsgLayouts = 89;  // record images, fixed-width lines, CSV, list
 constexpr uint16_t kMsgRelationalForm = 94;
 constexpr uint16_t kMsgTargetForm = 95;
-constexpr uint16_t kMsgFieldsSelection = 96;
 constexpr uint16_t kMsgSaveQuestion = 97;
 constexpr uint16_t kMsgSelector = 98;
 constexpr uint16_t kMsgUpdateExpression = 99;
 constexpr uint16_t kMsgUpdateForm = 100;
-constexpr uint16_t kMsgCounted = 101;
+constexpr uint16_t kMsgNoneSaved = 109;
+constexpr uint16_t kMsgFieldsToTake = 133;
+constexpr uint16_t kMsgNameNeeded = 134;
+constexpr uint16_t kMsgNameTaken = 135;
+constexpr uint16_t kMsgNameRefused = 136;
+constexpr uint16_t kMsgKinds = 138;  // export, import, change, deletion, count, transfer
+constexpr uint16_t kMsgSavedEntry = 139;
+constexpr uint16_t kMsgNoSuchFile = 140;
+constexpr uint16_t kMsgSaveAs = 141;
 
 constexpr uint16_t kLimitFieldsShown = 8;
 constexpr auto kProgressDelay = std::chrono::milliseconds(150);
@@ -73,6 +81,14 @@ Status AskOne(StrRef title, StrRef form, std::string* value) {
   return kOk;
 }
 
+// Shows a refusal in the user's words (titled "Please check").
+void Refuse(uint16_t message, const std::string& detail) {
+  StrAreaScope scope;
+  const StrRef text =
+      StrFormat(Message(message).len + detail.size(), Message(message), {StrView(detail)});
+  (void)ShowStatus(ReportStatus(kBadUserData, text));
+}
+
 // Picks an entry of a comma list in the selection window: its number, 0 when the user stops.
 uint16_t Pick(StrRef title, StrRef entries) {
   // A popup with no other window open (a task of a script) is no request to quit when it closes.
@@ -83,16 +99,22 @@ uint16_t Pick(StrRef title, StrRef entries) {
   return picked;
 }
 
-// The data file of an interactive transfer: the one named, or the user's pick.
+// The data file of an interactive transfer: the one named, or the user's pick among the files'
+// captions.
 Status ChooseDataFile(StrRef named, uint8_t* file) {
   StrAreaScope scope;
   const StrRef name = StrTrim(named, kTrimBoth);
   if (!name.empty()) {
     *file = FileByName(name);
-    if (*file == 0 || *file > FileCount()) return ReportStatus(kBadInputData, StrLit("FILE"));
+    if (*file == 0 || *file > FileCount()) {
+      return ReportStatus(kBadInputData, StrFormat(Message(kMsgNoSuchFile).len + name.len,
+                                                   Message(kMsgNoSuchFile), {name}));
+    }
     return kOk;
   }
-  const uint16_t picked = Pick(Message(kMsgTableSelection), FileNameList(kPathBaseName));
+  const StrRef captions = FileCaptionList();
+  if (captions.IsStatus()) return StrCheck(captions);
+  const uint16_t picked = Pick(Message(kMsgTableSelection), captions);
   if (picked == 0) return kUserCanceled;
   *file = static_cast<uint8_t>(picked);
   return kOk;
@@ -111,9 +133,7 @@ Status BoundLetters(uint8_t file, StrRef item, std::string* letters) {
   std::string form;
   const uint16_t shown = std::min<uint16_t>(FieldCount(file), kLimitFieldsShown);
   for (uint16_t f = 1; f <= shown; ++f) {
-    StrAreaScope field_scope;
-    const StrRef input = StrFormat(256, StrLit("'%s(L/S):':'A1'"), {FieldName(file, f)});
-    form += (f > 1 ? "," : "") + Text(input);
+    form += (f > 1 ? ",'" : "'") + FieldCaptionLabel(file, f) + ":':'A1'";
   }
   const AcceptResult result = AcceptForm(Message(kMsgLimitFields), StrView(form));
   if (!result.status.ok()) return result.status;
@@ -122,17 +142,14 @@ Status BoundLetters(uint8_t file, StrRef item, std::string* letters) {
   return kOk;
 }
 
-// The fields an export writes or an import reads, in the form of message 0096: one yes/no
-// input per field (1 takes it, 0 leaves it out). STRUCT$ lists the chosen fields; empty when all
-// are.
+// The fields an export writes or an import reads, in a form of one yes/no input per field (1
+// takes it, 0 leaves it out). STRUCT$ lists the chosen fields; empty when all are.
 Status ChooseFields(uint8_t file, std::string* structure) {
   std::string form;
   for (uint16_t f = 1; f <= FieldCount(file); ++f) {
-    StrAreaScope scope;
-    form +=
-        (f > 1 ? "," : "") + Text(StrFormat(256, StrLit("'%s:':'N1'::'1'"), {FieldName(file, f)}));
+    form += (f > 1 ? ",'" : "'") + FieldCaptionLabel(file, f) + ":':'N1'::'1'";
   }
-  const AcceptResult result = AcceptForm(Message(kMsgFieldsSelection), StrView(form));
+  const AcceptResult result = AcceptForm(Message(kMsgFieldsToTake), StrView(form));
   if (!result.status.ok()) return result.status;
   std::string chosen;
   bool all = true;
@@ -150,23 +167,25 @@ Status ChooseFields(uint8_t file, std::string* structure) {
   return kOk;
 }
 
-// The external file of a run that names none: chosen in the file dialog, then confirmed (with
-// the append switch) in the form of message 0095.
+// The external file of a run that names none: chosen in the file dialog, then confirmed in the
+// form of message 0095 (an export also says whether it adds to the file's end).
 Status ChooseExternalFile(uint16_t* mode, std::string* target) {
-  const std::string chosen = ChooseFile(!(*mode & kTransImport), 0);
+  const bool import = *mode & kTransImport;
+  const std::string chosen = ChooseFile(!import, 0);
   if (chosen.empty()) return kUserCanceled;
   std::error_code error;
   const std::string absolute = std::filesystem::absolute(chosen, error).string();
   StrAreaScope scope;
-  const StrRef form = StrFormat(512, Message(kMsgTargetForm), {StrView(absolute)});
+  StrRef form = StrFormat(512, Message(kMsgTargetForm), {StrView(absolute)});
+  if (import) form = ListField(form, ',', 1);
   const AcceptResult result = AcceptForm(Message(kMsgTargetFile), form);
   if (!result.status.ok()) return result.status;
   *target = Text(ListFieldValue(ListField(StrView(result.values), ',', 1)));
-  if (StrToInt(StrView(FormValue(result, 2))) != 0) *mode |= kTransAppend;
+  if (!import && StrToInt(StrView(FormValue(result, 2))) != 0) *mode |= kTransAppend;
   return target->empty() ? Status(kUserCanceled) : Status(kOk);
 }
 
-// Runs a transfer with its progress window and reports how it went.
+// Runs a transfer with its progress window and says what it did.
 Status RunAndReport(TransferRequest& request) {
   if ((request.mode & kTransExternFile) && request.target.empty()) {
     const Status chosen = ChooseExternalFile(&request.mode, &request.target);
@@ -194,28 +213,30 @@ Status RunAndReport(TransferRequest& request) {
     return kOk;
   }
   if (status.ok() || status == kOutOfData) {
-    StrAreaScope scope;
-    const uint8_t file = static_cast<uint8_t>(SysWord(kSysCurFil));
-    const StrRef text = StrFormat(
-        256, Message(kMsgCounted),
-        {FormatArg(static_cast<int64_t>(counts.written)), file ? FileBaseName(file) : StrLit("")});
-    (void)ShowMessage(text, StrLit(""), kBoxInformation);
+    const std::string summary = TransferSummary(request.mode, request.target, counts);
+    (void)ShowMessage(StrView(summary), StrLit(""), kBoxInformation);
     return kOk;
   }
   (void)ShowStatus(status);
   return status;
 }
 
-// Offers to save a prepared transfer; the name is asked until it is free or the user stops.
+// Offers to save a prepared transfer; the name is asked until it is free or the user stops (Esc
+// on the name: not saved, the transfer runs all the same).
 void OfferSave(uint16_t mode, const std::string& params) {
   if (!AskYes(Message(kMsgSaveQuestion))) return;
   const std::string path = DefaultTransactionsFile();
   for (;;) {
     std::string name;
-    if (!AskOne(Message(kMsgSaveQuestion), Message(kMsgNameForm), &name).ok()) return;
+    if (!AskOne(Message(kMsgSaveAs), Message(kMsgNameForm), &name).ok()) return;
+    if (TrimBlanks(name).empty()) {
+      Refuse(kMsgNameNeeded, "");
+      continue;
+    }
     const Status status = SaveTransaction(path, name, mode, params);
+    DetailClear();
     if (status == kFileExist || status == kBadInputData) {
-      (void)ShowStatus(status);
+      Refuse(status == kFileExist ? kMsgNameTaken : kMsgNameRefused, std::string(TrimBlanks(name)));
       continue;
     }
     if (!status.ok()) (void)ShowStatus(status);
@@ -283,7 +304,7 @@ Status RunSaved(StrRef path, uint16_t k) {
   request.name = std::filesystem::path(std::string(path.view())).filename().string();
   request.mode = static_cast<uint16_t>(
       StrToInt(ParamValue(params, StrLit("TRANSPARMSMODE%"), kParamUnquoted)));
-  if (request.mode == 0) return ReportStatus(kBadInputData, Message(kMsgNoMode));
+  if (request.mode == 0) return ReportStatus(kBadUserData, Message(kMsgNoMode));
   request.target =
       std::string(TrimBlanks(ParamValue(params, StrLit("TARGET$"), kParamUnquoted).view()));
   const std::string open(TrimBlanks(ParamValue(params, StrLit("OPEN$"), kParamUnquoted).view()));
@@ -308,6 +329,42 @@ Status RunSaved(StrRef path, uint16_t k) {
   return status;
 }
 
+// What the selector shows of saved transaction k: its name, what it does and to which data file
+// ("prices: export of Items (CSV)").
+std::string SavedEntry(StrRef path, uint16_t k, const std::string& name) {
+  StrAreaScope scope;
+  std::string params;
+  if (ReadDefinition(path, k, kDefPpn, ':').ok()) {
+    params = Text(SlotLast(kGroupDefinitionStack));
+    (void)DropDefinition();
+  }
+  DetailClear();
+  const StrRef text = StrView(params);
+  const uint16_t mode =
+      static_cast<uint16_t>(StrToInt(ParamValue(text, StrLit("TRANSPARMSMODE%"), kParamUnquoted)));
+  const StrRef file_name = StrTrim(ParamValue(text, StrLit("FILE"), kParamUnquoted), kTrimBoth);
+  const uint8_t file = file_name.empty() ? 0 : FileByName(file_name);
+  const uint16_t kind = (mode & kTransExternFile) ? ((mode & kTransImport) ? 2 : 1)
+                        : (mode & kTransIndexChk) ? 5
+                        : (mode & kTransDeleting) ? 4
+                        : mode != 0               ? 3
+                                                  : 6;
+  const std::string what = Text(StrTrim(ListField(Message(kMsgKinds), ',', kind), kTrimBoth));
+  const std::string caption =
+      file != 0 && file <= FileCount() ? Text(FileCaption(file)) : Text(file_name);
+  std::string entry = Text(StrFormat(256 + name.size() + caption.size(), Message(kMsgSavedEntry),
+                                     {StrView(name), StrView(what), StrView(caption)}));
+  if (mode & kTransExternFile) {
+    const uint16_t layout = (mode & kTransHumanRead)   ? 4
+                            : (mode & kTransDelimited) ? 3
+                            : (mode & kTransStream)    ? 2
+                                                       : 1;
+    entry += " (" + Text(StrTrim(ListField(Message(kMsgLayouts), ',', layout), kTrimBoth)) + ")";
+  }
+  std::erase(entry, ',');
+  return entry;
+}
+
 // Offers the transactions of a file until the user stops.
 Status ChooseAndRun(StrRef named) {
   std::string path;
@@ -328,13 +385,20 @@ Status ChooseAndRun(StrRef named) {
       DetailClear();
     }
     if (TrimBlanks(names).empty()) {
-      (void)ShowMessage(Message(kMsgNoData), Message(kMsgSelector), kBoxInformation);
+      (void)ShowMessage(Message(kMsgNoneSaved), Message(kMsgSelector), kBoxInformation);
       return kOutOfData;
     }
+    const uint16_t count = ListCount(StrView(names), ',');
+    std::string entries;
+    for (uint16_t k = 1; k <= count; ++k) {
+      StrAreaScope scope;
+      const std::string name = Text(StrTrim(ListField(StrView(names), ',', k), kTrimBoth));
+      entries += (k > 1 ? "," : "") + SavedEntry(StrView(path), k, name);
+    }
     StrAreaScope scope;
-    const uint16_t picked = Pick(Message(kMsgSelector), StrView(names));
+    const uint16_t picked = Pick(Message(kMsgSelector), StrView(entries));
     if (picked == 0) return kOk;
-    if (picked > ListCount(StrView(names), ',')) return kBadInputData;
+    if (picked > count) return kBadInputData;
     const Status status = RunSaved(StrView(path), picked);
     if (status.IsError() && status != kUserCanceled) (void)ShowStatus(status);
   }
@@ -365,14 +429,18 @@ BoundsFields BoundsForm(uint8_t file, StrRef letters) {
     // A text field's value keeps its trailing blanks: it is compared without them, so that a
     // To bound or a selection takes the record that holds just what was typed.
     const std::string field = def.type == 'A' ? "FN$TRIM(" + Text(name) + "{})" : Text(name) + "{}";
+    const std::string caption = FieldCaptionLabel(file, f);
     const auto input = [&](StrRef label, StrRef comparison) {
-      const StrRef text = StrFormat(512, StrLit("'%s %s:':'%s%s':%s%s"),
-                                    {name, label, type, width, StrView(field), comparison});
+      const StrRef text =
+          StrFormat(512, StrLit("'%s%s:':'%s%s':%s%s"),
+                    {StrView(caption), label, type, width, StrView(field), comparison});
       bounds.form += (bounds.form.empty() ? "" : ",") + Text(text);
     };
     if (c == 'L') {
-      input(ListField(Message(kMsgBoundLabels), ',', 4), StrLit(">="));
-      input(ListField(Message(kMsgBoundLabels), ',', 5), StrLit("<="));
+      const std::string from = " " + Text(ListField(Message(kMsgBoundLabels), ',', 4));
+      const std::string to = " " + Text(ListField(Message(kMsgBoundLabels), ',', 5));
+      input(StrView(from), StrLit(">="));
+      input(StrView(to), StrLit("<="));
     } else {
       input(StrLit(""), StrLit("=="));
     }

@@ -30,10 +30,21 @@ constexpr uint16_t kDiagKeptValues = 7;
 constexpr uint16_t kAnswerClose = 24;  // 16 + 8: handled, close the window
 constexpr uint16_t kAnswerClosed = 4;  // a close request went through
 constexpr uint16_t kMinColumns = 25;
+constexpr int32_t kTitleMargin = 4;       // the blanks and border cells beside a title in its frame
 constexpr uint16_t kScrStatWrapped = 16;  // _SCRSTAT: the navigation wrapped round a range
 constexpr std::string_view kScreenBack = "SCRBACK=";
 
 OutputLineWriter g_output_writer = nullptr;
+
+// The widest client area a dialog has: the screen's width less what its frame takes, so that a
+// form of long fields (a path of 255 characters) cuts them to fit and never reaches past the
+// screen's edge.
+uint16_t DialogColumns(const ScreenExtent& screen) {
+  const Insets frame = CurrentWindowHost().FrameInsets(KindFrame(kKindDialog), false);
+  const int32_t cell = std::max(CurrentCellSize().width, 1);
+  const int32_t taken = (frame.left + frame.right + cell - 1) / cell;
+  return static_cast<uint16_t>(std::max<int32_t>(kMinColumns, screen.columns - taken));
+}
 
 // The hook slot CompleteThroughHook calls.
 uint16_t g_hook_slot = 0;
@@ -115,12 +126,6 @@ Status Cancel(FormWindow& w, uint8_t action_class) {
 }
 
 // Selects the text of the current field's control: what the user types next replaces it.
-void SelectCurrentText(const FormWindow& w) {
-  const WinHandle control =
-      CurrentWindowHost().FindControl(w.native, static_cast<uint16_t>(kIdFieldBase + w.current));
-  if (control != kNoWindow) CurrentWindowHost().SelectAllText(control);
-}
-
 // Moves from the current field to the next (or previous) one in edit sequence; past the last the
 // form is confirmed once the current field's check passes. In a window with a range (BOUNDS$)
 // moving past either end wraps round to the other end and sets bit 16 of _SCRSTAT; the form is
@@ -143,12 +148,12 @@ Status Move(FormWindow& w, bool forward) {
   if (w.refilled == w.current) {
     // The field took what was typed and reset itself: the user goes on typing into it.
     w.refilled = 0;
-    SelectCurrentText(w);
+    FormSelectCurrentText(w);
     return kOk;
   }
   const Status check = FormFieldCheck(w.current);
   if (!check.ok()) {
-    SelectCurrentText(w);
+    FormSelectCurrentText(w);
     return check;
   }
   if (ranged && (at == order.end() || at + 1 == order.end())) {
@@ -384,9 +389,9 @@ AcceptResult AcceptForm(StrRef title, StrRef spec, Status (*handler)(WinHandle, 
   const int16_t saved_field = SysWord(kSysCurEdFld);
   // Alone on the screen (a task of a script), the dialog's close is no request to quit.
   const bool alone = StackCount() == 0 && !WinQuitRequested();
-  const ScreenExtent screen = DefaultScreen();
-  // Built on the whole screen's width; the window is fitted to its fields afterwards.
-  SetExtentOverride(ScreenExtent{screen.columns, 1, 2, 1, 2, 0});
+  // Built on the widest a dialog can be; the window is fitted to its fields afterwards.
+  const uint16_t widest = DialogColumns(DefaultScreen());
+  SetExtentOverride(ScreenExtent{widest, 1, 2, 1, 2, 0});
   Status status = kOk;
   const WinHandle window = WinOpen({.kind = kKindDialog, .title = title}, &status);
   if (window == kNoWindow) {
@@ -409,7 +414,9 @@ AcceptResult AcceptForm(StrRef title, StrRef spec, Status (*handler)(WinHandle, 
     columns = std::max(columns, f.column + f.width + 1);
     rows = std::max(rows, f.row + 1);  // the origin row above the first
   }
-  columns = std::min<int32_t>(columns, screen.columns);
+  // Wide enough for its title whole (the frame shows it between two blanks).
+  columns = std::max<int32_t>(columns, static_cast<int32_t>(title.len) + kTitleMargin);
+  columns = std::min<int32_t>(columns, widest);
   SetExtentOverride(
       ScreenExtent{static_cast<uint16_t>(columns), static_cast<uint16_t>(rows), 2, 1, 2, 0});
   const std::string size = ScreenOption("SCREENSIZE$");
@@ -444,7 +451,8 @@ AcceptResult RunFormWindow(WinHandle window, bool alone, int16_t saved_field) {
                                            : IsAcceptingKey(key) ? key
                                                                  : kKeyEnter);
   const uint16_t refused = TakeRefusal(window);
-  if (refused != kOk && !confirmed) result.status = refused;
+  // A refused value was shown when it was refused: the form left afterwards was cancelled.
+  if (refused != kOk && refused != kBadUserData && !confirmed) result.status = refused;
   ForgetConfirmed(window);
   FormWindowClose(window);
   SysWordSet(kSysCurEdFld, saved_field);

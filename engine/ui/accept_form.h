@@ -68,6 +68,8 @@ struct ScreenDefinition {
 // The cells a window of the definition's screen lines takes: its fields and labels, at least
 // `min_columns` wide, within the default screen's width; laid out from the window's first cell.
 ScreenExtent ScreenDefinitionExtent(const ScreenDefinition& definition, int32_t min_columns);
+// The title of the definition's window: its WINNAME$, else `fallback`.
+std::string ScreenTitle(const ScreenDefinition& definition, const std::string& fallback);
 // The place a task line gives its window ("file;screen,section,column,row,..."): fields 3 and 4,
 // when given.
 void TaskLinePlace(StrRef task_line, WinOpenParams* params);

@@ -71,6 +71,8 @@ Status ScriptedInput(WinHandle window) {
   for (uint16_t n = 1; n <= count; ++n) {
     const StrRef value = StrUnquote(StrTrim(ListField(line, ',', n), kTrimBoth));
     const Status status = FormFieldStore(n, value, kStoreTyped);
+    // What a user is told to type again is the script's error: its run stops with a failure.
+    if (status == kBadUserData) return kBadInputData;
     if (!status.ok()) return status;
   }
   SysWordSet(kSysLastKey, kKeyEnter);
@@ -94,6 +96,11 @@ ScreenExtent ScreenDefinitionExtent(const ScreenDefinition& definition, int32_t 
   }
   columns = std::min<int32_t>(columns, DefaultScreen().columns);
   return ScreenExtent{static_cast<uint16_t>(columns), static_cast<uint16_t>(rows), 0, 1, 1, 0};
+}
+
+std::string ScreenTitle(const ScreenDefinition& definition, const std::string& fallback) {
+  const std::string title = FormOption(definition.params, "WINNAME$");
+  return title.empty() ? fallback : title;
 }
 
 void TaskLinePlace(StrRef task_line, WinOpenParams* params) {

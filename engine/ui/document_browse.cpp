@@ -179,8 +179,9 @@ void ShowTypeList(Doc& d) {
     desc.style = kCtlVisible | kCtlSunken;
     desc.parent = d.window;
     desc.id = kIdTypeList;
-    desc.rect = Rect{ColumnX(f.column), RowY(f.row + 1), CellsWidth(width + 2),
-                     (rows + 1) * CurrentCellSize().height};
+    // Framed (the sunken style): a border round the entries, each after its mark.
+    desc.rect = Rect{ColumnX(f.column), RowY(f.row + 1), CellsWidth(width + 3),
+                     (rows + 2) * CurrentCellSize().height};
     list = host.CreateControl(desc, nullptr);
     ResetExtentOverride();
     if (list == kNoWindow) return;

@@ -28,6 +28,27 @@ void ClearFields(Doc& d, bool keys_too) {
   }
 }
 
+// Every field outside the lines range into the record buffer.
+void HeaderToRecord(const Doc& d) {
+  const FormScreen& s = ScreenOf(FormOf(d));
+  for (uint16_t n = 1; n <= s.fields.size(); ++n) {
+    if (InRange(d, n) || !(s.fields[n - 1].flags & kFieldMainFile)) continue;
+    StrAreaScope scope;
+    (void)FormFieldStore(n, FormFieldText(n), kStoreRecord);
+  }
+}
+
+// The line's cells into the record buffer (the columns bound to the document's file).
+void LineToRecord(const Doc& d, uint16_t line) {
+  const LinesBuffer* b = BufferOf(d);
+  for (uint16_t c = 1; b && c <= b->column_count(); ++c) {
+    const LineColumn& column = b->column(c);
+    if (column.screen_field == 0 || column.file != d.file) continue;
+    StrAreaScope scope;
+    (void)FormFieldStore(column.screen_field, StrView(Trimmed(b->Cell(line, c))), kStoreRecord);
+  }
+}
+
 // Back to an empty document in the index area.
 void Reset(Doc& d) {
   (void)Evaluate("_#('CLS')");
@@ -175,6 +196,32 @@ Status WriteLines(Doc& d, StrRef relations) {
   return kOk;
 }
 
+// The checks of the header and the summary fields as the document is saved, fields never
+// visited included: the first that refuses becomes the current field.
+Status CheckFields(Doc& d) {
+  std::vector<uint16_t> fields = FieldsOf(d, Part::kHeader);
+  const std::vector<uint16_t> summary = FieldsOf(d, Part::kSummary);
+  fields.insert(fields.end(), summary.begin(), summary.end());
+  uint16_t failed = 0;
+  const Status status = FormFieldsCheck(fields, &failed);
+  if (status.ok()) return kOk;
+  FormOf(d).current = failed;
+  d.state = failed > d.last ? kStateSummary : kStateEditing;
+  return status;
+}
+
+// ALARMLINS$ entry 2, the check of the document as a whole (its lines, say): a condition that
+// must hold, optionally followed by ';' and the message saying why it does not, as a field's
+// check. 126 when it does not hold, reported with the message when there is one (*said).
+Status LinesHold(const Doc& d, bool* said) {
+  const CheckParts check = SplitCheck(Entry(Option(d, "ALARMLINS$"), 2));
+  const Status status = Holds(check.condition);
+  if (status != kBadUserData || Trimmed(check.message).empty()) return status;
+  *said = true;
+  StrAreaScope scope;
+  return ReportStatus(kBadUserData, StrView(TextOf(check.message)));
+}
+
 // Save: the document written anew in one transaction (the old records out, the header and the
 // lines in); a failure leaves the old document on disk and the window unsaved.
 Status Save(Doc& d) {
@@ -202,10 +249,14 @@ Status Save(Doc& d) {
     Reset(d);
     return kOk;
   }
-  Status status = Evaluate(Option(d, "FTCLC$"));
-  if (status.ok()) status = Holds(Entry(Option(d, "ALARMLINS$"), 2));
+  Status status = CheckFields(d);
+  if (!status.ok()) return status;
+  status = Evaluate(Option(d, "FTCLC$"));
+  bool said = false;
+  if (status.ok()) status = LinesHold(d, &said);
   if (status.ok()) status = RaiseEvent(d, kCheck);
-  if (!status.ok()) return status == kBadUserData ? Status(kOk) : status;
+  // A check that says why is shown; one that does not, or an event that refused, stops quietly.
+  if (!status.ok()) return status == kBadUserData && !said ? Status(kOk) : status;
   // A new document is written under the key its fields hold now: its CHECK event may have given
   // it a number (one taken from a counter as it is saved).
   if (!(d.flags & kFlagLoaded)) {

@@ -115,10 +115,6 @@ bool IsKey(const Doc& d, uint16_t n);
 enum class Part : uint8_t { kHeader, kLine, kSummary };
 // The editable fields before the range (not the key), inside it, or after it, by edit sequence.
 std::vector<uint16_t> FieldsOf(const Doc& d, Part part);
-// Every field outside the lines range into the record buffer.
-void HeaderToRecord(const Doc& d);
-// The line's cells into the record buffer (the columns bound to the document's file).
-void LineToRecord(const Doc& d, uint16_t line);
 
 // ---- Line editing (document_lines.cpp)
 void RemoveLineControls(const Doc& d);
@@ -160,6 +156,10 @@ bool OnTypeField(const Doc& d);
 void ShowTypeList(Doc& d);
 
 // ---- Loading, saving and deleting (document_store.cpp)
+// Every field outside the lines range into the record buffer.
+void HeaderToRecord(const Doc& d);
+// The line's cells into the record buffer (the columns bound to the document's file).
+void LineToRecord(const Doc& d, uint16_t line);
 void Reset(Doc& d);
 bool Changed(const Doc& d);
 [[nodiscard]] Status Load(Doc& d);

@@ -104,20 +104,21 @@ Status Holds(const std::string& text) {
 // status stops the step that raised the event.
 Status RaiseEvent(Doc& d, Event event) {
   d.event = event;
+  // _AUX names the event only while it runs: later parameter reads must not take its context.
+  const int16_t aux = SysWord(kSysAux);
   SysWordSet(kSysAux, event);
   const std::string procedure = Option(d, "PRCNAME$");
   Status status = kOk;
-  if (!procedure.empty() && Holds(Option(d, "USR_COND$")).ok()) {
-    const auto runner = HookAs<ProcedureRunner>(kHookProcedure);
-    if (runner) {
-      StrAreaScope scope;
-      const StrRef text = StrView(procedure);
-      const bool pair = ListCount(text, ',') > 1;
-      status = runner(pair ? StrTrim(ListField(text, ',', 1), kTrimBoth) : StrLit(""),
-                      StrTrim(ListField(text, ',', pair ? 2 : 1), kTrimBoth), 0);
-    }
+  const auto runner = HookAs<ProcedureRunner>(kHookProcedure);
+  if (!procedure.empty() && Holds(Option(d, "USR_COND$")).ok() && runner) {
+    StrAreaScope scope;
+    const StrRef text = StrView(procedure);
+    const bool pair = ListCount(text, ',') > 1;
+    status = runner(pair ? StrTrim(ListField(text, ',', 1), kTrimBoth) : StrLit(""),
+                    StrTrim(ListField(text, ',', pair ? 2 : 1), kTrimBoth), 0);
   }
   d.event = 0;
+  SysWordSet(kSysAux, aux);
   return status;
 }
 
@@ -143,27 +144,6 @@ std::vector<uint16_t> FieldsOf(const Doc& d, Part part) {
   std::vector<uint16_t> out;
   for (const auto& entry : order) out.push_back(entry.second);
   return out;
-}
-
-// Every field outside the lines range into the record buffer.
-void HeaderToRecord(const Doc& d) {
-  const FormScreen& s = ScreenOf(FormOf(d));
-  for (uint16_t n = 1; n <= s.fields.size(); ++n) {
-    if (InRange(d, n) || !(s.fields[n - 1].flags & kFieldMainFile)) continue;
-    StrAreaScope scope;
-    (void)FormFieldStore(n, FormFieldText(n), kStoreRecord);
-  }
-}
-
-// The line's cells into the record buffer (the columns bound to the document's file).
-void LineToRecord(const Doc& d, uint16_t line) {
-  const LinesBuffer* b = BufferOf(d);
-  for (uint16_t c = 1; b && c <= b->column_count(); ++c) {
-    const LineColumn& column = b->column(c);
-    if (column.screen_field == 0 || column.file != d.file) continue;
-    StrAreaScope scope;
-    (void)FormFieldStore(column.screen_field, StrView(Trimmed(b->Cell(line, c))), kStoreRecord);
-  }
 }
 
 // ---- Lines -----------------------------------------------------------------------------------
@@ -379,6 +359,18 @@ Status ConfirmPad(Doc& d) {
 
 Status DocAction(Doc& d, ActionCode action) {
   const uint8_t action_class = ActionClass(action);
+  // A field is left forward only when its check passes; the keys, typed to find, have none.
+  if ((action_class == kActNextField || action_class == kActRowDown) && d.state != kStateIndex) {
+    const Status checked = FormFieldCheck(FormOf(d).current);
+    if (!checked.ok()) {
+      // The refused value is selected: what is typed next replaces it.
+      WindowHost& host = CurrentWindowHost();
+      const WinHandle control =
+          host.FindControl(d.window, static_cast<uint16_t>(kIdFieldBase + FormOf(d).current));
+      if (control != kNoWindow) host.SelectAllText(control);
+      return checked;
+    }
+  }
   switch (action_class) {
     case kActFirstFocus:
       if (!d.key_fields.empty() && d.state == kStateIndex) FormOf(d).current = d.key_fields.front();
@@ -505,8 +497,8 @@ Status DocActionWin(WinHandle window, ActionCode action) {
     Docs().erase(Docs().begin() + (d - Docs().data()));
     return status;
   }
-  // 24: the window is to close; its close request follows.
-  if (status & 8) return status;
+  // 24: the window is to close and its close request follows (126, a refused value, does not).
+  if ((status & 8) && status < kDetailOnly) return status;
   if (Doc* again = DocOf(window)) Display(*again);
   return status;
 }
@@ -571,7 +563,7 @@ Status DocumentWindow(StrRef task_line, DocumentKind kind) {
   const int32_t columns = extent.columns;
   const int32_t rows = extent.rows;
   SetExtentOverride(extent);
-  const std::string title = MessageEntry(kTitleMessage, 1);
+  const std::string title = ScreenTitle(definition, MessageEntry(kTitleMessage, 1));
   WinOpenParams params{.kind = kind == DocumentKind::kNavigation ? kKindMant : kKindMantDlg,
                        .title = StrView(title)};
   TaskLinePlace(task_line, &params);

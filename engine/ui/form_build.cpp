@@ -100,7 +100,11 @@ void BareReference(FormField& f, uint16_t index, uint16_t count) {
     if (target.op.empty() && count == 2) target.op = index == 0 ? ">=" : "<=";
     f.type = facts.type;
     f.length = facts.length;
-    f.label = reference.substr(0, reference.find('{')) + OperatorLabel(target.op) + ":";
+    // Labelled by the field's caption, as its users know it.
+    const std::string name =
+        facts.caption.empty() ? reference.substr(0, reference.find('{')) : facts.caption;
+    const std::string comparison = OperatorLabel(target.op);
+    f.label = name + (comparison.empty() ? "" : " " + comparison) + ":";
     f.spec.target = reference + target.op;
     f.data_reference = reference;
     return;

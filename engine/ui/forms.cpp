@@ -57,7 +57,10 @@ void ShowValue(const FormWindow& w, const FormField& f, uint16_t n) {
   if (control == kNoWindow) return;
   StrAreaScope scope;
   const std::string value = ValueIn(w.values, f);
-  const StrRef shown = value.empty() ? StrLit("") : FormatDisplay(f.type, StrView(value), f.width);
+  // The whole value, not the part the field's width shows: what the control holds is read back
+  // as the field is left, and a value cut to the width would be stored cut.
+  const int32_t width = std::max(f.width, f.length);
+  const StrRef shown = value.empty() ? StrLit("") : FormatDisplay(f.type, StrView(value), width);
   // The control aligns the text itself: the blanks of the display form would fill its limit.
   (void)Host().SetText(control, shown.IsStatus() ? StrView(value) : StrTrim(shown, kTrimBoth));
 }
@@ -98,6 +101,28 @@ Status RecomputeFrom(FormWindow& w, uint16_t n) {
   return first;
 }
 
+// Why a typed value cannot be stored in the field, in the user's words: a date that is none, a
+// number larger than the field holds (it would be cut, never kept as typed).
+std::string Refusal(const FormField& f, StrRef typed) {
+  StrAreaScope scope;
+  const std::string shown(StrTrim(typed, kTrimBoth).view());
+  if (f.type == 'D' || f.type == 'F') {
+    const StrRef sample = FormatDate(DateText(Today()), kDateShort);
+    return shown + " is not a date: type it as " +
+           std::string(sample.IsStatus() ? "the dates are shown" : sample.view());
+  }
+  if (TypeIsNumber(f.type)) {
+    const uint16_t decimals = TypeDecimals(f.type);
+    const int32_t digits = std::max<int32_t>(1, f.length - (decimals > 0 ? decimals + 1 : 0));
+    std::string largest(static_cast<size_t>(digits), '9');
+    if (decimals > 0) largest += "." + std::string(decimals, '9');
+    const StrRef limit = FormatDisplay(f.type, StrView(largest), f.length);
+    return shown + " does not fit this field: at most " +
+           std::string(limit.IsStatus() ? largest : std::string(StrTrim(limit, kTrimBoth).view()));
+  }
+  return shown + " cannot be stored in this field";
+}
+
 Status StoreInto(FormWindow& w, uint16_t n, StrRef value, uint16_t flags, bool* changed) {
   FormScreen& s = ScreenOf(w);
   FormField* f = FieldAt(s, n);
@@ -107,12 +132,12 @@ Status StoreInto(FormWindow& w, uint16_t n, StrRef value, uint16_t flags, bool* 
   StrRef stored = value;
   if ((flags & kStoreParse) && f->type != 'Q') {
     stored = ParseInput(f->type, value, f->length);
-    if (stored.IsStatus()) return ReportStatus(StrCheck(stored), value);
+    if (stored.IsStatus()) return ReportStatus(kBadUserData, StrView(Refusal(*f, value)));
     // A typed date must be one of the calendar (the parse would take another day for it).
     Date date;
     if (f->type == 'D' && !StrTrim(value, kTrimBoth).empty() &&
         (!DateFromText(StrTrim(stored, kTrimBoth), &date) || !DateValid(date))) {
-      return ReportStatus(kBadUserData, value);
+      return ReportStatus(kBadUserData, StrView(Refusal(*f, value)));
     }
   }
   std::string text(stored.view());
@@ -270,6 +295,11 @@ Status FormFieldStore(uint16_t field, StrRef value, uint16_t flags) {
   return StoreInto(*w, field, value, flags, &changed);
 }
 
+void FormSelectCurrentText(const FormWindow& window) {
+  const WinHandle control = ControlOf(window, window.current);
+  if (control != kNoWindow) Host().SelectAllText(control);
+}
+
 void FormSetCurrentField(uint16_t field) {
   FormWindow* w = CurrentFormWindow();
   if (!w || field == 0 || field > ScreenOf(*w).fields.size()) return;
@@ -305,10 +335,10 @@ Status FormFieldRecompute(uint16_t field) {
   return kOk;
 }
 
-Status FormFieldCheck(uint16_t field) {
-  FormWindow* w = CurrentFormWindow();
-  if (!w) return kOk;
-  const FormField* f = FieldAt(ScreenOf(*w), field);
+namespace {
+
+Status RunCheck(const FormWindow& w, uint16_t field) {
+  const FormField* f = FieldAt(ScreenOf(w), field);
   if (!f || f->alarm.empty()) return kOk;
   StrAreaScope scope;
   const CheckParts check = SplitCheck(f->alarm);
@@ -318,6 +348,27 @@ Status FormFieldCheck(uint16_t field) {
   if (truth) return kOk;
   const std::string text = check.message.empty() ? check.condition : TextOf(check.message);
   return ReportStatus(kBadUserData, StrView(text));
+}
+
+}  // namespace
+
+Status FormFieldCheck(uint16_t field) {
+  const FormWindow* w = CurrentFormWindow();
+  if (!w || (w->flags & kFormKeySearch)) return kOk;
+  return RunCheck(*w, field);
+}
+
+Status FormFieldsCheck(const std::vector<uint16_t>& fields, uint16_t* failed) {
+  const FormWindow* w = CurrentFormWindow();
+  if (!w) return kOk;
+  for (const uint16_t field : fields) {
+    const Status status = RunCheck(*w, field);
+    if (!status.ok()) {
+      *failed = field;
+      return status;
+    }
+  }
+  return kOk;
 }
 
 std::vector<uint16_t> FormNavigationList() {

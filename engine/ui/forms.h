@@ -83,6 +83,9 @@ using CompletionHandler = uint16_t (*)(uint16_t action_class);
 using HelpShower = Status (*)(StrRef help);
 
 inline constexpr uint8_t kFormNoHandler = 0x80;
+// The key fields are being typed to find a record (a maintenance window's index area), not to be
+// saved: no field check runs on leaving them.
+inline constexpr uint8_t kFormKeySearch = 0x40;
 
 struct FormWindow {
   size_t screen = 0;
@@ -159,11 +162,18 @@ StrRef FormFieldText(uint16_t field, bool previous = false);
 [[nodiscard]] Status FormFieldStore(uint16_t field, StrRef value, uint16_t flags);
 // Makes field n current and puts the focus on its control.
 void FormSetCurrentField(uint16_t field);
+// Selects the whole text of the window's current field, so that what is typed next replaces it
+// (after a value was refused).
+void FormSelectCurrentText(const FormWindow& window);
 // Recomputes field n (ASSIGN$, its bound data field, or its own value).
 [[nodiscard]] Status FormFieldRecompute(uint16_t field);
 // The field's check (ALARM$): 0 passes; 126 (the message from the condition's text) or the
-// evaluation's status rejects.
+// evaluation's status rejects. Passes while the window searches by its keys (kFormKeySearch).
 [[nodiscard]] Status FormFieldCheck(uint16_t field);
+// The checks of the listed fields of the current window in that order, as a record is saved
+// (whatever the window is doing): 0 when all pass, else the first rejection, its field in
+// *failed.
+[[nodiscard]] Status FormFieldsCheck(const std::vector<uint16_t>& fields, uint16_t* failed);
 // The editable fields of the current window's range ordered by edit sequence (of two with the
 // same number the later one is kept).
 std::vector<uint16_t> FormNavigationList();

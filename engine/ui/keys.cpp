@@ -60,7 +60,7 @@ constexpr std::array<std::array<ActionCode, kKeyCodeCount>, kKeyMapCount> kKeyMa
         Nav(14),                       // 17 F7 IMP
         Nav(10),                       // 18 F8 DEL
         Nav(9),                        // 19 F9 INS
-        Nav(16),                       // 20 F10 DDE
+        0,                             // 20 F10: the menu bar, as everywhere
         Nav(16),                       // 21 F11 DDE
         MakeAction(kActRowUp),         // 22 Up
         Nav(3),                        // 23 PgUp PRV
@@ -95,7 +95,7 @@ constexpr std::array<std::array<ActionCode, kKeyCodeCount>, kKeyMapCount> kKeyMa
         Nav(14),                       // 17 F7 IMP
         Nav(10),                       // 18 F8 DEL
         Nav(9),                        // 19 F9 INS
-        Nav(16),                       // 20 F10 DDE
+        0,                             // 20 F10: the menu bar, as everywhere
         Nav(15),                       // 21 F11 MDE
         MakeAction(kActRowUp),         // 22 Up
         Nav(3),                        // 23 PgUp PRV

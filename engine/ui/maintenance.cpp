@@ -187,14 +187,40 @@ void Display(Mant& m) {
   if (!statmsg.empty()) text += " [" + statmsg + "]";
   const WinHandle bar = host.FindControl(m.window, kBottomEdit);
   if (bar != kNoWindow) (void)host.SetText(bar, StrView(text));
-  const FormScreen& s = ScreenOf(FormOf(m));
+  // A key typed in the index area finds a record; the checks of the key fields wait for a save.
+  FormWindow& w = FormOf(m);
+  w.flags = static_cast<uint8_t>(m.state == kStateIndex ? w.flags | kFormKeySearch
+                                                        : w.flags & ~kFormKeySearch);
+  const FormScreen& s = ScreenOf(w);
   for (uint16_t n = 1; n <= s.fields.size(); ++n) {
     const WinHandle control = host.FindControl(m.window, static_cast<uint16_t>(kIdFieldBase + n));
     if (control == kNoWindow) continue;
     const bool enabled = m.state == kStateIndex ? IsKeyField(m, n) : s.fields[n - 1].sequence != 0;
     host.EnableWindow(control, enabled);
   }
-  FormSetCurrentField(FormOf(m).current);
+  FormSetCurrentField(w.current);
+}
+
+// Every field's check as the record is about to be saved, fields never visited included: the
+// first that refuses becomes the current field, and nothing is saved.
+Status CheckBeforeSave(Mant& m, uint16_t code) {
+  // Codes with 0x0100 write the record (not DEL); the move codes (0x0300: NEW, the browsing
+  // ones and SVE) only one the user changed (a record as it was read passes, whatever it holds).
+  const FormWindow& w = FormOf(m);
+  const bool writes = (code & 0x0100) != 0;
+  const bool move = (code & 0x0300) == 0x0300;
+  if (!writes || (move && (w.values == w.previous || !g_files->changed(m.file)))) return kOk;
+  const FormScreen& s = ScreenOf(w);
+  std::vector<uint16_t> checked;
+  for (uint16_t n = 1; n <= s.fields.size(); ++n) {
+    if (s.fields[n - 1].flags & kFieldAlarm) checked.push_back(n);
+  }
+  uint16_t failed = 0;
+  const Status status = FormFieldsCheck(checked, &failed);
+  if (status.ok()) return kOk;
+  FormOf(m).current = failed;
+  if (m.state != kStateModify) m.state = kStateEditing;
+  return status;
 }
 
 // Runs a navigation command as a record command.
@@ -223,6 +249,11 @@ Status RecordCommand(Mant& m, uint16_t command, bool from_page_key) {
     Show(MessageEntry(kKeyCanceledMessage, 1));
     g_files->restore_key(m.file, m.index);
     code = 0;
+  }
+  if (status.ok() && code != 0) {
+    // A refused field is shown (126 and its message) and stays current; nothing else happens.
+    const Status checked = CheckBeforeSave(m, code);
+    if (!checked.ok()) return checked;
   }
   if (status.ok() && code != 0) {
     StrAreaScope scope;
@@ -290,8 +321,8 @@ Status SearchTyped(Mant& m) {
   return kOk;
 }
 
-// Fields Selection: a form of the key fields' condition targets; the first record of the
-// condition is loaded.
+// The search form (F6): a form of the key fields' condition targets, labelled by the fields'
+// captions; the first record of the condition is loaded.
 Status SearchByFields(Mant& m) {
   // One field per field of the index, of its type and length; a text field is compared without
   // the blanks that pad it in the record.
@@ -303,7 +334,7 @@ Status SearchByFields(Mant& m) {
     DataFileFunctions::FieldFacts facts;
     if (!CurrentDataFileFunctions().FieldInfo(StrView(reference), &facts).ok()) continue;
     const bool text = std::string_view("ABCDF").find(facts.type) != std::string_view::npos;
-    fields += (fields.empty() ? "" : ",") + std::string("'") + name + ":':'" +
+    fields += (fields.empty() ? "" : ",") + std::string("'") + facts.caption + ":':'" +
               std::string(1, facts.type) + std::to_string(facts.length) +
               "':" + (text ? "FN$TRIM(" + reference + ")" : reference) + "==";
   }
@@ -561,7 +592,8 @@ Status MantActionWin(WinHandle window, ActionCode action) {
     g_mants.erase(g_mants.begin() + (m - g_mants.data()));
     return status;
   }
-  if (status & 8) return status;
+  // 24: the window is to close (126, a value refused, is no such answer).
+  if ((status & 8) && status < kDetailOnly) return status;
   // The secondary rules: Shift+Tab in the index area switches the index; leaving the index area
   // for the editing area searches by the key typed.
   if (status.ok() && before == kStateIndex && m->state == kStateIndex &&
@@ -612,7 +644,8 @@ Status MantWindow(StrRef task_line, uint16_t default_mode) {
   const int32_t columns = extent.columns;
   const int32_t rows = extent.rows;
   SetExtentOverride(extent);
-  const std::string title = MessageEntry(kTitleMessage, (mode & kMantFileTitle) ? 1 : 2);
+  const std::string title =
+      ScreenTitle(definition, MessageEntry(kTitleMessage, (mode & kMantFileTitle) ? 1 : 2));
   WinOpenParams params{.kind = kKindMantDlg, .title = StrView(title)};
   TaskLinePlace(task_line, &params);
   const WinHandle window = WinOpen(params, &status);

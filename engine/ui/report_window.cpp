@@ -21,6 +21,7 @@ namespace engine {
 namespace {
 
 constexpr uint16_t kCancelMessage = 20;
+constexpr uint16_t kTitleMessage = 143;  // "Report"
 constexpr int32_t kButtonGap = 1;
 
 struct ReportView {
@@ -71,7 +72,7 @@ bool ReportWindowProc(WinHandle window, const HostEvent& event) {
 
 }  // namespace
 
-uint16_t ReportWindowShow(std::string_view text) {
+uint16_t ReportWindowShow(std::string_view text, std::string_view title) {
   WindowHost& host = CurrentWindowHost();
   // Form feeds start no line of their own.
   std::vector<std::string> lines = SplitLines(text);
@@ -101,8 +102,12 @@ uint16_t ReportWindowShow(std::string_view text) {
   SetExtentOverride(
       ScreenExtent{static_cast<uint16_t>(columns), static_cast<uint16_t>(rows + 2), 0, 0, 0, 0});
   ReportView view;
-  view.window =
-      WinOpen({.kind = kKindPopup, .title = StrLit("ReportWin"), .proc = ReportWindowProc});
+  {
+    StrAreaScope scope;
+    view.window = WinOpen({.kind = kKindPopup,
+                           .title = title.empty() ? Message(kTitleMessage) : StrView(title),
+                           .proc = ReportWindowProc});
+  }
   WinHandle list = kNoWindow;
   if (view.window != kNoWindow) {
     const CellSize cell = CurrentCellSize();

@@ -13,9 +13,9 @@ namespace engine {
 
 inline constexpr uint16_t kReportWindowId = 3300;  // the list of lines
 
-// Shows the text (lines ended by CR LF or LF; form feeds start no line of their own) until a
-// button, Esc or a close request ends it. The button chosen (from 0), or kNothing for Esc and a
-// close request.
-uint16_t ReportWindowShow(std::string_view text);
+// Shows the text (lines ended by CR LF or LF; form feeds start no line of their own) under the
+// title (the catalogue's "Report" when it is empty) until a button, Esc or a close request ends
+// it. The button chosen (from 0), or kNothing for Esc and a close request.
+uint16_t ReportWindowShow(std::string_view text, std::string_view title = {});
 
 }  // namespace engine

@@ -74,6 +74,8 @@ class Painter {
   void KeysLegend(const ModelWindow& w, int32_t row, int32_t column, int32_t columns);
   void Contents(const ModelWindow& w, int32_t row, int32_t column, int32_t rows, int32_t columns);
   void Control(const ModelWindow& c, int32_t row, int32_t column);
+  void ListEntries(const ModelWindow& c, int32_t row, int32_t column, int32_t width,
+                   int32_t height);
   void ListView(const ModelWindow& c, int32_t row, int32_t column, int32_t width, int32_t height);
   void Painted(const std::string& text, int32_t row, int32_t column, int32_t rows, int32_t columns);
   void MenuBar(const ModelMenu& bar, int32_t highlighted, WinHandle window);
@@ -236,11 +238,13 @@ void Painter::KeysLegend(const ModelWindow& w, int32_t row, int32_t column, int3
       " ^N PgUp/PgDn ^PgUp/^PgDn F6 F8 F9 ^End Esc ", " PgUp/PgDn F6 F8 F9 ^End Esc "};
   static constexpr std::string_view kDocumentKeys[] = {
       " Enter: next  Up/Down: lines  PgUp/PgDn: documents  F9: Insert line  F8: Delete line  "
-      "^End: Save  F10: Delete document  Esc: Back ",
+      "^End: Save  F11: Delete document  F10: Menu  Esc: Back ",
       " Enter next  Up/Down lines  PgUp/PgDn documents  F9 Ins line  F8 Del line  ^End Save  "
-      "F10 Del doc  Esc ",
-      " Enter next  Up/Down lines  F9 Ins line  F8 Del line  ^End Save  F10 Del doc  Esc ",
-      " Up/Down lines F9 Ins F8 Del ^End Save F10 Del doc Esc ", " F9 F8 ^End F10 Esc "};
+      "F11 Del doc  F10 Menu  Esc ",
+      " Enter next  Up/Down lines  F9 Ins line  F8 Del line  ^End Save  F11 Del doc  F10 Menu "
+      " Esc ",
+      " Up/Down lines F9 Ins F8 Del ^End Save F11 Del doc F10 Menu Esc ",
+      " F9 F8 ^End F11 F10 Esc "};
   static constexpr std::string_view kReportKeys[] = {
       " Up/Down/PgUp/PgDn: scroll  Tab: the buttons  Enter: choose  Esc: close ",
       " PgUp/PgDn scroll  Tab buttons  Esc close ", " Tab  Esc "};
@@ -308,7 +312,11 @@ void Painter::Painted(const std::string& text, int32_t row, int32_t column, int3
 void Painter::Control(const ModelWindow& c, int32_t row, int32_t column) {
   const int32_t box_width = std::max<int32_t>(SpanX(c.rect.width), 1);
   int32_t width = box_width;
-  const int32_t height = std::max<int32_t>(SpanY(c.rect.height), 1);
+  // A list whose entries are lower than a cell shows one entry a row, as many as its height
+  // holds entries: rounded to cells, it would show fewer than the window leaves room for.
+  const int32_t height = c.kind == ControlKind::kListBox && c.item_height > 0
+                             ? std::max<int32_t>(c.rect.height / c.item_height, 1)
+                             : std::max<int32_t>(SpanY(c.rect.height), 1);
   switch (c.kind) {
     case ControlKind::kStatic: {
       const int32_t length = std::min(width, static_cast<int32_t>(c.text.size()));
@@ -367,17 +375,14 @@ void Painter::Control(const ModelWindow& c, int32_t row, int32_t column) {
     }
     case ControlKind::kListBox: {
       Hotspot(ScreenHotspot{HotspotKind::kControl, row, column, width, height, c.handle});
-      const int32_t count = static_cast<int32_t>(c.items.size());
-      const int32_t first = std::max(0, std::min(c.current - height + 1, count - height));
-      for (int32_t i = 0; i < height && first + i < count; ++i) {
-        const bool lit = first + i == c.current;
-        const uint8_t attr = lit ? kCellHighlight : kCellNormal;
-        Fill(row + i, column, width, ' ', attr);
-        if (lit) Put(row + i, column, '>', attr);
-        Text(row + i, column + 1, c.items[static_cast<size_t>(first + i)], attr, width - 1);
-        Hotspot(
-            ScreenHotspot{HotspotKind::kListEntry, row + i, column, width, 1, c.handle, first + i});
+      if ((c.style & kCtlSunken) && width > 2 && height > 2) {
+        // A sunken list drops down over a form: framed and blank behind its entries, so that it
+        // reads as a list of its own, not as characters left over the fields beneath it.
+        Box(row, column, width, height, "");
+        ListEntries(c, row + 1, column + 1, width - 2, height - 2);
+        return;
       }
+      ListEntries(c, row, column, width, height);
       return;
     }
     case ControlKind::kComboBox: {
@@ -404,6 +409,22 @@ void Painter::Control(const ModelWindow& c, int32_t row, int32_t column) {
       return;
   }
   Hotspot(ScreenHotspot{HotspotKind::kControl, row, column, width, height, c.handle});
+}
+
+// The entries of a list box from (row, column), the current one marked, scrolled so that it
+// shows.
+void Painter::ListEntries(const ModelWindow& c, int32_t row, int32_t column, int32_t width,
+                          int32_t height) {
+  const int32_t count = static_cast<int32_t>(c.items.size());
+  const int32_t first = std::max(0, std::min(c.current - height + 1, count - height));
+  for (int32_t i = 0; i < height && first + i < count; ++i) {
+    const bool lit = first + i == c.current;
+    const uint8_t attr = lit ? kCellHighlight : kCellNormal;
+    Fill(row + i, column, width, ' ', attr);
+    if (lit) Put(row + i, column, '>', attr);
+    Text(row + i, column + 1, c.items[static_cast<size_t>(first + i)], attr, width - 1);
+    Hotspot(ScreenHotspot{HotspotKind::kListEntry, row + i, column, width, 1, c.handle, first + i});
+  }
 }
 
 void Painter::ListView(const ModelWindow& c, int32_t row, int32_t column, int32_t width,
@@ -450,8 +471,31 @@ void Painter::ListView(const ModelWindow& c, int32_t row, int32_t column, int32_
   clip_ = outer;
 }
 
+// The lines of a text, each longer one broken at its last blank within `width` (or cut at the
+// width when it has none there), so that nothing of a message is lost off the edge of its box.
+std::vector<std::string_view> Wrapped(std::string_view text, size_t width) {
+  std::vector<std::string_view> wrapped;
+  for (std::string_view line : Lines(text)) {
+    while (line.size() > width) {
+      size_t cut = line.rfind(' ', width);
+      size_t next = cut + 1;
+      if (cut == std::string_view::npos || cut == 0) {
+        cut = width;
+        next = width;
+      }
+      wrapped.push_back(line.substr(0, cut));
+      line.remove_prefix(next);
+      while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+    }
+    wrapped.push_back(line);
+  }
+  return wrapped;
+}
+
 void Painter::MessageBox(const ModelBox& box) {
-  const std::vector<std::string_view> lines = Lines(box.text);
+  // The box leaves two columns of the screen on either side, and two of its own around the text.
+  constexpr size_t kTextWidth = ScreenGrid::kColumns - 8;
+  const std::vector<std::string_view> lines = Wrapped(box.text, kTextWidth);
   const BoxStyle style = MessageBoxStyle(box.kind);
   std::string buttons;
   std::vector<int32_t> starts;

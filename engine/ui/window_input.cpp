@@ -290,7 +290,8 @@ void WindowModel::ListViewKey(ModelWindow& view, uint16_t vk) {
 
 void WindowModel::BoxShow(StrRef text, StrRef title, int kind) {
   box_ = ModelBox{true, ToString(title.IsStatus() ? StrLit("") : title),
-                  ToString(text.IsStatus() ? StrLit("") : text), kind, 0};
+                  ToString(text.IsStatus() ? StrLit("") : text), kind,
+                  MessageBoxStyle(kind).default_index};
 }
 
 bool WindowModel::BoxClick(int index, BoxButton* answer) {

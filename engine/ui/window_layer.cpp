@@ -244,6 +244,8 @@ bool HookKey(WinHandle control, FieldHook& hook, const HostEvent& event) {
   SetLastKey(code);
   if (code == kKeyOther) return false;
   const ActionCode action = KeyMapAction(SysWord(kSysKeyMap), code);
+  // F10 without an action of its own opens the menu bar, as it does everywhere.
+  if (action == 0 && code == kKeyF10) return false;
   if (action != 0) {
     hook.ctrl = false;
     (void)WinDispatch(control, action);
@@ -642,6 +644,8 @@ Status WinDispatch(WinHandle source, ActionCode action) {
       break;
     default:
       if (IsNavigationKey(LastKey())) status = ReadBack(host.GetFocus());
+      // A value the field refused stays selected, so that what is typed next replaces it.
+      if (status == kBadUserData) host.SelectAllText(host.GetFocus());
       if (status == kOk) status = FormAction(window, action);
       break;
   }

@@ -659,7 +659,18 @@ uint16_t WindowModel::TrackPopupMenu(MenuHandle menu, Point at, WinHandle owner)
 
 void WindowModel::MenuOpen(WinHandle window, char letter) {
   const ModelWindow* w = Get(window);
-  if (!w || w->menu == kNoMenu || !TakesInput(*w)) return;
+  if (!w || !TakesInput(*w)) return;
+  if (w->menu == kNoMenu) {
+    // A window without a menu of its own (a document window over the main one) opens the
+    // application's: the menu bar stays in reach while the main window takes input.
+    for (const auto& [handle, other] : windows_) {
+      if (other.top_level && other.menu != kNoMenu && TakesInput(other)) {
+        menus_.OpenBar(handle, other.menu, letter);
+        return;
+      }
+    }
+    return;
+  }
   menus_.OpenBar(window, w->menu, letter);
 }
 

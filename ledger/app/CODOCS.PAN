@@ -10,4 +10,4 @@
 " 110613090610A"
 " 1106240907122"
 " 110637090840A"
-" 101802Each line is written as it is left; Ctrl+End ends the entry, Esc goes back."
+" 101802Lines are kept as left; Ctrl+End ends the entry; Alt+J: register an invoice"

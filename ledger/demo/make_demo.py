@@ -81,12 +81,12 @@ def customer_account(code):
 DETAIL += [(customer_account(c[0]), c[1]) for c in BILLING_CUSTOMERS]
 CUSTOMERS = [a for a, _ in DETAIL if a.startswith("430")]
 SUPPLIER_PARTIES = [
-    ("P00001", "Herramientas Levante S.A.", "A46100013", "Poligono Fuente del Jarro 22", "Paterna",
+    ("P00001", "Herramientas Levante S.A.", "A46100012", "Poligono Fuente del Jarro 22", "Paterna",
      "46988"),
-    ("P00002", "Jardin Pro Iberica S.L.", "B28100021", "Calle Industria 7", "Getafe", "28906"),
-    ("P00003", "Tornilleria del Mediterraneo", "B08100039", "Carrer de la Forja 15", "Terrassa",
+    ("P00002", "Jardin Pro Iberica S.L.", "B28100022", "Calle Industria 7", "Getafe", "28906"),
+    ("P00003", "Tornilleria del Mediterraneo", "B08100034", "Carrer de la Forja 15", "Terrassa",
      "08223"),
-    ("P00004", "Riegos Valencia S.L.", "B46100047", "Camino de Moncada 40", "Valencia", "46025"),
+    ("P00004", "Riegos Valencia S.L.", "B46100046", "Camino de Moncada 40", "Valencia", "46025"),
 ]
 OUTPUT_VAT = {Decimal("21.00"): "4770000000"}  # other rates: 47700000 and the rate
 

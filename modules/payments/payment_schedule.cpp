@@ -37,12 +37,12 @@ using engine::StrRef;
 
 namespace {
 
-constexpr StrRef kGeneratorTitle = engine::StrLit("Payments");
+constexpr StrRef kGeneratorTitle = engine::StrLit("Payment schedule");
 constexpr StrRef kGeneratorFields = engine::StrLit(
-    "'1st Date:':'D8':IDATE$:IDATE$,'Pays#:':'N2':VNE:VNE,'Days Range:':'N2':VCD:VCD,"
-    "'Mounths Range:':'N2':VCM:VCM");
-constexpr StrRef kGridFields = engine::StrLit("'Pay Date':'D8','Amount':'29'");
-constexpr StrRef kCountRule = engine::StrLit("Pays#: 1 to 36");
+    "'First due date:':'D8':IDATE$:IDATE$,'Instalments:':'N2':VNE:VNE,"
+    "'Days between:':'N2':VCD:VCD,'Months between:':'N2':VCM:VCM");
+constexpr StrRef kGridFields = engine::StrLit("'Due date':'D8','Amount':'29'");
+constexpr StrRef kCountRule = engine::StrLit("Instalments: 1 to 36");
 constexpr int kAmountDecimals = 2;
 constexpr uint16_t kDocumentItem = 9;
 constexpr uint16_t kAfterItem = 8;
@@ -175,9 +175,44 @@ std::vector<ScheduleLine> GridLines() {
 std::vector<ScheduleLine>* g_confirmed = nullptr;
 bool g_was_confirmed = false;
 
+// The schedule as confirmed must be one: a line the user began and left without an amount is
+// none (dropped); every other line has a date and an amount; and the amounts add up to the
+// document's total (IMP#). 126 with what is wrong otherwise, and the grid stays open.
+Status ScheduleChecked(std::vector<ScheduleLine>* lines) {
+  std::vector<ScheduleLine> kept;
+  int64_t sum = 0;
+  for (const ScheduleLine& line : *lines) {
+    int64_t amount = 0;
+    engine::StrAreaScope scope;
+    const bool has_amount = !line.amount.empty() &&
+                            engine::NumberFromText(engine::StrView(line.amount), &amount).ok() &&
+                            amount != 0;
+    if (!has_amount) continue;
+    if (line.date.empty()) {
+      return engine::ReportStatus(engine::kBadUserData,
+                                  engine::StrLit("Every instalment needs its date"));
+    }
+    sum += ToCents(amount);
+    kept.push_back(line);
+  }
+  int64_t total = 0;
+  (void)engine::VarNumber(engine::StrLit("IMP#"), &total);
+  if (ToCents(total) != 0 && sum != ToCents(total)) {
+    return engine::ReportStatus(
+        engine::kBadUserData,
+        engine::StrView("The instalments add up to " + CentsText(sum) + "; the total to pay is " +
+                        CentsText(ToCents(total)) + ": change the amounts so that they agree"));
+  }
+  *lines = std::move(kept);
+  return engine::kOk;
+}
+
 uint16_t GridConfirmed(uint16_t action_class) {
   if (action_class != engine::kFormConfirmed) return engine::kNothing;
-  if (g_confirmed) *g_confirmed = GridLines();
+  std::vector<ScheduleLine> lines = GridLines();
+  const Status checked = ScheduleChecked(&lines);
+  if (!checked.ok()) return checked.code();
+  if (g_confirmed) *g_confirmed = std::move(lines);
   g_was_confirmed = true;
   return engine::kNothing;
 }
@@ -244,8 +279,12 @@ Status PaymentsMaintenance(StrRef parameters) {
   const StrRef key_value = engine::EvalText(expanded);
   if (key_value.IsStatus()) return engine::StrCheck(key_value);
   const std::string key(key_value.view());
+  // The document's key is empty when the form names no document on file: the user is told, and
+  // may type another.
   if (engine::StrTrim(key_value, engine::kTrimBoth).empty()) {
-    return engine::ReportStatus(engine::kBadInputData, engine::StrLit("PaymentsMaintenance"));
+    return engine::ReportStatus(
+        engine::kBadUserData,
+        engine::StrLit("There is no such document on file: type the number and the series of one"));
   }
   const std::string after(engine::ListField(parameters, ',', kAfterItem).view());
   // The grid's parameters come from its own context (the second of the task's context list), else

@@ -1,6 +1,6 @@
 // The invoicing module's registration: its functions in their documented order after the
-// engine's StatMove, PayDate$ last; its hook slots (8, 10, 11, 12 with the standard ones); its
-// catalogue; and the invoicing run's slot.
+// engine's StatMove, then the modules' (PayDate$, TaxIdCheck$, IbanCheck$); its hook slots (8, 10,
+// 11, 12 with the standard ones); its catalogue; and the invoicing run's slot.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,8 +25,8 @@ class RegistrationTest : public engine::testing::FunctionFixture {
 
 TEST_F(RegistrationTest, FunctionsHooksAndCatalogue) {
   ASSERT_EQ(RegisterModule(), engine::kOk);
-  const char* names[] = {"StatMove", "FN$TXTN", "VATv", "VAT$",    "AUTONUM",
-                         "DocSer$",  "Iban$",   "Mod",  "PayDate$"};
+  const char* names[] = {"StatMove", "FN$TXTN", "VATv",     "VAT$",        "AUTONUM",   "DocSer$",
+                         "Iban$",    "Mod",     "PayDate$", "TaxIdCheck$", "IbanCheck$"};
   uint16_t number = engine::kFirstModuleFunction;
   for (const char* name : names) {
     SCOPED_TRACE(name);

@@ -279,5 +279,152 @@ TEST(BalancesTest, BalancesAndPeriodBalancesAgreeWithHledger) {
   EXPECT_EQ(periods, oracle);
 }
 
+// A journal line as the test keeps it: its key and what the balances take from it.
+struct Line {
+  std::string date;
+  int entry = 0;
+  int line = 0;
+  std::string debit, credit;
+  int64_t cents = 0;
+  std::string Key() const {
+    char key[32];
+    std::snprintf(key, sizeof key, "%s%6d%4d", date.c_str(), entry, line);
+    return key;
+  }
+};
+
+// The journal as the independent reader finds it on disk.
+std::map<std::string, Line> JournalLines(const Books& books) {
+  std::map<std::string, Line> lines;
+  for (const auto& f : ReadRecordFields(books, "cojournal", kJournalWidths, kJournalKeys)) {
+    Line l{f[0], std::stoi(f[1]), std::stoi(f[2]), f[4], f[5], Cents(f[6])};
+    lines[l.Key()] = l;
+  }
+  return lines;
+}
+
+// Randomized changes of journal lines through the program's own saves: lines inserted, changed
+// (amount, account), moved to another day and entry, deleted; amounts tiny, huge (the largest the
+// field holds) and too large (refused, nothing written); some runs failing at a write. However
+// they end, every balance the books keep is the sum of its lines (the program's own check of the
+// books), and the accounts' and months' totals are what hledger makes of the journal on disk.
+TEST(BalancesTest, RandomChangesLeaveEveryBalanceTheSumOfItsLines) {
+  Books books;
+  LoadDemoChart(books);
+  std::mt19937 random(20261213);
+  const auto pick = [&random](size_t n) {
+    return std::uniform_int_distribution<size_t>(0, n - 1)(random);
+  };
+  const auto amount = [&]() -> int64_t {
+    switch (pick(8)) {
+      case 0:
+        return 1;  // 0.01
+      case 1:
+        return 99999999999;  // 999,999,999.99: the largest the amount holds
+      default:
+        return 1 + static_cast<int64_t>(pick(2000000));
+    }
+  };
+  std::map<std::string, Line> lines;
+  int next_entry = 1;
+  int refused = 0;
+  int failed = 0;
+  for (int round = 0; round < 24; ++round) {
+    std::string text = "FILESELECT 'coaccount;4,cobalance;4,cojournal;4'\r\n";
+    for (int op = 0; op < 12; ++op) {
+      const int kind = lines.empty() ? 0 : static_cast<int>(pick(5));
+      if (kind == 0) {  // a new line
+        Line l;
+        l.date = Date(2026, 1 + static_cast<int>(pick(12)), 1 + static_cast<int>(pick(28)));
+        l.entry = next_entry++;
+        l.line = 1;
+        const int sides = static_cast<int>(pick(3));
+        if (sides != 1) l.debit = kAccounts[pick(kAccounts.size())];
+        if (sides != 0) l.credit = kAccounts[pick(kAccounts.size())];
+        l.cents = amount();
+        text += "X=FILELOCATE('NEW';9)\r\nDATE{9}='" + l.date +
+                "'\r\nENTRY{9}=" + std::to_string(l.entry) + "\r\nN_LINE{9}=1\r\nASSET_ACC{9}='" +
+                l.debit + "'\r\nPASS_ACC{9}='" + l.credit + "'\r\nAMOUNT{9}=" + Money(l.cents) +
+                "\r\nRC_INSERT 'cojournal'\r\n";
+        lines[l.Key()] = l;
+        continue;
+      }
+      auto it = lines.begin();
+      std::advance(it, static_cast<long>(pick(lines.size())));
+      Line l = it->second;
+      text += "X=FILEFIND('" + l.Key() + "';9;1)\r\n";
+      lines.erase(it);
+      if (kind == 1) {  // deleted
+        text += "RC_DELETE 'cojournal'\r\n";
+        continue;
+      }
+      if (kind == 2) {
+        l.cents = amount();
+        text += "AMOUNT{9}=" + Money(l.cents) + "\r\n";
+      } else if (kind == 3 && !l.debit.empty()) {
+        l.debit = kAccounts[pick(kAccounts.size())];
+        text += "ASSET_ACC{9}='" + l.debit + "'\r\n";
+      } else {  // moved to another day and entry
+        l.date = Date(2026, 1 + static_cast<int>(pick(12)), 1 + static_cast<int>(pick(28)));
+        l.entry = next_entry++;
+        text += "DATE{9}='" + l.date + "'\r\nENTRY{9}=" + std::to_string(l.entry) + "\r\n";
+      }
+      text += "RC_WRITE 'cojournal'\r\n";
+      lines[l.Key()] = l;
+    }
+    // Now and then an amount larger than the field holds: refused, and the run stops there.
+    const bool too_large = round % 5 == 4 && !lines.empty();
+    if (too_large) {
+      text += "X=FILEFIND('" + lines.begin()->first +
+              "';9;1)\r\nAMOUNT{9}=9999999999.99\r\n"
+              "RC_WRITE 'cojournal'\r\n";
+    }
+    books.Write("ROUND.PRC", text);
+    // Every third run fails at one of its writes, as on a full disk.
+    std::map<std::string, std::string> env;
+    if (round % 3 == 2) env["ORVENDAL_FAULTS"] = "write:" + std::to_string(1 + pick(60));
+    const ProgramResult r = books.Run(kLedger, {"/RUN:'PrcExec ROUND.PRC'"}, env);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+    if (too_large && env.empty()) {
+      EXPECT_NE(r.exit_code, 0);
+      EXPECT_NE(r.err.find("DATAOUTBOUND"), std::string::npos) << r.err;
+      ++refused;
+    }
+    if (r.exit_code != 0) ++failed;
+    // A run that stopped wrote what came before the failure: the disk says what the journal is.
+    lines = JournalLines(books);
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(failed, refused);  // some runs failed at an injected write
+  ASSERT_FALSE(lines.empty());
+  ExpectBooksInOrder(books);
+
+  // hledger on the journal as it lies on disk: each account's totals are its balance fields.
+  std::string journal;
+  for (const auto& [key, l] : lines) {
+    journal += Iso(l.date) + " entry " + std::to_string(l.entry) + "\n";
+    if (!l.debit.empty()) journal += "  a:" + l.debit + "  " + Money(l.cents) + "\n";
+    if (!l.credit.empty()) journal += "  a:" + l.credit + "  -" + Money(l.cents) + "\n";
+    if (l.debit.empty() || l.credit.empty()) journal += "  zz:counterpart\n";
+  }
+  books.Write("oracle.journal", journal);
+  const std::string path = books.work() + "/oracle.journal";
+  std::map<std::string, std::pair<int64_t, int64_t>> oracle;  // account -> (D, C)
+  for (const bool debit : {true, false}) {
+    for (const auto& row : Csv(Shell({"-f", path, "balance", "--flat", "-O", "csv",
+                                      "acct:^a:", debit ? "amt:>0" : "amt:<0"}))) {
+      if (row.size() != 2 || row[0] == "account" || row[0] == "total") continue;
+      auto& cell = oracle[row[0].substr(2)];
+      (debit ? cell.first : cell.second) = std::llabs(Cents(row[1]));
+    }
+  }
+  std::map<std::string, std::pair<int64_t, int64_t>> kept;
+  for (const auto& a : ReadRecordFields(books, "coaccount", "10,40,14,14,4,1", "1:10")) {
+    if (Cents(a[2]) != 0 || Cents(a[3]) != 0) kept[a[0]] = {Cents(a[2]), Cents(a[3])};
+  }
+  EXPECT_EQ(kept, oracle);
+}
+
 }  // namespace
 }  // namespace orvendal::e2e

@@ -70,7 +70,8 @@ TEST(BundledReportsTest, BillingListsItsCustomersAndNotesAndPrintsANoteWhenSaved
              "X=FILELOCATE('NEW';3)\r\nCODE{3}='C00001'\r\nNAME{3}='Ferreteria Norte'\r\n"
              "CITY{3}='Valencia'\r\nRC_INSERT 'gacustomer'\r\n"
              "X=FILELOCATE('NEW';3)\r\nCODE{3}='C00002'\r\nNAME{3}='Jardines del Turia'\r\n"
-             "CITY{3}='Paterna'\r\nRC_INSERT 'gacustomer'\r\n");
+             "CITY{3}='Paterna'\r\nRC_INSERT 'gacustomer'\r\n" +
+                 BillingItemsProcedure({{"BOLT"}, {"NUT"}, {"WASH"}}));
   ASSERT_EQ(shop.Run(kBilling, {"/RUN:'PrcExec SETUP.PRC'"}).exit_code, 0);
   // Notes 1001 (two lines) and 1002 (one line); the first saved in print mode (F5) on a file.
   std::string definition = shop.ReadApp("GADOCS.PPN");
@@ -116,6 +117,7 @@ TEST(BundledReportsTest, BillingListsItsCustomersAndNotesAndPrintsANoteWhenSaved
 
 TEST(BundledReportsTest, TheLedgerListsItsJournalAndTheLedgerOfAnAccount) {
   Bundled books("ledger");
+  LoadDemoChart(books);
   books.Devices("COREPORTS.PPN", {"journal.txt /LP:66", "ledger.pdf /LP:66"});
   // Two balanced entries, each line confirmed as it is left.
   std::string keys;
@@ -126,10 +128,12 @@ TEST(BundledReportsTest, TheLedgerListsItsJournalAndTheLedgerOfAnAccount) {
   } entries[] = {
       {"01-31-26",
        "1",
-       {{"430000", "", "121", "Invoice 1"},
-        {"", "700000", "100", "Sale"},
-        {"", "477000", "21", "VAT"}}},
-      {"02-28-26", "2", {{"572000", "", "121", "Collected"}, {"", "430000", "121", "Invoice 1"}}},
+       {{"4300000001", "", "121", "Invoice 1"},
+        {"", "7000000000", "100", "Sale"},
+        {"", "4770000000", "21", "VAT"}}},
+      {"02-28-26",
+       "2",
+       {{"5720000001", "", "121", "Collected"}, {"", "4300000001", "121", "Invoice 1"}}},
   };
   for (const auto& e : entries) {
     keys += std::string("text:") + e.date + "\nEnter\ntext:" + e.entry + "\nEnter\n";
@@ -147,16 +151,16 @@ TEST(BundledReportsTest, TheLedgerListsItsJournalAndTheLedgerOfAnAccount) {
   EXPECT_EQ(journal.find("does not balance by"), std::string::npos) << journal;
   EXPECT_NE(LineWith(journal, "Entries that do not balance").find(" none"), std::string::npos)
       << journal;
-  EXPECT_NE(LineWith(journal, "Sale").find("700000"), std::string::npos) << journal;
+  EXPECT_NE(LineWith(journal, "Sale").find("7000000000"), std::string::npos) << journal;
   EXPECT_NE(LineWith(journal, "Collected").find("02-28-26"), std::string::npos) << journal;
   EXPECT_NE(LineWith(journal, "Total of the lines").find("484.00"), std::string::npos) << journal;
 
-  // The ledger of 430000, the account typed into its procedure's window.
-  r = books.Keys(kLedger, "PrcExec COLEDGER.PRC", "text:430000\nEnter\n");
+  // The ledger of 4300000001, the account typed into its procedure's window.
+  r = books.Keys(kLedger, "PrcExec COLEDGER.PRC", "text:4300000001\nEnter\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   const std::string pdf = books.work() + "/ledger.pdf";
   const std::string text = Tool("/usr/bin/pdftotext", {"-layout", pdf, "-"});
-  EXPECT_NE(text.find("Ledger of account 430000"), std::string::npos) << text;
+  EXPECT_NE(text.find("Ledger of account 4300000001"), std::string::npos) << text;
   EXPECT_EQ(text.find("Sale"), std::string::npos) << text;  // another account's line
   std::istringstream lines(text);
   std::string line, totals;

@@ -141,6 +141,7 @@ TEST(CompanyTest, BillingsInvoicesAreRegisteredInTheLedgerOnce) {
   EXPECT_NE(registered.err.find(std::to_string(march) + " invoice"), std::string::npos)
       << registered.err;
   ExpectRegisteredOnce(company);
+  ExpectBooksInOrder(company.ledger);
 
   // Imported again: nothing changes.
   const std::string journal = company.ledger.Read("cojournal.FD");
@@ -192,7 +193,7 @@ TEST(CompanyTest, AFailedWriteLeavesNoInvoiceHalfRegistered) {
     SCOPED_TRACE("write " + std::to_string(n));
     for (const auto& [name, bytes] : before) company.ledger.Write(name, bytes);
     const ProgramResult r = company.Register("write:" + std::to_string(n));
-    if (r.err.find("could not be registered") != std::string::npos) ++faults;
+    if (r.err.find("could not be written") != std::string::npos) ++faults;
     // The next start puts back what was left unfinished; opening the files brings their indexes
     // up to date.
     ASSERT_EQ(company.ledger.Run(kLedger, {"/RUN:'PrcExec OPEN.PRC'"}).exit_code, 0);
@@ -221,6 +222,55 @@ TEST(CompanyTest, AFailedWriteLeavesNoInvoiceHalfRegistered) {
   ExpectRegisteredOnce(company);
 }
 
+// The path a user took: March invoiced without a first number (the series' next numbers, never
+// 0), a second run finding nothing left to invoice; in the ledger, the journal used first (an
+// entry left unbalanced, a line deleted), then the registration from the menu. Every invoice
+// billing exported is in the journal with its amounts, once, and every balance is the sum of its
+// lines.
+TEST(CompanyTest, InvoicesReachTheLedgerWhateverTheSessionDidBefore) {
+  Company company;
+  const size_t before = company.Invoices().size();
+  company.billing.Write("input.txt",
+                        "AcceptRun GAINVRUN;1,1,-1,-1\r\n,A,03-31-26,03-01-26,03-31-26,0,\r\n");
+  ProgramResult run = company.billing.Run(kBilling, {"/INPUT:input.txt"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  const size_t march = company.Invoices().size() - before;
+  ASSERT_GT(march, 0u);
+  EXPECT_NE(run.err.find(std::to_string(march) + " invoices made: A 14 to A " +
+                         std::to_string(13 + march) + ","),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(company.Invoices().count("A-0000"), 0u);
+  for (const auto& series : ReadRecordFields(company.billing, "gaseries", "1,30,8,4", "1:1")) {
+    if (series[0] == "A") {
+      EXPECT_EQ(series[2], std::to_string(13 + march));
+    }
+  }
+  // Run again: the notes are invoiced, nothing is made twice.
+  run = company.billing.Run(kBilling, {"/INPUT:input.txt"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.err.find("No invoice made"), std::string::npos) << run.err;
+  EXPECT_EQ(company.Invoices().size(), before + march);
+  ASSERT_EQ(company.billing.Run(kBilling, {"/RUN:'PrcExec GALEDGER.PRC'"}).exit_code, 0);
+
+  company.ledger.Write("ledger_invoices.csv", company.billing.Read("ledger_invoices.csv"));
+  company.ledger.Write(
+      "keys.txt",
+      "F10\ntext:Journal\nEnter\nEnter\n"
+      "text:03-31-26\nEnter\ntext:901\nEnter\n"
+      "text:5720000001\nEnter\nEnter\ntext:75\nEnter\ntext:First\nEnter\ntext:y\n"
+      "Up\nF8\ntext:y\n"
+      "text:5720000001\nEnter\nEnter\ntext:100\nEnter\ntext:Unbalanced\nEnter\ntext:y\n"
+      "Esc\ntext:y\nEsc\n"
+      "F10\ntext:Journal\nEnter\ntext:Register billing\nEnter\nEnter\n");
+  const ProgramResult registered = company.ledger.Run(kLedger, {}, {{"ORVENDAL_KEYS", "keys.txt"}});
+  EXPECT_EQ(registered.exit_code, 0) << registered.err;
+  EXPECT_NE(registered.err.find(std::to_string(march) + " invoices registered"), std::string::npos)
+      << registered.err;
+  ExpectRegisteredOnce(company);
+  ExpectBooksInOrder(company.ledger);
+}
+
 TEST(CompanyTest, AnInvoiceWhoseAccountIsMissingWaitsUntilTheAccountExists) {
   Company company;
   ASSERT_EQ(company.billing.Run(kBilling, {"/RUN:'PrcExec GALEDGER.PRC'"}).exit_code, 0);
@@ -231,7 +281,10 @@ TEST(CompanyTest, AnInvoiceWhoseAccountIsMissingWaitsUntilTheAccountExists) {
       "21,100,21,121\r\n");
   const ProgramResult refused = company.Register();
   EXPECT_EQ(refused.exit_code, 0) << refused.err;
-  EXPECT_NE(refused.err.find("Not registered, an account is missing from the chart: A-0901"),
+  EXPECT_NE(refused.err.find("1 invoice was not registered and waits for a later import:"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_NE(refused.err.find("A-0901 of 03-15-26: account 4309999999 is not in the chart"),
             std::string::npos)
       << refused.err;
   std::map<std::string, std::set<std::string>> entries;
@@ -243,7 +296,8 @@ TEST(CompanyTest, AnInvoiceWhoseAccountIsMissingWaitsUntilTheAccountExists) {
                        "NAME{8}='New customer'\r\nGROUP{8}='430'\r\nRC_INSERT 'coaccount'\r\n");
   ASSERT_EQ(company.ledger.Run(kLedger, {"/RUN:'PrcExec ACCOUNT.PRC'"}).exit_code, 0);
   const ProgramResult registered = company.Register();
-  EXPECT_NE(registered.err.find("1 invoice registered."), std::string::npos) << registered.err;
+  EXPECT_NE(registered.err.find("1 invoice registered (121.00 in total)."), std::string::npos)
+      << registered.err;
   const auto journal = company.Registered(&entries);
   ASSERT_EQ(journal.count("A-0901"), 1u);
   EXPECT_EQ(journal.at("A-0901"),

@@ -46,15 +46,21 @@ const std::vector<Line> kThree = {{"BOLT", "Bolts M8", "10", "0.25"},
                                   {"NUT", "Nuts M8", "20", "0.10"},
                                   {"WASH", "Washers", "100", "0.02"}};
 
-// The bundled billing program with customer C00001.
+// The bundled billing program with customer C00001 and the items the tests' lines name.
 class Shop : public AppFolder {
  public:
   Shop() : AppFolder("") {
     std::filesystem::copy(std::filesystem::path(ORVENDAL_SOURCE_DIR) / "billing" / "app", apps(),
                           std::filesystem::copy_options::recursive);
+    // The items the lines name (the notes refuse an item that is not on file); a ring costs what
+    // the washers it replaces on a line cost.
+    std::vector<BillingItem> items = {{"BOLT"},  {"NUT"},          {"WASH"},
+                                      {"SCREW"}, {"RING", "0.02"}, {"BOX"}};
+    for (int i = 1; i <= 30; ++i) items.push_back({"I" + std::to_string(i)});
     Write("SETUP.PRC",
           "FILESELECT 'gacustomer;4'\r\nX=FILELOCATE('NEW';3)\r\nCODE{3}='C00001'\r\n"
-          "NAME{3}='Ferreteria Norte'\r\nRC_INSERT 'gacustomer'\r\n");
+          "NAME{3}='Ferreteria Norte'\r\nRC_INSERT 'gacustomer'\r\n" +
+              BillingItemsProcedure(items));
     const ProgramResult r = Run(kBilling, {"/RUN:'PrcExec SETUP.PRC'"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
   }
@@ -133,8 +139,12 @@ TEST(DocumentsTest, ANoteIsCreatedReloadedChangedAndDeleted) {
             (std::map<int, std::string>{{1, "BOLT 250"}, {2, "SCREW 250"}, {3, "WASH 200"}}));
   EXPECT_EQ(shop.Balance(), note.sum);
 
-  // Deleted with F10 (confirmed): no record is left, and the balance goes back to 0.
-  r = shop.Notes("text:1001\nEnter\nF10\ntext:Y\n");
+  // Deleted with F11 (confirmed): no record is left, and the balance goes back to 0. F10 opens the
+  // menu bar here as everywhere, and deletes nothing.
+  r = shop.Notes("text:1001\nEnter\nF10\nEsc\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(shop.OnDisk().headers, 1);
+  r = shop.Notes("text:1001\nEnter\nF11\ntext:Y\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   note = shop.OnDisk();
   EXPECT_EQ(note.headers, 0);
@@ -347,7 +357,8 @@ TEST(DocumentsTest, TheDocumentTypeIsChosenFromItsList) {
     const size_t next = screens.find("--- screen", at + 1);
     const std::string screen = screens.substr(at, next - at);
     const size_t field = screen.find("Series: ");
-    if (screen.find("Type of Document") != std::string::npos && field != std::string::npos) {
+    if (screen.find("Up/Down: choose one of those offered") != std::string::npos &&
+        field != std::string::npos) {
       series.push_back(screen.substr(field + 8, 2));
     }
     at = next;
@@ -355,7 +366,7 @@ TEST(DocumentsTest, TheDocumentTypeIsChosenFromItsList) {
   // Up on an empty field takes the last type; Down stops at the last.
   EXPECT_EQ(series, (std::vector<std::string>{"__", "R_", "R_", "R_", "R_"})) << screens;
   const std::string last = shop.LastScreen();
-  EXPECT_EQ(last.find("Type of Document"), std::string::npos) << last;
+  EXPECT_EQ(last.find("choose one of those offered"), std::string::npos) << last;
   EXPECT_NE(last.find("Series: R"), std::string::npos) << last;
 }
 
@@ -506,6 +517,7 @@ class Books : public AppFolder {
   Books() : AppFolder("") {
     std::filesystem::copy(std::filesystem::path(ORVENDAL_SOURCE_DIR) / "ledger" / "app", apps(),
                           std::filesystem::copy_options::recursive);
+    LoadDemoChart(*this);
   }
   ProgramRun Journal(const std::string& keys) const {
     Write("keys.txt", keys);
@@ -525,13 +537,13 @@ class Books : public AppFolder {
 
 TEST(DocumentsTest, TheJournalWritesEachLineAsItIsLeft) {
   Books books;
-  books.Write("keys.txt",
-              Typed("01-31-26", "1",
-                    {{"430000", "", "121", "Invoice 1"},
-                     {"", "700000", "100", "Sale"},
-                     {"", "477000", "21", "VAT"}}) +
-                  Typed("02-28-26", "2",
-                        {{"572000", "", "121", "Collected"}, {"", "430000", "121", "Invoice 1"}}));
+  books.Write("keys.txt", Typed("01-31-26", "1",
+                                {{"4300000001", "", "121", "Invoice 1"},
+                                 {"", "7000000000", "100", "Sale"},
+                                 {"", "4770000000", "21", "VAT"}}) +
+                              Typed("02-28-26", "2",
+                                    {{"5720000001", "", "121", "Collected"},
+                                     {"", "4300000001", "121", "Invoice 1"}}));
   // With _TRACE bit 64 every line written is logged.
   const ProgramResult r =
       books.Run(kLedger, {kJournal, "/TRACE:64"}, {{"ORVENDAL_KEYS", "keys.txt"}});
@@ -546,10 +558,10 @@ TEST(DocumentsTest, TheJournalWritesEachLineAsItIsLeft) {
     balance[f[1]] += (f[4].empty() ? -1 : 1) * Cents(f[6]);
     lines.push_back(f[0] + "/" + f[1] + "/" + f[2] + " " + f[4] + f[5] + " " + f[7]);
   }
-  EXPECT_EQ(lines,
-            (std::vector<std::string>{"20260131/1/1 430000 Invoice 1", "20260131/1/2 700000 Sale",
-                                      "20260131/1/3 477000 VAT", "20260228/2/1 572000 Collected",
-                                      "20260228/2/2 430000 Invoice 1"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "20260131/1/1 4300000001 Invoice 1", "20260131/1/2 7000000000 Sale",
+                       "20260131/1/3 4770000000 VAT", "20260228/2/1 5720000001 Collected",
+                       "20260228/2/2 4300000001 Invoice 1"}));
   EXPECT_EQ(balance, (std::map<std::string, long>{{"1", 0}, {"2", 0}}));
 
   // Entry 1 again: F8 on its second line (confirmed) deletes that line's record, found by the
@@ -561,15 +573,18 @@ TEST(DocumentsTest, TheJournalWritesEachLineAsItIsLeft) {
   std::sort(lines.begin(), lines.end());
   EXPECT_EQ(lines, (std::vector<std::string>{"1/1 Invoice 1", "1/2 VAT", "2/1 Collected",
                                              "2/2 Invoice 1"}));
+  ExpectBooksInOrder(books);
 }
 
 // Leaving a changed line asks; "no" keeps the cursor on the line (what is typed next goes on
-// into it), and Ctrl+End writes it without asking.
+// into it), and Ctrl+End writes it without asking (but asks whether to leave the entry it leaves
+// unbalanced: "yes").
 TEST(DocumentsTest, AJournalLineIsWrittenOnlyWhenConfirmed) {
   Books books;
   const ProgramResult r = RunProgram(
-      kLedger, books.Journal("text:01-31-26\nEnter\ntext:1\nEnter\ntext:430000\nEnter\nEnter\n"
-                             "text:10\nEnter\ntext:Rent\nEnter\ntext:N\ntext:!\nCtrl+End\n"));
+      kLedger,
+      books.Journal("text:01-31-26\nEnter\ntext:1\nEnter\ntext:4300000001\nEnter\nEnter\n"
+                    "text:10\nEnter\ntext:Rent\nEnter\ntext:N\ntext:!\nCtrl+End\ntext:Y\n"));
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(books.Read("screens.txt").find("Data Change. Please confirm"), std::string::npos);
   const std::vector<std::string> lines = books.Lines();
@@ -584,8 +599,9 @@ TEST(DocumentsTest, TheJournalsInsertionModeSaysWhatItRefuses) {
   Books books;
   const ProgramResult r = RunProgram(
       kLedger,
-      books.Journal("click:3015\ntext:01-31-26\nEnter\ntext:1\nEnter\nUp\nEnter\nclick:3015\n"
-                    "Enter\ntext:430000\nEnter\nEnter\ntext:10\nEnter\ntext:Rent\nCtrl+End\n"));
+      books.Journal(
+          "click:3015\ntext:01-31-26\nEnter\ntext:1\nEnter\nUp\nEnter\nclick:3015\n"
+          "Enter\ntext:4300000001\nEnter\nEnter\ntext:10\nEnter\ntext:Rent\nCtrl+End\ntext:Y\n"));
   EXPECT_EQ(r.exit_code, 0) << r.err;
   const std::string screens = books.Read("screens.txt");
   EXPECT_NE(screens.find("Line editing - Insert Mode"), std::string::npos);
@@ -600,8 +616,8 @@ TEST(DocumentsTest, TheJournalsInsertionModeSaysWhatItRefuses) {
 TEST(DocumentsTest, ALineChangedByAnotherCopyIsNotOverwritten) {
   Books books;
   ASSERT_EQ(RunProgram(kLedger, books.Journal(Typed("01-31-26", "1",
-                                                    {{"430000", "", "121", "Invoice 1"},
-                                                     {"", "700000", "121", "Sale"}})))
+                                                    {{"4300000001", "", "121", "Invoice 1"},
+                                                     {"", "7000000000", "121", "Sale"}})))
                 .exit_code,
             0);
   books.Write(

@@ -1,7 +1,8 @@
 // What the end-to-end tests share: the programs and fixtures CMake names, and a fresh folder per
 // test laid out as the programs expect without options: the application's definitions in APPS/,
-// the program's current folder work/ beside it (so that "..\APPS" finds the application), and an
-// empty data/ folder (so that "..\data" names a real folder).
+// the program's current folder work/ beside it (so that "..\APPS" finds the application), which is
+// the data folder, and an empty data/ folder beside them (a folder named so must not be taken for
+// the data folder).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -166,6 +167,22 @@ inline std::map<std::string, std::string> ReadRecords(const AppFolder& app, cons
   return records;
 }
 
+// An item of billing's item file: its code (also its description) and its price.
+struct BillingItem {
+  std::string code;
+  std::string price = "0";
+};
+// A procedure adding items to billing's item file: the delivery notes and invoices refuse a line
+// whose item is not on file, and fill a line from the item typed.
+inline std::string BillingItemsProcedure(const std::vector<BillingItem>& items) {
+  std::string procedure = "FILESELECT 'gaitem;4'\r\n";
+  for (const BillingItem& item : items) {
+    procedure += "X=FILELOCATE('NEW';4)\r\nCODE{4}='" + item.code + "'\r\nDESCRIPTION{4}='" +
+                 item.code + "'\r\nPRICE{4}=" + item.price + "\r\nRC_INSERT 'gaitem'\r\n";
+  }
+  return procedure;
+}
+
 // The number of times `part` occurs in `text`.
 inline size_t Occurrences(const std::string& text, const std::string& part) {
   size_t n = 0;
@@ -183,11 +200,53 @@ inline std::string Tool(const std::string& program, std::vector<std::string> arg
   return r.out;
 }
 
+// The rows of dumped screens (ORVENDAL_SCREENS) that a window reaches past the screen's right
+// edge: a frame or an input cut at the 80th column, where a window that fits ends in its corner
+// or side ('+', '|'), never in a run of '-' or '_'.
+inline std::vector<std::string> RowsCutAtTheEdge(const std::string& screens) {
+  std::vector<std::string> cut;
+  std::istringstream lines(screens);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // The 80th character (code point) of the row.
+    size_t column = 0;
+    char last = ' ';
+    for (const char c : line) {
+      if ((static_cast<unsigned char>(c) & 0xC0) == 0x80) continue;
+      if (++column == 80) last = c;
+    }
+    if (column >= 80 && (last == '-' || last == '_')) cut.push_back(line);
+  }
+  return cut;
+}
+
 // The ledger's journal as the independent reader finds it on disk, in key order: date, entry,
 // line, type, debit account, credit account, amount, concept, document, checked.
 inline std::vector<std::vector<std::string>> JournalOnDisk(const AppFolder& books) {
   return ReadRecordFields(books, "cojournal", "8,6,4,2,10,10,12,40,15,1",
                           "1:8+9:6+15:4,21:10+1:8,31:10+1:8");
+}
+
+// Puts the demo company's chart of accounts (ledger/demo/COACCOUNT.CSV) into the books of work/:
+// the journal posts only to accounts of the chart.
+inline void LoadDemoChart(const AppFolder& books) {
+  const std::filesystem::path demo = std::filesystem::path(ORVENDAL_SOURCE_DIR) / "ledger" / "demo";
+  for (const char* name : {"COACCOUNT.CSV", "COACCIMP.PPN"}) {
+    std::filesystem::copy_file(demo / name, std::filesystem::path(books.work()) / name,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  books.Write("CHART.PRC", "FILESELECT 'coaccount'\r\nIMPORT 'COACCIMP',53\r\n");
+  const ProgramResult r = books.Run(ORVENDAL_LEDGER, {"/RUN:'PrcExec CHART.PRC'"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+}
+
+// Year, Check the books, run on the ledger's books of work/ (the bundled application's): every
+// balance the books keep is the sum of its journal lines.
+inline void ExpectBooksInOrder(const AppFolder& books) {
+  const ProgramResult r = books.Run(ORVENDAL_LEDGER, {"/RUN:'PrcExec COCHECK.PRC'"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string report = books.Read("CHECKBOOKS.TXT");
+  EXPECT_EQ(report.rfind("The books are in order", 0), 0u) << report;
 }
 
 // An amount in cents from its text as programs and tools write it ("1234.5", "-8.36",
@@ -199,5 +258,44 @@ inline int64_t CentsOf(const std::string& text) {
   }
   return digits.empty() ? 0 : std::llround(std::stod(digits) * 100);
 }
+
+// A program's demo, set up in work/ from its readable sources as the build sets it up.
+class Demo : public AppFolder {
+ public:
+  Demo(const std::string& program, const std::string& binary, const std::string& setup)
+      : AppFolder(""), binary_(binary) {
+    const std::filesystem::path source(ORVENDAL_SOURCE_DIR);
+    std::filesystem::copy(source / program / "app", apps(),
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::copy(source / program / "demo", work(),
+                          std::filesystem::copy_options::recursive);
+    const ProgramResult r = Run(binary_, {setup});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+  }
+  // A task run as its menu option runs it, answered by the keys; its screens in Screens().
+  ProgramResult Task(const std::string& task, const std::string& keys) const {
+    Write("keys.txt", keys);
+    std::filesystem::remove(std::filesystem::path(work()) / "screens.txt");
+    const ProgramResult r =
+        Run(binary_, {"/RUN:'" + task + "'"},
+            {{"ORVENDAL_KEYS", "keys.txt"}, {"ORVENDAL_SCREENS", "screens.txt"}});
+    EXPECT_EQ(r.exit_code, 0) << task << ": " << r.err;
+    EXPECT_EQ(r.err.find("Error"), std::string::npos) << task << ": " << r.err;
+    return r;
+  }
+  std::string Screens() const { return Has("screens.txt") ? Read("screens.txt") : ""; }
+  // The report records of a definition file sent to files (as the device chosen for them).
+  void Devices(const std::string& reports, const std::map<int, std::string>& devices) const {
+    std::string definition = ReadApp(reports);
+    for (const auto& [record, device] : devices) {
+      const std::string n = " " + std::to_string(record);
+      definition += n + " DEVICE$='" + device + " /LP:66'\r\n" + n + " PROG_MODE$='NONE'\r\n";
+    }
+    WriteApp(reports, definition);
+  }
+
+ private:
+  std::string binary_;
+};
 
 }  // namespace orvendal::e2e

@@ -188,7 +188,7 @@ TEST(FormsTest, ADataCaptureThatCannotServeStopsTheScriptWithItsReason) {
     const char* named;
   };
   const Case cases[] = {
-      {{"AcceptRun CAPTURE;1,1,-1,-1", "Carl,123456"}, 168, "123456"},  // does not fit N4
+      {{"AcceptRun CAPTURE;1,1,-1,-1", "Carl,123456"}, 163, "123456"},  // does not fit N4
       {{"AcceptRun CAPTURE;2,1,-1,-1", "Dora,1"}, 163, "ACCEPT_PRC%"},  // no hook
       {{"AcceptRun CAPTURE;1,3,-1,-1", "Eve,1"}, 163, "1xx08000006A"},  // a line not read
       {{"AcceptRun CAPTURE;1,9,-1,-1", "Fay,1"}, 164, "CAPTURE.PAN"},   // no such section

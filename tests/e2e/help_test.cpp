@@ -35,7 +35,7 @@ TEST(HelpTest, AboutNamesTheProgramAndItsFolders) {
   EXPECT_NE(r.err.find("About: Orvendal Billing"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("billing "), std::string::npos) << r.err;
   // The folders as this system writes them.
-  EXPECT_NE(r.err.find("Data folder: " + app.root() + "/data"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Data folder: " + app.work() + "\n"), std::string::npos) << r.err;
 }
 
 TEST(HelpTest, TheHelpPagesReadInTheReportWindowInTheUsersLanguage) {
@@ -43,7 +43,7 @@ TEST(HelpTest, TheHelpPagesReadInTheReportWindowInTheUsersLanguage) {
   ProgramResult r = app.Help("Help");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   std::string screens = app.Read("screens.txt");
-  EXPECT_NE(screens.find("ReportWin"), std::string::npos) << screens;
+  EXPECT_NE(screens.find("+- Help Pages -"), std::string::npos) << screens;
   EXPECT_NE(screens.find("Orvendal Billing - Help"), std::string::npos) << screens;
   EXPECT_NE(screens.find("- Delivery notes:"), std::string::npos) << screens;
   EXPECT_EQ(screens.find("<p>"), std::string::npos) << screens;  // the text, not the markup

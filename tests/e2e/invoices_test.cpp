@@ -24,8 +24,8 @@ constexpr char kInvoiceWidths[] = "8,1,4,8,6,40,15,2,8,10,40,10,12,5,2,5,12,12,1
 constexpr char kRegistryWidths[] = "8,1,4,8,6,15,40,5,12,12,12,12";
 constexpr char kSchedule[] = "AcceptRun GADOCS;3,3,-1,-1,,,,,EXEC$(\"PAYSETUP\";\"GADOCS.PRC\")";
 
-// The bundled billing program with a customer and the company's bank account; invoices print on
-// the device given.
+// The bundled billing program with a customer, the company's bank account and the items the
+// tests' lines name; invoices print on the device given.
 class Office : public AppFolder {
  public:
   explicit Office(const std::string& device) : AppFolder("") {
@@ -45,7 +45,16 @@ class Office : public AppFolder {
           "N_LINE{13}=1\r\nIBAN{13}='ES9121000418450200051332'\r\nRC_INSERT 'gabank'\r\n"
           "FILESELECT 'gacompany;4'\r\nX=FILELOCATE('NEW';1)\r\nCODE{1}='01'\r\n"
           "NAME{1}='Almendra Supplies S.L.'\r\nIBAN{1}='ES7921000813610123456789'\r\n"
-          "RC_INSERT 'gacompany'\r\n");
+          "RC_INSERT 'gacompany'\r\n" +
+              BillingItemsProcedure({{"BOLT"},
+                                     {"SEED"},
+                                     {"HOSE"},
+                                     {"SAW"},
+                                     {"RAKE"},
+                                     {"PIPE"},
+                                     {"A1"},
+                                     {"A2"},
+                                     {"A3"}}));
     const ProgramResult r = Run(kBilling, {"/RUN:'PrcExec SETUP.PRC'"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
   }
@@ -175,8 +184,9 @@ TEST(InvoicesTest, AnInvoiceIsTypedKeptByRatePrintedAndDeleted) {
   }
   r = office.Task("Report GAREPORTS.PPN,4", "");
   EXPECT_EQ(r.exit_code, 0) << r.err;
+  // The customer by name (the code's column went to the amounts' widths).
   EXPECT_EQ(Squeezed(office.Read("list.txt"), "Ferreteria"),
-            "41 A 01-15-26 C00001 Ferreteria Norte 102.30 14.66 116.96");
+            "41 A 01-15-26 Ferreteria Norte S 102.30 14.66 116.96");
 
   // The VAT register of the first quarter: a line per invoice and rate, and the totals.
   r = office.Task("Report GAREPORTS.PPN,3", "text:01-01-26\nEnter\ntext:03-31-26\nEnter\n");
@@ -192,8 +202,8 @@ TEST(InvoicesTest, AnInvoiceIsTypedKeptByRatePrintedAndDeleted) {
   EXPECT_NE(r.err.find("Out of Data"), std::string::npos) << r.err;
   EXPECT_FALSE(office.Has("register.txt"));
 
-  // Deleted (F10, confirmed): its records, its registry records and its payments are gone.
-  r = office.Invoices("text:41\nEnter\ntext:A\nEnter\nF10\ntext:Y\n");
+  // Deleted (F11, confirmed): its records, its registry records and its payments are gone.
+  r = office.Invoices("text:41\nEnter\ntext:A\nEnter\nF11\ntext:Y\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(office.Lines().empty());
   EXPECT_TRUE(office.Registry().empty());
@@ -469,6 +479,89 @@ TEST(InvoicesTest, ThePrintedInvoiceAsAPdf) {
   images.args = {"-list", pdf};
   const std::string listed = RunProgram("/usr/bin/pdfimages", images).out;
   EXPECT_NE(listed.find("460    56"), std::string::npos) << listed;  // the header image
+}
+
+// The screens a run dumped, one text each.
+std::vector<std::string> DumpedScreens(const std::string& dump) {
+  std::vector<std::string> screens;
+  std::istringstream lines(dump);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("--- screen ", 0) == 0) {
+      screens.emplace_back();
+      continue;
+    }
+    if (!screens.empty()) screens.back() += line + "\n";
+  }
+  return screens;
+}
+
+// The row of a screen that holds `text`.
+std::string RowWith(const std::string& screen, const std::string& text) {
+  const size_t at = screen.find(text);
+  if (at == std::string::npos) return "(no row with " + text + ")";
+  const size_t start = screen.rfind('\n', at) + 1;
+  return screen.substr(start, screen.find('\n', at) - start);
+}
+
+// An invoice the demo's invoicing run made, opened in the invoice window: while the cursor is
+// on the series, the series offered (DOCTYPETXT$) drop down in a frame of their own; once the
+// invoice is shown, its name and tax id rows hold only their fields (the list drawn over them
+// left " A " and " R" in them); the help line names F11 for the deletion, as the keys do. The
+// note window's too.
+TEST(InvoicesTest, TheInvoiceWindowLeavesNothingOfItsSeriesListAndNamesItsKeys) {
+  Demo shop("billing", kBilling, "/INPUT:GASETUP.INP");
+  shop.Task("LnManMain GADOCS;2,2,-1,-1,14", "text:1\nEnter\ntext:A\nEnter\nEnter\n");
+  const std::vector<std::string> screens = DumpedScreens(shop.Screens());
+  ASSERT_GE(screens.size(), 3u);
+  // On the series: the list framed below it, over what lies there.
+  const auto listed = std::find_if(screens.begin(), screens.end(), [](const std::string& s) {
+    return s.find("| R|") != std::string::npos;
+  });
+  ASSERT_NE(listed, screens.end()) << shop.Screens();
+  EXPECT_NE(RowWith(*listed, "Name:").find("+--+"), std::string::npos) << *listed;
+  EXPECT_NE(listed->find("A|"), std::string::npos) << *listed;
+  // The invoice shown: its rows whole, nothing of the list in them.
+  const std::string& shown = screens.back();
+  EXPECT_NE(RowWith(shown, "Name:").find("Name: Jardines del Turia S.L.___"), std::string::npos)
+      << shown;
+  for (const char* row : {"Name:", "Tax id:", "Item       Description"}) {
+    const std::string text = RowWith(shown, row);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '|'), 2) << text;
+    EXPECT_EQ(text.find(" R "), std::string::npos) << text;
+  }
+  EXPECT_NE(RowWith(shown, "Tax id:").find("Tax id: B46000022______ "), std::string::npos) << shown;
+  EXPECT_NE(shown.find(">SEED-TOM"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("F11 delete invoice"), std::string::npos) << shown;
+  EXPECT_EQ(shop.Screens().find("F10 delete"), std::string::npos);
+  shop.Task("LnManMain GADOCS;1,1,-1,-1,7", "");
+  EXPECT_NE(shop.Screens().find("F11 delete note"), std::string::npos) << shop.Screens();
+  EXPECT_EQ(shop.Screens().find("F10 delete"), std::string::npos);
+}
+
+// The invoicing run asked to confirm each note line shows the line in its report window: the
+// item and its description whole (the description lost its first letter under a blank of the
+// document's picture).
+TEST(InvoicesTest, TheRunsConfirmationShowsTheNoteLineWhole) {
+  Demo shop("billing", kBilling, "/INPUT:GASETUP.INP");
+  shop.Write("run.txt", "AcceptRun GAINVRUN;1,1,-1,-1\r\n,A,03-31-26,03-01-26,03-31-26,1,\r\n");
+  shop.Write("keys.txt", "wait:10\n");
+  const ProgramResult r =
+      shop.Run(kBilling, {"/INPUT:run.txt"},
+               {{"ORVENDAL_KEYS", "keys.txt"}, {"ORVENDAL_SCREENS", "screens.txt"}});
+  (void)r;  // the run was left at its first question
+  const std::string row = RowWith(shop.Read("screens.txt"), "Item: ");
+  std::istringstream words(row.substr(row.find("Item: ") + 6));
+  std::string item;
+  words >> item;
+  std::string description;
+  for (const auto& n :
+       ReadRecordFields(shop, "gadnote", "8,4,8,6,10,40,10,12,5,2,12,1,8,1", "1:8+9:4")) {
+    if (n[4] == item) description = n[5];
+  }
+  ASSERT_FALSE(description.empty()) << row;
+  EXPECT_NE(row.find(item + std::string(11 - item.size(), ' ') + description), std::string::npos)
+      << row;
 }
 
 }  // namespace

@@ -338,7 +338,10 @@ TEST(InvoicingRunTest, EachNoteIsConfirmedSkippedOrCancelled) {
     app.Notes(kQuarter);
     // C1 confirmed whole, then Cancel on the first note of C2.
     const ProgramResult r = app.Invoice(Form(41, 1), {"click:3002", "click:3002", "click:3000"});
-    EXPECT_NE(r.err.find("User Canceled"), std::string::npos) << r.err;
+    // Said as a stop the user asked for, with what was made before it.
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find("Stopped at your request. 1 invoice made: A 41."), std::string::npos)
+        << r.err;
     const auto invoices = CheckWholeInvoices(app);
     ASSERT_EQ(invoices.size(), 1u) << r.err;
     EXPECT_EQ(invoices.count("41A"), 1u);
@@ -596,6 +599,49 @@ TEST(InvoicingRunTest, TheDemoQuarterIsInvoicedFromTheMenu) {
   }
 }
 
+// The notes' range left empty in the form: every note waiting up to the invoices' date is
+// invoiced, none dated after it (an empty date field took today's date, so that an empty start
+// selected nothing at all).
+TEST(InvoicingRunTest, AnEmptyRangeTakesTheNotesUpToTheInvoicesDate) {
+  const struct {
+    const char* date;      // as typed
+    const char* internal;  // YYYYMMDD
+  } cases[] = {{"01-31-26", "20260131"}, {"03-15-26", "20260315"}, {"12-31-25", "20251231"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.date);
+    DemoShop shop;
+    std::set<std::string> customers, notes;  // expected: of the notes dated up to the date
+    for (const auto& n : shop.Notes()) {
+      if (n[2] <= c.internal) {
+        customers.insert(n[3]);
+        notes.insert(n[0]);
+      }
+    }
+    shop.Write("input.txt",
+               std::string("AcceptRun GAINVRUN;1,1,-1,-1\r\n,A,") + c.date + ",,,0,\r\n");
+    const ProgramResult r = shop.Run(kBilling, {"/INPUT:input.txt"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::set<std::string> invoiced_customers, invoiced_notes;
+    for (const auto& i : shop.Invoices()) {
+      if (Cents(i[2]) != 0) invoiced_customers.insert(i[4]);
+    }
+    for (const auto& n : shop.Notes()) {
+      if (n[11] == "1") invoiced_notes.insert(n[0]);
+    }
+    EXPECT_EQ(invoiced_customers, customers);
+    EXPECT_EQ(invoiced_notes, notes);
+    const std::string log = shop.Read("GAlog.txt");
+    if (customers.empty()) {
+      EXPECT_NE(log.find("No invoice made"), std::string::npos) << log;
+    } else {
+      EXPECT_NE(log.find(std::to_string(customers.size()) + " invoices made: A 1 to A " +
+                         std::to_string(customers.size())),
+                std::string::npos)
+          << log;
+    }
+  }
+}
+
 // An invoice the run made from notes with discounts, opened in the invoice window: the window
 // shows each line's discount and the totals the run stored; saved again with a new name, its
 // lines, its header totals and its VAT registry records are the run's, discounts kept.
@@ -689,7 +735,12 @@ TEST(InvoicingRunTest, ATerminalJourneyInvoicesTheQuarter) {
     tmux.Keys({"Enter"});
   }
   tmux.Keys({"Enter"});  // no single customer: Ok
-  // The run ends with the form closed.
+  // The run ends saying what it made: every customer's invoice, numbered from 1.
+  ASSERT_TRUE(tmux.WaitFor(std::to_string(customers) + " invoices made: A 1 to A " +
+                           std::to_string(customers) + ","))
+      << Joined(tmux.Capture());
+  tmux.Keys({"Enter"});
+  // The form closed.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (Joined(tmux.Capture()).find("First invoice number") != std::string::npos &&
          std::chrono::steady_clock::now() < deadline) {

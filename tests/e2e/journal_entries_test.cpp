@@ -16,105 +16,13 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "journal_books.h"
 #include "tmux_session.h"
 
 namespace orvendal::e2e {
 namespace {
 
-constexpr const char* kJournalWidths = "8,6,4,2,10,10,12,40,15,1";
-constexpr const char* kJournalKeys = "1:8+9:6+15:4";
-constexpr const char* kPeriodWidths = "10,8,14,14";
-constexpr const char* kPeriodKeys = "1:10+11:8";
-constexpr const char* kJournal = "/RUN:'LnNavMain CODOCS;1,1,-1,-1,9'";
-
-struct Posting {
-  std::string debit, credit, amount, text;
-};
-
-// The keys that type the lines of an entry already open; each line left is confirmed.
-std::string TypedLines(const std::vector<Posting>& postings) {
-  std::string keys;
-  for (const Posting& p : postings) {
-    keys += "text:" + p.debit + "\nEnter\ntext:" + p.credit + "\nEnter\ntext:" + p.amount +
-            "\nEnter\ntext:" + p.text + "\nEnter\ntext:Y\n";
-  }
-  return keys;
-}
-
-std::string Open(const std::string& date, const std::string& entry) {
-  return "text:" + date + "\nEnter\ntext:" + entry + "\nEnter\n";
-}
-
-// A line that balances itself: both accounts.
-Posting Both(const std::string& text) { return {"6290000000", "5720000001", "10", text}; }
-
-class Books : public AppFolder {
- public:
-  Books() : AppFolder("") {
-    std::filesystem::copy(std::filesystem::path(ORVENDAL_SOURCE_DIR) / "ledger" / "app", apps(),
-                          std::filesystem::copy_options::recursive);
-  }
-  ProgramResult Journal(const std::string& keys) const {
-    Write("keys.txt", keys);
-    std::filesystem::remove(std::filesystem::path(work()) / "screens.txt");
-    return Run(kLedger, {kJournal},
-               {{"ORVENDAL_KEYS", "keys.txt"}, {"ORVENDAL_SCREENS", "screens.txt"}});
-  }
-  ProgramResult Procedure(const std::string& text) const {
-    Write("STEP.PRC", text);
-    return Run(kLedger, {"/RUN:'PrcExec STEP.PRC'"});
-  }
-  std::vector<std::vector<std::string>> Records() const {
-    return ReadRecordFields(*this, "cojournal", kJournalWidths, kJournalKeys);
-  }
-  // "entry/line concept" of the lines on disk, in key order.
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> lines;
-    for (const auto& f : Records()) lines.push_back(f[1] + "/" + f[2] + " " + f[7]);
-    const auto order = [](const std::string& t) {
-      return std::pair(std::stoi(t), std::stoi(t.substr(t.find('/') + 1)));
-    };
-    std::sort(lines.begin(), lines.end(),
-              [&](const std::string& a, const std::string& b) { return order(a) < order(b); });
-    return lines;
-  }
-  // The journal as hledger reads it: one transaction per entry, each line a debit posting, a
-  // credit posting or both.
-  std::string Hledger() const {
-    std::map<std::string, std::string> entries;
-    for (const auto& f : Records()) {
-      std::string& t = entries[f[0] + " " + f[1]];
-      if (t.empty()) {
-        t = f[0].substr(0, 4) + "-" + f[0].substr(4, 2) + "-" + f[0].substr(6, 2) + " entry " +
-            f[1] + "\n";
-      }
-      if (!f[4].empty()) t += "  a:" + f[4] + "  " + f[6] + " EUR\n";
-      if (!f[5].empty()) t += "  a:" + f[5] + "  -" + f[6] + " EUR\n";
-    }
-    std::string journal;
-    for (const auto& [key, text] : entries) journal += text + "\n";
-    return journal;
-  }
-};
-
-// Every key of the journal on disk once.
-void ExpectUniqueKeys(const Books& books) {
-  std::set<std::string> keys;
-  for (const auto& f : books.Records()) {
-    EXPECT_TRUE(keys.insert(f[0] + "/" + f[1] + "/" + f[2]).second)
-        << "duplicate key " << f[0] << "/" << f[1] << "/" << f[2];
-  }
-}
-
-ProgramResult Hledger(const Books& books, const std::vector<std::string>& args) {
-  books.Write("books.journal", books.Hledger());
-  ProgramRun run;
-  run.args = {"-f", books.work() + "/books.journal"};
-  run.args.insert(run.args.end(), args.begin(), args.end());
-  return RunProgram("/usr/bin/hledger", run);
-}
-
-using Texts = std::vector<std::string>;
+using namespace journal;
 
 // The line-order cases: insert before line 3 of 1-5, delete it again, insert and delete at once,
 // append after the last line; Esc on an inserted line leaves no gap in the numbers.
@@ -165,6 +73,7 @@ TEST(JournalEntriesTest, LinesKeepConsecutiveOrderNumbers) {
     EXPECT_EQ(books.Lines(), c.lines);
     ExpectUniqueKeys(books);
   }
+  ExpectBooksInOrder(books);
   const ProgramResult checked = Hledger(books, {"print"});
   EXPECT_EQ(checked.exit_code, 0) << checked.err;
 }
@@ -425,6 +334,7 @@ TEST(JournalEntriesTest, F2BalancesAnEntryAndAnUnbalancedOneIsNeverLeftSilently)
   }
   EXPECT_EQ(lines, Texts({"1/1 4000000001| 60.5", "1/2 |5720000001 60.5", "2/1 6260000000| 30",
                           "2/2 |5720000001 30"}));
+  ExpectBooksInOrder(books);
   const ProgramResult checked = Hledger(books, {"print"});
   EXPECT_EQ(checked.exit_code, 0) << checked.err;
 }
@@ -442,7 +352,7 @@ TEST(JournalEntriesTest, AJournalEntryIsTypedOnATerminal) {
   tmux.Keys({"F10", "J", "Enter"});
   ASSERT_TRUE(tmux.WaitFor("Renumber entries")) << joined();
   tmux.Keys({"Enter"});
-  ASSERT_TRUE(tmux.WaitFor("File Maintenance")) << joined();
+  ASSERT_TRUE(tmux.WaitFor("Date: ________")) << joined();
   const auto type = [&tmux](const std::string& text) {
     tmux.Literal(text);
     tmux.Keys({"Enter"});
@@ -480,175 +390,57 @@ TEST(JournalEntriesTest, AJournalEntryIsTypedOnATerminal) {
   EXPECT_EQ(tmux.WaitForExit(), 0) << joined();
   EXPECT_EQ(books.Lines(), Texts({"1/1 Supplier 1", "1/2 Fee", "1/3 Bank"}));
   ExpectUniqueKeys(books);
+  ExpectBooksInOrder(books);
   const ProgramResult checked = Hledger(books, {"print"});
   EXPECT_EQ(checked.exit_code, 0) << checked.err;
 }
 
-// A sale invoice registered as a journal entry from the journal window: its lines (customer,
-// sales, VAT) written with the predefined type, its register record beside them; the entry is
-// then protected (no line inserted after the first, a line's deletion asks for the whole entry)
-// and hledger accepts it.
-TEST(JournalEntriesTest, ASaleInvoiceIsRegisteredAsAProtectedEntry) {
+// What a user got wrong is refused as it is typed, with its reason, and nothing of it reaches
+// the books: an account the chart lacks (its creation declined), a group of the chart, an amount
+// larger than the field holds. The largest amount that fits is taken, and its line deleted again
+// leaves every balance as it was; the entry left unbalanced is asked about twice, No (the
+// default) keeping it open. An account the chart lacks is created when the user says so.
+TEST(JournalEntriesTest, WrongLinesAreRefusedAsTypedAndTheBooksStayInOrder) {
   Books books;
-  books.Write("input.txt", "LnNavMain CODOCS;1,1,-1,-1,9\r\nAcceptRun COENTRIES,2\r\n");
-  books.Write("keys.txt",
-              "text:01-20-26\nEnter\ntext:5\nEnter\ntext:4300000001\nEnter\ntext:A-7\nEnter\n"
-              "text:100\nEnter\ntext:21\nEnter\n");
-  const ProgramResult r = books.Run(kLedger, {"/INPUT:input.txt"}, {{"ORVENDAL_KEYS", "keys.txt"}});
+  const ProgramResult r = books.Journal(
+      Open("03-31-26", "901") +
+      "text:6999999999\nEnter\ntext:n\nEnter\n"  // not created: typed again
+      "text:572\nEnter\nEnter\n"                 // a group: typed again
+      "text:5720000001\nEnter\nEnter\n"
+      "text:999999999999\nEnter\nEnter\n"  // too large: typed again
+      "text:999999999.99\nEnter\ntext:Huge\nEnter\ntext:y\n"
+      "Up\nF8\ntext:y\n"  // the huge line deleted
+      "text:5720000001\nEnter\nEnter\ntext:100\nEnter\ntext:Unbalanced\nEnter\ntext:y\n"
+      "Esc\nEnter\n"  // not left: No is the default
+      "Esc\ntext:y\nEsc\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  // In the journal window the entry is protected: Insert on its second line is refused, Delete
-  // asks for the whole entry ("no" keeps it).
-  const ProgramResult protected_entry =
-      books.Journal(Open("01-20-26", "5") + "Down\nF9\nEnter\nF8\ntext:N\nCtrl+End\n");
-  EXPECT_EQ(protected_entry.exit_code, 0) << protected_entry.err;
-  EXPECT_NE(protected_entry.err.find("Asiento Predefinido"), std::string::npos)
-      << protected_entry.err;
-  EXPECT_NE(protected_entry.err.find("Delete Full Entry?"), std::string::npos)
-      << protected_entry.err;
+  for (const char* said :
+       {"Account 6999999999 is not in the chart of accounts. Create it? [No]",
+        "Account 6999999999 is not in the chart of accounts: create it (Files, Chart of accounts)",
+        "572 is a group of the chart of accounts: post to one of its accounts (10 digits)",
+        "Please check: 999999999999 does not fit this field: at most 999999999.99",
+        "Leave it unbalanced? [No]", "Leave it unbalanced? [Yes]"}) {
+    EXPECT_NE(r.err.find(said), std::string::npos) << said << "\n" << r.err;
+  }
   std::vector<std::string> lines;
   for (const auto& f : books.Records()) {
-    lines.push_back(f[0] + "/" + f[1] + "/" + f[2] + " " + f[3] + " " + f[4] + "|" + f[5] + " " +
-                    f[6] + " " + f[7]);
+    lines.push_back(f[1] + "/" + f[2] + " " + f[4] + "|" + f[5] + " " + f[6] + " " + f[7]);
   }
-  EXPECT_EQ(lines, Texts({"20260120/5/1 SI 4300000001| 121 Invoice A-7",
-                          "20260120/5/2 SI |7000000000 100 Invoice A-7",
-                          "20260120/5/3 SI |4770000000 21 Invoice A-7"}));
-  const auto registered =
-      ReadRecordFields(books, "coregis", "8,6,4,1,6,10,15,8,12,5,12,12,12", "1:8+9:6+15:4");
-  ASSERT_EQ(registered.size(), 1u);
-  EXPECT_EQ(registered[0][0] + "/" + registered[0][1] + " " + registered[0][5] + " " +
-                registered[0][6] + " " + registered[0][8] + " " + registered[0][10] + " " +
-                registered[0][12],
-            "20260120/5 4300000001 A-7 100 21 121");
-  const ProgramResult checked = Hledger(books, {"print"});
-  EXPECT_EQ(checked.exit_code, 0) << checked.err;
-}
+  EXPECT_EQ(lines, Texts({"901/1 5720000001| 100 Unbalanced"}));
+  EXPECT_EQ(ReadRecords(books, "coaccount", "10,40,14,14,4,1", "1:10").count("6999999999"), 0u);
+  ExpectBooksInOrder(books);
 
-// A purchase invoice registered from the journal window with its payment schedule: the schedule
-// is generated (the total in 3 monthly instalments that add up to it exactly, the remainder on
-// the last), shown in its grid and kept in the payments file under the entry's key; then the
-// entry (purchases, input VAT, the supplier) is written. Without instalments no schedule is asked
-// for; a schedule cancelled in its grid registers nothing; an entry refused after its schedule was
-// kept takes the schedule back with it.
-TEST(JournalEntriesTest, APurchaseInvoiceIsRegisteredWithItsPaymentSchedule) {
-  const std::string form =
-      "text:02-10-26\nEnter\ntext:7\nEnter\ntext:4000000001\nEnter\ntext:F-123\nEnter\n"
-      "text:1000\nEnter\ntext:21\nEnter\ntext:";
-  const std::string generated = "Enter\nEnter\nEnter\nEnter\n";  // first date, pays, spacing
-  const Texts written = {"7/1 PI 6000000000| 1000", "7/2 PI 4720000000| 210",
-                         "7/3 PI |4000000001 1210"};
-  const Texts by_hand = {"7/1  6290000000|5720000001 10", "7/2  6290000000|5720000001 10"};
-  struct Case {
-    const char* what;
-    std::string keys;
-    std::vector<std::string> schedule;  // pay date and amount of each instalment
-    bool typed_before;                  // entry 7 of that day typed by hand first
-    Texts lines;
-    int exit_code;
-    const char* said;
-  };
-  const Case cases[] = {
-      {"three instalments",
-       form + "3\nEnter\n" + generated + "click:3100\n",
-       {"20260210 403.33", "20260310 403.33", "20260410 403.34"},
-       false,
-       written,
-       0,
-       ""},
-      {"paid at once", form + "0\nEnter\n", {}, false, written, 0, ""},
-      {"the schedule cancelled",
-       form + "2\nEnter\n" + generated + "Esc\n",
-       {},
-       false,
-       {},
-       0,
-       "User Canceled"},
-      // The schedule kept, then the entry refused: the schedule goes with it.
-      {"the entry refused after its schedule",
-       form + "3\nEnter\n" + generated + "click:3100\n",
-       {},
-       true,
-       by_hand,
-       163,
-       "The journal has this entry already"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Books books;
-    if (c.typed_before) {
-      ASSERT_EQ(
-          books.Journal(Open("02-10-26", "7") + TypedLines({Both("H1"), Both("H2")}) + "Ctrl+End\n")
-              .exit_code,
-          0);
-    }
-    books.Write("input.txt", "LnNavMain CODOCS;1,1,-1,-1,9\r\nAcceptRun COENTRIES,3\r\n");
-    books.Write("keys.txt", c.keys);
-    const ProgramResult r =
-        books.Run(kLedger, {"/INPUT:input.txt"},
-                  {{"ORVENDAL_KEYS", "keys.txt"}, {"ORVENDAL_SCREENS", "s.txt"}});
-    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
-    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
-    std::vector<std::string> schedule;
-    long cents = 0;
-    for (const auto& f : ReadRecordFields(books, "copay", "8,6,4,8,9,10,1,8", "1:8+9:6+15:4")) {
-      EXPECT_EQ(f[0] + "/" + f[1], "20260210/7");
-      schedule.push_back(f[3] + " " + f[4]);
-      cents += std::lround(std::stod(f[4]) * 100);
-    }
-    EXPECT_EQ(schedule, c.schedule);
-    if (!schedule.empty()) {
-      EXPECT_EQ(cents, 121000);  // the invoice's total, to the cent
-      EXPECT_NE(books.Read("s.txt").find("403.34"), std::string::npos);  // shown in the grid
-    }
-    std::vector<std::string> lines;
-    for (const auto& f : books.Records()) {
-      lines.push_back(f[1] + "/" + f[2] + " " + f[3] + " " + f[4] + "|" + f[5] + " " + f[6]);
-    }
-    EXPECT_EQ(lines, c.lines);
-    const ProgramResult checked = Hledger(books, {"print"});
-    EXPECT_EQ(checked.exit_code, 0) << checked.err;
-  }
-}
-
-// An invoice registered under the number of an entry typed by hand on that date is refused with
-// the entry named, and nothing changes: the hand-typed lines stay, no key is written twice, no
-// register record or balance is added.
-TEST(JournalEntriesTest, ARegistrationNeverWritesIntoAnEntryTypedByHand) {
-  Books books;
-  ASSERT_EQ(
-      books.Journal(Open("02-10-26", "7") + TypedLines({Both("H1"), Both("H2")}) + "Ctrl+End\n")
-          .exit_code,
-      0);
-  const auto periods = ReadRecordFields(books, "cobalance", kPeriodWidths, kPeriodKeys);
-  books.Write("input.txt", "LnNavMain CODOCS;1,1,-1,-1,9\r\nAcceptRun COENTRIES,2\r\n");
-  books.Write("keys.txt",
-              "text:02-10-26\nEnter\ntext:7\nEnter\ntext:4300000001\nEnter\ntext:A-7\nEnter\n"
-              "text:100\nEnter\ntext:21\nEnter\n");
-  const ProgramResult r = books.Run(kLedger, {"/INPUT:input.txt"}, {{"ORVENDAL_KEYS", "keys.txt"}});
-  EXPECT_EQ(r.exit_code, 163) << r.err;
-  EXPECT_NE(r.err.find("The journal has this entry already: 20260210     7"), std::string::npos)
-      << r.err;
-  EXPECT_EQ(r.err.find("QNC1#"), std::string::npos) << r.err;  // the entry's difference is set
-  EXPECT_EQ(books.Lines(), Texts({"7/1 H1", "7/2 H2"}));
-  ExpectUniqueKeys(books);
-  EXPECT_TRUE(ReadRecordFields(books, "coregis", "8,6,4,1,6,10,15,8,12,5,12,12,12", "1:8+9:6+15:4")
-                  .empty());
-  EXPECT_EQ(ReadRecordFields(books, "cobalance", kPeriodWidths, kPeriodKeys), periods);
-}
-
-// Without the journal window below the form there is no entry to register into: the
-// registration says so ("AcRegistryOperDev") before it changes anything.
-TEST(JournalEntriesTest, ARegistrationWithoutTheJournalWindowChangesNothing) {
-  Books books;
-  books.Write("input.txt", "AcceptRun COENTRIES,2\r\n");
-  books.Write("keys.txt",
-              "text:01-20-26\nEnter\ntext:5\nEnter\ntext:4300000001\nEnter\ntext:A-7\nEnter\n"
-              "text:100\nEnter\ntext:21\nEnter\nEnter\n");
-  const ProgramResult r = books.Run(kLedger, {"/INPUT:input.txt"}, {{"ORVENDAL_KEYS", "keys.txt"}});
-  EXPECT_NE(r.err.find("AcRegistryOperDev"), std::string::npos) << r.err;
-  EXPECT_TRUE(books.Records().empty());
-  EXPECT_TRUE(ReadRecordFields(books, "coregis", "8,6,4,1,6,10,15,8,12,5,12,12,12", "1:8+9:6+15:4")
-                  .empty());
+  // Created when the user says so: its name asked, the line posted to it.
+  const ProgramResult created = books.Journal(
+      Open("03-31-26", "902") +
+      "text:6999999999\nEnter\ntext:y\ntext:Trade fair stand\nEnter\ntext:5720000001\nEnter\n"
+      "text:250\nEnter\ntext:Stand\nEnter\ntext:y\nEsc\nEsc\n");
+  EXPECT_EQ(created.exit_code, 0) << created.err;
+  const auto accounts = ReadRecords(books, "coaccount", "10,40,14,14,4,1", "1:10");
+  ASSERT_EQ(accounts.count("6999999999"), 1u);
+  EXPECT_EQ(accounts.at("6999999999").substr(0, 17), "Trade fair stand|");
+  EXPECT_EQ(books.Records().size(), 2u);
+  ExpectBooksInOrder(books);
 }
 
 // Import stores records a procedure prepared: mode 0 the journal's current record with its
@@ -724,7 +516,17 @@ TEST(JournalEntriesTest, AnInvoiceEnteredFromAPredefinedConceptIsBalancedByF2) {
     const ProgramResult balance = Hledger(books, {"balance", "-N", "--flat", "a:" + c.party});
     EXPECT_EQ(balance.exit_code, 0) << balance.err;
     EXPECT_NE(balance.out.find("1210"), std::string::npos) << balance.out;
+    ExpectBooksInOrder(books);
   }
+  // A party's account the chart lacks is refused in the import's form: nothing is imported.
+  Books books;
+  const ProgramResult r =
+      books.Journal(Open("01-20-26", "5") + "F7\nEnter\ntext:4309999999\nEnter\nEnter\nEsc\nEsc\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("Please check: Account 4309999999 is not an account of the chart"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(books.Records().empty());
 }
 
 // Esc in the import form imports nothing: the entry keeps only the line typed before it.

@@ -195,12 +195,12 @@ TEST(LedgerBooksTest, DemoReportsAgreeWithHledger) {
   int64_t running = 0;
   int rows = 0;
   for (std::string line; std::getline(ledger, line);) {
-    // Date, entry, concept, debit, credit and balance in their columns.
-    if (line.size() < 48 || line[2] != '-' || line[5] != '-') continue;
-    const int64_t debit = Cents(line.substr(35, 13));
-    const int64_t credit = line.size() > 49 ? Cents(line.substr(49, 13)) : 0;
+    // Date, entry, concept, debit, credit and balance in their columns (the amounts 14 wide).
+    if (line.size() < 49 || line[2] != '-' || line[5] != '-') continue;
+    const int64_t debit = Cents(line.substr(35, 14));
+    const int64_t credit = line.size() > 50 ? Cents(line.substr(50, 14)) : 0;
     running += debit - credit;
-    EXPECT_EQ(line.size() > 63 ? Cents(line.substr(63)) : 0, running) << line;
+    EXPECT_EQ(line.size() > 65 ? Cents(line.substr(65)) : 0, running) << line;
     ++rows;
   }
   EXPECT_GT(rows, 50);

@@ -200,14 +200,14 @@ TEST(MaintenanceTest, VoidModeTakesBitsOutOfEveryCommand) {
   }
 }
 
-// Fields Selection (F6) asks for the fields of the index in use and loads the first record that
-// has the values given: by name in index 2.
+// The search (F6) asks for the fields of the index in use and loads the first record that has
+// the values given: by name in index 2.
 TEST(MaintenanceTest, FieldsSelectionFindsByTheIndexInUse) {
   AccountsApp app;
   const ProgramResult r = app.Maintain({"click:3101", "F6", "text:Bank", "Enter"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   const std::string screens = app.Read("screens.txt");
-  EXPECT_NE(screens.find("+- Fields Selection -"), std::string::npos) << screens;
+  EXPECT_NE(screens.find("+- Find a record by -"), std::string::npos) << screens;
   EXPECT_NE(screens.find("NAME:"), std::string::npos) << screens;
   const size_t last = screens.rfind("--- screen");
   EXPECT_NE(screens.find("Code: 5720", last), std::string::npos) << screens.substr(last);
@@ -343,7 +343,8 @@ std::pair<std::string, size_t> DataFileOf(const std::filesystem::path& dictionar
 }
 
 // Every master file on the Files menu of each bundled program: its window opens on an empty file,
-// a record typed after Ctrl+N is saved with Ctrl+End, and the data file holds that one record.
+// a record typed after Ctrl+N (a code, and what the file requires besides) is saved with
+// Ctrl+End, and the data file holds that one record.
 TEST(MaintenanceTest, EveryBundledMasterFileTakesARecord) {
   const struct {
     const std::string* program;
@@ -360,7 +361,11 @@ TEST(MaintenanceTest, EveryBundledMasterFileTakesARecord) {
       SCOPED_TRACE(std::string(p.sources) + " " + name);
       AppFolder app("");
       std::filesystem::copy(sources / "app", app.apps(), std::filesystem::copy_options::recursive);
-      app.Write("keys.txt", "Ctrl+N\ntext:12\nCtrl+End\n");
+      // A customer and the company need a name and a valid tax id besides their code.
+      const bool named = p.program == &kBilling && (n == 3 || n == 1);
+      app.Write("keys.txt", named ? "Ctrl+N\ntext:12\nEnter\ntext:Name\nEnter\ntext:B46123451\n"
+                                    "Ctrl+End\n"
+                                  : "Ctrl+N\ntext:12\nCtrl+End\n");
       const std::string line = std::string(p.screen) + ";" + std::to_string(n) + "," +
                                std::to_string(n) + ",-1,-1," + std::to_string(n);
       const ProgramResult r =

@@ -89,7 +89,14 @@ TEST(PaymentsTest, AScheduleIsGeneratedEditedAndSavedUnderTheDocument) {
                                                           {"A0000001", "3", "20260331", "33.34"}};
   EXPECT_EQ(lines, expected);
   const std::string screens = app.Read("screens.txt");
-  EXPECT_NE(screens.find("Pays#:"), std::string::npos) << screens;
+  // The generator's fields in plain words.
+  for (const char* label :
+       {"First due date:", "Instalments:", "Days between:", "Months between:"}) {
+    EXPECT_NE(screens.find(label), std::string::npos) << label << "\n" << screens;
+  }
+  for (const char* gone : {"Pays#", "1st Date", "Range:"}) {
+    EXPECT_EQ(screens.find(gone), std::string::npos) << gone;
+  }
   EXPECT_NE(screens.find("33.34"), std::string::npos) << screens;
 
   // Opened again, the stored lines are loaded for editing (no generator form) and kept.
@@ -99,7 +106,7 @@ TEST(PaymentsTest, AScheduleIsGeneratedEditedAndSavedUnderTheDocument) {
   const ProgramResult second = again.Session({kOpen, "A0000001"}, {"click:3100"});
   EXPECT_EQ(second.exit_code, 0) << second.err;
   EXPECT_EQ(again.Schedule(), expected);
-  EXPECT_EQ(again.Read("screens.txt").find("Pays#:"), std::string::npos);
+  EXPECT_EQ(again.Read("screens.txt").find("Instalments:"), std::string::npos);
 }
 
 // 0, a negative number or 37 instalments: the form says why and is shown again; cancelling it
@@ -113,7 +120,7 @@ TEST(PaymentsTest, InstalmentCountsOutsideOneTo36AreRefused) {
          "A0000001"},
         {"Enter", "Enter", "Enter", "Enter", "Enter", "Esc"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(Occurrences(r.err, "Pays#: 1 to 36"), 1u) << r.err;
+    EXPECT_EQ(Occurrences(r.err, "Instalments: 1 to 36"), 1u) << r.err;
     EXPECT_TRUE(app.Schedule().empty());
   }
 }

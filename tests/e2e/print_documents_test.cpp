@@ -319,7 +319,7 @@ TEST(PrintDocumentsTest, TheScreenShowsTheReportInItsWindow) {
                 {{"ORVENDAL_KEYS", "keys.txt"}, {"ORVENDAL_SCREENS", "screens.txt"}});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     const std::string screens = app.Read("screens.txt");
-    EXPECT_NE(screens.find("ReportWin"), std::string::npos) << screens;
+    EXPECT_NE(screens.find("+- Report -"), std::string::npos) << screens;
     EXPECT_NE(screens.find("[ Print ]"), std::string::npos) << screens;
     EXPECT_NE(screens.find(Item(7)), std::string::npos) << screens;
     EXPECT_EQ(app.Read("chosen.txt"), c.chosen);
@@ -338,7 +338,8 @@ TEST(PrintDocumentsTest, ATextFileIsShownInTheReportWindowWithoutAViewer) {
       {{"ORVENDAL_KEYS", "keys.txt"}, {"ORVENDAL_SCREENS", "screens.txt"}, {"DISPLAY", ""}});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   const std::string screens = app.Read("screens.txt");
-  EXPECT_NE(screens.find("ReportWin"), std::string::npos) << screens;
+  // Titled by the file's name.
+  EXPECT_NE(screens.find("+- notes.txt -"), std::string::npos) << screens;
   EXPECT_NE(screens.find("second line"), std::string::npos) << screens;
   EXPECT_EQ(app.Read("status.txt"), "");
 }

@@ -68,7 +68,8 @@ class HeldRun {
     run.folder = app.work();
     program_ = std::make_unique<RunningProgram>(kLedger, run);
     const std::string state = app.work() + "/COFSTAT.DAT";
-    for (int i = 0; i < 1000 && !Locked(state); ++i) {
+    // The copy takes the lock and then writes its "1": both are waited for.
+    for (int i = 0; i < 1000 && !(Locked(state) && app.Read("COFSTAT.DAT") == "1"); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(Locked(state)) << "the held run did not start";

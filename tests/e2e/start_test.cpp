@@ -76,19 +76,19 @@ TEST(StartTest, AnUnquotedDPathWithAColonIsRefusedAndAQuotedOneIsWhole) {
 
 TEST(StartTest, ConfigurationFileNamesExpandTheDataFolderAndThePrefix) {
   AppFolder app("ledger");
-  // %APPPATH_DATA%\%APNAME%PARINI.DAT is ..\data\COPARINI.DAT: a statement in it that fails
-  // names the file it came from.
-  std::filesystem::path data = std::filesystem::path(app.root()) / "data";
-  std::ofstream(data / "COPARINI.DAT") << "BROKEN=(\r\n";
+  // %APPPATH_DATA%\%APNAME%PARINI.DAT is COPARINI.DAT of the data folder, the one the program
+  // runs in whatever its name: a statement in it that fails names the file as the system writes
+  // it.
+  app.Write("COPARINI.DAT", "BROKEN=(\r\n");
   const ProgramResult r = app.Run(kLedger, {"/RUN:'ExpEval A=1'"});
   EXPECT_GE(r.exit_code, 128);
-  EXPECT_NE(r.err.find("data\\COPARINI.DAT"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find(app.root()), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(app.work() + "/COPARINI.DAT"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find('\\'), std::string::npos) << r.err;
 }
 
 TEST(StartTest, FileNamesExpandPathAndEnvironmentVariablesOncePerVariable) {
   AppFolder app("ledger");
-  const std::filesystem::path data = std::filesystem::path(app.root()) / "data";
+  const std::filesystem::path data = std::filesystem::path(app.work());
   std::ofstream(data / "big.dat") << std::string(1234, 'x');
   app.Write("small.dat", "12345");
   const ProgramResult r =

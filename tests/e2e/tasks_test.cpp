@@ -99,7 +99,7 @@ TEST(TasksTest, EachProgramGivesItsOwnTasksAndTheEngineTheRest) {
       // Both programs open the maintenance window; a screen file that is not there is named.
       {kLedger, "ledger", "MantMain coaccount", 164, "coaccount.PAN"},
       {kBilling, "billing", "MantMain gacustomer", 164, "gacustomer.PAN"},
-      {kBilling, "billing", "FileTrans 128,nosuch", 163, "BADINPUTDATA: FILE"},
+      {kBilling, "billing", "FileTrans 128,nosuch", 163, "There is no data file called nosuch"},
       {kLedger, "ledger", "Perform X", 163, "Process not defined"},
   };
   for (const auto& c : cases) {

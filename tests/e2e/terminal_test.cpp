@@ -81,11 +81,12 @@ TEST_F(TerminalTest, BothProgramsShowOnATerminalWhatTheHeadlessHostDumps) {
         {{"Enter"}, c.option, ""},
         // The file maintenance window of the first master file, empty: it opens ready for a new
         // record; Esc goes to the index area, and Esc from there closes it.
-        {{"Enter"}, "+- File Maintenance -", ""},
+        {{"Enter"}, std::string("+- ") + c.option + " -", ""},
         {{"Escape"}, "Index search", ""},
-        {{"Escape"}, "", "File Maintenance"},
+        {{"Escape"}, "", std::string("+- ") + c.option + " -"},
         {{"F10", "T", "Enter"}, "Reorganise files", ""},
-        {{"Enter"}, "Table Selection", ""},
+        // The data files by their captions.
+        {{"Enter"}, "Choose a data file", ""},
         // The first table is picked and its reorganisation cancelled at once.
         {{"Enter", "Escape"}, "User Canceled", ""},
         {{"Enter"}, "", "User Canceled"},
@@ -174,10 +175,11 @@ TEST_F(TerminalTest, MouseClicksOpenMenusChooseItemsPickEntriesAndAnswerBoxes) {
   screen = terminal.Do({{}, "Reorganise files", ""});
   EXPECT_NE(screen.find("[Tools]"), std::string::npos) << screen;
   click("Reorganise files");
-  screen = terminal.Do({{}, "Table Selection", "Reorganise files"});
-  // A double click on the first table picks it; its reorganisation runs to the end.
-  click("cocompany", 2);
-  screen = terminal.Do({{}, "Process Completed Succesfully", "Table Selection"});
+  screen = terminal.Do({{}, "Choose a data file", "Reorganise files"});
+  // A double click on the first data file (by its caption) picks it; its reorganisation runs to
+  // the end.
+  click(">Company", 2);
+  screen = terminal.Do({{}, "Process Completed Succesfully", "Choose a data file"});
   click("<OK>");
   screen = terminal.Do({{}, "", "Process Completed"});
   EXPECT_EQ(app.folder().Read(app.data_file()), app.records());
@@ -315,8 +317,8 @@ TEST_F(TerminalTest, TheCompanySettingsFormIsFilledFromTheKeyboard) {
     tmux.Literal("NOK");
     tmux.Keys({"Enter"});
     tmux.Literal(c.refused);
-    terminal.Do({{"Enter"}, "Information Message", ""});
-    terminal.Do({{"Enter"}, "", "Information Message"});
+    terminal.Do({{"Enter"}, "Please check", ""});
+    terminal.Do({{"Enter"}, "", "Please check"});
     tmux.Literal(c.accepted);
     terminal.Do({{"Enter"}, "", "Company settings"});
     EXPECT_EQ(app.folder().Read(c.configuration), std::string("USER$='demo';") + c.saved)
@@ -339,11 +341,15 @@ TEST_F(TerminalTest, AMasterFileIsMaintainedFromTheKeyboard) {
     const char* file;
     const char* widths;
     const char* keys;
+    const char* tax_id;  // typed after the name, when the file asks for one
     const char* record;
+    const char* title;
   } cases[] = {
-      {&kLedger, "ledger", "CODICC.DAT", "coaccount", "10,40,14,14,4,1", "1:10,11:40", "Bank||||"},
+      {&kLedger, "ledger", "CODICC.DAT", "coaccount", "10,40,14,14,4,1", "1:10,11:40", "",
+       "Bank||||", "Chart of accounts"},
       {&kBilling, "billing", "GADICC.DAT", "gacustomer",
-       "6,40,15,40,30,5,20,2,15,40,2,2,1,5,3,10,14", "1:6,7:40,47:15", "Bank|||||||||||||||"},
+       "6,40,15,40,30,5,20,2,15,40,2,2,1,5,3,10,14", "1:6,7:40,47:15", "B46123451",
+       "Bank|B46123451||||||||||||||", "Customers"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sources);
@@ -352,25 +358,32 @@ TEST_F(TerminalTest, AMasterFileIsMaintainedFromTheKeyboard) {
     TmuxSession& tmux = terminal.tmux();
     ASSERT_TRUE(terminal.Start(app.folder(), *c.program)) << tmux.error();
     terminal.Do({{"F10", "Enter"}, "[Files]", ""});
-    const std::string window = terminal.Do({{"Enter"}, "+- File Maintenance -", ""});
+    const std::string window = terminal.Do({{"Enter"}, std::string("+- ") + c.title + " -", ""});
     EXPECT_NE(window.find("PgUp/PgDn"), std::string::npos) << window;
     EXPECT_NE(window.find("[Index 1]"), std::string::npos) << window;
+    const auto name_and_tax_id = [&](const char* name) {
+      tmux.Literal(name);
+      if (*c.tax_id != '\0') {
+        tmux.Keys({"Enter"});
+        tmux.Literal(c.tax_id);
+      }
+    };
     tmux.Literal("572000");
     tmux.Keys({"Enter"});
-    tmux.Literal("Bank");
+    name_and_tax_id("Bank");
     // Saved as a new record: the window is ready for the next one, one record in the file.
     terminal.Do({{"C-End"}, "Modify  -/1", ""});
     // Ctrl+N starts another; Ctrl+PgUp and Ctrl+PgDn go to the first and the last record.
     tmux.Keys({"C-n"});
     tmux.Literal("430000");
     tmux.Keys({"Enter"});
-    tmux.Literal("Suppliers");
+    name_and_tax_id("Suppliers");
     terminal.Do({{"C-End"}, "Modify  -/2", ""});
     const std::string first = terminal.Do({{"C-PPage"}, "1/2", ""});
     EXPECT_NE(first.find("430000"), std::string::npos) << first;
     EXPECT_NE(terminal.Do({{"C-NPage"}, "2/2", ""}).find("572000"), std::string::npos);
     terminal.Do({{"Escape"}, "Index search", ""});
-    terminal.Do({{"Escape"}, "", "File Maintenance"});
+    terminal.Do({{"Escape"}, "", std::string("+- ") + c.title + " -"});
     terminal.Do({{"Escape"}, "Do you want to Close Program?", ""});
     tmux.Keys({"y"});
     EXPECT_EQ(tmux.WaitForExit(), 0) << terminal.Screen();
@@ -400,6 +413,7 @@ TEST_F(TerminalTest, ADocumentIsTypedFromTheKeyboard) {
     const char* keys;
     std::vector<size_t> fields;        // the fields compared, from 0
     std::vector<std::string> records;  // those fields of each record, in file order
+    std::string setup;                 // a procedure run first: the records the typing names
   } cases[] = {
       {&kBilling,
        "billing",
@@ -420,7 +434,10 @@ TEST_F(TerminalTest, ADocumentIsTypedFromTheKeyboard) {
        "8,4,8,6,10,40,10,12,5,2,12,1,8,1",
        "1:8+9:4",
        {0, 1, 3, 4},
-       {"1001|0|C00001|", "1001|1|C00001|BOLT", "1001|2|C00001|SCREW"}},
+       {"1001|0|C00001|", "1001|1|C00001|BOLT", "1001|2|C00001|SCREW"},
+       "FILESELECT 'gacustomer;4'\r\nX=FILELOCATE('NEW';3)\r\nCODE{3}='C00001'\r\n"
+       "NAME{3}='Ferreteria Norte'\r\nRC_INSERT 'gacustomer'\r\n" +
+           BillingItemsProcedure({{"BOLT"}, {"NUT"}, {"SCREW"}})},
       {&kLedger,
        "ledger",
        "CODICC.DAT",
@@ -429,10 +446,10 @@ TEST_F(TerminalTest, ADocumentIsTypedFromTheKeyboard) {
        32,
        {{{"01-31-26", "Enter", "1", "Enter"}, "1 / 1"},
         // Each line is confirmed as it is left.
-        {{"430000", "Enter", "Enter", "121", "Enter", "Invoice 1", "Enter"},
+        {{"4300000001", "Enter", "Enter", "121", "Enter", "Invoice 1", "Enter"},
          "Data Change. Please confirm"},
         {{"y"}, "2 / 2"},
-        {{"Enter", "700000", "Enter", "121", "Enter", "Sale", "Enter"},
+        {{"Enter", "7000000000", "Enter", "121", "Enter", "Sale", "Enter"},
          "Data Change. Please confirm"},
         {{"y"}, "3 / 3"}},
        "Sale",
@@ -440,16 +457,23 @@ TEST_F(TerminalTest, ADocumentIsTypedFromTheKeyboard) {
        "8,6,4,2,10,10,12,40,15,1",
        "1:8+9:6+15:4",
        {0, 1, 2, 4, 5, 7},
-       {"20260131|1|1|430000||Invoice 1", "20260131|1|2||700000|Sale"}},
+       {"20260131|1|1|4300000001||Invoice 1", "20260131|1|2||7000000000|Sale"},
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sources);
     BundledApp app(c.sources, c.dictionary);
+    // The journal posts to accounts of the chart.
+    if (c.program == &kLedger) LoadDemoChart(app.folder());
+    if (!c.setup.empty()) {
+      app.folder().Write("SETUP.PRC", c.setup);
+      ASSERT_EQ(app.folder().Run(*c.program, {"/RUN:'PrcExec SETUP.PRC'"}).exit_code, 0);
+    }
     Terminal terminal(c.columns, c.rows);
     TmuxSession& tmux = terminal.tmux();
     ASSERT_TRUE(terminal.Start(app.folder(), *c.program)) << tmux.error();
     terminal.Do({{"F10", "Right", "Enter"}, c.option, ""});
-    const std::string window = terminal.Do({{"Enter"}, "+- File Maintenance -", ""});
+    const std::string window = terminal.Do({{"Enter"}, std::string("+- ") + c.option + " -", ""});
     EXPECT_NE(window.find("F9 Ins"), std::string::npos) << window;  // the keys are named
     for (const auto& [keys, expected] : c.typing) {
       for (const std::string& key : keys) {
@@ -465,7 +489,7 @@ TEST_F(TerminalTest, ADocumentIsTypedFromTheKeyboard) {
     terminal.Do({{}, c.shown, ""});
     // Saved (or the entry ended): the window is ready for the next document.
     terminal.Do({{"C-End"}, "/Print Disabled", ""});
-    terminal.Do({{"Escape"}, "", "File Maintenance"});
+    terminal.Do({{"Escape"}, "", std::string("+- ") + c.option + " -"});
     terminal.Do({{"Escape"}, "Do you want to Close Program?", ""});
     tmux.Keys({"y"});
     EXPECT_EQ(tmux.WaitForExit(), 0) << terminal.Screen();
@@ -493,12 +517,15 @@ TEST_F(TerminalTest, AReportIsReadOnTheScreen) {
   TmuxSession& tmux = terminal.tmux();
   ASSERT_TRUE(terminal.Start(app.folder(), kBilling)) << tmux.error();
   terminal.Do({{"F10", "Right", "Right", "Enter"}, "Customer list", ""});
-  terminal.Do({{"Enter"}, "Device Selection", ""});
-  terminal.Do({{"Enter"}, "Lines:", ""});  // the screen, then its settings
-  const std::string shown = terminal.Do({{"Enter", "Enter", "Enter"}, "ReportWin", ""});
+  // The devices offered in words, the screen first; then its settings.
+  const std::string devices = terminal.Do({{"Enter"}, "+- Print to -", ""});
+  EXPECT_NE(devices.find(">The screen"), std::string::npos) << devices;
+  EXPECT_NE(devices.find("A PDF file"), std::string::npos) << devices;
+  terminal.Do({{"Enter"}, "Lines a page:", ""});
+  const std::string shown = terminal.Do({{"Enter", "Enter", "Enter"}, "+- Report -", ""});
   EXPECT_NE(shown.find("C00001 Ferreteria Norte"), std::string::npos) << shown;
   EXPECT_NE(shown.find("Esc: close"), std::string::npos) << shown;
-  terminal.Do({{"PgDn", "Escape"}, "", "ReportWin"});
+  terminal.Do({{"PgDn", "Escape"}, "", "+- Report -"});
   terminal.Do({{"Escape"}, "Do you want to Close Program?", ""});
   tmux.Keys({"y"});
   EXPECT_EQ(tmux.WaitForExit(), 0) << terminal.Screen();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "e2e_support.h"
+#include "terminal_support.h"
 
 namespace orvendal::e2e {
 namespace {
@@ -43,9 +44,9 @@ class TransferTaskApp : public AppFolder {
   std::map<std::string, std::string> Items() const {
     return ReadRecords(*this, "items", "4,16,10", "1:4");
   }
-  // The application's own transactions file, in the data folder beside the documents folder.
+  // The application's own transactions file, in the data folder (the one the program runs in).
   std::string Transactions() const {
-    std::ifstream in(std::filesystem::path(root()) / "data" / "COtrans.ppn", std::ios::binary);
+    std::ifstream in(std::filesystem::path(work()) / "COtrans.ppn", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 };
@@ -66,7 +67,8 @@ TEST(TransferTaskTest, APreparedExportIsSavedAndRunAgainFromTheSelector) {
       app.Task("52,items,\"L\"", std::string(kExportKeys) + "text:y\ntext:prices\nEnter\n" +
                                      file_keys + "text:B2\nEnter\nEnter\nEnter\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.err.find("Counted 3 rows in items"), std::string::npos) << r.err;
+  // The export says what it wrote, and where.
+  EXPECT_NE(r.err.find("items: 3 records written to " + target), std::string::npos) << r.err;
   EXPECT_EQ(app.Read("out.csv"), "\"B2\",\r\n\"C3\",3.25\r\n\"D4\",\r\n");
   const std::string saved = app.Transactions();
   EXPECT_NE(saved.find(" 0 FD$=\"prices\"\r\n"), std::string::npos) << saved;
@@ -77,7 +79,9 @@ TEST(TransferTaskTest, APreparedExportIsSavedAndRunAgainFromTheSelector) {
   // A second transaction under the same name is refused, and asked again.
   r = app.Task("20,items,\"\"",
                "Enter\nEnter\nEnter\nEnter\ntext:y\ntext:prices\nEnter\nEnter\nEsc\nEsc\n");
-  EXPECT_NE(r.err.find("File Exist"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Please check: There is already a saved transfer called prices"),
+            std::string::npos)
+      << r.err;
   EXPECT_EQ(app.Transactions(), saved);
 
   // From the selector: the first transaction, bounds A1 to B2, into a new file; then stop.
@@ -85,7 +89,7 @@ TEST(TransferTaskTest, APreparedExportIsSavedAndRunAgainFromTheSelector) {
   r = app.Task("0", "Enter\n" + file_keys + "text:A1\nEnter\ntext:B2\nEnter\nEnter\nEsc\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(app.Read("out.csv"), "\"A1\",12.5\r\n\"B2\",\r\n");
-  EXPECT_NE(r.err.find("Counted 2 rows in items"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("items: 2 records written to " + target), std::string::npos) << r.err;
 }
 
 TEST(TransferTaskTest, ARangeIsUpdatedDeletedAndCounted) {
@@ -95,7 +99,7 @@ TEST(TransferTaskTest, ARangeIsUpdatedDeletedAndCounted) {
                              "text:PRICE{1}=PRICE{1}*2+1\nEnter\ntext:n\ntext:A1\nEnter\n"
                              "text:C3\nEnter\nEnter\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.err.find("Counted 3 rows in items"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("items: 3 records changed"), std::string::npos) << r.err;
   auto items = app.Items();
   EXPECT_EQ(items.at("A1"), "Cup|26");
   EXPECT_EQ(items.at("B2"), "Hose|1");
@@ -105,7 +109,7 @@ TEST(TransferTaskTest, ARangeIsUpdatedDeletedAndCounted) {
   // A count of the records whose price is 0 (a selection on a number field).
   r = app.Task("128,items,\",,S\"", "text:n\ntext:0\nEnter\nEnter\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.err.find("Counted 1 rows in items"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("items: 1 record counted"), std::string::npos) << r.err;
 
   // Deletion of the range B2..C3.
   r = app.Task("8,items,\"L\"", "text:n\ntext:B2\nEnter\ntext:C3\nEnter\nEnter\n");
@@ -119,15 +123,139 @@ TEST(TransferTaskTest, RefusalsAreClear) {
   TransferTaskApp app;
   // No saved transactions yet.
   ProgramResult r = app.Task("0", "Enter\n");
-  EXPECT_NE(r.err.find("Transaction selector: No data Found"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Saved transfers: No transfer has been saved yet"), std::string::npos)
+      << r.err;
   // A data file that does not exist.
   r = app.Task("128,nosuch", "Enter\n");
   EXPECT_NE(r.exit_code, 0);
-  EXPECT_NE(r.err.find("FILE"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("There is no data file called nosuch"), std::string::npos) << r.err;
   // The bounds form cancelled: nothing happens.
   const auto before = app.Items();
   r = app.Task("8,items,\"L\"", "text:n\nEsc\n");
   EXPECT_EQ(app.Items(), before);
+}
+
+// A name left empty when the transfer is saved is asked again with a clear word; Esc then saves
+// nothing, and the transfer runs all the same.
+TEST(TransferTaskTest, AnEmptyNameIsAskedAgainAndEscSavesNothing) {
+  TransferTaskApp app;
+  const std::string target = app.work() + "/all.csv";
+  const ProgramResult r =
+      app.Task("52,items,\"\"", std::string("Enter\nEnter\nEnter\nEnter\n") +
+                                    // saved: yes, the name left empty, the refusal, then Esc
+                                    "text:y\nEnter\nEnter\nEsc\n" + "text:" + target +
+                                    // the file confirmed, then the bounds (the first field)
+                                    "\nEnter\nEnter\nEnter\nEnter\nEnter\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("Please check: Type a name for the transfer, or press Esc not to save it."),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("BADINPUTDATA"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("Fatal"), std::string::npos) << r.err;
+  EXPECT_EQ(app.Transactions(), "");
+  EXPECT_NE(r.err.find("items: 4 records written to " + target), std::string::npos) << r.err;
+  EXPECT_EQ(Occurrences(app.Read("all.csv"), "\r\n"), 4u);
+}
+
+// The bundled applications offer their data files and fields by the captions of their
+// dictionaries (every file in the list, the last one too), and an export of the demo's file says
+// what it wrote: the CSV holds every record of the data file as the independent reader finds
+// them. No window on the way reaches past the screen's edge.
+TEST(TransferTaskTest, TheBundledApplicationsOfferFilesAndFieldsByTheirCaptions) {
+  const struct {
+    const ProgramCase& program;
+    const char* setup;
+    int position;            // of the file in the list
+    const char* caption;     // of the file
+    const char* field;       // caption of a field
+    const char* name;        // the file's base name
+    const char* field_name;  // the field's name in the dictionary
+    const char* widths;      // of the file's fields, for the reader
+    const char* keys;
+    const char* last;  // caption of the last file
+  } cases[] = {
+      {kBothPrograms[0], "/RUN:'PrcExec COSETUP.PRC'", 8, "Chart of accounts", "Debit balance",
+       "coaccount", "CUR_ASSETS", "10,40,14,14,4,1", "1:10", "Billing invoices"},
+      {kBothPrograms[1], "/INPUT:GASETUP.INP", 3, "Customers", "Payment method", "gacustomer",
+       "PAYMETH", "6,40,15,40,30,5,20,2,15,40,2,2,1,5,3,10,14", "1:6", "Invoices"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caption);
+    Demo demo(c.program.fixture, c.program.program, c.setup);
+    const size_t records = ReadRecords(demo, c.name, c.widths, c.keys).size();
+    ASSERT_GT(records, 1u);
+    const std::string target = demo.work() + "/out.csv";
+    std::string keys;
+    for (int i = 1; i < c.position; ++i) keys += "Down\n";
+    keys += "Enter\n";            // the data file
+    keys += "Ctrl+End\n";         // no bounds
+    keys += "Ctrl+End\nEnter\n";  // every field; balances not followed
+    keys += "text:n\ntext:" + target + "\nEnter\nEnter\nEnter\n";  // not saved; the file
+    keys += "Ctrl+End\n";  // the first and the last record: the whole file
+    const ProgramResult r = demo.Task("FileTrans 52", keys);
+    const std::string screens = demo.Screens();
+    EXPECT_NE(screens.find(">" + std::string(c.caption)), std::string::npos) << screens;
+    EXPECT_NE(screens.find("| " + std::string(c.last) + " "), std::string::npos) << screens;
+    EXPECT_NE(screens.find(std::string(c.field) + ":"), std::string::npos) << screens;
+    EXPECT_NE(screens.find("Code (From):"), std::string::npos) << screens;
+    // Each form's title whole in its frame.
+    EXPECT_NE(screens.find("+- Choose records by (L: from-to, S: one value) -"), std::string::npos)
+        << screens;
+    EXPECT_NE(screens.find("+- Fields to take (1 yes, 0 no) -"), std::string::npos) << screens;
+    for (const std::string& engine_word : {std::string(c.name), std::string(c.field_name),
+                                           std::string("(L/S)"), std::string("Table Selection")}) {
+      EXPECT_EQ(screens.find(engine_word), std::string::npos) << engine_word << "\n" << screens;
+    }
+    // The file's form (a path of 255 characters) fits the screen, as every window on the way.
+    EXPECT_NE(screens.find("The file to write or read"), std::string::npos) << screens;
+    for (const std::string& row : RowsCutAtTheEdge(screens)) ADD_FAILURE() << "cut: " << row;
+    EXPECT_NE(r.err.find(std::string(c.caption) + ": " + std::to_string(records) +
+                         " records written to " + target),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(Occurrences(demo.Read("out.csv"), "\r\n"), records);
+  }
+}
+
+// On a real terminal: the ledger's Tools, Export a file (CSV) of the chart of accounts, through
+// the forms to the one of the file, which keeps within the 80 columns; the export ends saying
+// what it wrote.
+TEST(TransferTaskTest, TheExportsFormsKeepWithinTheTerminal) {
+  if (TmuxProgram().empty()) GTEST_SKIP() << "tmux is not installed";
+  Demo books("ledger", kLedger, "/RUN:'PrcExec COSETUP.PRC'");
+  const size_t records = ReadRecords(books, "coaccount", "10,40,14,14,4,1", "1:10").size();
+  Terminal terminal(80, 24);
+  ASSERT_TRUE(terminal.Start(books, kLedger)) << terminal.tmux().error();
+  terminal.Do({{}, "F10 or Alt", ""});
+  terminal.Do({{"F10", "T", "Enter"}, "Export a file (CSV)", ""});
+  terminal.Do(
+      {{"Down", "Down", "Down", "Down", "Down", "Down", "Enter"}, "Choose a data file", ""});
+  terminal.Do(
+      {{"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Enter"}, "Choose records by", ""});
+  terminal.Do({{"C-End"}, "Fields to take", "Choose records by"});
+  terminal.Do({{"C-End"}, "The balances and totals follow", "Fields to take"});
+  terminal.Do({{"Enter"}, "Save what was asked", ""});
+  terminal.Do({{"n"}, "Save As", ""});
+  terminal.tmux().Keys({"C-u"});
+  terminal.tmux().Literal(books.work() + "/chart.csv");
+  const std::string screen = terminal.Do({{"Enter"}, "The file to write or read", "Save As"});
+  // The form's frame closes within the screen: its top border ends in its corner.
+  std::istringstream rows(screen);
+  bool framed = false;
+  for (std::string row; std::getline(rows, row);) {
+    if (row.find("The file to write or read") == std::string::npos) continue;
+    framed = row.size() >= 2 && row.substr(row.size() - 1) == "+";
+  }
+  EXPECT_TRUE(framed) << screen;
+  for (const std::string& row : RowsCutAtTheEdge(screen)) ADD_FAILURE() << "cut: " << row;
+  terminal.Do({{"Enter", "Enter"}, "Records to take", ""});
+  terminal.Do(
+      {{"C-End"}, "Chart of accounts: " + std::to_string(records) + " records written", ""});
+  terminal.Do({{"Enter"}, "F10 or Alt", "records written"});
+  terminal.Do({{"Escape"}, "Do you want to Close Program?", ""});
+  terminal.tmux().Keys({"y"});
+  EXPECT_EQ(terminal.tmux().WaitForExit(), 0);
+  EXPECT_EQ(Occurrences(books.Read("chart.csv"), "\r\n"), records);
 }
 
 }  // namespace

@@ -141,7 +141,8 @@ class BundledApp : public AppFolder {
 };
 
 // The CSV entries of the bundled menus: billing exports its customers and imports items, the
-// ledger exports its chart of accounts, each through the procedure its menu runs.
+// ledger exports its chart of accounts, each through the procedure its menu runs; each ends
+// saying what it did, the data file by its caption, the CSV file by its name.
 TEST(TransferE2eTest, TheBundledMenusMoveDataThroughCsvFiles) {
   BundledApp shop("billing",
                   "FILESELECT 'gacustomer;4'\r\nX=FILELOCATE('NEW';3)\r\nCODE{3}='C00001'\r\n"
@@ -151,6 +152,7 @@ TEST(TransferE2eTest, TheBundledMenusMoveDataThroughCsvFiles) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   r = shop.Run(kBilling, {"/RUN:'PrcExec GACUSTCSV.PRC'"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("Customers: 1 record written to customers.csv"), std::string::npos) << r.err;
   const std::string customers = shop.Read("customers.csv");
   EXPECT_TRUE(
       customers.starts_with("\"C00001\",\"Ferreter\xED"
@@ -160,9 +162,24 @@ TEST(TransferE2eTest, TheBundledMenusMoveDataThroughCsvFiles) {
              "\"I001\",\"Manguera 15 m, verde\",\"GAR\",12.5\r\n\"I002\",\"Grifo\",\"FON\",3\r\n");
   r = shop.Run(kBilling, {"/RUN:'PrcExec GAITEMCSV.PRC'"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("Items: 2 records read from items.csv\n"), std::string::npos) << r.err;
   const auto items = ReadRecords(shop, "gaitem", "10,40,3,12,12,2,10,3", "1:10");
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items.at("I001").substr(0, 25), "Manguera 15 m, verde|GAR|");
+  // Again with one new item: the two on file are refused, and named.
+  shop.Write("items.csv", shop.Read("items.csv") + "\"I003\",\"Cubo\",\"GAR\",2\r\n");
+  r = shop.Run(kBilling, {"/RUN:'PrcExec GAITEMCSV.PRC'"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("Items: 3 records read from items.csv, 2 refused, their keys in the file "
+                       "already or repeated: I001, I002"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(ReadRecords(shop, "gaitem", "10,40,3,12,12,2,10,3", "1:10").size(), 3u);
+  // The invoices for the ledger: none registered yet.
+  r = shop.Run(kBilling, {"/RUN:'PrcExec GALEDGER.PRC'"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("VAT registry: 0 records written to ledger_invoices.csv"), std::string::npos)
+      << r.err;
 
   BundledApp books("ledger",
                    "FILESELECT 'coaccount;4'\r\nX=FILELOCATE('NEW';8)\r\nCODE{8}='5720000001'\r\n"
@@ -171,6 +188,8 @@ TEST(TransferE2eTest, TheBundledMenusMoveDataThroughCsvFiles) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   r = books.Run(kLedger, {"/RUN:'PrcExec COACCCSV.PRC'"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("Chart of accounts: 1 record written to accounts.csv"), std::string::npos)
+      << r.err;
   const std::string accounts = books.Read("accounts.csv");
   EXPECT_TRUE(accounts.starts_with("\"5720000001\",\"Bank\",")) << accounts;
 
@@ -181,9 +200,13 @@ TEST(TransferE2eTest, TheBundledMenusMoveDataThroughCsvFiles) {
   books.Write("journal.csv",
               "\"20260105\",1,1,\"\",\"5720000001\",\"\",1000,\"Capital, paid in\",\"\"\r\n"
               "\"20260105\",1,2,\"\",\"\",\"1000000000\",1000,\"Capital, paid in\",\"\"\r\n");
-  for (int round = 0; round < 2; ++round) {
+  const char* said[] = {"Journal: 2 records read from journal.csv\n",
+                        "Journal: 2 records read from journal.csv, 2 refused, their keys in the "
+                        "file already or repeated: 20260105 1 1, 20260105 1 2"};
+  for (const char* summary : said) {
     r = books.Run(kLedger, {"/RUN:'PrcExec COJRNCSV.PRC'"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find(summary), std::string::npos) << r.err;
   }
   const auto lines =
       ReadRecordFields(books, "cojournal", "8,6,4,2,10,10,12,40,15,1", "1:8+9:6+15:4");

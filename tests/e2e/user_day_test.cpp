@@ -25,43 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A program's demo, set up in work/ from its readable sources as the build sets it up.
-class Demo : public AppFolder {
- public:
-  Demo(const std::string& program, const std::string& binary, const std::string& setup)
-      : AppFolder(""), binary_(binary) {
-    const fs::path source(ORVENDAL_SOURCE_DIR);
-    fs::copy(source / program / "app", apps(), fs::copy_options::recursive);
-    fs::copy(source / program / "demo", work(), fs::copy_options::recursive);
-    const ProgramResult r = Run(binary_, {setup});
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-  }
-  // A task run as its menu option runs it, answered by the keys; its screens in Screens().
-  ProgramResult Task(const std::string& task, const std::string& keys) const {
-    Write("keys.txt", keys);
-    fs::remove(fs::path(work()) / "screens.txt");
-    const ProgramResult r =
-        Run(binary_, {"/RUN:'" + task + "'"},
-            {{"ORVENDAL_KEYS", "keys.txt"}, {"ORVENDAL_SCREENS", "screens.txt"}});
-    EXPECT_EQ(r.exit_code, 0) << task << ": " << r.err;
-    EXPECT_EQ(r.err.find("Error"), std::string::npos) << task << ": " << r.err;
-    return r;
-  }
-  std::string Screens() const { return Has("screens.txt") ? Read("screens.txt") : ""; }
-  // The report records of a definition file sent to files (as the device chosen for them).
-  void Devices(const std::string& reports, const std::map<int, std::string>& devices) const {
-    std::string definition = ReadApp(reports);
-    for (const auto& [record, device] : devices) {
-      const std::string n = " " + std::to_string(record);
-      definition += n + " DEVICE$='" + device + " /LP:66'\r\n" + n + " PROG_MODE$='NONE'\r\n";
-    }
-    WriteApp(reports, definition);
-  }
-
- private:
-  std::string binary_;
-};
-
 // The text of a PDF that qpdf finds sound, laid out.
 std::string PdfText(const std::string& pdf) {
   EXPECT_NE(Tool("/usr/bin/qpdf", {"--check", pdf}).find("No syntax or stream encoding errors"),
@@ -197,6 +160,8 @@ TEST(UserDayTest, ALedgerDay) {
   const std::string copy = books.Read("../backup/2026-12-30/cojournal.FD");
   EXPECT_NE(copy, "<missing>");
   EXPECT_EQ(copy, books.Read("cojournal.FD"));
+  // Year, Check the books: every balance is the sum of its lines after the day.
+  ExpectBooksInOrder(books);
 }
 
 // Billing's files read back by the independent reader.
@@ -216,7 +181,7 @@ std::vector<std::vector<std::string>> Invoices(const Demo& shop) {
 
 // The keys that add customer C00013 in its maintenance window (New, then every field).
 const char* const kNewCustomer =
-    "click:3001\ntext:C00013\nEnter\ntext:Riegos Burjassot S.L.\nEnter\ntext:B46000136\nEnter\n"
+    "click:3001\ntext:C00013\nEnter\ntext:Riegos Burjassot S.L.\nEnter\ntext:B46000139\nEnter\n"
     "text:Calle Mayor 3\nEnter\ntext:Burjassot\nEnter\ntext:46100\nEnter\ntext:Valencia\nEnter\n"
     "text:ES\nEnter\ntext:963000000\nEnter\ntext:riegos@example.com\nEnter\ntext:30\nEnter\n"
     "text:G\nEnter\nEnter\nEnter\ntext:A01\nEnter\ntext:4300000013\nCtrl+End\n";
@@ -238,7 +203,10 @@ TEST(UserDayTest, ABillingDay) {
   }
   EXPECT_EQ(customer, "Riegos Burjassot S.L.|30|4300000013");
   const ProgramResult refused = shop.Task("MantMain GASCREEN;13,13,-1,-1,13", BankAccount("92"));
-  EXPECT_NE(refused.err.find("Not a valid IBAN"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("IBAN ES9221000418450200051332 is not valid: its check digits should "
+                             "be 91"),
+            std::string::npos)
+      << refused.err;
   const auto Iban = [&shop]() {
     std::string iban;
     for (const auto& b : BankAccounts(shop)) {
@@ -277,14 +245,19 @@ TEST(UserDayTest, ABillingDay) {
   const std::string invoice = PdfText(shop.work() + "/invoice.pdf");
   EXPECT_NE(invoice.find("INVOICE"), std::string::npos) << invoice;
   EXPECT_NE(invoice.find("Customer: C00013 Riegos Burjassot S.L."), std::string::npos) << invoice;
-  EXPECT_NE(invoice.find("B46123456 - Calle del Almendro 14, 46001 Valencia"), std::string::npos)
+  EXPECT_NE(invoice.find("B46123451 - Calle del Almendro 14, 46001 Valencia"), std::string::npos)
       << invoice;  // the company's own address
   EXPECT_EQ(LineAmounts(invoice, "TOTAL EUR"), (std::vector<int64_t>{72358})) << invoice;
 
-  // Tools, Export customers (CSV): customers.csv holds the new customer as typed.
-  shop.Task("PrcExec GACUSTCSV.PRC", "");
+  // Tools, Export customers (CSV): customers.csv holds the new customer as typed, and the
+  // export says so.
+  const ProgramResult exported = shop.Task("PrcExec GACUSTCSV.PRC", "");
+  EXPECT_NE(exported.err.find("Customers: " + std::to_string(Customers(shop).size()) +
+                              " records written to customers.csv"),
+            std::string::npos)
+      << exported.err;
   const std::string csv = shop.Read("customers.csv");
-  EXPECT_NE(csv.find("\"C00013\",\"Riegos Burjassot S.L.\",\"B46000136\""), std::string::npos)
+  EXPECT_NE(csv.find("\"C00013\",\"Riegos Burjassot S.L.\",\"B46000139\""), std::string::npos)
       << csv;
   EXPECT_EQ(Occurrences(csv, "\r\n"), Customers(shop).size());
 }
@@ -305,7 +278,8 @@ void Type(TmuxSession& tmux, const std::vector<std::string>& texts) {
 // Chooses PDF in the device selection on the screen, not viewed, named `file` in the save dialog
 // of PDF files.
 void PrintToPdf(Terminal& terminal, const AppFolder& app, const std::string& file) {
-  terminal.Do({{"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Enter"}, "View:", ""});
+  terminal.Do({{"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Enter"}, "View it when done",
+               ""});
   terminal.Do({{"Enter", "Enter", "Enter", "N", "Enter"}, "PDF Files (*.PDF)", ""});
   terminal.tmux().Keys({"C-u"});
   terminal.tmux().Literal(file);
@@ -345,7 +319,7 @@ TEST(UserDayTest, ALedgerDayOnATerminal) {
   ASSERT_TRUE(OpenOnTerminal(terminal, books, kLedger));
   // Journal, Journal entries: a telephone bill paid by the bank, F2 balancing it.
   terminal.Do({{"F10", "J", "Enter"}, "Renumber entries", ""});
-  terminal.Do({{"Enter"}, "File Maintenance", ""});
+  terminal.Do({{"Enter"}, "+- Journal entries -", ""});
   Type(tmux, {"12-30-26", n});
   terminal.Do({{}, "Line editing", ""});
   Type(tmux, {"6290000000", "", "89.50", "Telephone"});
@@ -356,13 +330,13 @@ TEST(UserDayTest, ALedgerDayOnATerminal) {
   tmux.Keys({"Enter"});
   tmux.Literal("Telephone");
   terminal.Do({{"C-End"}, "New/Print Disabled", ""});
-  terminal.Do({{"Escape"}, "F10 or Alt", "File Maintenance"});
+  terminal.Do({{"Escape"}, "F10 or Alt", "+- Journal entries -"});
   // Reports, Trial balance of the year, as a PDF.
   terminal.Do({{"F10", "R", "Enter"}, "Trial balance", ""});
   terminal.Do({{"Down", "Down", "Enter"}, "From:", ""});
   Type(tmux, {"01-01-26"});
   tmux.Literal("12-31-26");
-  terminal.Do({{"Enter"}, "Device Selection", ""});
+  terminal.Do({{"Enter"}, "Print to", ""});
   PrintToPdf(terminal, books, "trial.pdf");
   // Tools, Backup copy, into the folder offered (Backups in the data folder).
   terminal.Do({{"F10", "T", "Enter"}, "Backup copy", ""});
@@ -392,7 +366,7 @@ TEST(UserDayTest, ABillingDayOnATerminal) {
   terminal.Do({{"F10", "F", "Enter"}, "Bank accounts", ""});
   terminal.Do({{"Enter"}, "Payment method:", ""});
   terminal.Do({{"C-n"}, "Modify", ""});
-  Type(tmux, {"C00013", "Riegos Burjassot S.L.", "B46000136", "Calle Mayor 3", "Burjassot", "46100",
+  Type(tmux, {"C00013", "Riegos Burjassot S.L.", "B46000139", "Calle Mayor 3", "Burjassot", "46100",
               "Valencia", "ES", "963000000", "riegos@example.com", "30", "G", "", "", "A01"});
   tmux.Literal("4300000013");
   terminal.Do({{"C-End"}, "Code:______", "Riegos"});  // saved; a new record offered
@@ -416,6 +390,8 @@ TEST(UserDayTest, ABillingDayOnATerminal) {
   terminal.Do({{"F10", "D", "Enter"}, "Invoicing run", ""});
   terminal.Do({{"Down", "Down", "Down", "Enter"}, "First invoice number", ""});
   Type(tmux, {"1", "A", "03-31-26", "03-01-26", "03-31-26", "0"});
+  // The run says what it made.
+  terminal.Do({{"Enter"}, "invoices made: A 14 to A ", ""});
   terminal.Do({{"Enter"}, "F10 or Alt", "First invoice number"});
   std::string number;
   for (const auto& i : Invoices(shop)) {
@@ -427,11 +403,15 @@ TEST(UserDayTest, ABillingDayOnATerminal) {
   terminal.Do({{"Down", "Down", "Down", "Down", "Enter"}, "Number:", ""});
   Type(tmux, {number});
   tmux.Literal("A");
-  terminal.Do({{"Enter"}, "Device Selection", ""});
+  terminal.Do({{"Enter"}, "Print to", ""});
   PrintToPdf(terminal, shop, "invoice.pdf");
-  // Tools, Export customers (CSV).
+  // Tools, Export customers (CSV): it says what it wrote.
   terminal.Do({{"F10", "T", "Enter"}, "Export customers", ""});
-  terminal.Do({{"Down", "Down", "Down", "Down", "Enter"}, "F10 or Alt", "Export customers"});
+  terminal.Do(
+      {{"Down", "Down", "Down", "Down", "Enter"},
+       "Customers: " + std::to_string(Customers(shop).size()) + " records written to customers.csv",
+       "Export customers"});
+  terminal.Do({{"Enter"}, "F10 or Alt", "records written"});
   CloseProgram(terminal);
 
   EXPECT_NE(PdfText(shop.work() + "/invoice.pdf").find("Customer: C00013 Riegos Burjassot S.L."),

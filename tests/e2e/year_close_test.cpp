@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -267,9 +268,43 @@ TEST(YearCloseTest, TheDemoYearIsClosedIntoTheNextAndAgreesWithHledger) {
     if (p[1] >= "20270101") months[p[0]] += Cents(p[2]) - Cents(p[3]);
   }
   EXPECT_EQ(WithoutZeros(months), expected_opening);
+  ExpectBooksInOrder(books);
 }
 
 // The step switches 0,0,0,0,1,1: steps 1 to 4 are logged as cancelled and 5 to 8 run.
+// Rehearsed on a copy, as the README suggests: the books copied to a folder of another name (no
+// folder named "data" anywhere near) and closed with the form's own dates, those of the year
+// being closed. The open year is kept in that folder's parameter file, nowhere else; the books
+// are in order after it.
+TEST(YearCloseTest, AnyDataFolderIsClosedWithTheDatesOfItsOpenYear) {
+  ClosingBooks books;
+  const fs::path copy = fs::path(books.root()) / "fresh_ledger";
+  fs::copy(books.work(), copy, fs::copy_options::recursive);
+  fs::remove_all(fs::path(books.root()) / "data");
+  fs::create_directory(copy / "Backups");
+  std::ofstream(copy / "keys.txt") << "Enter\nEnter\nEnter\nEnter\nEnter\nEnter\nEnter\nEnter\n"
+                                      "Enter\nEnter\n";
+  ProgramRun run;
+  run.args = {"/RUN:'AcceptRun COYEAR,1'"};
+  run.env = {{"ORVENDAL_HOST", "headless"},
+             {"ORVENDAL_KEYS", "keys.txt"},
+             {"ORVENDAL_SCREENS", "screens.txt"}};
+  run.folder = copy.string();
+  const ProgramResult r = RunProgram(kLedger, run);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("Process Completed Succesfully"), std::string::npos) << r.err;
+  std::ifstream screens(copy / "screens.txt");
+  const std::string shown{std::istreambuf_iterator<char>(screens), {}};
+  EXPECT_NE(shown.find("New year from:01-01-27"), std::string::npos) << shown;
+  std::ifstream parameters(copy / "COPARINI.DAT");
+  const std::string saved{std::istreambuf_iterator<char>(parameters), {}};
+  EXPECT_NE(saved.find("FAPE$='20270101'"), std::string::npos) << saved;
+  EXPECT_FALSE(fs::exists(fs::path(books.root()) / "data"));
+  std::ifstream log(copy / "CLOSEYEAR.LOG");
+  const std::string logged{std::istreambuf_iterator<char>(log), {}};
+  EXPECT_EQ(logged.find('\\'), std::string::npos) << logged;  // paths as the system writes them
+}
+
 TEST(YearCloseTest, StepsSwitchedOffAreLoggedAsCancelled) {
   ClosingBooks books;
   const ProgramResult r = books.Close("000011");
@@ -309,8 +344,9 @@ TEST(YearCloseTest, ASecondCloseIsRefused) {
   ASSERT_EQ(books.Close().exit_code, 0);
   const Records closed = books.Journal();
   ProgramResult r = books.Close();
-  EXPECT_NE(r.err.find("The year up to 20261231 is closed already: the open year begins 20270101"),
-            std::string::npos)
+  EXPECT_NE(
+      r.err.find("The year up to 12-31-2026 is closed already: the open year begins 01-01-2027"),
+      std::string::npos)
       << r.err;
   EXPECT_EQ(books.Journal(), closed);
   for (const auto& entry : fs::recursive_directory_iterator(books.root())) {
@@ -376,7 +412,6 @@ TEST(YearCloseTest, AKillInTheMiddleLeavesTheBooksAsBefore) {
   const auto fresh = [&]() {
     fs::remove_all(books.work());
     fs::copy(saved, books.work(), fs::copy_options::recursive);
-    fs::remove(fs::path(books.root()) / "data" / "COPARINI.DAT");
   };
   // A close of the demo writes some 600 times (the backup copy first): the kills fall on every
   // step.
@@ -462,8 +497,8 @@ TEST(YearCloseTest, AReopenPutsEveryBalanceBack) {
   ASSERT_NE(closed, journal);
   // Only the last close can be undone: a year before it is refused and nothing changes.
   const ProgramResult refused = books.Task("AcceptRun COYEAR,2", "text:12-31-25\nEnter\nEnter\n");
-  EXPECT_NE(refused.err.find("The year up to 20251231 is not the last one closed: the open year "
-                             "begins 20270101"),
+  EXPECT_NE(refused.err.find("The year up to 12-31-2025 is not the last one closed: the open "
+                             "year begins 01-01-2027"),
             std::string::npos)
       << refused.err;
   EXPECT_EQ(books.Journal(), closed);

@@ -142,6 +142,12 @@ TEST_F(MessageBoxTest, ShowStatusShowsTheReportAndClearsTheDetail) {
   EXPECT_EQ(LastBox().text, "User Canceled");
   EXPECT_EQ(ShowStatus(kOk), kOk);
   EXPECT_EQ(LastBox().text, "Process Completed Succesfully");
+  // A refused value asks the user to check it, with the reason alone.
+  (void)ReportStatus(kBadUserData, StrLit("13 is not a month"));
+  EXPECT_EQ(ShowStatus(kBadUserData), kOk);
+  EXPECT_EQ(LastBox().kind, kBoxWarning);
+  EXPECT_EQ(LastBox().title, "Please check");
+  EXPECT_EQ(LastBox().text, "13 is not a month");
 
   const size_t shown = host_.boxes().size();
   EXPECT_EQ(ShowStatus(kNothing), kOk);  // nothing latched: nothing to show

@@ -108,13 +108,16 @@ TEST_F(MessagesTest, TheBuiltInCatalogueHoldsTheEngineTextsAsWritten) {
        "Do you want to Close Program? (%i Screens, %i Windows)"},
       {39, "Continue?"},
       {40, "View Log?"},
-      {89, "Relative,Secuential,Delimited,List"},
+      {89, "record images,fixed-width lines,CSV,list"},
+      {101, "%s: %s counted"},
+      {106, "record,records"},
       {90, "Database access"},
       {110, "'Reports','\tCreate New,[$]','\tReports,[$]%APNAME%report.ppn'"},
       {120, "'Help','\tHelp,Help','\tAbout,Help About'"},
       {121, "Only Server Side Copy was done"},
       {130, "Exit,Print,Save"},
       {131, "changed by another user"},
+      {132, "Please check"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
@@ -127,8 +130,8 @@ TEST_F(MessagesTest, TheBuiltInCatalogueHoldsTheEngineTextsAsWritten) {
   // Exactly the codes of the catalogue have texts.
   auto listed = [](uint16_t code) {
     return (code >= 1 && code <= 68) || (code >= 70 && code <= 75) || code == 77 ||
-           (code >= 80 && code <= 101) || (code >= 110 && code <= 121) || code == 130 ||
-           code == 131;
+           (code >= 80 && code <= 109) || (code >= 110 && code <= 121) ||
+           (code >= 130 && code <= 143);
   };
   for (uint16_t code = 1; code <= 1100; ++code) {
     SCOPED_TRACE(code);
@@ -136,6 +139,22 @@ TEST_F(MessagesTest, TheBuiltInCatalogueHoldsTheEngineTextsAsWritten) {
     const StrRef text = Message(code);
     ASSERT_FALSE(text.IsStatus());
     EXPECT_EQ(!text.empty(), listed(code));
+  }
+}
+
+// The prompts and results of the data transfers are in the user's words: none names the
+// engine's own terms for them.
+TEST_F(MessagesTest, TheTransferTextsShowNoEngineTerms) {
+  const uint16_t codes[] = {51, 52, 55, 56, 57, 81,  85,  86,  87,  88,  94,
+                            95, 96, 97, 98, 99, 100, 101, 102, 103, 133, 141};
+  for (const uint16_t code : codes) {
+    SCOPED_TRACE(code);
+    const std::string text = Show(Message(code));
+    ASSERT_FALSE(text.empty());
+    for (const char* term : {"Transaction", "Relational", "Table", "Expresion", "Target", "rows",
+                             "Configuration", "Capture", "selector"}) {
+      EXPECT_EQ(text.find(term), std::string::npos) << term << " in " << text;
+    }
   }
 }
 

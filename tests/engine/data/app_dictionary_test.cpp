@@ -3,10 +3,12 @@
 // each of its keys and reorganised.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
 #include "data_fixture.h"
+#include "engine/core/list_string.h"
 #include "engine/core/string_slots.h"
 #include "engine/data/dictionary_load.h"
 #include "engine/data/field_ref.h"
@@ -48,14 +50,25 @@ TEST_P(AppDictionaryTest, LoadsAndEveryFileWorks) {
   for (uint8_t f = 1; f <= FileCount(); ++f) {
     SCOPED_TRACE(testing::Show(FileBaseName(f)));
     ASSERT_GE(KeyCount(f), 1);
-    // Every relation of the file names a defined file.
+    // Every relation of the file names a defined file (the entries that begin with a number; the
+    // others are the captions).
     const std::string options = testing::Show(FileOptions(f));
     for (size_t at = 0; at < options.size();) {
-      const size_t r = options.find('R', at);
-      if (r == std::string::npos) break;
-      EXPECT_LE(std::stoi(options.substr(at, r - at)), FileCount()) << options;
       const size_t next = options.find(':', at);
+      const std::string entry = options.substr(at, next == std::string::npos ? next : next - at);
       at = next == std::string::npos ? options.size() : next + 1;
+      if (entry.empty() || !std::isdigit(static_cast<unsigned char>(entry[0]))) continue;
+      const size_t r = entry.find('R');
+      ASSERT_NE(r, std::string::npos) << entry;
+      EXPECT_LE(std::stoi(entry.substr(0, r)), FileCount()) << options;
+    }
+    // The file and every one of its fields have a caption for the user to read.
+    EXPECT_NE(testing::Show(FileCaption(f)), testing::Show(FileBaseName(f)));
+    const std::string captions =
+        testing::Show(ParamValue(FileOptions(f), StrLit("FIELDCAPTIONS$"), kParamUnquoted));
+    EXPECT_EQ(ListCount(StrView(captions), ','), FieldCount(f)) << captions;
+    for (uint16_t n = 1; n <= FieldCount(f); ++n) {
+      EXPECT_FALSE(testing::Show(FieldCaption(f, n)).empty()) << n;
     }
     // A record whose every byte differs from a blank, inserted and found by each key.
     ASSERT_EQ(FileOpen(f, 0), kOk) << testing::Show(DetailText());

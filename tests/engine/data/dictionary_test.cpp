@@ -14,6 +14,7 @@
 #include "engine/data/dictionary_load.h"
 #include "engine/data/field_ref.h"
 #include "engine/data/file_paths.h"
+#include "engine/data/relations.h"
 #include "engine/lang/expression.h"
 #include "engine/lang/variables.h"
 
@@ -122,6 +123,40 @@ TEST_F(DictionaryTest, KeyLineGroupsAndOptionLines) {
   EXPECT_EQ(Segments(1, 1), "0+1 1+1 2+1 3+1 4+1");  // the sixth group is not read
   EXPECT_EQ(Segments(1, 2), "0+5");
   EXPECT_EQ(Str(FileOptions(1)), "61 no colon here:second");
+}
+
+// Captions come from the option lines (CAPTION$, FIELDCAPTIONS$ in field order) beside the
+// relation rules; a file or field without one is shown by its name.
+TEST_F(DictionaryTest, CaptionsOfFilesAndFieldsFallBackToTheirNames) {
+  WriteLines("XXDICC.DAT", {"01* *01cust", FieldLine(6, 'A', "CODE"), FieldLine(30, 'A', "NAME"),
+                            FieldLine(10, '2', "BALANCE"), "02* *01lines",
+                            FieldLine(8, 'A', "NUMBER"), "31<0001006>", "32<0001008>"});
+  WriteLines("XXREL.DAT", {"61:2R1K1=CODE{1}", "61:CAPTION$=\"Customers\"",
+                           "61:FIELDCAPTIONS$=\"Code,,Balance: today\""});
+  ASSERT_EQ(Load("XX"), kOk) << Str(DetailText());
+  const struct {
+    uint8_t file;
+    uint16_t field;
+    const char* caption;
+  } cases[] = {
+      {1, 1, "Code"},
+      {1, 2, "NAME"},  // an empty item keeps the name
+      {1, 3, "Balance: today"},
+      {2, 1, "NUMBER"},  // a file without captions
+      {1, 4, ""},        // no such field
+      {3, 1, ""},        // no such file
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.file) + "," + std::to_string(c.field));
+    EXPECT_EQ(Str(FieldCaption(c.file, c.field)), c.caption);
+  }
+  EXPECT_EQ(Str(FileCaption(1)), "Customers");
+  EXPECT_EQ(Str(FileCaption(2)), "lines");
+  EXPECT_EQ(Str(FileCaption(3)), "");
+  EXPECT_EQ(Str(FileCaptionList()), "Customers,lines");
+  // The relation rule beside them is read as before.
+  EXPECT_EQ(Str(RelationExpression(1, 2, 1)), "CODE{1}");
+  EXPECT_EQ(RelationKey(1, 2, 1), 1);
 }
 
 TEST_F(DictionaryTest, BadLinesFailWith163AndTheLineAsDetail) {

@@ -192,6 +192,30 @@ TEST_F(DefinitionsTest, AParameterOfTheCurrentTaskWindowComesFromItsParameterTex
   EXPECT_EQ(ToString(WindowDefinitionText()), "");
 }
 
+// A definition read under a task's context (_AUX not 0, as while a window's event or a run's
+// stage is active) gives the prefixed name first and the bare name when the context defines none:
+// a definition written without contexts reads the same under any of them.
+TEST_F(DefinitionsTest, ADefinitionParameterUnderAContextFallsBackToItsBareName) {
+  dir_.Write("ENT.PPN", "01 SET$=\"BL=0\"\r\n01 LOAD.SET$=\"BL=9\"\r\n01 WR_EXP$=\"X=1\"\r\n");
+  ASSERT_EQ(ReadDefinition(StrLit("ENT.PPN"), 1, kDefPpn, ':'), kOk);
+  constexpr uint16_t kSet = TaskParamNumber("SET$");
+  constexpr uint16_t kWrite = TaskParamNumber("WR_EXP$");
+  const auto param = [](uint16_t n) {
+    const uint16_t mark = StrAreaMark();
+    const std::string shown = testing::Show(DefinitionParam(n));
+    StrAreaRelease(mark);
+    return shown;
+  };
+  EXPECT_EQ(param(kSet), "BL=0");
+  ASSERT_EQ(SlotSet(kGroupDiagnostics, kDiagContextNames, StrLit("INIT,LOAD")), kOk);
+  SysWordSet(kSysAux, 2);
+  EXPECT_EQ(param(kSet), "BL=9");
+  EXPECT_EQ(param(kWrite), "X=1");
+  SysWordSet(kSysAux, 1);
+  EXPECT_EQ(param(kSet), "BL=0");
+  SysWordSet(kSysAux, 0);
+}
+
 // A record is queued as prefixed lines and replaces the lines of its record type where they
 // stood; a record type the file lacks goes before the first greater one, or at the end.
 TEST_F(DefinitionsTest, ARecordReplacesItsLinesInPlace) {

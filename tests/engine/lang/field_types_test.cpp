@@ -47,10 +47,16 @@ TEST_F(FieldTypesTest, StoredForms) {
       {"EN", 'N', "12", 5, "   12"},
       {"EN", 'N', " -12 ", 5, "  -12"},
       {"EN", '2', "-12.5", 6, " -12.5"},
-      {"EN", '2', "123.456", 6, "123.46"},   // longer: re-formatted to the width
-      {"EN", '2', "1234.567", 6, "1234.6"},  // keeping the decimals that fit
+      {"EN", '2', "123.456", 6, "123.46"},  // longer: rounded to the field's decimals
+      // The integer part leaves room for the field's own decimals: a cent is never cut off.
+      {"EN", '2', "1234.567", 6, "<status 168>"},
       {"EN", '2', "1234567.5", 6, "<status 168>"},
-      {"EN", '2', "-123.45", 6, "-123.5"},  // the sign stays; a decimal gives way
+      {"EN", '2', "-123.45", 6, "<status 168>"},
+      {"EN", '2', "-12.34", 6, "-12.34"},
+      {"EN", '2', "999999999999", 12, "<status 168>"},
+      {"EN", '2', "999999999.99", 12, "999999999.99"},
+      {"EN", '2', "1000000064513.76", 14, "<status 168>"},
+      {"EN", 'N', "999999", 6, "999999"},
       {"EN", '2', "-1234.5", 5, "<status 168>"},
       {"EN", 'N', "-12345", 5, "<status 168>"},
       {"EN", 'N', "123456", 5, "<status 168>"},
@@ -112,13 +118,18 @@ TEST_F(FieldTypesTest, TypedInputs) {
       {"EN", 'D', "01/31/24", 8, "20240131"},
       {"EN", 'D', "310124", 6, "240131"},
       {"EN", 'D', "02/30/24", 8, "        "},
+      {"EN", 'F', "01/31/24", 8, "20240131"},
+      {"EN", 'F', "  ", 8, "        "},  // left empty; a D field takes today instead
       {"EN", '2', "12.5", 6, " 12.50"},
       {"EN", '2', "1,234.50", 8, " 1234.50"},  // thousands separators are skipped
       {"EN", '2', "1,234.5", -1, "1234.5"},
       {"ES", '2', "1.234,5", 8, " 1234.50"},
       {"ES", '2', "12,5", 6, " 12.50"},
       {"EN", 'N', "007", 3, "  7"},
-      {"EN", '2', "-123.45", 6, "-123.5"},
+      // A typed amount larger than the field holds is refused, never cut or wrapped.
+      {"EN", '2', "-123.45", 6, "<status 168>"},
+      {"EN", '2', "999999999999", 12, "<status 168>"},
+      {"EN", '2', "999,999,999.99", 12, "999999999.99"},
       {"EN", '2', "-12345.6", 5, "<status 168>"},
       {"EN", 'N', "1234", 3, "<status 168>"},
   };

@@ -77,12 +77,12 @@ TEST_F(PrinterConfigTest, ValuesAboveAByteCancelsAndMissingFilesChangeNothing) {
   EXPECT_EQ(ConfigurePrinter(1), kFileNotFound);
 }
 
-// "Lpt Config" after the device names opens a printer's configuration; the names come back.
+// "Printer settings" after the devices opens a printer's configuration; the devices come back.
 TEST_F(PrinterConfigTest, TheDeviceSelectionOpensAPrintersConfiguration) {
   OpenMain();
   Write("QNPRNP00.DAT", PrinterConfigFile({{132, 66, {}}}));
   std::vector<std::string> keys(13, "Down");  // past the 13 device names
-  keys.insert(keys.end(), {"Enter", "Enter",  // Lpt Config, LPT1
+  keys.insert(keys.end(), {"Enter", "Enter",  // Printer settings, Printer 1 (LPT1)
                            "End", "Backspace", "Backspace", "Backspace", "text:100", "Ctrl+End",
                            "Ctrl+End", "Esc"});  // both forms confirmed, then the names left
   Keys(keys);

@@ -166,7 +166,7 @@ TEST_F(WindowCommandsTest, FieldsQueuedAtTheCursorAreReadAsOneForm) {
   EXPECT_EQ(Eval("KEY"), "");  // 0: confirmed
   EXPECT_EQ(Eval("AGAIN"), "15");
   ASSERT_FALSE(host_.boxes().empty());
-  EXPECT_EQ(host_.boxes().back().text, "Cancel");
+  EXPECT_EQ(host_.boxes().back().text, "Leave this window without going on?");
   FormsReset();
 }
 

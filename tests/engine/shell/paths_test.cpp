@@ -71,7 +71,7 @@ TEST_F(PathsTest, PathVariablesFollowTheEnvironmentItemsAndTheFolders) {
   SetItem(kEnvHelpFolder, "/srv/help");
   SetItem(kEnvDatabase, "'dbhost',books,me,secret");
   EXPECT_EQ(Path(kPathDocs), "/srv/docs");
-  EXPECT_EQ(Path(kPathDataFolder), "/srv\\data");
+  EXPECT_EQ(Path(kPathDataFolder), env_.current);  // the folder the program runs in
   EXPECT_EQ(Path(kPathHelp), "/srv/help");
   EXPECT_EQ(Path(kPathBackup), "/srv/docs\\Backups");
   EXPECT_EQ(Path(kPathBackRel), env_.current + "\\Backups\\dbhost\\BOOKS");

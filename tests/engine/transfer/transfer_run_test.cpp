@@ -25,6 +25,7 @@
 #include "engine/data/relations.h"
 #include "engine/proc/proc_fixture.h"
 #include "engine/transfer/transfer_commands.h"
+#include "engine/transfer/transfer_summary.h"
 #include "support/data_tables.h"
 
 namespace engine::testing {
@@ -154,6 +155,10 @@ TEST_F(TransferTest, RepeatedKeysAreRefusedCountedAndTheFirstKept) {
   EXPECT_EQ(counts.written, 2u);
   EXPECT_EQ(counts.refused, 2u);
   EXPECT_EQ(SysWord(kSysCount), 2);
+  // What the run says it did names the data file, the input and the keys refused.
+  EXPECT_EQ(TransferSummary(kBatch | kTransImport | kLayoutDelimited, "in.csv", counts),
+            "items: 4 records read from in.csv, 2 refused, their keys in the file already or "
+            "repeated: A1, B2");
   EXPECT_EQ(Records(1), (std::vector<std::string>{"A|Prefix|5", "A1|Old|1", "B2|First|3"}));
   // Each refusal is in the log with its key.
   StrAreaScope scope;
@@ -174,6 +179,10 @@ TEST_F(TransferTest, AnOverwritingImportUpdatesTheRecordsItFinds) {
             kOk);
   EXPECT_EQ(counts.written, 1u);
   EXPECT_EQ(counts.refused, 1u);
+  EXPECT_EQ(TransferSummary(mode, "", counts).substr(0, 27), "items: 2 records read from ");
+  EXPECT_NE(
+      TransferSummary(mode, "", counts).find("in.csv, 1 refused, their keys not in the file: C3"),
+      std::string::npos);
   EXPECT_EQ(Records(1), (std::vector<std::string>{"A1|New!|11", "B2|Kept|2"}));
   StrAreaScope scope;
   const std::string log = Bytes(std::string(LogFileName().view()));
@@ -283,7 +292,7 @@ TEST_F(TransferTest, UpdatesDeletionsAndCountsActOnTheRange) {
   EXPECT_EQ(
       Transfer("FILE=\"items\":COND$=\"PRICE{}>7\":" + range, kTransBatchMode | kTransIndexChk),
       kDetailOnly);
-  EXPECT_EQ(Detail(), "Counted 1 rows in items");
+  EXPECT_EQ(Detail(), "items: 1 record counted");
   EXPECT_EQ(Transfer("FILE=\"items\":" + range, kTransBatchMode | kTransDeleting), kOk);
   EXPECT_EQ(Records(1), (std::vector<std::string>{"A1|Caf\xE9 mug|12.50"}));
   EXPECT_EQ(Transfer("FILE=\"items\":" + range, kTransBatchMode | kTransDeleting), kOutOfData);

@@ -12,6 +12,7 @@
 #include "engine/core/error_latch.h"
 #include "engine/core/list_string.h"
 #include "engine/core/string_slots.h"
+#include "engine/data/dictionary.h"
 #include "engine/lang/definitions.h"
 #include "engine/proc/proc_fixture.h"
 #include "support/data_tables.h"
@@ -55,7 +56,7 @@ TEST_F(TransferTaskTest, TheBoundsFormFollowsTheLettersOfTheFields) {
       {",l", "'NAME (From):':'A16':FN$TRIM(NAME{})>=,'NAME (To)  :':'A16':FN$TRIM(NAME{})<=", 2},
       // A selection first, or a number first: no key range, the condition selects.
       {"S,L",
-       "'CODE :':'A4':FN$TRIM(CODE{})==,'NAME (From):':'A16':FN$TRIM(NAME{})>=,"
+       "'CODE:':'A4':FN$TRIM(CODE{})==,'NAME (From):':'A16':FN$TRIM(NAME{})>=,"
        "'NAME (To)  :':'A16':FN$TRIM(NAME{})<=",
        0},
       {",,L", "'PRICE (From):':'210':PRICE{}>=,'PRICE (To)  :':'210':PRICE{}<=", 0},
@@ -68,6 +69,13 @@ TEST_F(TransferTaskTest, TheBoundsFormFollowsTheLettersOfTheFields) {
     EXPECT_EQ(bounds.form, c.form);
     EXPECT_EQ(bounds.key, c.key);
   }
+  // With captions in the dictionary the inputs are labelled by them (a quote left out, so that
+  // the label stays one text); the conditions still name the fields.
+  ASSERT_EQ(AddFileOptions(1, StrLit("FIELDCAPTIONS$=\"Code,Item's name\"")), kOk);
+  EXPECT_EQ(BoundsForm(1, StrLit("S,L,L")).form,
+            "'Code:':'A4':FN$TRIM(CODE{})==,'Items name (From):':'A16':FN$TRIM(NAME{})>=,"
+            "'Items name (To)  :':'A16':FN$TRIM(NAME{})<=,'PRICE (From):':'210':PRICE{}>=,"
+            "'PRICE (To)  :':'210':PRICE{}<=");
 }
 
 TEST_F(TransferTaskTest, SettingsAreQuotedSoThatTheyReadBack) {

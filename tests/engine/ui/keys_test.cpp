@@ -70,7 +70,7 @@ TEST(KeysTest, KeyMapsTurnKeyCodesIntoActions) {
       {17, nav(14), nav(14)},
       {18, nav(10), nav(10)},
       {kKeyF9, nav(9), nav(9)},
-      {kKeyF10, nav(16), nav(16)},
+      {kKeyF10, 0, 0},  // the menu bar, never the deletion of a document
       {kKeyF11, nav(16), nav(15)},
       {kKeyUp, MakeAction(kActRowUp), MakeAction(kActRowUp)},
       {kKeyPgUp, nav(3), nav(3)},

@@ -238,5 +238,41 @@ TEST_F(ScreenRenderTest, ClicksReachMenusListsAndBoxButtons) {
   model_.BoxHide();
 }
 
+// A long message is wrapped at blanks to the width of the screen, never cut at the box's edge; a
+// word longer than a line is cut into lines. A question whose careless answer does harm shows No
+// as the button Enter takes.
+TEST_F(ScreenRenderTest, AMessageBoxWrapsLongTextAndShowsItsDefaultButton) {
+  std::string text = "4 invoices registered.\r\n";
+  for (int i = 1; i <= 12; ++i) text += "invoice A-00" + std::to_string(10 + i) + " waits; ";
+  text += "end " + std::string(90, 'x');
+  model_.BoxShow(StrView(text), StrLit("Information"), kBoxInformation);
+  std::string shown;
+  for (const std::string& line : Lines()) {
+    const size_t left = line.find("| ");
+    const size_t right = line.rfind(" |");
+    if (left == std::string::npos || right == std::string::npos || right <= left) continue;
+    std::string inner = line.substr(left + 2, right - left - 2);
+    inner.erase(inner.find_last_not_of(' ') + 1);
+    if (!inner.empty()) shown += inner + " ";
+    EXPECT_LE(line.size(), 80u);
+  }
+  for (int i = 1; i <= 12; ++i) {
+    EXPECT_NE(shown.find("invoice A-00" + std::to_string(10 + i) + " waits;"), std::string::npos)
+        << shown;
+  }
+  EXPECT_NE(shown.find(std::string(72, 'x')), std::string::npos) << shown;
+  EXPECT_NE(shown.find("end " + std::string(18, 'x')), std::string::npos) << shown;
+  model_.BoxHide();
+
+  model_.BoxShow(StrLit("Leave the entry unbalanced?"), StrLit("Question"), kBoxNoYes);
+  bool found = false;
+  for (const std::string& line : Lines()) found = found || line.find("[Yes]  <No>") != std::string::npos;
+  EXPECT_TRUE(found);
+  BoxButton answer = BoxButton::kYes;
+  EXPECT_TRUE(model_.BoxKey(KeyInput{kVkReturn, 0}, &answer));
+  EXPECT_EQ(answer, BoxButton::kNo);
+  model_.BoxHide();
+}
+
 }  // namespace
 }  // namespace engine

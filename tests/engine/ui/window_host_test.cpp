@@ -24,7 +24,8 @@ TEST(WindowHostTest, EachKindHasItsIconAndButtons) {
       {kBoxRetryCancel, BoxIcon::kError, {B::kRetry, B::kCancel}},
       {kBoxYesNo, BoxIcon::kInformation, {B::kYes, B::kNo}},
       {kBoxYesNoCancel, BoxIcon::kInformation, {B::kYes, B::kNo, B::kCancel}},
-      {7, BoxIcon::kNone, {B::kOk}},
+      {kBoxNoYes, BoxIcon::kWarning, {B::kYes, B::kNo}},
+      {8, BoxIcon::kNone, {B::kOk}},
       {-1, BoxIcon::kNone, {B::kOk}},
   };
   for (const auto& c : cases) {
@@ -33,7 +34,7 @@ TEST(WindowHostTest, EachKindHasItsIconAndButtons) {
     EXPECT_EQ(style.icon, c.icon);
     ASSERT_EQ(style.button_count, c.buttons.size());
     for (size_t i = 0; i < c.buttons.size(); ++i) EXPECT_EQ(style.buttons[i], c.buttons[i]);
-    EXPECT_EQ(style.default_button(), c.buttons.front());
+    EXPECT_EQ(style.default_button(), c.kind == kBoxNoYes ? B::kNo : c.buttons.front());
     EXPECT_FALSE(style.Has(B::kAbort));
   }
 }
