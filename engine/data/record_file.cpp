@@ -17,6 +17,7 @@
 #include "engine/data/record_buffer.h"
 #include "engine/data/record_keys.h"
 #include "engine/data/record_lists.h"
+#include "engine/data/busy_wait.h"
 #include "engine/data/rollback_log.h"
 
 namespace engine {
@@ -27,8 +28,7 @@ constexpr size_t kReadChunk = size_t{1} << 20;
 constexpr uint8_t kStepTop = 0x24;
 // The smallest mapped view of a data file.
 constexpr uint64_t kMinimumView = uint64_t{4} << 20;
-// How long a transaction waits for a data file another user is changing, and how often it looks.
-constexpr uint64_t kTransactionWaitMilliseconds = 20000;
+// How often a change waiting for a data file another user is changing looks again.
 constexpr uint32_t kLockRetryMilliseconds = 20;
 // An index with this many changes not yet written is written when a run of changes ends.
 constexpr uint32_t kSaveAfterChanges = 4096;
@@ -242,25 +242,34 @@ Status AbandonOpen(uint8_t file, Status status) {
   return status;
 }
 
-// Takes the data file's exclusive lock for a run of changes. A copy that must wait for it holds
-// no other lock meanwhile (its other runs end first), so two copies never wait for each other;
-// only a transaction keeps the files it changed, and waits a bounded time: 139 when the file stays
-// in use by another user (the transaction is then rolled back and lets go of its files).
+// Takes the data file's exclusive lock for a run of changes. A copy that must wait for it and is
+// not in a transaction first ends its other runs, so that it holds no other lock meanwhile; only a
+// transaction keeps the files it changed. The wait goes on while the busy-file waiter says so (the
+// user's choice, or a bounded time): 139 when the file stays in use by another user (a transaction
+// is then rolled back and lets go of its files).
 Status TakeChangeLock(OpenRecordFile* of) {
   if (of->data->Lock(true, false).ok()) return kOk;
   if (!InTransaction()) {
     for (const auto& open : g_open) {
       if (open) EndChanges(open.get());
     }
-    return of->data->Lock(true, true).ok() ? Status(kOk) : DataReport(kFileIO, of->data_path);
   }
+  const BusyFileWaiter waiter = CurrentBusyFileWaiter();
   Clock& clock = CurrentClock();
-  const uint64_t deadline = clock.SteadyMilliseconds() + kTransactionWaitMilliseconds;
-  while (clock.SteadyMilliseconds() < deadline) {
+  const uint64_t start = clock.SteadyMilliseconds();
+  const StrRef path = StrView(of->data_path);
+  for (;;) {
+    const Status wait = waiter(path, clock.SteadyMilliseconds() - start, false);
+    if (!wait.ok()) {
+      (void)waiter(path, clock.SteadyMilliseconds() - start, true);
+      return DataReport(kNetAccessError, of->data_path + ": in use by another user");
+    }
     PauseMilliseconds(kLockRetryMilliseconds);
-    if (of->data->Lock(true, false).ok()) return kOk;
+    if (of->data->Lock(true, false).ok()) {
+      (void)waiter(path, clock.SteadyMilliseconds() - start, true);
+      return kOk;
+    }
   }
-  return DataReport(kNetAccessError, of->data_path + ": in use by another user");
 }
 
 // Paths of kind 7 are new files each time they are asked for.

@@ -1,6 +1,7 @@
 // The run of a program.
 #include "engine/shell/application.h"
 
+#include "engine/core/error_latch.h"
 #include "engine/core/string_area.h"
 #include "engine/shell/run_state.h"
 #include "engine/shell/task_line.h"
@@ -10,6 +11,7 @@
 namespace engine {
 
 Status RunApplication(const Application& app, StrRef command_line) {
+  SessionFailureClear();
   SetMemoryLimits(kProgramAreaKb, kNothing);
   SetApplicationTasks(app.tasks);
   SetDefaultScreen(kProgramColumns, kProgramRows, 0, 0, 0);

@@ -347,7 +347,9 @@ Status EngineEnd(ModuleCallback callback, Status status) {
   Status result = status;
   if (result.ok()) result = module_end;
   if (result.ok()) result = engine_end;
-  return result < kTypeMismatch ? Status(kOk) : result;
+  // A run that went on after an error it showed ends with that error.
+  if (result < kTypeMismatch) result = SessionFailure();
+  return result;
 }
 
 void EngineRelease() { (void)StopEngine(); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "engine/shell/exit_status.h"
 
 namespace orvendal::e2e {
 namespace {
@@ -307,7 +308,7 @@ TEST(FormsTest, FieldsBoundToADataFileFillItsRecord) {
                "ExpEval FILEFIND('4300';1;1),X=WRITE('acc.txt';-3;FN$TRIM(NAME{1}))",
                "AcceptRun FORMS,15", "ExpEval X=WRITE('ran.txt';-3;'ran')"},
               {"text:4300", "Enter", "text:Suppliers", "Enter"});
-  EXPECT_EQ(r.exit_code, 163) << r.err;
+  EXPECT_EQ(r.exit_code, engine::kExitBadInput) << r.err;
   EXPECT_EQ(app.Read("acc.txt"), "Suppliers");
   EXPECT_NE(r.err.find("NOSUCH{ACCOUNTS}"), std::string::npos) << r.err;
   EXPECT_FALSE(app.Has("ran.txt"));
@@ -333,7 +334,7 @@ TEST(FormsTest, AProcedureWindowReadsTheFieldsQueuedAtItsCursor) {
   const ProgramResult r =
       app.Run(kLedger, {"/RUN:'PrcExec PROCWIN.PRC'"},
               {{"ORVENDAL_KEYS", "keys.txt"}, {"ORVENDAL_SCREENS", "screens.txt"}});
-  EXPECT_EQ(r.exit_code, 168) << r.err;
+  EXPECT_EQ(r.exit_code, engine::kExitBadInput) << r.err;
   EXPECT_NE(r.err.find("WINCLOSE"), std::string::npos) << r.err;
   EXPECT_EQ(app.Read("read.txt"), "Ann/5/");  // _LASTKEY 0: the form was confirmed
   EXPECT_EQ(app.Read("closed.txt"), "closed");

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "engine/shell/exit_status.h"
 
 namespace orvendal::e2e {
 namespace {
@@ -299,7 +300,7 @@ TEST(MaintenanceTest, MantAuxCopiesTheParameterFile) {
             "ExpEval PARM_FILE$='PARAMS.DAT',PARM_FILE_WRITE$='COPY.DAT'\r\nMantAux 0\r\n"
             "ExpEval X=WRITE('v.txt';-3;RATE$+'/'+FN$TRIM(LIMIT#))\r\nMantAux 2\r\n");
   const ProgramResult r = app.Run(kLedger, {"/INPUT:input.txt"});
-  EXPECT_EQ(r.exit_code, 163) << r.err;
+  EXPECT_EQ(r.exit_code, engine::kExitBadInput) << r.err;
   EXPECT_EQ(app.Read("v.txt"), "21/1500");
   EXPECT_EQ(app.Read(app.Find("COPY.DAT")), "RATE$='21';LIMIT#=1500\r\n");
 }
