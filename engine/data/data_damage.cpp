@@ -31,6 +31,13 @@ void NoteDataDamage(DataDamage damage) {
   std::string line = "Damaged data file " + damage.file + ": " + damage.found;
   if (!damage.kept.empty()) line += " " + damage.kept;
   (void)WriteReport(StrView(line), StrLit(""));
+  // What was found first stays (a later open sees what the first one's recovery left); where
+  // things were kept is the last word.
+  for (DataDamage& d : State().pending) {
+    if (d.kind != damage.kind || d.file != damage.file) continue;
+    d.kept = std::move(damage.kept);
+    return;
+  }
   State().pending.push_back(std::move(damage));
 }
 

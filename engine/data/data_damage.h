@@ -8,6 +8,7 @@
 // open then reading, every change refused.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,13 +16,18 @@
 
 namespace engine {
 
+enum class DamageKind : uint8_t { kMissingRecords, kTornTail };
+
 struct DataDamage {
+  DamageKind kind = DamageKind::kMissingRecords;
   std::string file;   // the data file, as the user knows it
   std::string found;  // what was wrong, one sentence
   std::string kept;   // where what the recovery set aside was kept, one sentence (may be empty)
 };
 
-// Records a finding (and writes it to the log at once).
+// Records a finding (and writes it to the log at once). A finding of its kind on the same file not
+// yet told keeps what it found and takes the new one's `kept`: a read-only open that found the
+// damage is followed by the open that recovers it.
 void NoteDataDamage(DataDamage damage);
 // The findings not yet told, which are then forgotten.
 std::vector<DataDamage> TakeDataDamage();

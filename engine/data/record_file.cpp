@@ -73,7 +73,7 @@ Status CutTornTail(OpenRecordFile* of, uint64_t* size) {
   }
   *size = whole;
   if (of->check_damage) {
-    NoteDataDamage({DisplayPath(of->data_path),
+    NoteDataDamage({DamageKind::kTornTail, DisplayPath(of->data_path),
                     "its last record was incomplete (" + std::to_string(tail.size()) +
                         " bytes past the last whole record) and was cut off.",
                     "Its bytes: " + where + "."});
@@ -96,7 +96,7 @@ void NoteMissingRecords(OpenRecordFile* of, uint64_t listed, uint64_t count) {
   std::string kept;
   if (read_only) {
     kept = "Nothing was changed on disk (the file is open read-only); the " +
-           std::to_string(count) + " records there are are used.";
+           std::to_string(count) + " records that remain are used.";
   } else {
     std::string bytes;
     std::unique_ptr<File> index_file;
@@ -112,9 +112,10 @@ void NoteMissingRecords(OpenRecordFile* of, uint64_t listed, uint64_t count) {
     const std::string side = SetBytesAside(of->index_path, kDamagedSuffix, bytes);
     kept = (side.empty() ? "The index as it was could not be kept (no room)"
                          : "The index as it was is kept in " + DisplayPath(side)) +
-           "; the index was rebuilt from the " + std::to_string(count) + " records there are.";
+           "; the index was rebuilt from the " + std::to_string(count) + " records that remain.";
   }
-  NoteDataDamage({DisplayPath(of->data_path), std::move(found), std::move(kept)});
+  NoteDataDamage(
+      {DamageKind::kMissingRecords, DisplayPath(of->data_path), std::move(found), std::move(kept)});
 }
 
 // Loads the index of an open file and checks it against the data file; when they disagree the
@@ -135,7 +136,7 @@ Status LoadCheckedIndex(OpenRecordFile* of) {
     if (read_only) {
       // The incomplete last record stays on disk, unread, for a writer to cut off.
       if (of->check_damage) {
-        NoteDataDamage({DisplayPath(of->data_path),
+        NoteDataDamage({DamageKind::kTornTail, DisplayPath(of->data_path),
                         "its last record is incomplete (" +
                             std::to_string(size % of->record_length) +
                             " bytes past the last whole record).",
