@@ -75,8 +75,8 @@ Status CutTornTail(OpenRecordFile* of, uint64_t* size) {
   if (of->check_damage) {
     NoteDataDamage({DamageKind::kTornTail, DisplayPath(of->data_path),
                     "its last record was incomplete (" + std::to_string(tail.size()) +
-                        " bytes past the last whole record) and was cut off.",
-                    "Its bytes: " + where + "."});
+                        " bytes past the last whole record).",
+                    "It was cut off; its bytes: " + where + "."});
   } else {
     WriteLogLine("Incomplete last record of " + of->data_path + " cut off: " + where);
   }
@@ -137,7 +137,7 @@ Status LoadCheckedIndex(OpenRecordFile* of) {
       // The incomplete last record stays on disk, unread, for a writer to cut off.
       if (of->check_damage) {
         NoteDataDamage({DamageKind::kTornTail, DisplayPath(of->data_path),
-                        "its last record is incomplete (" +
+                        "its last record was incomplete (" +
                             std::to_string(size % of->record_length) +
                             " bytes past the last whole record).",
                         "It stays on disk unread (the file is open read-only)."});

@@ -3,7 +3,10 @@
 //
 // Opening checks the index against the data file and rebuilds it when they disagree (a crash, a
 // kill, a lost index or another process's writes can leave it behind): the rebuilt index is saved
-// at once, or kept in memory only for a read-only open, and a line goes to the log. A file opened
+// at once, or kept in memory only for a read-only open, and a line goes to the log. What an open
+// finds lost (records the index lists that the data file no longer holds, an incomplete last
+// record) is damage, noted for the user (data_damage.h) with where the old index and the torn
+// bytes were kept. A file opened
 // locked (mode bit 2) holds a lock marker, created atomically and removed by the close or by any
 // failure of the open.
 //
