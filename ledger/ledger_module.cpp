@@ -3,6 +3,7 @@
 
 #include "engine/core/hooks.h"
 #include "engine/core/string_area.h"
+#include "engine/data/data_damage.h"
 #include "engine/data/distinct_values.h"
 #include "engine/data/stat_move.h"
 #include "engine/lang/definitions.h"
@@ -92,6 +93,8 @@ Status RegisterModule() {
   }
   // The journal window keeps its line keys unique and its entries balanced.
   engine::SetLineKeyRepair(&RepairLineKey);
+  // Damaged data files found by an open are followed by the check of the books.
+  engine::SetDamageCheck(&BooksDamageCheck);
   InstallJournalWindow();
   RegisterLedgerCatalogue();
   // The engine's functions come first among the module functions.

@@ -3,6 +3,7 @@
 
 #include "engine/core/error_latch.h"
 #include "engine/core/string_area.h"
+#include "engine/shell/damage_report.h"
 #include "engine/shell/run_state.h"
 #include "engine/shell/task_line.h"
 #include "engine/ui/fonts.h"
@@ -22,6 +23,9 @@ Status RunApplication(const Application& app, StrRef command_line) {
     StrAreaScope scope;
     status = RunStartMenu(ResolveStartMenu(app.start_menu), CommandLineStartOptions());
   }
+  // Damage found by the run's last task is told now; a run that told of any ends with a failure.
+  (void)ReportDataDamage();
+  if (status.ok() && DataDamageReported()) status = kFileIO;
   const Status ended = RunState(kRunEnded);
   if (status.ok()) status = ended;
   return EngineEnd(app.callback, status);
