@@ -25,7 +25,7 @@ Status RunApplication(const Application& app, StrRef command_line) {
   }
   // Damage found by the run's last task is told now; a run that told of any ends with a failure.
   (void)ReportDataDamage();
-  if (status.ok() && DataDamageReported()) status = kFileIO;
+  if (status.ok() && DataDamageReported()) status = kDataDamaged;
   const Status ended = RunState(kRunEnded);
   if (status.ok()) status = ended;
   return EngineEnd(app.callback, status);

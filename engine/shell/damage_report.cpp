@@ -76,7 +76,7 @@ Status ReportDataDamage() {
     (void)ShowMessage(StrView(shown), kDamageTitle, kBoxError);
   }
   g_reported = true;
-  return kFileIO;
+  return kDataDamaged;
 }
 
 bool DataDamageReported() { return g_reported; }

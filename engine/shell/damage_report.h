@@ -7,7 +7,7 @@
 
 namespace engine {
 
-// Tells the findings waiting (nothing when none): 131 (FILEIO) when there were any, so that a
+// Tells the findings waiting (nothing when none): kDataDamaged when there were any, so that a
 // run without a screen ends with a failure; the data stays as the opens' recovery left it.
 [[nodiscard]] Status ReportDataDamage();
 // Whether this run told of damage.

@@ -34,6 +34,8 @@ constexpr ExitClass kExitClasses[] = {
     {kDeviceIOError, kExitInputOutput},    {kSystemCmdError, kExitInputOutput},
     {kPermissionDenied, kExitInputOutput},
 
+    {kDataDamaged, kExitDamage},
+
     {kInternalError, kExitInternal},       {kProcedureExecution, kExitInternal},
     {kPrcStackError, kExitInternal},       {kTransUpError, kExitInternal},
     {kVarHandleError, kExitInternal},      {kFarHeapInitError, kExitInternal},

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "engine/shell/exit_status.h"
 
 namespace orvendal::e2e {
 namespace {
@@ -119,7 +120,7 @@ TEST(DamagedDataTest, DamageFoundByAnOpenIsToldAndNothingMoreIsLost) {
                                   : 0;
 
     const ProgramResult r = books.Listing();
-    EXPECT_NE(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.exit_code, engine::kExitDamage) << r.err;
     EXPECT_NE(r.err.find("Damaged data files were found"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("cojournal.FD: "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
@@ -167,7 +168,7 @@ TEST(DamagedDataTest, ADictionaryCutShortIsRefusedWithItsFileAndLine) {
   books.WriteApp("CODICC.DAT", dictionary.substr(0, 2000));
   const std::string journal = FileBytes(books.work() + "/cojournal.FD");
   const ProgramResult r = books.Listing();
-  EXPECT_NE(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.exit_code, engine::kExitBadInput) << r.err;
   EXPECT_NE(r.err.find("CODICC.DAT"), std::string::npos) << r.err;
   // The cut line is the 95th: every line before it is whole.
   const size_t lines =
