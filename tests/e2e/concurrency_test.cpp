@@ -76,7 +76,9 @@ size_t ExpectEachNoteInvoicedOnce(const AppFolder& shop, const std::string& thro
     }
     EXPECT_EQ(n[11], "1") << "note " << n[0] << " of " << n[2] << " not invoiced";
     const auto& lines = lines_of_note[n[0]];
-    if (lines.size() == 1) EXPECT_EQ(n[12] + n[13], lines[0]) << "note " << n[0];
+    if (lines.size() == 1) {
+      EXPECT_EQ(n[12] + n[13], lines[0]) << "note " << n[0];
+    }
   }
   return invoices.size();
 }
@@ -137,7 +139,9 @@ TEST(ConcurrencyTest, TwoInvoicingRunsAtOnceInvoiceEachNoteOnce) {
     const std::string log = shop.Read("GAlog.txt");
     EXPECT_EQ(Occurrences(log, " invoices made: "), 1u) << log;
     EXPECT_EQ(Occurrences(log, "No invoice made: no delivery note"), 1u) << log;
-    if (held) EXPECT_EQ(Occurrences(log, "Waited for another invoicing run to finish."), 2u) << log;
+    if (held) {
+      EXPECT_EQ(Occurrences(log, "Waited for another invoicing run to finish."), 2u) << log;
+    }
   }
 }
 
@@ -196,7 +200,9 @@ TEST(ConcurrencyTest, TheLedgersBulkWritersTwiceAtOnceDoTheirWorkOnce) {
     for (const ProgramResult& r : results) said += r.err + r.out;
     EXPECT_NE(JournalOnDisk(once), before);  // the task did change the books
     ExpectSameAsOnce(twice, once);
-    if (*c.second_says) EXPECT_NE(said.find(c.second_says), std::string::npos) << said;
+    if (*c.second_says) {
+      EXPECT_NE(said.find(c.second_says), std::string::npos) << said;
+    }
   }
 }
 
