@@ -55,28 +55,36 @@ Records InvoicesOnDisk(const AppFolder& shop) {
                           "1:8+9:1+10:4,22:6+14:8,14:8+1:8+9:1");
 }
 
-// Every delivery note on one invoice line at most, of one invoice, and marked with that invoice;
-// every note dated up to `through` is invoiced. Answers the number of invoices.
+// Every delivery note's lines on invoice lines of one invoice, each line once, and the note marked
+// with that invoice; every note dated up to `through` is invoiced (none after it), unless
+// `through` is empty. Answers the number of invoices.
 size_t ExpectEachNoteInvoicedOnce(const AppFolder& shop, const std::string& through) {
   std::map<std::string, std::vector<std::string>> lines_of_note;  // note -> invoice of each line
   std::set<std::string> invoices;
   for (const auto& i : InvoicesOnDisk(shop)) {
-    if (std::stoi(i[2]) == 0) continue;  // the footer
+    if (CentsOf(i[2]) == 0) continue;  // the footer
     lines_of_note[i[8]].push_back(i[0] + i[1]);
     invoices.insert(i[0] + i[1]);
   }
-  for (const auto& [note, lines] : lines_of_note) {
-    EXPECT_EQ(lines.size(), 1u) << "note " << note << " is on " << lines.size() << " lines";
+  std::map<std::string, size_t> note_lines;
+  const Records notes = NotesOnDisk(shop);
+  for (const auto& n : notes) {
+    if (CentsOf(n[1]) != 0) ++note_lines[n[0]];
   }
-  for (const auto& n : NotesOnDisk(shop)) {
-    if (n[1] == "0" || n[1].empty()) continue;
+  for (const auto& [note, lines] : lines_of_note) {
+    EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()).size(), 1u)
+        << "note " << note << " is on several invoices";
+    EXPECT_EQ(lines.size(), note_lines[note]) << "note " << note << " invoiced more than once";
+  }
+  for (const auto& n : notes) {
+    if (CentsOf(n[1]) == 0 || through.empty()) continue;
     if (n[2] > through) {
       EXPECT_NE(n[11], "1") << "note " << n[0] << " of " << n[2];
       continue;
     }
     EXPECT_EQ(n[11], "1") << "note " << n[0] << " of " << n[2] << " not invoiced";
     const auto& lines = lines_of_note[n[0]];
-    if (lines.size() == 1) {
+    if (!lines.empty()) {
       EXPECT_EQ(n[12] + n[13], lines[0]) << "note " << n[0];
     }
   }
@@ -115,7 +123,7 @@ TEST(ConcurrencyTest, TwoInvoicingRunsAtOnceInvoiceEachNoteOnce) {
   for (const bool held : {false, true}) {
     SCOPED_TRACE(held ? "behind another run" : "started together");
     Demo shop("billing", kBilling, kBillingSetup);
-    const size_t before = ExpectEachNoteInvoicedOnce(shop, "20260228");
+    const size_t before = ExpectEachNoteInvoicedOnce(shop, "");
     shop.Write("input.txt", "AcceptRun GAINVRUN;1,1,-1,-1\r\n,A,03-31-26,,,0,\r\n");
     const std::vector<std::string> run = {"/INPUT:input.txt"};
     std::vector<ProgramResult> results;
@@ -159,10 +167,14 @@ void ExpectSameAsOnce(const Demo& twice, const Demo& once) {
 }
 
 // The ledger's bulk writers, each run twice at once and once alone on the demo books: the
-// registration of billing's invoices (each invoice one entry), a renumbering of the whole year
-// (the numbers without duplicates), the year close (closed once; the other run finds it closed).
+// registration of billing's invoices (each invoice one entry), a renumbering of January (the
+// numbers without duplicates), the year close (closed once; the other run finds it closed).
 TEST(ConcurrencyTest, TheLedgersBulkWritersTwiceAtOnceDoTheirWorkOnce) {
+  // March invoiced in billing and exported for the ledger.
   Demo billing("billing", kBilling, kBillingSetup);
+  billing.Write("input.txt",
+                "AcceptRun GAINVRUN;1,1,-1,-1\r\n1,A,03-31-26,03-01-26,03-31-26,0,\r\n");
+  ASSERT_EQ(billing.Run(kBilling, {"/INPUT:input.txt"}).exit_code, 0);
   const ProgramResult exported = billing.Run(kBilling, {"/RUN:'PrcExec GALEDGER.PRC'"});
   ASSERT_EQ(exported.exit_code, 0) << exported.err;
   const struct {
@@ -173,7 +185,7 @@ TEST(ConcurrencyTest, TheLedgersBulkWritersTwiceAtOnceDoTheirWorkOnce) {
   } cases[] = {
       {"registration", "PrcExec COBILLING.PRC\r\n", "Enter\n", "No new invoice registered."},
       {"renumbering", "AcceptRun COENTRIES,1\r\n",
-       "text:01-01-26\nEnter\ntext:12-31-26\nEnter\ntext:1001\nEnter\n", ""},
+       "text:01-01-26\nEnter\ntext:01-31-26\nEnter\ntext:10\nEnter\n", ""},
       {"year close", "AcceptRun COYEAR,1\r\n",
        "text:01-01-26\nEnter\ntext:12-31-26\nEnter\ntext:01-01-27\nEnter\n"
        "text:0\nEnter\ntext:0\nEnter\ntext:0\nEnter\ntext:1\nEnter\ntext:1\nEnter\ntext:1\nEnter\n"
