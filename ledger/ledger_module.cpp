@@ -16,6 +16,7 @@
 #include "engine/ui/documents.h"
 #include "ledger/balance_functions.h"
 #include "ledger/books_check.h"
+#include "ledger/books_writers.h"
 #include "ledger/entry_order.h"
 #include "ledger/full_balance.h"
 #include "ledger/journal_window.h"
@@ -60,6 +61,7 @@ constexpr ModuleFunction kFunctions[] = {
 constexpr ModuleFunction kLaterFunctions[] = {
     {engine::StrLit("AcNextEntry"), &AcNextEntryFunction},
     {engine::StrLit("AcCheckBooks"), &AcCheckBooksFunction},
+    {engine::StrLit("AcExclusive"), &AcExclusiveFunction},
 };
 
 constexpr uint16_t kParamWindows = engine::TaskParamNumber("WINDOWS$");
