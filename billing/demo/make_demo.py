@@ -123,7 +123,7 @@ def csv_field(value):
 
 
 def write(folder, name, rows):
-    with open(os.path.join(folder, name), "w", encoding="cp1252", newline="") as f:
+    with open(os.path.join(folder, name), "w", encoding="utf-8", newline="") as f:
         for row in rows:
             f.write(",".join(csv_field(v) for v in row) + "\r\n")
 
