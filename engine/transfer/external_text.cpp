@@ -113,8 +113,8 @@ bool DecodeExternal(std::string_view bytes, TextEncoding encoding, std::string* 
     if (byte < 0) {
       char text[32];
       std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(code));
-      *problem = std::string(bytes.substr(start, at - start)) + " (" + text +
-                 ") is a character Windows-1252 cannot hold";
+      // The character itself cannot be shown in the engine's text: its code point is.
+      *problem = std::string(text) + " is a character Windows-1252 cannot hold";
       return false;
     }
     out->push_back(static_cast<char>(byte));

@@ -23,8 +23,9 @@ bool EncodingFromName(std::string_view name, TextEncoding* encoding);
 size_t ByteOrderMarkLength(std::string_view data, TextEncoding encoding);
 
 // `bytes` in the encoding taken to Windows-1252 into *out. False, with *problem saying what
-// ("\xC3( is not UTF-8 text"), for a byte sequence the encoding does not allow (in Windows-1252
-// the five bytes it leaves undefined) or a character Windows-1252 cannot hold.
+// ("\xC3 is not UTF-8 text", "U+0141 is a character Windows-1252 cannot hold"), for a byte sequence
+// the encoding does not allow (in Windows-1252 the five bytes it leaves undefined) or a character
+// Windows-1252 cannot hold.
 bool DecodeExternal(std::string_view bytes, TextEncoding encoding, std::string* out,
                     std::string* problem);
 

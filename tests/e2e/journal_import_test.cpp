@@ -85,7 +85,7 @@ TEST(JournalImportTest, AWrongLineRefusesTheWholeFileAndIsNamed) {
       {"Windows-1252 bytes in a UTF-8 file", Line("20260105", "5720000001", "", "\"Caf\xE9\""),
        "journal.csv line 2, column 8: \\xE9 is not UTF-8 text"},
       {"a character Windows-1252 lacks", Line("20260105", "5720000001", "", "\"\xC5\x81odz\""),
-       "journal.csv line 2, column 8: \xC5\x81 (U+0141) is a character Windows-1252 cannot hold"},
+       "journal.csv line 2, column 8: U+0141 is a character Windows-1252 cannot hold"},
       {"an amount that is no number", "20260105,1,1,,5720000001,,12x,\"A\",\r\n",
        "journal.csv line 2, column 7: 12x is not a number"},
   };

@@ -21,8 +21,7 @@ TEST(ExternalTextTest, DecodingTakesWhatTheCodePageHoldsAndNamesTheRest) {
       {"\xC3", TextEncoding::kUtf8, nullptr, "\\xC3 is not UTF-8 text"},
       {"\xC0\xAF", TextEncoding::kUtf8, nullptr, "\\xC0\\xAF is not UTF-8 text"},  // overlong
       {"\x8D", TextEncoding::kUtf8, nullptr, "\\x8D is not UTF-8 text"},
-      {"\xC5\x81", TextEncoding::kUtf8, nullptr,
-       "\xC5\x81 (U+0141) is a character Windows-1252 cannot hold"},
+      {"\xC5\x81", TextEncoding::kUtf8, nullptr, "U+0141 is a character Windows-1252 cannot hold"},
       {"Caf\xE9 \x80", TextEncoding::kWindows1252, "Caf\xE9 \x80", nullptr},
       {"\x8D", TextEncoding::kWindows1252, nullptr, "\\x8D is no Windows-1252 character"},
   };
