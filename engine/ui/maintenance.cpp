@@ -242,7 +242,7 @@ Status SaveConflict(Mant& m) {
                   "their values), or Esc and open the record again to see theirs."
                 : "Another user is changing this file: your changes are still here. Save again "
                   "in a moment.";
-  (void)ShowMessage(StrView(text), StrLit(""), kBoxWarning);
+  (void)ShowMessage(StrView(text), StrLit("Warning"), kBoxWarning);
   SysWordSet(kSysIer, static_cast<int16_t>(kNetAccessError));
   return kOk;
 }

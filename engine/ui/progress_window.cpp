@@ -200,6 +200,7 @@ void ProgressClose() {
 }
 
 namespace {
+constexpr int32_t kBusyWaitWidth = 720;
 bool g_busy_waiting = false;
 bool g_busy_opened = false;
 }  // namespace
@@ -217,7 +218,13 @@ Status ProgressBusyWait(StrRef path, uint64_t, bool ended) {
     const size_t slash = whole.find_last_of('/');
     const std::string text = "Another user is changing " +
                              std::string(slash == whole.npos ? whole : whole.substr(slash + 1)) +
-                             ": waiting (Cancel gives up)";
+                             ": waiting (Esc gives up)";
+    if (g_busy_opened) {
+      // Wide enough for the sentence.
+      if (const Status opened = ProgressOpen(kBusyWaitWidth, 0, true); opened.IsError()) {
+        return opened;
+      }
+    }
     return ProgressText(StrView(text));
   }
   return ProgressCheck();

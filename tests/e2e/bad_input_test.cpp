@@ -102,22 +102,26 @@ TEST(BadInputTest, ScriptsAndLogsThatCannotServeAreRefusedWithTheirNames) {
     int exit_code;
     const char* shown;
   } cases[] = {
-      {{"/INPUT:'/dev/zero'"}, {}, "", 166, "File Opening(Streams): /dev/zero"},
-      {{"/INPUT:'..'"}, {}, "", 166, "File Opening(Streams): .."},
+      {{"/INPUT:'/dev/zero'"},
+       {},
+       "",
+       engine::kExitInputOutput,
+       "File Opening(Streams): /dev/zero"},
+      {{"/INPUT:'..'"}, {}, "", engine::kExitInputOutput, "File Opening(Streams): .."},
       {{"/RUN:'ExpEval A=1'"},
        {{"ORVENDAL_SCREENS", "no/such/folder/screens.txt"}},
        "",
-       164,
+       engine::kExitInputOutput,
        "ORVENDAL_SCREENS: no/such/folder/screens.txt cannot be written (File Not Found)"},
       {{"/RUN:'ExpEval A=1'"},
        {{"ORVENDAL_KEYS", "keys.txt"}},
        "Enter\n\xFF\xFE\n",
-       163,
+       engine::kExitBadInput,
        "ORVENDAL_KEYS: line 2 of keys.txt is not UTF-8 text"},
       {{"/RUN:'ExpEval A=1'"},
        {{"ORVENDAL_KEYS", "keys.txt"}},
        "text:\xE4\xB8\xAD\n",
-       163,
+       engine::kExitBadInput,
        "ORVENDAL_KEYS: line 1 of keys.txt types a character that Windows-1252 cannot hold"},
   };
   for (const auto& c : cases) {
@@ -151,16 +155,20 @@ TEST(BadInputTest, InputTooDeepOrTooLongEndsWithAStatusAndTheRunStateClean) {
     int exit_code;
     const char* shown;
   } cases[] = {
-      {"nested calls", {"/RUN:'ExpEval X=" + nested + "'"}, "", 145, "OUTOFMEMORY"},
+      {"nested calls",
+       {"/RUN:'ExpEval X=" + nested + "'"},
+       "",
+       engine::kExitInternal,
+       "OUTOFMEMORY"},
       {"nested parentheses",
        {"/RUN:'ExpEval X=" + std::string(3000, '(') + "1" + std::string(3000, ')') + "'"},
        "",
-       145,
+       engine::kExitInternal,
        "OUTOFMEMORY"},
       {"a script line too long",
        {"/INPUT:script.txt"},
        long_line + "\r\n",
-       146,
+       engine::kExitBadInput,
        "SCRIPT.TXT, line 1"},
   };
   for (const auto& c : cases) {

@@ -97,7 +97,7 @@ TEST(CopyTest, WhatCannotBeRestoredIsRefusedAndNothingChanges) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(app.Read("gacustomer.FD"), original + "more");
   r = app.Copy("2", "");
-  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.exit_code, engine::kExitBadInput) << r.err;
   EXPECT_NE(r.err.find("FEATUREREMOVED"), std::string::npos) << r.err;
   EXPECT_EQ(app.Copy("3", "").exit_code, 0);
 }

@@ -145,10 +145,10 @@ TEST(FormsTest, BadSpecificationsAreNamedAndNothingRuns) {
     const char* named;
   };
   const Case cases[] = {
-      {"9", 163, "'Bad':'A10':X:Y:Z:W"},
-      {"10", 163, "'Kgs:':'Z9'"},
-      {"11", 163, "ACBOUND$"},
-      {"12", 164, "FORMS.PPN"},
+      {"9", engine::kExitBadInput, "'Bad':'A10':X:Y:Z:W"},
+      {"10", engine::kExitBadInput, "'Kgs:':'Z9'"},
+      {"11", engine::kExitBadInput, "ACBOUND$"},
+      {"12", engine::kExitInputOutput, "FORMS.PPN"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.record);
@@ -189,10 +189,16 @@ TEST(FormsTest, ADataCaptureThatCannotServeStopsTheScriptWithItsReason) {
     const char* named;
   };
   const Case cases[] = {
-      {{"AcceptRun CAPTURE;1,1,-1,-1", "Carl,123456"}, 163, "123456"},  // does not fit N4
-      {{"AcceptRun CAPTURE;2,1,-1,-1", "Dora,1"}, 163, "ACCEPT_PRC%"},  // no hook
-      {{"AcceptRun CAPTURE;1,3,-1,-1", "Eve,1"}, 163, "1xx08000006A"},  // a line not read
-      {{"AcceptRun CAPTURE;1,9,-1,-1", "Fay,1"}, 164, "CAPTURE.PAN"},   // no such section
+      {{"AcceptRun CAPTURE;1,1,-1,-1", "Carl,123456"},
+       engine::kExitBadInput,
+       "123456"},  // does not fit N4
+      {{"AcceptRun CAPTURE;2,1,-1,-1", "Dora,1"}, engine::kExitBadInput, "ACCEPT_PRC%"},  // no hook
+      {{"AcceptRun CAPTURE;1,3,-1,-1", "Eve,1"},
+       engine::kExitBadInput,
+       "1xx08000006A"},  // a line not read
+      {{"AcceptRun CAPTURE;1,9,-1,-1", "Fay,1"},
+       engine::kExitInputOutput,
+       "CAPTURE.PAN"},  // no such section
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.named);
@@ -276,12 +282,12 @@ TEST(FormsTest, AFormRunsItsStepsOnAFreshCopyOfItsFile) {
       {"a step that fails",
        "'PrcExec NOSUCH.PRC','PrcExec RECALC.PRC'",
        {"text:Totals", "Enter"},
-       164,
+       engine::kExitInputOutput,
        "NOSUCH"},
       {"a recalculation step without texts",
        "'Perform 1,1','PrcExec RECALC.PRC'",
        {"text:Totals", "Enter"},
-       163,
+       engine::kExitBadInput,
        "No RELOPT defined"},
   };
   for (const Case& c : cases) {

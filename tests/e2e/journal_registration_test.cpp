@@ -102,7 +102,7 @@ TEST(JournalEntriesTest, APurchaseInvoiceIsRegisteredWithItsPaymentSchedule) {
        {},
        true,
        by_hand,
-       163,
+       engine::kExitBadInput,
        "The journal has this entry already"},
   };
   for (const Case& c : cases) {

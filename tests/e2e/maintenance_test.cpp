@@ -276,7 +276,7 @@ TEST(MaintenanceTest, AScannerPortThatDoesNotOpenIsSaid) {
   const ProgramResult r =
       app.Run(kLedger, {"/RUN:'MantMain ACC;6,1,-1,-1,1'"},
               {{"ORVENDAL_KEYS", "keys.txt"}, {"ORVENDAL_COM1", app.root() + "/no-such-port"}});
-  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.exit_code, engine::kExitInputOutput) << r.err;
   EXPECT_NE(r.err.find("COM1:9600,N,8,1"), std::string::npos) << r.err;
   EXPECT_EQ(app.Accounts().at("4300"), "Creditors");
 }
@@ -312,9 +312,9 @@ TEST(MaintenanceTest, AWindowThatCannotBeMadeIsNamed) {
     const char* line;
     int exit_code;
     const char* named;
-  } cases[] = {{"MantMain ACC;1,60,-1,-1,1", 163, "ACC;1"},
-               {"MantMain ACC;1,61,-1,-1,1", 164, "ACC.PAN"},
-               {"MantMain ACC;99,1,-1,-1,1", 164, "ACC.PPN"}};
+  } cases[] = {{"MantMain ACC;1,60,-1,-1,1", engine::kExitBadInput, "ACC;1"},
+               {"MantMain ACC;1,61,-1,-1,1", engine::kExitInputOutput, "ACC.PAN"},
+               {"MantMain ACC;99,1,-1,-1,1", engine::kExitInputOutput, "ACC.PPN"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     AccountsApp app;

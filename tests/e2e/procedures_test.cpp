@@ -69,10 +69,12 @@ TEST(ProceduresTest, FailuresEndTheRunAndNameWhereTheyHappened) {
     int exit_code;
     const char* message;
   } cases[] = {
-      {"PrcExec BAD.PRC", 147, "Label 'NOWHERE' in line 2 (+ remmarks) not found"},
-      {"PrcExec MISSING.PRC", 164, "File Not Found(EXEC_COMPILER): MISSING.PRC"},
-      {"PrcExec FAILS.PRC", 128, "Line: 2 (+ remmarks):"},
-      {"PrcExec RECURSE.PRC", 145, "CALL F"},
+      {"PrcExec BAD.PRC", engine::kExitBadInput,
+       "Label 'NOWHERE' in line 2 (+ remmarks) not found"},
+      {"PrcExec MISSING.PRC", engine::kExitInputOutput,
+       "File Not Found(EXEC_COMPILER): MISSING.PRC"},
+      {"PrcExec FAILS.PRC", engine::kExitBadInput, "Line: 2 (+ remmarks):"},
+      {"PrcExec RECURSE.PRC", engine::kExitInternal, "CALL F"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.task);

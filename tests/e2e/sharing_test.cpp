@@ -125,12 +125,12 @@ TEST(SharingTest, ASaveNeverOverwritesAnotherCopysChange) {
     const char* a100;  // the account on disk afterwards; empty: deleted
   };
   const Case cases[] = {
-      {"the same field", "BALANCE{1}=50", "RC_WRITE", "BALANCE{1}=99", "RC_WRITE", engine::kExitConflict,
-       "Cash|50"},
+      {"the same field", "BALANCE{1}=50", "RC_WRITE", "BALANCE{1}=99", "RC_WRITE",
+       engine::kExitConflict, "Cash|50"},
       {"another field", "BALANCE{1}=50", "RC_WRITE", "NAME{1}='Petty cash'", "RC_WRITE", 0,
        "Petty cash|50"},
-      {"a changed record deleted", "BALANCE{1}=50", "RC_WRITE", "", "RC_DELETE", engine::kExitConflict,
-       "Cash|50"},
+      {"a changed record deleted", "BALANCE{1}=50", "RC_WRITE", "", "RC_DELETE",
+       engine::kExitConflict, "Cash|50"},
       {"a deleted record changed", "", "RC_DELETE", "NAME{1}='Petty cash'", "RC_WRITE",
        engine::kExitConflict, ""},
       {"nothing changed meanwhile", "", "; no save", "BALANCE{1}=99", "RC_WRITE", 0, "Cash|99"},
@@ -172,15 +172,18 @@ TEST(SharingTest, ASaveWaitsForABusyFileOrGivesUpSayingSo) {
   for (const bool released : {false, true}) {
     SCOPED_TRACE(released ? "released" : "held");
     Books books;
+    // B reads the account and changes it, then saves once the test holds the file.
     books.Write("B.PRC",
                 "FILESELECT 'accounts;4'\r\nX=FILEFIND('A100';1;1)\r\nBALANCE{1}=77\r\n"
-                "X=WRITE('b-read.txt';-3;'read')\r\nRC_WRITE 'accounts'\r\n");
-    const int held = ::open((books.work() + "/accounts.FD").c_str(), O_RDWR);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+                "X=WRITE('b-read.txt';-3;'read')\r\nDO_WHILE FN#FLEN('go.txt')==0\r\nX=0\r\n"
+                "LOOP\r\nRC_WRITE 'accounts'\r\n");
     RunningProgram b(kLedger, books.Prepared({"/RUN:'PrcExec B.PRC'"},
                                              {{"ORVENDAL_LOCK_WAIT", released ? "600" : "1"}}));
     ASSERT_TRUE(books.WaitFor("b-read.txt"));
+    const int held = ::open((books.work() + "/accounts.FD").c_str(), O_RDWR);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    books.Write("go.txt", "go");
     if (released) {
       // B is waiting on the lock (it cannot have saved): let it go.
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -198,16 +201,6 @@ TEST(SharingTest, ASaveWaitsForABusyFileOrGivesUpSayingSo) {
       EXPECT_EQ(Accounts(books).at("A100"), "Cash|10");
     }
   }
-}
-
-// A batch run whose task fails and whose later tasks go through still ends with the failure's
-// class: the failure is not hidden by what came after it.
-TEST(SharingTest, ABatchRunThatWentOnAfterAFailureEndsWithIt) {
-  Books books;
-  books.Write("input.txt", "NoSuchTask\r\nExpEval X=WRITE('after.txt';-3;'went on')\r\n");
-  const ProgramResult r = books.Run(kLedger, {"/INPUT:input.txt"});
-  EXPECT_EQ(books.Read("after.txt"), "went on");
-  EXPECT_EQ(r.exit_code, engine::kExitBadInput) << r.err;
 }
 
 // Each copy posts movements and receipts to A100, and some receipts to A300, which no copy has

@@ -95,13 +95,14 @@ TEST(TasksTest, EachProgramGivesItsOwnTasksAndTheEngineTheRest) {
     int exit_code;
     const char* said;
   } cases[] = {
-      {kLedger, "ledger", "LnNavMain JOURNAL", 164, "JOURNAL.PAN"},
-      {kBilling, "billing", "LnNavMain JOURNAL", 163, "Process not defined"},
+      {kLedger, "ledger", "LnNavMain JOURNAL", engine::kExitInputOutput, "JOURNAL.PAN"},
+      {kBilling, "billing", "LnNavMain JOURNAL", engine::kExitBadInput, "Process not defined"},
       // Both programs open the maintenance window; a screen file that is not there is named.
-      {kLedger, "ledger", "MantMain coaccount", 164, "coaccount.PAN"},
-      {kBilling, "billing", "MantMain gacustomer", 164, "gacustomer.PAN"},
-      {kBilling, "billing", "FileTrans 128,nosuch", 163, "There is no data file called nosuch"},
-      {kLedger, "ledger", "Perform X", 163, "Process not defined"},
+      {kLedger, "ledger", "MantMain coaccount", engine::kExitInputOutput, "coaccount.PAN"},
+      {kBilling, "billing", "MantMain gacustomer", engine::kExitInputOutput, "gacustomer.PAN"},
+      {kBilling, "billing", "FileTrans 128,nosuch", engine::kExitBadInput,
+       "There is no data file called nosuch"},
+      {kLedger, "ledger", "Perform X", engine::kExitBadInput, "Process not defined"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.fixture) + ": " + c.line);

@@ -238,7 +238,7 @@ TEST_F(TerminalTest, AFailedRunEndsWithItsMessageAndTheTerminalGivenBack) {
   while (!app.folder().Has("settings.txt") && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  EXPECT_EQ(app.folder().Read("status"), "ended 163\n");
+  EXPECT_EQ(app.folder().Read("status"), "ended 3\n");
   EXPECT_EQ(tmux.Format("#{alternate_on}#{cursor_flag}#{mouse_any_flag}"), "010");
   const std::string settings = app.folder().Read("settings.txt");
   EXPECT_NE(settings.find(" icanon "), std::string::npos) << settings;
@@ -446,7 +446,7 @@ TEST_F(TerminalTest, ASaveMeetingAnotherUserKeepsWhatWasTypedAndWaitsForABusyFil
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
   const std::string waiting = terminal.Do({{"C-End"}, "Another user is changing cothird.FD", ""});
-  EXPECT_NE(waiting.find("Cancel"), std::string::npos) << waiting;
+  EXPECT_NE(waiting.find("waiting (Esc gives up)"), std::string::npos) << waiting;
   EXPECT_EQ(third(), "Ferreteria Norte A|Paterna");
   ::flock(held, LOCK_UN);
   ::close(held);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "e2e_support.h"
+#include "engine/shell/exit_status.h"
 
 namespace orvendal::e2e {
 namespace {
@@ -102,7 +103,7 @@ TEST(TransferE2eTest, AMalformedLineIsNamedAndTheDataFileKept) {
   ASSERT_FALSE(before.empty());
   for (const int layout : {48, 56}) {
     const ProgramResult r = app.Procedure("IMPORT 'IN'," + std::to_string(layout) + "\r\n");
-    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.exit_code, engine::kExitBadInput) << r.err;
     EXPECT_EQ(app.Read("result.txt"), "163,");
     EXPECT_NE(r.err.find("bad.csv line 2, column 3: twelve is not a number"), std::string::npos)
         << r.err;
@@ -133,7 +134,7 @@ TEST(TransferE2eTest, TheDefinitionNamesTheEncodingOfTheFile) {
     SCOPED_TRACE(c.csv);
     app.Write("old.csv", c.csv);
     const ProgramResult r = app.Procedure(std::string("IMPORT '") + c.definition + "',48\r\n");
-    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.exit_code, c.said ? engine::kExitBadInput : 0) << r.err;
     if (c.said) {
       EXPECT_EQ(app.Read("result.txt"), "163,");
       EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
@@ -161,7 +162,7 @@ TEST(TransferE2eTest, ACancelHalfWayKeepsNothingOfTheImport) {
                            ",1\r\nX=WRITE('result.txt';-3;FN$TRIM(_COUNT))\r\n");
     const ProgramResult r =
         app.Run(kLedger, {"/RUN:'PrcExec T.PRC'"}, {{"ORVENDAL_KEYS", "keys.txt"}});
-    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.exit_code, engine::kExitBadInput) << r.err;
     EXPECT_EQ(app.Read("result.txt"), "");  // nothing inserted
     EXPECT_EQ(app.Bytes("items.FD"), before);
   }
