@@ -12,6 +12,7 @@
 #include <string>
 
 #include "e2e_support.h"
+#include "engine/shell/exit_status.h"
 
 namespace orvendal::e2e {
 namespace {
@@ -94,8 +95,10 @@ TEST(JournalImportTest, AWrongLineRefusesTheWholeFileAndIsNamed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     r = books.Import(good + c.bad_line + Line("20260105", "", "7000000000", "\"Capital\"", "3"));
-    EXPECT_NE(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.exit_code, engine::kExitBadInput) << r.err;
     EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    // Said once, in the user's words: not again as the procedure's failing statement.
+    EXPECT_EQ(r.err.find("IMPORT 'COJRNCSV'"), std::string::npos) << r.err;
     EXPECT_EQ(books.Files(), before);
     EXPECT_NE(books.Read(books.Find("COlog.txt")).find(c.said), std::string::npos);
   }
