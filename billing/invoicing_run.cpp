@@ -15,6 +15,7 @@
 #include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
 #include "engine/data/dictionary.h"
+#include "engine/data/exclusive_run.h"
 #include "engine/data/field_ref.h"
 #include "engine/data/record_buffer.h"
 #include "engine/data/record_file.h"
@@ -51,6 +52,9 @@ constexpr uint16_t kParamProgress = engine::TaskParamNumber("PROG_MODE$");
 
 constexpr StrRef kConfirmButtons = engine::StrLit("Cancel,Skip,Confirm");
 constexpr std::string_view kConfirmDocument = "qnInvSel";
+// The run as named to another one that finds it in progress.
+constexpr std::string_view kRunName = "invoicing run";
+constexpr std::string_view kWaited = "Waited for another invoicing run to finish. ";
 constexpr uint16_t kKeyOfNotes = 1;
 constexpr uint16_t kKeyOfRange = 2;
 enum Choice : int16_t { kCancel = 0, kSkip = 1, kConfirm = 2 };
@@ -286,30 +290,35 @@ Status Invoice(Run& run, const std::string& group_condition, const std::string& 
   Status status = EnterStage(kDelNotes);
   if (!status.ok()) return status;
   engine::StrAreaScope scope;
+  // The notes are selected under the lock of both files, kept until the invoice is written: a
+  // note that another writer marked invoiced meanwhile is not selected again.
+  engine::TransactionBegin();
+  engine::SysWordSet(engine::kSysCurFil, run.invoice);
+  status = engine::TransactionNote(run.invoice, engine::kNoRecord);
+  if (status.ok()) status = engine::TransactionNote(run.source, engine::kNoRecord);
   const std::string condition = JoinConditions(group_condition, split);
-  status = engine::RecListBuild(run.source, kKeyOfRange, engine::StrView(run.from),
-                                engine::StrView(run.to), engine::kListNoLimit, 0,
-                                engine::StrView(condition));
+  if (status.ok()) {
+    status = engine::RecListBuild(run.source, kKeyOfRange, engine::StrView(run.from),
+                                  engine::StrView(run.to), engine::kListNoLimit, 0,
+                                  engine::StrView(condition));
+  }
   std::string note_condition;
   if (status.ok()) status = engine::RecListRead(run.source, engine::kHalfBoth, 0);
   if (status.ok()) status = FieldCondition(Param(kParamUserCondition), &note_condition);
   const std::string reading = Param(kParamReadExpression);
+  // No note left to invoice is no failure: the transaction ends with nothing written.
+  const bool none = status == engine::kEndOfFile;
   if (status.ok()) status = EnterStage(kInvoice);
   uint32_t lines = 0;
-  if (status.ok()) {
-    engine::TransactionBegin();
-    engine::SysWordSet(engine::kSysCurFil, run.invoice);
-    status = engine::TransactionNote(run.invoice, engine::kNoRecord);
-    if (status.ok()) status = AllocateNumber(run);
-    if (status.ok()) status = WriteLines(run, note_condition, reading, &lines);
-    engine::RecListFree(run.source);
-    engine::SysWordSet(engine::kSysCurFil, run.invoice);
-    if (status.ok() && lines > 0) status = CompleteInvoice(run.invoice);
-    status = status.ok() ? engine::TransactionCommit() : engine::TransactionRollBack(status);
-    if (status.ok() && lines > 0) NoteMade(run);
-  } else {
-    engine::RecListFree(run.source);
-  }
+  engine::SysWordSet(engine::kSysCurFil, run.invoice);
+  if (status.ok()) status = AllocateNumber(run);
+  if (status.ok()) status = WriteLines(run, note_condition, reading, &lines);
+  engine::RecListFree(run.source);
+  engine::SysWordSet(engine::kSysCurFil, run.invoice);
+  if (status.ok() && lines > 0) status = CompleteInvoice(run.invoice);
+  if (none) status = engine::kOk;
+  status = status.ok() ? engine::TransactionCommit() : engine::TransactionRollBack(status);
+  if (status.ok() && lines > 0) NoteMade(run);
   return status == engine::kEndOfFile ? Status(engine::kOk) : status;
 }
 
@@ -444,6 +453,13 @@ Status InvoicingRun() {
     const bool shown = progress != "NONE" && progress != "none";
     SetProgressShown(shown);
     if (shown) status = engine::ProgressOpen(engine::kProgressDefaultWidth, 0, false);
+    // One run at a time on an invoice file: a second would find the same notes waiting.
+    engine::ExclusiveRun one_at_a_time;
+    if (status.ok()) {
+      status = one_at_a_time.Take(run.invoice, kRunName, [shown](const std::string& message) {
+        if (shown) (void)engine::ProgressText(engine::StrView(message));
+      });
+    }
     if (status.ok()) status = Groups(run);
     (void)EnterStage(kEnd);
     // A run that went through says what it made, on the screen and in the log; one that failed
@@ -451,11 +467,12 @@ Status InvoicingRun() {
     // A run the user stopped says so, and what it made before.
     const bool stopped = status == engine::kUserCanceled;
     if (status.ok() || status == engine::kEndOfFile || stopped) {
-      const std::string summary =
-          stopped ? "Stopped at your request. " +
-                        (run.made.invoices.empty() ? std::string("No invoice made.")
-                                                   : Summary(run.made))
-                  : Summary(run.made);
+      std::string summary = stopped
+                                ? "Stopped at your request. " +
+                                      (run.made.invoices.empty() ? std::string("No invoice made.")
+                                                                 : Summary(run.made))
+                                : Summary(run.made);
+      if (one_at_a_time.waited()) summary = std::string(kWaited) + summary;
       (void)engine::WriteReport(engine::StrView("Invoicing run: " + summary), engine::StrLit(""));
       (void)engine::ShowMessage(engine::StrView(summary), engine::StrLit("Invoicing run"),
                                 engine::kBoxInformation);

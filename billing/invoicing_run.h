@@ -2,7 +2,11 @@
 // customer, stage by stage as the task parameters of the invoicing window say (see
 // invoicing_stages.h for the stages). Each invoice is written whole or not at all: its lines,
 // footer, VAT registry records, payments and the marks on its notes are one transaction, and its
-// number is taken under the invoice file's lock, held until the invoice is written.
+// number is taken under the invoice file's lock, held until the invoice is written; its notes are
+// selected under the notes file's lock, so that a note another writer marked is not taken again.
+// One run at a time on an invoice file: a second one waits for the first (saying so in the log
+// and its progress window), then finds the notes the first invoiced done, and its summary says
+// that it waited.
 #pragma once
 
 #include "engine/core/status.h"

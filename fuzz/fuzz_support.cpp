@@ -21,7 +21,22 @@
 #include "engine/core/messages.h"
 #include "engine/lang/expression.h"
 #include "engine/lang/lang_start.h"
+#include "engine/core/hooks.h"
+#include "engine/core/streams.h"
+#include "engine/data/data_functions.h"
+#include "engine/data/data_start.h"
+#include "engine/data/field_ref.h"
+#include "engine/lang/function_seams.h"
+#include "engine/output/device_commands.h"
+#include "engine/proc/procedure_run.h"
+#include "engine/proc/run_resources.h"
 #include "engine/proc/system_services.h"
+#include "engine/ui/fonts.h"
+#include "engine/ui/forms.h"
+#include "engine/ui/progress_window.h"
+#include "engine/ui/screen_extent.h"
+#include "engine/ui/screen_geometry.h"
+#include "engine/ui/window_host.h"
 
 namespace engine::fuzz {
 namespace {
@@ -136,6 +151,18 @@ void RemoveAbandoned(const std::string& parent) {
   }
 }
 
+constexpr uint32_t kStepLimit = 10000;
+uint32_t g_steps = 0;
+
+// The executor's default pump (the window events, the progress window's cancel), which in
+// addition cancels the run once it has taken kStepLimit statements.
+Status BoundedPump() {
+  if (++g_steps > kStepLimit) return kUserCanceled;
+  if (ProgressIsOpen()) return ProgressCheck();
+  WinDeliverQueued();
+  return ProgressCancelled() ? kUserCanceled : kOk;
+}
+
 }  // namespace
 
 void FuzzProcessStart() {
@@ -195,6 +222,43 @@ LangSession::~LangSession() {
   LangStop();
   LatchClear();
   if (MemoryStop() != 0) FuzzFail("a tracked block was not freed (MemoryStop)");
+}
+
+ProcSession::ProcSession() {
+  ProceduresStart();
+  InstallFieldAccess();
+  InstallDataFunctions();
+  OutputCommandsInstall();
+  FormsInstall();
+  SetWindowHost(&model_);
+  WinLayerReset();
+  ScreenGeometryReset();
+  FontsClear();
+  SetDefaultScreen(80, 24, 0, 0, 0);
+  g_steps = 0;
+  SetEventPump(BoundedPump);
+}
+
+ProcSession::~ProcSession() {
+  (void)DataStop();
+  FormsReset();
+  OutputCommandsRemove();
+  ProceduresStop();
+  SetEventPump(nullptr);
+  for (RunResourceKind kind : {RunResourceKind::kFileSets, RunResourceKind::kStructures,
+                               RunResourceKind::kDevices, RunResourceKind::kWindows}) {
+    SetRunResource(kind, {});
+  }
+  SetDataFileFunctions(nullptr);
+  SetPathExpander(nullptr);
+  ProgressClose();
+  WinLayerReset();
+  SetWindowHost(nullptr);
+  ScreenGeometryReset();
+  SetDefaultScreen(80, 25, 0, 0, 0);
+  FontsClear();
+  HooksClear();
+  StreamCloseAll();
 }
 
 }  // namespace engine::fuzz

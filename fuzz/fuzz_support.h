@@ -11,6 +11,8 @@
 #include <string_view>
 
 #include "engine/core/str_ref.h"
+#include "engine/ui/headless_host.h"
+#include "engine/ui/window_layer.h"
 
 namespace engine::fuzz {
 
@@ -42,6 +44,22 @@ class LangSession {
   ~LangSession();
   LangSession(const LangSession&) = delete;
   LangSession& operator=(const LangSession&) = delete;
+};
+
+// The procedure subsystem with the output commands and the window layer on a headless host, started
+// as the procedure tests start it and put back to its defaults at the end. The event pump that the
+// executor calls before every statement cancels a run after a bounded number of statements, so that
+// a loop in the input ends.
+class ProcSession {
+ public:
+  ProcSession();
+  ~ProcSession();
+  ProcSession(const ProcSession&) = delete;
+  ProcSession& operator=(const ProcSession&) = delete;
+
+ private:
+  HeadlessHost host_;
+  WindowModel model_{host_};
 };
 
 }  // namespace engine::fuzz

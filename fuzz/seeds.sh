@@ -3,7 +3,8 @@
 #   fuzz/seeds.sh <build-dir> [corpus-dir]
 # <build-dir> is the fuzz build (build/fuzz); the corpora go to <corpus-dir> (default
 # <build-dir>/corpus), one folder per target: expression, procedure, dictionary, menu, language,
-# record_file, form. Existing folders are added to, so a corpus that grew while fuzzing is kept.
+# record_file, csv_import, form, print_document. Existing folders are added to, so a corpus that
+# grew while fuzzing is kept.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -11,7 +12,8 @@ build="${1:?usage: fuzz/seeds.sh <build-dir> [corpus-dir]}"
 corpus="$(realpath -m "${2:-$build/corpus}")"
 fixtures=("$root/tests/e2e/fixtures" "$root/ledger/app" "$root/billing/app")
 
-for target in expression procedure dictionary menu language record_file form; do
+for target in expression procedure dictionary menu language record_file csv_import form \
+  print_document; do
   mkdir -p "$corpus/$target"
 done
 
@@ -39,6 +41,7 @@ copy_files 'STOCK.DAT' dictionary
 copy_files '*.PMT' menu
 copy_files '*.PPN' menu
 copy_files '*.PRC' procedure
+copy_files '*.PDC' print_document
 
 # Expressions: the assignments of the calculation files, the statements of the procedures that
 # are neither labels, comments nor keywords, the first texts of the case tables of the language's
@@ -99,7 +102,9 @@ PY
 
 # Record files: the inputs the record-file target writes from a file it makes itself.
 ORVENDAL_FUZZ_SEEDS="$corpus/record_file" "$build/fuzz/fuzz_record_file"
+ORVENDAL_FUZZ_SEEDS="$corpus/csv_import" "$build/fuzz/fuzz_csv_import"
 
-for target in expression procedure dictionary menu language record_file form; do
+for target in expression procedure dictionary menu language record_file csv_import form \
+  print_document; do
   echo "$target: $(find "$corpus/$target" -type f | wc -l) seeds"
 done

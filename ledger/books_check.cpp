@@ -153,6 +153,29 @@ Status CheckBooks(BooksCheck* check) {
   return engine::kOk;
 }
 
+std::vector<std::string> BooksCheckLines(const BooksCheck& check) {
+  if (check.differences.empty()) {
+    return {"The books are in order: every balance is the sum of its journal lines (" +
+            std::to_string(check.lines) + " lines read)."};
+  }
+  std::vector<std::string> lines{std::to_string(check.differences.size()) +
+                                 " balances differ from the sums of their journal lines (" +
+                                 std::to_string(check.lines) +
+                                 " lines read); Year, Regenerate balances rebuilds them from the "
+                                 "journal."};
+  lines.insert(lines.end(), check.differences.begin(), check.differences.end());
+  return lines;
+}
+
+Status BooksDamageCheck(std::vector<std::string>* lines) {
+  BooksCheck check;
+  const Status status = CheckBooks(&check);
+  if (!status.ok()) return status;
+  const std::vector<std::string> found = BooksCheckLines(check);
+  lines->insert(lines->end(), found.begin(), found.end());
+  return engine::kOk;
+}
+
 Status AcCheckBooksFunction(engine::FunctionCall& call) {
   Status status = call.ArgCount(0, 1);
   if (!status.ok()) return status;
@@ -168,15 +191,7 @@ Status AcCheckBooksFunction(engine::FunctionCall& call) {
   status = CheckBooks(&check);
   if (!status.ok()) return status;
   std::string text;
-  if (check.differences.empty()) {
-    text = "The books are in order: every balance is the sum of its journal lines (" +
-           std::to_string(check.lines) + " lines read).\r\n";
-  } else {
-    text = std::to_string(check.differences.size()) +
-           " balances differ from the sums of their journal lines (" + std::to_string(check.lines) +
-           " lines read); Year, Regenerate balances rebuilds them from the journal.\r\n";
-    for (const std::string& d : check.differences) text += d + "\r\n";
-  }
+  for (const std::string& line : BooksCheckLines(check)) text += line + "\r\n";
   std::unique_ptr<engine::File> file;
   status = engine::CurrentFileSystem().Open(
       report, engine::kOpenWrite | engine::kOpenCreate | engine::kOpenTruncate, &file);

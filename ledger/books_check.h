@@ -22,6 +22,13 @@ struct BooksCheck {
 // compares them. The first failure to read is the result.
 [[nodiscard]] engine::Status CheckBooks(BooksCheck* check);
 
+// What the check found as the user reads it: a first line that sums it up, then each difference.
+std::vector<std::string> BooksCheckLines(const BooksCheck& check);
+
+// The check of what damaged data files put out of agreement (engine::DamageCheck): the lines of
+// CheckBooks.
+[[nodiscard]] engine::Status BooksDamageCheck(std::vector<std::string>* lines);
+
 // AcCheckBooks(report = "CHECKBOOKS.TXT"): CheckBooks, its findings written to the report (a
 // text file in the data folder, one difference a line, or the sentence that the books are in
 // order); the number of differences.

@@ -29,6 +29,7 @@
 #include "engine/ui/lines_buffer.h"
 #include "engine/ui/maintenance.h"
 #include "ledger/account_balance.h"
+#include "ledger/journal_accounts.h"
 #include "ledger/ledger_catalogue.h"
 
 namespace ledger {
@@ -229,9 +230,8 @@ bool AccountAccepted(const engine::LinesBuffer& b, const LineColumns& c) {
   engine::FormSelectCurrentText(*form);
   if (state == ChartAccount::kGroup) {
     engine::StrAreaScope scope;
-    (void)engine::ShowMessage(
-        engine::StrView(CatalogueMessage(kMsgGroupAccount, {code, std::to_string(CodeLength())})),
-        engine::Message(kWarningTitle), engine::kBoxWarning);
+    (void)engine::ShowMessage(engine::StrView(AccountRefusal(code, kMsgUnknownAccount)),
+                              engine::Message(kWarningTitle), engine::kBoxWarning);
     return false;
   }
   const std::string task(engine::TrimBlanks(engine::ScreenOption("NEWACC$")));
@@ -245,7 +245,7 @@ bool AccountAccepted(const engine::LinesBuffer& b, const LineColumns& c) {
     }
   }
   engine::StrAreaScope scope;
-  (void)engine::ShowMessage(engine::StrView(CatalogueMessage(kMsgUnknownAccount, {code})),
+  (void)engine::ShowMessage(engine::StrView(AccountRefusal(code, kMsgUnknownAccount)),
                             engine::Message(kWarningTitle), engine::kBoxWarning);
   return false;
 }

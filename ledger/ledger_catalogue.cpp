@@ -43,7 +43,8 @@ constexpr StrRef kCatalogue = engine::StrLit(
     "1042 Account %s is not in the chart of accounts: create it (Files, Chart of accounts) "
     "or type another\t"
     "1043 Entry %s written.\t"
-    "1044 The year up to %s was not closed: there is no close to undo");
+    "1044 The year up to %s was not closed: there is no close to undo\t"
+    "1045 %s is not in the chart of accounts");
 
 }  // namespace
 

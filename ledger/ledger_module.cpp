@@ -3,6 +3,7 @@
 
 #include "engine/core/hooks.h"
 #include "engine/core/string_area.h"
+#include "engine/data/data_damage.h"
 #include "engine/data/distinct_values.h"
 #include "engine/data/stat_move.h"
 #include "engine/lang/definitions.h"
@@ -12,11 +13,14 @@
 #include "engine/shell/engine_start.h"
 #include "engine/shell/shell_tasks.h"
 #include "engine/shell/task_line.h"
+#include "engine/transfer/transfer_run.h"
 #include "engine/ui/documents.h"
 #include "ledger/balance_functions.h"
 #include "ledger/books_check.h"
+#include "ledger/books_writers.h"
 #include "ledger/entry_order.h"
 #include "ledger/full_balance.h"
+#include "ledger/journal_accounts.h"
 #include "ledger/journal_window.h"
 #include "ledger/ledger_catalogue.h"
 #include "ledger/year_close.h"
@@ -59,6 +63,7 @@ constexpr ModuleFunction kFunctions[] = {
 constexpr ModuleFunction kLaterFunctions[] = {
     {engine::StrLit("AcNextEntry"), &AcNextEntryFunction},
     {engine::StrLit("AcCheckBooks"), &AcCheckBooksFunction},
+    {engine::StrLit("AcExclusive"), &AcExclusiveFunction},
 };
 
 constexpr uint16_t kParamWindows = engine::TaskParamNumber("WINDOWS$");
@@ -90,8 +95,13 @@ Status RegisterModule() {
         std::pair{&BalancesRegenerateHook, kHookRegenerate}}) {
     (void)engine::RegisterHookAs<engine::TaskWindowHook>(hook, slot);
   }
+  // An imported journal line posts to accounts of the chart, as a typed one does.
+  (void)engine::RegisterHookAs<engine::ImportCheckHook>(&JournalImportCheck,
+                                                        engine::kHookImportCheck);
   // The journal window keeps its line keys unique and its entries balanced.
   engine::SetLineKeyRepair(&RepairLineKey);
+  // Damaged data files found by an open are followed by the check of the books.
+  engine::SetDamageCheck(&BooksDamageCheck);
   InstallJournalWindow();
   RegisterLedgerCatalogue();
   // The engine's functions come first among the module functions.

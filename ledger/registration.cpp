@@ -27,6 +27,7 @@
 #include "engine/ui/forms.h"
 #include "ledger/account_balance.h"
 #include "ledger/entry_order.h"
+#include "ledger/journal_accounts.h"
 #include "ledger/journal_window.h"
 #include "ledger/ledger_catalogue.h"
 #include "ledger/relation_lists.h"
@@ -115,28 +116,6 @@ bool Registered(const std::string& prefix) {
   const Status status = engine::KeyFind(kFileRegister, 1, engine::StrView(prefix), 0);
   return status == engine::kFound &&
          KeyPrefix(kFileRegister, engine::kHalfCurrent, 0xFFFF).starts_with(prefix);
-}
-
-// A journal line just written posts to accounts of the chart (a group or a code the chart lacks
-// would leave its amount in no account's balance): 126 with the account named otherwise.
-Status LinePostsToTheChart() {
-  uint16_t fields[2] = {};
-  if (!AcField(kFileJournal, AcItem::kAssetAcc, &fields[0]).ok() ||
-      !AcField(kFileJournal, AcItem::kPassAcc, &fields[1]).ok()) {
-    return engine::kOk;
-  }
-  for (const uint16_t field : fields) {
-    const std::string code = FieldText(kFileJournal, field);
-    if (code.empty()) continue;
-    const ChartAccount state = AccountInChart(code);
-    if (state == ChartAccount::kPostable) continue;
-    const std::string why =
-        state == ChartAccount::kGroup
-            ? CatalogueMessage(kMsgGroupAccount, {code, std::to_string(CodeLength())})
-            : CatalogueMessage(kMsgUnknownAccount, {code});
-    return engine::ReportStatus(engine::kBadUserData, engine::StrView(why));
-  }
-  return engine::kOk;
 }
 
 Status Insert(const Step& s, uint32_t* count) {

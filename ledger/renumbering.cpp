@@ -22,6 +22,7 @@
 #include "engine/lang/definitions.h"
 #include "engine/ui/forms.h"
 #include "ledger/account_balance.h"
+#include "ledger/books_writers.h"
 #include "ledger/entry_order.h"
 
 namespace ledger {
@@ -174,8 +175,11 @@ Status RenumberEntries(const std::string& first_date, const std::string& last_da
   if (open.empty() || structure.empty()) {
     return engine::ReportStatus(engine::kBadInputData, engine::StrLit("OPEN$, STRUCT$"));
   }
+  // Another renumbering at once would move the entries this one reads.
+  engine::ExclusiveRun one_at_a_time;
+  Status status = TakeBooksLock(&one_at_a_time, kRenumberingRun);
+  if (!status.ok()) return status;
   const uint16_t depth = engine::OpenSetDepth();
-  Status status;
   {
     engine::StrAreaScope scope;
     status = engine::OpenFileSet(engine::StrView(open));

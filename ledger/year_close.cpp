@@ -34,6 +34,7 @@
 #include "engine/transfer/transfer_run.h"
 #include "engine/ui/progress_window.h"
 #include "ledger/account_balance.h"
+#include "ledger/books_writers.h"
 #include "ledger/full_balance.h"
 #include "ledger/ledger_catalogue.h"
 #include "ledger/relation_lists.h"
@@ -464,8 +465,12 @@ Status RunSteps(const CloseRun& run) {
 }
 
 Status Close() {
+  // A second close at once would find the year still open: it waits and then finds it closed.
+  engine::ExclusiveRun one_at_a_time;
+  Status status = TakeBooksLock(&one_at_a_time, kYearCloseRun);
+  if (!status.ok()) return status;
   CloseRun run;
-  Status status = ResolveBalanceFields(&run.fields);
+  status = ResolveBalanceFields(&run.fields);
   if (!status.ok()) return status;
   run.code_length = CodeLength();
   status = ReadDates(&run);

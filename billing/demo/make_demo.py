@@ -83,8 +83,8 @@ ITEMS = [
     ("FERT-NPK", "Fertiliser NPK 15-15-15, 25 kg", "AGR", "24.50", "15.00", "R", "bag"),
     ("SUBS-50", "Universal substrate 50 l", "AGR", "7.90", "4.20", "R", "bag"),
     ("MULCH-40", "Pine bark mulch 40 l", "AGR", "6.70", "3.50", "R", "bag"),
-    ("DRIP-100", "Drip line 16 mm, 100 m", "GAR", "38.00", "22.50", "G", "roll"),
-    ("GLOV-L", "Work gloves, size L", "TOO", "3.90", "1.60", "G", "pair"),
+    ("DRIP-100", "Drip line 16 mm, 100 m", "GAR", "38.00", "22.50", "G", "rol"),
+    ("GLOV-L", "Work gloves, size L", "TOO", "3.90", "1.60", "G", "par"),
     ("WHEEL-90", "Wheelbarrow 90 l", "GAR", "64.00", "39.00", "G", "pc"),
     ("COMP-ORG", "Organic compost 40 l", "AGR", "5.60", "2.90", "R", "bag"),
 ]
@@ -123,7 +123,7 @@ def csv_field(value):
 
 
 def write(folder, name, rows):
-    with open(os.path.join(folder, name), "w", encoding="cp1252", newline="") as f:
+    with open(os.path.join(folder, name), "w", encoding="utf-8", newline="") as f:
         for row in rows:
             f.write(",".join(csv_field(v) for v in row) + "\r\n")
 

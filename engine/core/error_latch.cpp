@@ -28,6 +28,18 @@ uint32_t LatchedError() { return static_cast<uint32_t>(g_latch.site) << 16 | g_l
 
 void LatchClear() { g_latch = Latch{}; }
 
+namespace {
+uint16_t g_session_failure = 0;
+}  // namespace
+
+void SessionFailureRecord(uint16_t code) {
+  if (g_session_failure == 0 && Status(code).IsError()) g_session_failure = code;
+}
+
+uint16_t SessionFailure() { return g_session_failure; }
+
+void SessionFailureClear() { g_session_failure = 0; }
+
 StrRef ErrorResult(int condition, uint16_t site, uint16_t code, StrRef s) {
   LatchRecord(condition, site, code);
   return code ? StrError(code) : s;

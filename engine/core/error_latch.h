@@ -60,6 +60,12 @@ inline uint16_t LatchedCode() { return static_cast<uint16_t>(LatchedError() & 0x
 inline uint16_t LatchedSite() { return static_cast<uint16_t>(LatchedError() >> 16); }
 void LatchClear();
 
+// The first error (128 or more) shown to the user since the run began, 0 when none: a run that
+// went on after an error still ends with a failing exit status.
+void SessionFailureRecord(uint16_t code);
+uint16_t SessionFailure();
+void SessionFailureClear();
+
 // Latches (condition, site, code) and answers StrError(code) when code is non-zero, else s.
 StrRef ErrorResult(int condition, uint16_t site, uint16_t code, StrRef s);
 

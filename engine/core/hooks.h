@@ -27,6 +27,7 @@ inline constexpr uint16_t kHookTaskLast = 7;
 inline constexpr uint16_t kHookDocSearch = 8;     // application document search
 inline constexpr uint16_t kHookScreenFirst = 10;  // 10..17: screen handlers by number
 inline constexpr uint16_t kHookScreenLast = 17;
+inline constexpr uint16_t kHookImportCheck = 18;  // an application's check of imported records
 inline constexpr uint16_t kHookTransfer = 21;
 inline constexpr uint16_t kHookHelp = 22;
 inline constexpr uint16_t kHookLowLevel = 23;

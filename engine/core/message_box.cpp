@@ -140,6 +140,7 @@ Status ShowStatus(Status code) {
   StrAreaScope scope;
   const uint16_t shown = code == kNothing ? LatchedCode() : code.code();
   const bool error = Status(shown).IsError();
+  SessionFailureRecord(shown);
   // A value refused (126) is no failure of the program: the user is asked to check it.
   const uint16_t title = error                   ? kErrorTitleMessage
                          : shown == kBadUserData ? kCheckTitleMessage

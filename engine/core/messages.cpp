@@ -85,6 +85,7 @@ constexpr StatusName kStatusNames[] = {
     {kDataAlreadyExist, "Data Already exist"},
     {kOnlyLocalAccess, "Only Local Access"},
     {kGraphicSupportLow, "Graphic Support Low"},
+    {kDataDamaged, "Data Damaged"},
 };
 constexpr StrRef kUndefinedName = StrLit("Undefined");
 

@@ -90,6 +90,8 @@ inline constexpr uint16_t kVariableScreenField = 181;
 inline constexpr uint16_t kDataAlreadyExist = 183;
 inline constexpr uint16_t kOnlyLocalAccess = 184;
 inline constexpr uint16_t kGraphicSupportLow = 185;
+// Damage found in the data files and told to the user (records missing, a torn tail, a file gone).
+inline constexpr uint16_t kDataDamaged = 186;
 inline constexpr uint16_t kNothing = 0xFFFF;  // not found, no value; never reported
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 #include "engine/data/dictionary_load.h"
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,30 @@ Status LineFailure(Status status, StrRef path, int64_t number, StrRef line) {
   return DataReport(status, LineOfFile(path, number, line));
 }
 
+// Whether the text at `path` ends its last line as it ends its first (CR LF, LF or CR; a text of
+// one line, or one whose last byte is the end-of-file mark 0x1A, ends whole). A text cut short
+// ends in the middle of a line, or between the CR and the LF of a line end, and its last line
+// would read as a whole one.
+bool EndsWhole(StrRef path) {
+  std::unique_ptr<File> file;
+  uint64_t size = 0;
+  if (!CurrentFileSystem().Open(path.view(), kOpenRead, &file).ok() || !file->Size(&size).ok()) {
+    return true;  // the read of the lines reports what is wrong with the file
+  }
+  std::string text(static_cast<size_t>(size), '\0');
+  size_t got = 0;
+  if (!file->Read(0, text, &got).ok()) return true;
+  text.resize(got);
+  const size_t first = text.find_first_of("\r\n");
+  if (first == std::string::npos || text.back() == '\x1A') return true;
+  std::string_view end = std::string_view(text).substr(first, 1);
+  if (text[first] == '\r' && first + 1 < text.size() && text[first + 1] == '\n') {
+    end = std::string_view(text).substr(first, 2);
+  }
+  return std::string_view(text).ends_with(end) &&
+         !(end == "\r" && text.size() >= 2 && text[text.size() - 2] == '\n');
+}
+
 // Reads the lines of the dictionary text at `path`; key and option lines count their files from
 // `base` + 1. The keys of the last file are completed when it ends the text with its fields.
 Status LoadLines(LoadContext* context, StrRef path, uint8_t base) {
@@ -169,6 +194,10 @@ Status LoadLines(LoadContext* context, StrRef path, uint8_t base) {
     }
   }
   StreamClose(handle);
+  if (status.ok() && !EndsWhole(path)) {
+    status = LineFailure(kBadInputData, path, number,
+                         StrLit("the file ends in the middle of this line: it was cut short"));
+  }
   if (status.ok() && last == LineKind::kFileOrField) status = CompleteDefaultKeys(FileCount());
   return status;
 }

@@ -4,7 +4,8 @@
 // Each line's first two characters are a code: 0..30 a file line (holding '*'), an include line
 // (a file line whose folder part holds '$') or a field line; 31..60 a key line, 61..90 an option
 // line; 91 and above are ignored. A line that cannot be read as its kind fails the load with 163
-// (BADINPUTDATA) and the line as detail text; the definitions read before it stay in place.
+// (BADINPUTDATA) and the line as detail text; the definitions read before it stay in place. So
+// does a text whose last line does not end as its first does (a file cut short).
 #pragma once
 
 #include <cstdint>

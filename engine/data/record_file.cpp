@@ -13,10 +13,12 @@
 #include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
 #include "engine/core/waits.h"
+#include "engine/data/data_damage.h"
 #include "engine/data/file_paths.h"
 #include "engine/data/record_buffer.h"
 #include "engine/data/record_keys.h"
 #include "engine/data/record_lists.h"
+#include "engine/data/busy_wait.h"
 #include "engine/data/rollback_log.h"
 
 namespace engine {
@@ -27,8 +29,7 @@ constexpr size_t kReadChunk = size_t{1} << 20;
 constexpr uint8_t kStepTop = 0x24;
 // The smallest mapped view of a data file.
 constexpr uint64_t kMinimumView = uint64_t{4} << 20;
-// How long a transaction waits for a data file another user is changing, and how often it looks.
-constexpr uint64_t kTransactionWaitMilliseconds = 20000;
+// How often a change waiting for a data file another user is changing looks again.
 constexpr uint32_t kLockRetryMilliseconds = 20;
 // An index with this many changes not yet written is written when a run of changes ends.
 constexpr uint32_t kSaveAfterChanges = 4096;
@@ -54,6 +55,8 @@ Status ReadWhole(File* file, uint64_t size, std::vector<char>* bytes) {
 
 void WriteLogLine(const std::string& text) { (void)WriteReport(StrView(text), StrLit("")); }
 
+std::string DisplayPath(const std::string& path) { return CurrentFileSystem().DisplayName(path); }
+
 // Cuts an incomplete last record (a write that failed part-way, on a full disk or in a crash) off
 // the data file, whose size is *size: its bytes are set aside, and *size becomes the size of the
 // whole records. Called with the data file's exclusive lock held.
@@ -69,8 +72,50 @@ Status CutTornTail(OpenRecordFile* of, uint64_t* size) {
     return DataReport(kFileIO, of->data_path + ": its incomplete last record cannot be cut off");
   }
   *size = whole;
-  WriteLogLine("Incomplete last record of " + of->data_path + " cut off: " + where);
+  if (of->check_damage) {
+    NoteDataDamage({DamageKind::kTornTail, DisplayPath(of->data_path),
+                    "its last record was incomplete (" + std::to_string(tail.size()) +
+                        " bytes past the last whole record).",
+                    "It was cut off; its bytes: " + where + "."});
+  } else {
+    WriteLogLine("Incomplete last record of " + of->data_path + " cut off: " + where);
+  }
   return kOk;
+}
+
+// Notes the records an index lists that its data file no longer holds (the data file cut short,
+// or gone and made anew), keeping the old index aside before the rebuild replaces it.
+void NoteMissingRecords(OpenRecordFile* of, uint64_t listed, uint64_t count) {
+  const bool read_only = of->mode & kModeReadOnly;
+  std::string found = of->data_was_missing
+                          ? "the data file was missing; its index lists " + std::to_string(listed) +
+                                " records, none of which can be read."
+                          : "its index lists " + std::to_string(listed) +
+                                " records, the data file holds only " + std::to_string(count) +
+                                ": " + std::to_string(listed - count) + " records are missing.";
+  std::string kept;
+  if (read_only) {
+    kept = "Nothing was changed on disk (the file is open read-only); the " +
+           std::to_string(count) + " records that remain are used.";
+  } else {
+    std::string bytes;
+    std::unique_ptr<File> index_file;
+    if (CurrentFileSystem().Open(of->index_path, kOpenRead, &index_file).ok()) {
+      uint64_t size = 0;
+      size_t got = 0;
+      if (index_file->Size(&size).ok()) {
+        bytes.resize(static_cast<size_t>(size));
+        (void)index_file->Read(0, bytes, &got);
+        bytes.resize(got);
+      }
+    }
+    const std::string side = SetBytesAside(of->index_path, kDamagedSuffix, bytes);
+    kept = (side.empty() ? "The index as it was could not be kept (no room)"
+                         : "The index as it was is kept in " + DisplayPath(side)) +
+           "; the index was rebuilt from the " + std::to_string(count) + " records that remain.";
+  }
+  NoteDataDamage(
+      {DamageKind::kMissingRecords, DisplayPath(of->data_path), std::move(found), std::move(kept)});
 }
 
 // Loads the index of an open file and checks it against the data file; when they disagree the
@@ -90,6 +135,13 @@ Status LoadCheckedIndex(OpenRecordFile* of) {
   if (size % of->record_length != 0) {
     if (read_only) {
       // The incomplete last record stays on disk, unread, for a writer to cut off.
+      if (of->check_damage) {
+        NoteDataDamage({DamageKind::kTornTail, DisplayPath(of->data_path),
+                        "its last record was incomplete (" +
+                            std::to_string(size % of->record_length) +
+                            " bytes past the last whole record).",
+                        "It stays on disk unread (the file is open read-only)."});
+      }
       size -= size % of->record_length;
     } else {
       of->data->Unlock();
@@ -128,6 +180,7 @@ Status LoadCheckedIndex(OpenRecordFile* of) {
     IndexBuild(flat, data, &of->index);
     return kOk;
   }
+  if (of->check_damage && flat.listed > count) NoteMissingRecords(of, flat.listed, count);
   IndexRebuild(&flat, data);
   IndexBuild(flat, data, &of->index);
   of->index.changed = true;
@@ -242,25 +295,34 @@ Status AbandonOpen(uint8_t file, Status status) {
   return status;
 }
 
-// Takes the data file's exclusive lock for a run of changes. A copy that must wait for it holds
-// no other lock meanwhile (its other runs end first), so two copies never wait for each other;
-// only a transaction keeps the files it changed, and waits a bounded time: 139 when the file stays
-// in use by another user (the transaction is then rolled back and lets go of its files).
+// Takes the data file's exclusive lock for a run of changes. A copy that must wait for it and is
+// not in a transaction first ends its other runs, so that it holds no other lock meanwhile; only a
+// transaction keeps the files it changed. The wait goes on while the busy-file waiter says so (the
+// user's choice, or a bounded time): 139 when the file stays in use by another user (a transaction
+// is then rolled back and lets go of its files).
 Status TakeChangeLock(OpenRecordFile* of) {
   if (of->data->Lock(true, false).ok()) return kOk;
   if (!InTransaction()) {
     for (const auto& open : g_open) {
       if (open) EndChanges(open.get());
     }
-    return of->data->Lock(true, true).ok() ? Status(kOk) : DataReport(kFileIO, of->data_path);
   }
+  const BusyFileWaiter waiter = CurrentBusyFileWaiter();
   Clock& clock = CurrentClock();
-  const uint64_t deadline = clock.SteadyMilliseconds() + kTransactionWaitMilliseconds;
-  while (clock.SteadyMilliseconds() < deadline) {
+  const uint64_t start = clock.SteadyMilliseconds();
+  const StrRef path = StrView(of->data_path);
+  for (;;) {
+    const Status wait = waiter(path, clock.SteadyMilliseconds() - start, false);
+    if (!wait.ok()) {
+      (void)waiter(path, clock.SteadyMilliseconds() - start, true);
+      return DataReport(kNetAccessError, of->data_path + ": in use by another user");
+    }
     PauseMilliseconds(kLockRetryMilliseconds);
-    if (of->data->Lock(true, false).ok()) return kOk;
+    if (of->data->Lock(true, false).ok()) {
+      (void)waiter(path, clock.SteadyMilliseconds() - start, true);
+      return kOk;
+    }
   }
-  return DataReport(kNetAccessError, of->data_path + ": in use by another user");
 }
 
 // Paths of kind 7 are new files each time they are asked for.
@@ -275,6 +337,7 @@ Status TakePath(uint8_t file, uint16_t kind, std::string* path) {
 }  // namespace
 
 Status OpenRecordFile::WriteData(uint64_t offset, std::span<const char> bytes) {
+  if (DataReadOnly()) return RefuseReadOnlyChange(DisplayPath(data_path));
   const Status noted = TransactionBeforeWrite(this, offset, bytes.size());
   if (!noted.ok()) return noted;
   written = true;
@@ -301,6 +364,7 @@ const char* OpenRecordFile::RecordBytes(uint32_t r) {
 
 Status BeginChanges(OpenRecordFile* of) {
   if (of->change_lock) return kOk;
+  if (DataReadOnly()) return RefuseReadOnlyChange(DisplayPath(of->data_path));
   // Another file number of this process on the same data file gives its run up first: the
   // platform's locks of two opens of one file exclude each other, also within one process.
   EndRunsOn(of->data_path);
@@ -376,16 +440,22 @@ void ReloadOpenFilesOn(const std::string& data_path) {
 }
 
 std::string SetTornBytesAside(const std::string& path, std::string_view bytes) {
-  const std::string side = path + ".torn-" + UniqueToken();
+  const std::string side = SetBytesAside(path, kTornSuffix, bytes);
+  const std::string count = std::to_string(bytes.size()) + " bytes ";
+  return side.empty() ? count + "dropped: no room to keep them" : count + "moved to " + side;
+}
+
+std::string SetBytesAside(const std::string& path, std::string_view suffix,
+                          std::string_view bytes) {
+  const std::string side = path + std::string(suffix) + UniqueToken();
   std::unique_ptr<File> file;
   Status status = CurrentFileSystem().Open(side, kOpenWrite | kOpenCreate | kOpenExclusive, &file);
   if (status.ok()) status = file->Write(0, bytes);
   if (status.ok()) status = file->Sync();
   file.reset();
-  const std::string count = std::to_string(bytes.size()) + " bytes ";
-  if (status.ok()) return count + "moved to " + side;
+  if (status.ok()) return side;
   (void)CurrentFileSystem().Remove(side);
-  return count + "dropped: no room to keep them";
+  return {};
 }
 
 DataFileCtrl& FileCtrl(uint8_t file) {
@@ -429,6 +499,8 @@ Status FileOpen(uint8_t file, uint8_t mode) {
   Status status = ResolveOpenFile(&file);
   if (!status.ok()) return status;
   if (mode & kModeCurrent) SysWordSet(kSysCurFil, file);
+  // A data folder that may not be written is read: no lock marker, no change.
+  if (DataReadOnly()) mode = static_cast<uint8_t>((mode | kModeReadOnly) & ~kModeLocked);
   if (g_open[file] && g_ctrl[file].mode == mode) return kOk;
 
   const bool temporary = SysWordTest(kSysUpStat, kUpStatTemporary);
@@ -474,12 +546,15 @@ Status FileOpen(uint8_t file, uint8_t mode) {
 
   status = TakePath(file, temporary ? kPathTemporary : kPathData, &open->data_path);
   if (status.ok() && !temporary) {
-    // A writer that is gone left the file half changed: undone before the file is used.
+    // A writer that is gone left the file half changed: undone before the file is used. What the
+    // rollback cut off was never saved, so only an open without one looks for damage.
+    open->check_damage = !AbandonedChangesOn(open->data_path);
     status = RollBackAbandoned(FolderOf(open->data_path), open->data_path);
     if (!status.ok()) return AbandonOpen(file, status);
   }
   if (status.ok()) {
     EndRunsOn(open->data_path);
+    open->data_was_missing = !fs.Exists(open->data_path);
     status = OpenDataFile(open);
   }
   if (!status.ok()) {
@@ -490,8 +565,10 @@ Status FileOpen(uint8_t file, uint8_t mode) {
     status = TakePath(file, temporary ? kPathTemporary : kPathIndex, &open->index_path);
     if (!status.ok()) return AbandonOpen(file, DataReport(kDiskIO, open->index_path));
     status = LoadCheckedIndex(open);
+    open->check_damage = false;
     if (!status.ok()) return AbandonOpen(file, status);
   }
+  open->check_damage = false;
   g_ctrl[file].mode = mode;
   g_ctrl[file].data_handle = file;
   if (!open->indexed) return kOk;

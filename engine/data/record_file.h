@@ -3,7 +3,10 @@
 //
 // Opening checks the index against the data file and rebuilds it when they disagree (a crash, a
 // kill, a lost index or another process's writes can leave it behind): the rebuilt index is saved
-// at once, or kept in memory only for a read-only open, and a line goes to the log. A file opened
+// at once, or kept in memory only for a read-only open, and a line goes to the log. What an open
+// finds lost (records the index lists that the data file no longer holds, an incomplete last
+// record) is damage, noted for the user (data_damage.h) with where the old index and the torn
+// bytes were kept. A file opened
 // locked (mode bit 2) holds a lock marker, created atomically and removed by the close or by any
 // failure of the open.
 //
@@ -139,6 +142,10 @@ struct OpenRecordFile {
   const char* view = nullptr;  // the data file mapped (null when it cannot be)
   uint64_t view_length = 0;
   bool mappable = true;  // false once a mapping was refused
+  // Set by the open while it loads the index: what the load finds missing or incomplete is damage
+  // to tell the user (not after a rollback of abandoned changes, which cuts records on purpose).
+  bool check_damage = false;
+  bool data_was_missing = false;  // the data file did not exist when it was opened
 
   // Writes bytes at `offset` of the data file; the platform's status.
   [[nodiscard]] Status WriteData(uint64_t offset, std::span<const char> bytes);
@@ -161,6 +168,11 @@ void DataEndChanges();
 // losing them loses nothing a user was told was saved, and when no side file can be written they
 // are dropped. Answers what became of them, for the log.
 std::string SetTornBytesAside(const std::string& path, std::string_view bytes);
+// Keeps bytes in a new side file `path` + `suffix` + a unique token; answers its path, or the
+// empty text when none could be written (nothing is then left behind).
+std::string SetBytesAside(const std::string& path, std::string_view suffix, std::string_view bytes);
+inline constexpr std::string_view kTornSuffix = ".torn-";
+inline constexpr std::string_view kDamagedSuffix = ".damaged-";
 
 // Starts a run of changes on the open file `file` (for a read-modify-write: a record read under the
 // lock cannot change before it is written back). Nothing for a file open read-only or not open.

@@ -92,6 +92,7 @@ Status IndexLoad(File* file, uint16_t key_count, uint64_t record_count, FlatInde
                  bool* well_formed) {
   *well_formed = true;
   key_count = std::max<uint16_t>(key_count, 1);
+  index->listed = 0;
   index->free.clear();
   index->keys.assign(key_count, {});
   uint64_t size = 0;
@@ -109,6 +110,7 @@ Status IndexLoad(File* file, uint16_t key_count, uint64_t record_count, FlatInde
   }
   const uint64_t f = header[0];
   const uint64_t n = header[1];
+  index->listed = f + n;
   if (*well_formed && size > 0 &&
       (f + n > record_count || kHeaderSize + (f + n * key_count) * kRecordNumberSize > size)) {
     *well_formed = false;

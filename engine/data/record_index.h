@@ -47,6 +47,7 @@ struct IndexState {
 struct FlatIndex {
   std::vector<uint32_t> free;
   std::vector<std::vector<uint32_t>> keys;  // for each key, the live records in its order
+  uint64_t listed = 0;  // F + N as the header says, also when the content is not well formed
 };
 
 // The length of a key's value in records of `record_length` bytes (segments cut to the record).

@@ -416,6 +416,43 @@ Status RecordUpdate(uint8_t file) {
   return SetStatus(file, kFound);
 }
 
+Status RecordRebase(uint8_t file, bool* changed) {
+  *changed = false;
+  OpenRecordFile* of = nullptr;
+  Status status = PrepareIndexed(&file, &of);
+  if (!status.ok()) return status;
+  DataFileCtrl& ctrl = FileCtrl(file);
+  IndexState& index = of->index;
+  if (!HasCurrent(ctrl) || index.cursor >= index.live_count()) return kOk;
+  const std::string record = HalfCopy(file, kHalfCurrent);
+  const std::string old = HalfCopy(file, kHalfRead);
+  if (record.size() != of->record_length || old.size() != of->record_length) return kOk;
+  const uint16_t current = std::min<uint16_t>(ctrl.key, static_cast<uint16_t>(of->keys.size()));
+  const uint32_t r = index.Key(current).RecordAt(index.cursor);
+  std::string disk;
+  status = DiskRecord(of, r, &disk);
+  if (!status.ok()) return status;
+  if (disk == old) return kOk;
+  *changed = true;
+  std::string disk_key;
+  std::string read_key;
+  ExtractKey(of->keys[0], disk.data(), of->record_length, &disk_key);
+  ExtractKey(of->keys[0], old.data(), of->record_length, &read_key);
+  if (static_cast<uint8_t>(disk[0]) == kDeletedMark || disk_key != read_key) {
+    return ChangedByAnother(of, r);
+  }
+  std::string rebased = disk;
+  for (const KeySegment& field : of->fields) {
+    const std::string_view mine = std::string_view(record).substr(field.start, field.length);
+    if (mine != std::string_view(old).substr(field.start, field.length)) {
+      rebased.replace(field.start, field.length, mine);
+    }
+  }
+  (void)BufferPut(file, kHalfCurrent, StrView(rebased));
+  (void)BufferPut(file, kHalfRead, StrView(disk));
+  return kOk;
+}
+
 Status RecordDelete(uint8_t file, uint8_t flags) {
   OpenRecordFile* of = nullptr;
   Status status = PrepareIndexed(&file, &of);

@@ -56,6 +56,12 @@ inline constexpr uint8_t kScanAfter = 0x10;
 // Writes half 1 over the current record and moves its entries in the keys whose value changed
 // from half 2. 0 without writing when the halves are equal.
 [[nodiscard]] Status RecordUpdate(uint8_t file);
+// After a save refused because another user changed the current record (139): half 2 becomes the
+// record as the disk holds it now and half 1 that record with the fields this copy changed written
+// into it, so that saving again keeps this copy's changes and the other user's in the fields this
+// copy left alone. *changed says whether the disk differed from half 2 at all. 139 when the record
+// was deleted or its first key changed since (nothing is rebased); 0 otherwise.
+[[nodiscard]] Status RecordRebase(uint8_t file, bool* changed);
 // Marks the current record deleted (first byte 27, the rest of half 1 kept), takes it out of
 // every key and puts its slot on the free list. No record is current afterwards, unless
 // kDeleteFindNext finds the record that followed it.

@@ -40,9 +40,10 @@ constexpr int16_t kFirstStackGroup = 30;
 constexpr uint16_t kProtectedGroups[] = {kGroupVarNames, kGroupVarStrings, kGroupArguments};
 
 constexpr uint16_t kMaxAccumulateTexts = 4;
-// The most rounds of a loop inside one expression unless LOOP_LIMIT# says otherwise: a few seconds
-// of the simplest loop.
-constexpr int64_t kDefaultLoopLimit = 10'000'000;
+// The most rounds of a loop inside one expression unless LOOP_LIMIT# says otherwise: well above
+// what the loops of the bundled applications take (the lines of one document), and low enough that
+// a loop with no end of its own stops within a second or two even in an instrumented build.
+constexpr int64_t kDefaultLoopLimit = 250'000;
 constexpr StrRef kLoopLimitName = StrLit("LOOP_LIMIT#");
 // Rounds between two polls for the user's request to stop.
 constexpr uint32_t kRoundsPerPoll = 1024;

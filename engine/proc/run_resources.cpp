@@ -5,6 +5,7 @@
 
 #include "engine/core/string_slots.h"
 #include "engine/data/dictionary.h"
+#include "engine/data/exclusive_run.h"
 #include "engine/lang/function_seams.h"
 #include "engine/proc/procedure_windows.h"
 #include "engine/ui/progress_window.h"
@@ -49,6 +50,7 @@ constexpr std::array<RunResource, kRunResourceKinds> kDefaults = {{
     {StructureDepth, RestoreStructure},
     {NoneOpen, NothingToClose},
     {WindowCount, CloseNewestWindow},
+    {HeldRunLockCount, ReleaseNewestRunLock},
 }};
 
 std::array<RunResource, kRunResourceKinds> g_resources = kDefaults;

@@ -25,6 +25,7 @@
 #include "engine/proc/procedure_run.h"
 #include "engine/shell/command_line.h"
 #include "engine/shell/config_files.h"
+#include "engine/shell/damage_report.h"
 #include "engine/shell/layer_links.h"
 #include "engine/shell/log_file.h"
 #include "engine/shell/main_window.h"
@@ -203,6 +204,7 @@ Status StopEngine() {
   const Status data = StopDataFiles();
   // An index that could not be saved is shown while its path can still be told.
   if (data.IsError()) (void)ShowStatus(data);
+  DamageReportReset();
   StreamCloseAll();
   ProceduresStop();
   RemoveLayerLinks();
@@ -255,6 +257,7 @@ Status ModuleConfigure() {
   if (status.ok()) status = LoadConfigFiles(kConfigFiles);
   if (status.ok()) status = EvalStatements(kRunLoaded);
   if (!status.ok()) return status;
+  CheckDataFolderAccess();
   return RunState(kRunStarting);
 }
 
@@ -347,7 +350,9 @@ Status EngineEnd(ModuleCallback callback, Status status) {
   Status result = status;
   if (result.ok()) result = module_end;
   if (result.ok()) result = engine_end;
-  return result < kTypeMismatch ? Status(kOk) : result;
+  // A run that went on after an error it showed ends with that error.
+  if (result < kTypeMismatch) result = SessionFailure();
+  return result;
 }
 
 void EngineRelease() { (void)StopEngine(); }

@@ -108,7 +108,7 @@ Status FieldWindowTask(StrRef line) { return WindowTaskLine(line, kTaskAccept); 
 const MaintenanceFiles kFiles{&IndexCount,   &IndexFields,    &LastStatus, &Changed,
                               &KeyChanged,   &RestoreKey,     &Run,        &Find,
                               &Search,       &FieldNameOf,    &Position,   &FieldWindowTask,
-                              &OpenSetDepth, &OpenSetGiveBack};
+                              &OpenSetDepth, &OpenSetGiveBack, &RecordRebase};
 
 }  // namespace
 

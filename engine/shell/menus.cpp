@@ -12,6 +12,7 @@
 #include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
 #include "engine/lang/definitions.h"
+#include "engine/shell/damage_report.h"
 #include "engine/shell/task_line.h"
 #include "engine/ui/window_layer.h"
 
@@ -356,7 +357,11 @@ Status RunMenuOption(uint16_t k) {
   const uint16_t mark = StrAreaMark();
   const StrRef line = StrAreaReturn(mark, SlotGet(kGroupMenuTasks, k));
   if (line.IsStatus()) return StrCheck(line);
-  return RunTaskLine(line);
+  const Status status = RunTaskLine(line);
+  // What the task's opens found damaged is told once it is over, with its files where it left
+  // them.
+  (void)ReportDataDamage();
+  return status;
 }
 
 }  // namespace engine

@@ -11,9 +11,12 @@
 #include "engine/core/messages.h"
 #include "engine/core/process_env.h"
 #include "engine/core/streams.h"
+#include "engine/data/busy_wait.h"
 #include "engine/shell/command_line.h"
 #include "engine/shell/engine_start.h"
+#include "engine/shell/exit_status.h"
 #include "engine/ui/headless_host.h"
+#include "engine/ui/progress_window.h"
 #include "engine/ui/terminal_host.h"
 #include "engine/ui/window_host.h"
 
@@ -69,6 +72,8 @@ void PrintUsage(const ProgramIdentity& id) {
           "                  program waits\n"
           "  ORVENDAL_FAULTS=write:N or crash:N  (for tests) the Nth write of the run fails, or\n"
           "                  every write after the Nth fails as if the program had been killed\n"
+          "  ORVENDAL_LOCK_WAIT=seconds  how long a run without a screen waits for a data file\n"
+          "                  another user is changing (120); on a terminal, until you cancel\n"
           "  ORVENDAL_COMn=device  the device of serial port COMn: (else /dev/ttyS(n-1))\n"
           "  ORVENDAL_LPTn=queue  the printing system's queue of printer port LPTn\n"
           "  ORVENDAL_VIEWER_TXT, ORVENDAL_VIEWER_PDF=command  the viewers of finished text\n"
@@ -98,7 +103,11 @@ void PrintUsage(const ProgramIdentity& id) {
           "  Data files, the run state file " +
           prefix + "FSTAT.DAT and the log " + prefix +
           "log.txt are kept in the\n"
-          "  current folder.\n");
+          "  current folder.\n"
+          "\n"
+          "Exit status: 0 done; 1 failed; 2 wrong command line; 3 input refused; 4 another user\n"
+          "holds or changed what was needed; 5 a file or device could not be read or written;\n"
+          "6 damage found in the data files; 7 internal error.\n");
 }
 
 // --help, and the help option as the other options are written: -help, /HELP, /?, -?.
@@ -157,11 +166,11 @@ int ProgramMain(const ProgramIdentity& identity, int argc, char** argv, Applicat
         Say(kStdErr, std::string(identity.name) + ": ORVENDAL_KEYS: line " +
                          std::to_string(error.line) + " of " + keys + " " +
                          std::string(error.reason) + "\n");
-        return loaded.code();
+        return ExitStatusOf(loaded);
       }
       if (!loaded.ok()) {
         Say(kStdErr, std::string(identity.name) + ": ORVENDAL_KEYS: " + keys + " cannot be read\n");
-        return loaded.code();
+        return ExitStatusOf(loaded);
       }
     }
     std::string screens;
@@ -170,7 +179,7 @@ int ProgramMain(const ProgramIdentity& identity, int argc, char** argv, Applicat
       if (!opened.ok()) {
         Say(kStdErr, std::string(identity.name) + ": ORVENDAL_SCREENS: " + screens +
                          " cannot be written (" + std::string(ErrorName(opened).view()) + ")\n");
-        return opened.code();
+        return ExitStatusOf(opened);
       }
     }
   }
@@ -186,7 +195,7 @@ int ProgramMain(const ProgramIdentity& identity, int argc, char** argv, Applicat
     if (!digits || (kind != "write" && kind != "crash")) {
       Say(kStdErr, std::string(identity.name) + ": ORVENDAL_FAULTS: " + fault +
                        " is not write:N or crash:N\n");
-      return kBadInputData;
+      return kExitUsage;
     }
     const uint32_t n = static_cast<uint32_t>(std::stoul(count));
     if (kind == "write") {
@@ -198,13 +207,16 @@ int ProgramMain(const ProgramIdentity& identity, int argc, char** argv, Applicat
   }
   WindowModel model(*driver);
   SetWindowHost(&model);
+  // A person waits for a busy data file as long as they choose; a batch run a bounded time.
+  if (driver == &terminal) SetBusyFileWaiter(&ProgressBusyWait);
   const std::string line = JoinCommandLine(argc, argv);
   const Status status = run(StrView(line));
   EngineRelease();
   SetFileSystem(nullptr);
+  SetBusyFileWaiter(nullptr);
   SetWindowHost(nullptr);
   terminal.Stop();
-  return status.code() > 255 ? 255 : status.code();
+  return ExitStatusOf(status);
 }
 
 }  // namespace engine

@@ -22,7 +22,7 @@ using ApplicationMain = Status (*)(StrRef command_line);
 // the headless host when standard input or output is not a terminal or ORVENDAL_HOST is
 // "headless" (echoing its message boxes to standard error), else on the terminal host (on the
 // headless host, with a notice, when the terminal cannot be used). The result is the exit code:
-// the run's status, 255 for a status above 255.
+// the class of the run's status (exit_status.h).
 int ProgramMain(const ProgramIdentity& identity, int argc, char** argv, ApplicationMain run);
 
 // The identity of the program running (null before ProgramMain, and in tests).

@@ -10,6 +10,7 @@
 #include "engine/core/message_box.h"
 #include "engine/core/messages.h"
 #include "engine/core/string_area.h"
+#include "engine/data/data_damage.h"
 #include "engine/data/reorganize.h"
 #include "engine/shell/paths.h"
 #include "engine/shell/start_dictionary.h"
@@ -85,6 +86,8 @@ Status WriteDigit(char digit) {
 Status Start() {
   RunStateFile& rs = State();
   rs.file.reset();
+  // A read-only data folder keeps no run state: nothing there can be left half changed.
+  if (DataReadOnly()) return kOk;
   Announce();
   Status status = ExpandedName(kRunStateFile, &rs.name);
   if (!status.ok()) {
@@ -148,6 +151,10 @@ Status Check() {
 
 Status End() {
   RunStateFile& rs = State();
+  if (DataReadOnly()) {
+    RunStateRelease();
+    return kOk;
+  }
   if (!rs.file) {
     const Status expanded = ExpandedName(kRunStateFile, &rs.name);
     if (!expanded.ok()) return expanded;

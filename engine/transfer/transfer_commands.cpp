@@ -23,11 +23,12 @@ namespace engine {
 namespace {
 
 // The commands' result goes to _STAT; 122 and 127 count as success, a failure is shown, and the
-// procedure goes on.
-Status Reported(Status status) {
+// procedure goes on, unless `stop`: then the failure is the command's.
+Status Reported(Status status, bool stop) {
   SetCommandStat(status == kUserCanceled || status == kOutOfData ? Status(kOk) : status);
-  if (status.IsError()) (void)ShowStatus(status);
-  return kOk;
+  if (!status.IsError()) return kOk;
+  (void)ShowStatus(status);
+  return stop ? status : Status(kOk);
 }
 
 // Runs the command's transfer; with kShowSummary in its third argument, what it did is shown.
@@ -39,7 +40,7 @@ Status Transfer(const CommandArgs& args, uint16_t code) {
   if ((shown & kShowSummary) && !summary.empty()) {
     (void)ShowMessage(StrView(summary), StrLit(""), kBoxInformation);
   }
-  return Reported(status);
+  return Reported(status, (shown & kStopOnFailure) != 0);
 }
 
 Status Export(const CommandArgs& args) { return Transfer(args, kExportCode); }

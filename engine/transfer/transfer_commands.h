@@ -19,6 +19,10 @@ inline constexpr uint16_t kImportCode = 261;
 // also says what the transfer did when it ends ("Customers: 412 records written to
 // customers.csv"), in a message box.
 inline constexpr int32_t kShowSummary = 2;
+// Bit 4: a transfer that fails (an import refused) fails the command as well, so that the
+// procedure stops with its status (and a program run from a script ends with a failure) instead
+// of going on with _STAT set.
+inline constexpr int32_t kStopOnFailure = 4;
 
 // Runs the transfer of parameter file `file` (".PPN" added when it has no extension) with the
 // mode word `mode`; its TARGET$ names the external file. A non-zero `progress` shows the progress

@@ -29,6 +29,7 @@
 #include "engine/lang/expression.h"
 #include "engine/lang/field_types.h"
 #include "engine/transfer/external_records.h"
+#include "engine/transfer/external_text.h"
 #include "engine/transfer/transfer_steps.h"
 #include "engine/transfer/transfer_summary.h"
 #include "engine/ui/accept_form.h"
@@ -38,23 +39,13 @@ namespace engine::transfer_internal {
 namespace {
 
 constexpr uint16_t kMsgPositioning = 23;  // entry n names positioning status n
+// The refusals a failed import shows; the log receives every one.
+constexpr size_t kFaultsShown = 10;
 
-// A plain number: an optional sign, digits and at most one point.
+// A plain number (with ValueFitsField's rule), for the images taken as they stand.
 bool PlainNumber(std::string_view text) {
-  text = TrimBlanks(text);
-  if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
-  bool digit = false;
-  bool point = false;
-  for (const char c : text) {
-    if (c >= '0' && c <= '9') {
-      digit = true;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      return false;
-    }
-  }
-  return digit;
+  std::string problem;
+  return ValueFitsField(FieldDef{.length = 0xFFFF, .type = '9'}, text, &problem);
 }
 
 // The whole input, read in chunks with the read callback between them.
@@ -101,26 +92,66 @@ Status CanonicalNumbers(uint8_t file) {
   return kOk;
 }
 
-// Sets field `field` from an external value; a numeric field takes only a number.
+// The text of an external line in the engine's code page (bytes of code page 850 are taken as
+// they are: the record is translated once unpacked).
+bool Decoded(const Run& run, std::string_view bytes, std::string* text, std::string* problem) {
+  if (run.mode & kTransCp850) {
+    text->assign(bytes);
+    return true;
+  }
+  return DecodeExternal(bytes, run.encoding, text, problem);
+}
+
+// Sets field `field` from an external value, checked against the field first.
 Status SetFromText(uint8_t file, uint16_t field, std::string_view value, std::string* problem) {
   const FieldDef def = FieldDefOf(file, field);
+  if (!ValueFitsField(def, value, problem)) return kBadInputData;
   const std::string_view trimmed = TrimBlanks(value);
-  if (TypeIsNumber(def.type) && !trimmed.empty() && !PlainNumber(trimmed)) {
-    *problem = std::string(FieldName(file, field).view()) + " is not a number";
-    return kBadInputData;
-  }
   StrAreaScope scope;
   const std::string_view number = trimmed.empty() ? std::string_view("0") : trimmed;
   const Status status = FieldSet(file, field, StrView(TypeIsNumber(def.type) ? number : value));
-  if (!status.ok()) *problem = std::string(FieldName(file, field).view()) + " does not fit";
+  if (!status.ok()) {
+    *problem = ShownValue(trimmed) + " does not fit " + std::string(FieldName(file, field).view());
+  }
   return status;
 }
 
-// Unpacks one external record into the current record.
+// Every field of a record image passes ValueFitsField; *column the 1-based position of the
+// first that does not.
+Status ImageFits(uint8_t file, InputFault* fault) {
+  for (uint16_t f = 1; f <= FieldCount(file); ++f) {
+    const FieldDef def = FieldDefOf(file, f);
+    StrAreaScope scope;
+    const StrRef raw = FieldGetRaw(file, f, kHalfCurrent);
+    if (raw.IsStatus()) return StrCheck(raw);
+    if (!ValueFitsField(def, raw.view(), &fault->problem)) {
+      fault->column = static_cast<uint16_t>(def.offset + 1);
+      return kBadInputData;
+    }
+  }
+  return kOk;
+}
+
+// The values a line must have: one per STRUCT$ entry, else one per field.
+uint16_t ValuesExpected(const Run& run) {
+  return run.entries.empty() ? FieldCount(run.file) : static_cast<uint16_t>(run.entries.size());
+}
+
+// Unpacks one external record (raw bytes: `items` of a delimited line, else `image`) into the
+// current record. A refused value leaves its column (the value's number in a delimited line, the
+// character position in other lines) and what is wrong with it in *fault.
 Status Unpack(const Run& run, std::string_view image, const std::vector<std::string>* items,
-              std::string* problem) {
+              InputFault* fault) {
   BufferClear(run.file, 0);
+  std::string& problem = fault->problem;
   std::vector<std::string> cut;
+  std::vector<uint16_t> positions;
+  std::string line;
+  const bool text = run.mode & kTransStream;
+  if (text && !items) {
+    if (!Decoded(run, image, &line, &problem)) return kBadInputData;
+    image = line;
+  }
   if (!items && !run.entries.empty()) {
     // Fixed widths: each entry takes its width, or its field's length.
     size_t at = 0;
@@ -130,35 +161,46 @@ Status Unpack(const Run& run, std::string_view image, const std::vector<std::str
       if (!status.ok()) return status;
       const size_t width = entry.width ? entry.width : FieldDefOf(entry.file, entry.field).length;
       cut.emplace_back(image.substr(std::min(at, image.size()), width));
+      positions.push_back(static_cast<uint16_t>(std::min<size_t>(at + 1, 0xFFFF)));
       at += width;
     }
     items = &cut;
   }
   if (items) {
-    const uint16_t count =
-        run.entries.empty() ? FieldCount(run.file) : static_cast<uint16_t>(run.entries.size());
-    if (items->size() > count) {
-      *problem = std::to_string(items->size()) + " values for " + std::to_string(count) + " fields";
+    const uint16_t count = ValuesExpected(run);
+    if (positions.empty() && items->size() != count) {
+      problem = std::to_string(items->size()) + (items->size() == 1 ? " value" : " values") +
+                " where " + std::to_string(count) + " are expected";
       return kBadInputData;
     }
     for (uint16_t i = 1; i <= items->size(); ++i) {
+      fault->column = positions.empty() ? i : positions[i - 1];
       StructEntry entry;
       Status status = EntryOf(run, i, &entry);
       if (status.ok() && entry.field == kNothing) {
-        *problem = "only fields can take values";
+        problem = "only fields can take values";
         status = kBadInputData;
       }
-      if (status.ok()) status = SetFromText(entry.file, entry.field, (*items)[i - 1], problem);
+      std::string value;
+      if (status.ok() && positions.empty() && !Decoded(run, (*items)[i - 1], &value, &problem)) {
+        status = kBadInputData;
+      }
+      if (status.ok()) {
+        status = SetFromText(entry.file, entry.field, positions.empty() ? value : (*items)[i - 1],
+                             &problem);
+      }
       if (!status.ok()) return status;
     }
+    fault->column = 0;
   } else {
     std::string record(image);
     record.resize(RecordLength(run.file), ' ');
     StrAreaScope scope;
     Status status = BufferPut(run.file, kHalfCurrent, StrView(record));
+    if (status.ok()) status = ImageFits(run.file, fault);
     if (status.ok()) status = CanonicalNumbers(run.file);
     if (!status.ok()) {
-      *problem = "the record cannot be read";
+      if (problem.empty()) problem = "the record cannot be read";
       return status;
     }
   }
@@ -171,6 +213,51 @@ Status Unpack(const Run& run, std::string_view image, const std::vector<std::str
   return kOk;
 }
 
+// The column that field `field` of the data file came from (0 when none did).
+uint16_t ColumnOfField(const Run& run, uint16_t field) {
+  const bool delimited = run.mode & kTransDelimited;
+  if (run.entries.empty()) {
+    if (delimited) return field;
+    return field == 0 ? 0 : static_cast<uint16_t>(FieldDefOf(run.file, field).offset + 1);
+  }
+  size_t at = 0;
+  for (uint16_t i = 1; i <= run.entries.size(); ++i) {
+    StructEntry entry;
+    if (!EntryOf(run, i, &entry).ok()) return 0;
+    if (entry.file == run.file && entry.field == field) {
+      return delimited ? i : static_cast<uint16_t>(at + 1);
+    }
+    at += entry.width ? entry.width : FieldDefOf(entry.file, entry.field).length;
+  }
+  return 0;
+}
+
+// The application's check of the record unpacked (hook slot kHookImportCheck), when it has one.
+Status ApplicationCheck(const Run& run, InputFault* fault) {
+  const auto hook = HookAs<ImportCheckHook>(kHookImportCheck);
+  if (!hook) return kOk;
+  uint16_t field = 0;
+  const Status status = hook(run.file, &field, &fault->problem);
+  if (!status.ok()) fault->column = ColumnOfField(run, field);
+  return status;
+}
+
+// A refused input: every refusal in the log, the first ones in the status's detail.
+Status Refused(const Run& run, const std::vector<InputFault>& faults) {
+  std::string shown;
+  for (size_t i = 0; i < faults.size(); ++i) {
+    const std::string text = InputFaultText(run.external_path, faults[i]);
+    StrAreaScope scope;
+    (void)WriteReport(StrView(text), StrLit(""));
+    if (i < kFaultsShown) shown += (shown.empty() ? "" : "\r\n") + text;
+  }
+  if (faults.size() > kFaultsShown) {
+    shown += "\r\n(" + std::to_string(faults.size() - kFaultsShown) + " more in the log)";
+  }
+  StrAreaScope scope;
+  return ReportStatus(kBadInputData, StrView(shown));
+}
+
 void LogRefused(const Run& run, Status status, const std::string& key) {
   StrAreaScope scope;
   const std::string name(ListField(Message(kMsgPositioning), ',', status).view());
@@ -179,51 +266,64 @@ void LogRefused(const Run& run, Status status, const std::string& key) {
   (void)WriteReport(StrView(line), StrLit(""));
 }
 
-// Reads, checks and stages the whole input; nothing of the data file changes. With OVERWRITE
-// only records whose key is in the data file are staged (with that key), to update it.
+// Reads, checks and stages the whole input; nothing of the data file changes. Every line is
+// checked: a line refused is named (file, line, column, value) and the import fails once the
+// whole input is read, with nothing staged. With OVERWRITE only records whose key is in the data
+// file are staged (with that key), to update it.
 Status Stage(Run& run, std::vector<std::string>* staged, std::vector<std::string>* keys) {
   std::string data;
   Status status = ReadInput(run, &data);
   if (!status.ok()) return status;
   const bool emptying = run.mode & kTransDeleting;
   const bool overwrite = run.mode & kTransOverwrite;
+  const bool text = run.mode & kTransStream;
   const uint16_t unique = static_cast<uint16_t>(std::max(StrToInt(StrView(Param(kUnicCri))), 1));
   const std::string unique_expression = Param(kUnicKey);
   std::unordered_set<std::string> seen;
-  size_t pos = 0;
+  std::vector<InputFault> faults;
+  size_t pos = text && !(run.mode & kTransCp850) ? ByteOrderMarkLength(data, run.encoding) : 0;
   uint32_t line = 1;
   const uint16_t length = RecordLength(run.file);
   const uint32_t buffer = static_cast<uint32_t>(StrToInt(StrView(Param(kBuffSize))));
   const size_t size = buffer ? buffer : length;
   std::vector<std::string> items;
   while (pos < data.size()) {
-    const uint32_t at_line = line;
-    std::string problem;
+    InputFault fault;
+    fault.line = line;
     if (run.mode & kTransDelimited) {
       uint32_t lines = 0;
+      const size_t from = pos;
       status = DelimitedRecord(data, &pos, run.delimiter, &items, &lines);
-      if (!status.ok()) problem = "a quote is not closed";
+      if (!status.ok()) {
+        fault.problem = "a quote is not closed";
+        faults.push_back(std::move(fault));
+        break;  // the rest of the input is inside the quote
+      }
       line += lines;
-      if (status.ok()) status = Unpack(run, {}, &items, &problem);
-    } else if (run.mode & kTransStream) {
-      std::string_view text;
-      (void)NextLine(data, &pos, &text);
+      if (pos - from <= 2 && items.size() == 1 && items[0].empty()) continue;  // an empty line
+      status = Unpack(run, {}, &items, &fault);
+    } else if (text) {
+      std::string_view image;
+      (void)NextLine(data, &pos, &image);
       ++line;
-      status = Unpack(run, text, nullptr, &problem);
+      if (image.empty()) continue;
+      status = Unpack(run, image, nullptr, &fault);
     } else {
       if (data.size() - pos < size) break;  // a short last record ends the input
       const std::string_view image(data.data() + pos, size);
       pos += size;
       ++line;
       if (static_cast<uint8_t>(image[0]) == kDeletedMark) continue;
-      status = Unpack(run, image, nullptr, &problem);
+      status = Unpack(run, image, nullptr, &fault);
     }
+    if (status.ok()) status = ApplicationCheck(run, &fault);
     if (!status.ok()) {
-      if (status == kSyntaxError) return status;
-      StrAreaScope scope;
-      return ReportStatus(kBadInputData,
-                          LineOfFile(StrView(run.external_path), at_line, StrView(problem)));
+      if (fault.problem.empty()) return status;  // no fault of the input's
+      DetailClear();
+      faults.push_back(std::move(fault));
+      continue;
     }
+    if (!faults.empty()) continue;  // refused already: the rest is only checked
     bool selected = false;
     status = Selected(run, &selected);
     if (!status.ok()) return status;
@@ -262,7 +362,7 @@ Status Stage(Run& run, std::vector<std::string>* staged, std::vector<std::string
     staged->push_back(std::move(record));
     keys->push_back(std::move(key));
   }
-  return kOk;
+  return faults.empty() ? Status(kOk) : Refused(run, faults);
 }
 
 // Makes the record of `key` current with the staged image in place of its own, evaluates

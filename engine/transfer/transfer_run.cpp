@@ -401,7 +401,7 @@ Status WalkOne(Run& run, Output* output, std::string* line) {
   if (status.ok() && (run.mode & kTransExternFile)) {
     status = FormatExport(run, line);
     if (status.ok()) {
-      if (run.mode & kTransStream) *line += "\r\n";
+      if (run.mode & kTransStream) *line = EncodeExternal(*line, run.encoding) + "\r\n";
       status = output->Add(*line);
     }
   }
@@ -603,6 +603,9 @@ Status Settle(Run& run) {
     const StrRef value = EvalText(StrView(delimiter));
     if (!value.IsStatus() && !value.empty() && value.len != 255) run.delimiter = value[0];
   }
+  if (!EncodingFromName(Param(kEncoding), &run.encoding)) {
+    return ReportStatus(kBadInputData, StrView("ENCODING$ " + Param(kEncoding)));
+  }
   return kOk;
 }
 
@@ -632,7 +635,9 @@ Status RunOpen(Run& run) {
     if (status.ok()) {
       std::string header = Param(kHeader);
       if (header.empty() && (mode & kTransHumanRead)) header = ListTitle(run);
-      if (!header.empty()) status = output.Add(header + ((mode & kTransStream) ? "\r\n" : ""));
+      if (!header.empty() && (mode & kTransStream))
+        header = EncodeExternal(header, run.encoding) + "\r\n";
+      if (!header.empty()) status = output.Add(header);
     }
   }
   if (status.ok()) status = WalkRange(run, &output);

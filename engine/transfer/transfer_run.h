@@ -45,13 +45,14 @@ inline constexpr uint16_t kLayoutList = kTransStream | kTransHumanRead;
 // Bit of _UPSTAT set while a transfer runs.
 inline constexpr uint16_t kUpStatTransfer = 16;
 
-// The transfer parameters; item n of StringSlots group 10 holds the value of name n while a
-// transfer runs (item 0 the whole parameter text).
+// The transfer parameters; ENCODING$ names the external file's encoding (external_text.h: UTF-8
+// unless it says Windows-1252), in which text layouts are read and written. Item n of StringSlots
+// group 10 holds the value of name n while a transfer runs (item 0 the whole parameter text).
 inline constexpr StrRef kTransferParams = StrLit(
     "FILE,BUFFSIZE,SET$,MERGE$,COND$,UNICKEY$,UNICCRI$,STRUCT$,RESETS$,INICS$,FINS$,RSTCRIS$,"
     "FLDELIM$,RCDELIM$,WREXP$,TRIGGER$,ACBOUND$,ACCONFIRM$,HEADER$,SQLTABLE$,TARPATH$,LIMITS$,"
-    "INDEX$");
-inline constexpr uint16_t kParamCount = 23;
+    "INDEX$,ENCODING$");
+inline constexpr uint16_t kParamCount = 24;
 
 // What a transfer is given. `name` (the transaction's file name and extension) prefixes the
 // parameter names in the first look-up: "CUST.PPN.FILE", then "FILE". `target` is the external
@@ -82,6 +83,13 @@ struct TransferCounts {
   uint16_t refused_reason = 0;
 };
 
+// Hook slot 18 (kHookImportCheck): when filled, an import asks it about each record it read (the
+// record current in half 1 of `file`) before it stores any, as it checks the values' types: 0 to
+// take the record, or a failure with *field the field refused (0: the record as a whole) and
+// *problem what is wrong, beginning with the value ("9999999999 is not in the chart of
+// accounts"). The import then names the line and the column the field came from.
+using ImportCheckHook = Status (*)(uint8_t file, uint16_t* field, std::string* problem);
+
 // Hook slot 21 (kHookTransfer): when filled, it writes each record an import staged, in place of
 // the insert (or, with OVERWRITE, the update): called with the data file and the record image,
 // inside the import's transaction, so that a failure undoes the whole import.
@@ -89,8 +97,10 @@ using TransferWriteHook = Status (*)(uint8_t file, StrRef image);
 
 // Runs the transfer. 0 when records were written, 127 when nothing was to do, 121 with message
 // 0101 as the detail for a count (INDEXCHK), 122 when cancelled; failures as reported: 163 with
-// "FILE" for no data file, 163 "<file>, line <n>: ..." for input that cannot be read, 148 for
-// the variants not available. _COUNT holds the records written.
+// "FILE" for no data file, 163 "ENCODING$" for an encoding it does not know, 163 with the lines
+// refused ("<file> line <n>, column <c>: <value> is not a date", one a line, each also in the
+// log) for input that cannot be stored as it is, 148 for the variants not available. _COUNT holds
+// the records written.
 [[nodiscard]] Status TransferRun(const TransferRequest& request, TransferCounts* counts = nullptr);
 
 // The value of parameter n (1..23) of the running transfer (a view, valid until the next slot

@@ -10,6 +10,7 @@
 
 #include "engine/core/status.h"
 #include "engine/core/str_ref.h"
+#include "engine/transfer/external_text.h"
 #include "engine/transfer/transfer_run.h"
 
 namespace engine::transfer_internal {
@@ -31,6 +32,7 @@ enum ParamNumber : uint16_t {
   kTarPath = 21,
   kLimits = 22,
   kIndex = 23,
+  kEncoding = 24,
 };
 
 // Bytes read or written at once.
@@ -49,7 +51,8 @@ struct Run {
   std::string condition;
   std::string write_expression;
   char delimiter = ',';
-  std::vector<std::string> entries;  // STRUCT$
+  TextEncoding encoding = TextEncoding::kUtf8;  // ENCODING$
+  std::vector<std::string> entries;             // STRUCT$
   std::string external_path;
   TransferCounts counts;
 };

@@ -16,7 +16,8 @@ constexpr std::array<char32_t, 32> kHighControls = {
     0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
 
-// Decodes one UTF-8 sequence at `at`; false when the bytes there form none.
+}  // namespace
+
 bool DecodeUtf8(std::string_view text, size_t* at, char32_t* code) {
   const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(*at);
@@ -53,8 +54,6 @@ bool DecodeUtf8(std::string_view text, size_t* at, char32_t* code) {
   *at += length;
   return true;
 }
-
-}  // namespace
 
 char32_t Cp1252ToUnicode(unsigned char byte) {
   if (byte >= 0x80 && byte <= 0x9F) return kHighControls[byte - 0x80];

@@ -16,6 +16,9 @@ char32_t Cp1252ToUnicode(unsigned char byte);
 int UnicodeToCp1252(char32_t code);
 // Appends `text` (Windows-1252) to `out` as UTF-8.
 void AppendUtf8(std::string* out, std::string_view text);
+// Decodes the UTF-8 character at *at (moved past it) into *code; false, *at unchanged, when the
+// bytes there are no whole, shortest-form UTF-8 character.
+bool DecodeUtf8(std::string_view text, size_t* at, char32_t* code);
 // Whether `text` is a sequence of whole UTF-8 characters.
 bool IsUtf8(std::string_view text);
 // `text` taken to Windows-1252: its UTF-8 sequences become their code page bytes, and a text

@@ -223,6 +223,30 @@ Status CheckBeforeSave(Mant& m, uint16_t code) {
   return status;
 }
 
+// A save refused because another user changed the record, or kept its file busy: the user's
+// changes stay on the screen (rebased on the other user's record, so that saving again keeps both
+// users' changes, this user's where both changed a field), and a warning says what happened.
+Status SaveConflict(Mant& m) {
+  bool changed = false;
+  const Status rebased = g_files->rebase ? g_files->rebase(m.file, &changed) : Status(kOk);
+  DetailClear();
+  LatchClear();
+  if (rebased.ok()) LoadFields(m);
+  m.state = kStateEditing;
+  const char* text =
+      !rebased.ok()
+          ? "Another user deleted this record, or changed its code, since you opened it: your "
+            "changes are still on the screen, but cannot be saved over it."
+      : changed ? "Another user changed this record since you opened it: your changes are still "
+                  "here. Save again to keep them (the fields only the other user changed keep "
+                  "their values), or Esc and open the record again to see theirs."
+                : "Another user is changing this file: your changes are still here. Save again "
+                  "in a moment.";
+  (void)ShowMessage(StrView(text), StrLit("Warning"), kBoxWarning);
+  SysWordSet(kSysIer, static_cast<int16_t>(kNetAccessError));
+  return kOk;
+}
+
 // Runs a navigation command as a record command.
 Status RecordCommand(Mant& m, uint16_t command, bool from_page_key) {
   if (!m.file || !g_files) return kOk;
@@ -260,6 +284,7 @@ Status RecordCommand(Mant& m, uint16_t command, bool from_page_key) {
     status = g_files->run(m.file, m.index, code, StrView(ScreenOption("RELOPT%")));
     if (status.ok() && (code & 0xFF00)) (void)EvalStatus(StrView(ScreenOption("SAVED$")));
   }
+  if (status == kNetAccessError && (code & 0x0100) && c != kDelete) return SaveConflict(m);
   SysWordSet(kSysIer, static_cast<int16_t>(status.code()));
   if (status > 0 && status < kDetailOnly) Show(MessageEntry(kStatusMessage, status.code()));
   if ((code & 0x01) != 0) {

@@ -74,6 +74,9 @@ struct MaintenanceFiles {
   // The depth of the stack of open-file sets, and its restoring to a depth.
   uint16_t (*set_depth)() = nullptr;
   Status (*restore_sets)(uint16_t depth) = nullptr;
+  // After a save refused because another user changed the record: the buffer rebased on the
+  // record as the disk holds it, this user's changes kept (RecordRebase).
+  Status (*rebase)(uint8_t file, bool* changed) = nullptr;
 };
 void SetMaintenanceFiles(const MaintenanceFiles* files);
 

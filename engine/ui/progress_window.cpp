@@ -1,6 +1,8 @@
 // The progress window and its state.
 #include "engine/ui/progress_window.h"
 
+#include <string>
+
 #include "engine/core/messages.h"
 #include "engine/core/string_area.h"
 #include "engine/ui/keys.h"
@@ -195,6 +197,37 @@ void ProgressClose() {
   const WinHandle window = g_progress.window;
   g_progress = ProgressState{};
   if (window != kNoWindow) WinDestroy(window);
+}
+
+namespace {
+constexpr int32_t kBusyWaitWidth = 720;
+bool g_busy_waiting = false;
+bool g_busy_opened = false;
+}  // namespace
+
+Status ProgressBusyWait(StrRef path, uint64_t, bool ended) {
+  if (ended) {
+    if (g_busy_opened) ProgressClose();
+    g_busy_waiting = g_busy_opened = false;
+    return kOk;
+  }
+  if (!g_busy_waiting) {
+    g_busy_waiting = true;
+    g_busy_opened = !ProgressIsOpen();
+    const std::string_view whole = path.view();
+    const size_t slash = whole.find_last_of('/');
+    const std::string text = "Another user is changing " +
+                             std::string(slash == whole.npos ? whole : whole.substr(slash + 1)) +
+                             ": waiting (Esc gives up)";
+    if (g_busy_opened) {
+      // Wide enough for the sentence.
+      if (const Status opened = ProgressOpen(kBusyWaitWidth, 0, true); opened.IsError()) {
+        return opened;
+      }
+    }
+    return ProgressText(StrView(text));
+  }
+  return ProgressCheck();
 }
 
 }  // namespace engine

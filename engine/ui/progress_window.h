@@ -45,4 +45,10 @@ WinHandle ProgressWindowHandle();
 // Destroys the window and resets the progress state.
 void ProgressClose();
 
+// The wait for a data file another user is changing, shown to the user: the window says which
+// file is awaited (opened for the wait when none is open, and closed again after it); the wait
+// goes on until the user cancels it (122). Installed as the data files' busy-file waiter by an
+// interactive program.
+[[nodiscard]] Status ProgressBusyWait(StrRef path, uint64_t waited_milliseconds, bool ended);
+
 }  // namespace engine

@@ -326,17 +326,17 @@ def main(argv):
     folder = Path(argv[1]) if len(argv) > 1 else Path(__file__).parent
     accounts = sorted(SUMMARY + DETAIL)
     rows = [f'"{code}","{name}",0,0,"{code[:3]}",""' for code, name in accounts]
-    (folder / "COACCOUNT.CSV").write_bytes(("\r\n".join(rows) + "\r\n").encode("cp1252"))
+    (folder / "COACCOUNT.CSV").write_bytes(("\r\n".join(rows) + "\r\n").encode("utf-8"))
     journal = build()
-    (folder / "COJOURNAL.CSV").write_bytes(journal.csv().encode("cp1252"))
+    (folder / "COJOURNAL.CSV").write_bytes(journal.csv().encode("utf-8"))
     rows = [csv_line(r) for r in journal.registered]
-    (folder / "COBILLING.CSV").write_bytes(("\r\n".join(rows) + "\r\n").encode("cp1252"))
+    (folder / "COBILLING.CSV").write_bytes(("\r\n".join(rows) + "\r\n").encode("utf-8"))
     parties = [(c[0], c[1], c[2], c[3], c[4], c[5], "ES", customer_account(c[0]), "C", "")
                for c in BILLING_CUSTOMERS]
     parties += [(s[0], s[1], s[2], s[3], s[4], s[5], "ES", "400" + s[0][1:].rjust(7, "0"), "S", "")
                 for s in SUPPLIER_PARTIES]
     rows = [csv_line(r) for r in parties]
-    (folder / "COTHIRD.CSV").write_bytes(("\r\n".join(rows) + "\r\n").encode("cp1252"))
+    (folder / "COTHIRD.CSV").write_bytes(("\r\n".join(rows) + "\r\n").encode("utf-8"))
     return 0
 
 

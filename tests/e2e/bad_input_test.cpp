@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "engine/shell/exit_status.h"
 
 namespace orvendal::e2e {
 namespace {
@@ -19,7 +20,7 @@ TEST(BadInputTest, AMissingDictionaryIsNamedWithTheFoldersSearched) {
   AppFolder app("ledger");
   app.RemoveApp("CODICC.DAT");
   const ProgramResult r = app.Run(kLedger, {"/RUN:'ExpEval A=1'"});
-  EXPECT_EQ(r.exit_code, 164);
+  EXPECT_EQ(r.exit_code, engine::kExitInputOutput);
   EXPECT_NE(r.err.find("Fatal Error Ocurred: Error File Not Found(DataFile): ["), std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("]CODICC.DAT"), std::string::npos) << r.err;
@@ -40,7 +41,7 @@ TEST(BadInputTest, AMalformedDictionaryNamesItsBadLine) {
     AppFolder app("ledger");
     app.WriteApp("CODICC.DAT", c.dictionary);
     const ProgramResult r = app.Run(kLedger, {"/RUN:'ExpEval A=1'"});
-    EXPECT_GE(r.exit_code, 128);
+    EXPECT_NE(r.exit_code, 0);
     EXPECT_EQ(r.signal, 0);
     EXPECT_NE(r.err.find("Fatal Error Ocurred"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(c.shown), std::string::npos) << r.err;
@@ -53,7 +54,7 @@ TEST(BadInputTest, AConfigurationFileThatCannotBeReadIsNamed) {
   app.RemoveApp("COCLCFIX.DAT");
   std::filesystem::create_directory(app.apps() + "/COCLCFIX.DAT");
   const ProgramResult r = app.Run(kLedger, {"/RUN:'ExpEval A=1'"});
-  EXPECT_GE(r.exit_code, 128);
+  EXPECT_NE(r.exit_code, 0);
   EXPECT_NE(r.err.find("COCLCFIX.DAT"), std::string::npos) << r.err;
   EXPECT_FALSE(app.Has("COFSTAT.DAT"));
 }
@@ -61,7 +62,7 @@ TEST(BadInputTest, AConfigurationFileThatCannotBeReadIsNamed) {
 TEST(BadInputTest, AnOptionWithABrokenQuoteIsABadCommandLine) {
   AppFolder app("ledger");
   const ProgramResult r = app.Run(kLedger, {"/APNAME:'xyz", "/RUN:'ExpEval A=1'"});
-  EXPECT_EQ(r.exit_code, 158);
+  EXPECT_EQ(r.exit_code, engine::kExitUsage);
   EXPECT_NE(r.err.find("BADCOMMANDLINE"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("/APNAME:'xyz /RUN:'ExpEval A=1'"), std::string::npos) << r.err;
 }
@@ -84,7 +85,7 @@ TEST(BadInputTest, BadOptionsAndValuesAreRefusedBeforeAnyFileIsTouched) {
     SCOPED_TRACE(c.args[0]);
     AppFolder app("ledger");
     const ProgramResult r = app.Run(kLedger, c.args);
-    EXPECT_EQ(r.exit_code, 158);
+    EXPECT_EQ(r.exit_code, engine::kExitUsage);
     EXPECT_NE(r.err.find("Error BADCOMMANDLINE: "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(c.shown), std::string::npos) << r.err;
     EXPECT_TRUE(std::filesystem::is_empty(app.work()));
@@ -101,22 +102,26 @@ TEST(BadInputTest, ScriptsAndLogsThatCannotServeAreRefusedWithTheirNames) {
     int exit_code;
     const char* shown;
   } cases[] = {
-      {{"/INPUT:'/dev/zero'"}, {}, "", 166, "File Opening(Streams): /dev/zero"},
-      {{"/INPUT:'..'"}, {}, "", 166, "File Opening(Streams): .."},
+      {{"/INPUT:'/dev/zero'"},
+       {},
+       "",
+       engine::kExitInputOutput,
+       "File Opening(Streams): /dev/zero"},
+      {{"/INPUT:'..'"}, {}, "", engine::kExitInputOutput, "File Opening(Streams): .."},
       {{"/RUN:'ExpEval A=1'"},
        {{"ORVENDAL_SCREENS", "no/such/folder/screens.txt"}},
        "",
-       164,
+       engine::kExitInputOutput,
        "ORVENDAL_SCREENS: no/such/folder/screens.txt cannot be written (File Not Found)"},
       {{"/RUN:'ExpEval A=1'"},
        {{"ORVENDAL_KEYS", "keys.txt"}},
        "Enter\n\xFF\xFE\n",
-       163,
+       engine::kExitBadInput,
        "ORVENDAL_KEYS: line 2 of keys.txt is not UTF-8 text"},
       {{"/RUN:'ExpEval A=1'"},
        {{"ORVENDAL_KEYS", "keys.txt"}},
        "text:\xE4\xB8\xAD\n",
-       163,
+       engine::kExitBadInput,
        "ORVENDAL_KEYS: line 1 of keys.txt types a character that Windows-1252 cannot hold"},
   };
   for (const auto& c : cases) {
@@ -132,7 +137,7 @@ TEST(BadInputTest, ScriptsAndLogsThatCannotServeAreRefusedWithTheirNames) {
 TEST(BadInputTest, AnInputScriptThatDoesNotExistIsNamed) {
   AppFolder app("ledger");
   const ProgramResult r = app.Run(kLedger, {"/INPUT:missing.txt"});
-  EXPECT_EQ(r.exit_code, 164);
+  EXPECT_EQ(r.exit_code, engine::kExitInputOutput);
   EXPECT_NE(r.err.find("MISSING.TXT"), std::string::npos) << r.err;
   EXPECT_EQ(app.Read("COFSTAT.DAT"), "0");
 }
@@ -150,16 +155,20 @@ TEST(BadInputTest, InputTooDeepOrTooLongEndsWithAStatusAndTheRunStateClean) {
     int exit_code;
     const char* shown;
   } cases[] = {
-      {"nested calls", {"/RUN:'ExpEval X=" + nested + "'"}, "", 145, "OUTOFMEMORY"},
+      {"nested calls",
+       {"/RUN:'ExpEval X=" + nested + "'"},
+       "",
+       engine::kExitInternal,
+       "OUTOFMEMORY"},
       {"nested parentheses",
        {"/RUN:'ExpEval X=" + std::string(3000, '(') + "1" + std::string(3000, ')') + "'"},
        "",
-       145,
+       engine::kExitInternal,
        "OUTOFMEMORY"},
       {"a script line too long",
        {"/INPUT:script.txt"},
        long_line + "\r\n",
-       146,
+       engine::kExitBadInput,
        "SCRIPT.TXT, line 1"},
   };
   for (const auto& c : cases) {

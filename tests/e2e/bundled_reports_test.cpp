@@ -180,6 +180,7 @@ TEST(BundledReportsTest, TheLedgerListsItsJournalAndTheLedgerOfAnAccount) {
 // marked.
 TEST(BundledReportsTest, TheJournalListingMarksAnEntryThatDoesNotBalance) {
   Bundled books("ledger");
+  LoadDemoChart(books);  // the import takes only lines that post to accounts of the chart
   books.Devices("COREPORTS.PPN", {"journal.txt /LP:66"});
   struct Line {
     const char *date, *entry, *line, *debit, *credit, *amount, *what;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "e2e_support.h"
+#include "engine/shell/exit_status.h"
 
 namespace orvendal::e2e {
 namespace {
@@ -82,13 +83,13 @@ TEST(CopyTest, WhatCannotBeRestoredIsRefusedAndNothingChanges) {
   // A file that is no data file of the dictionary: 163.
   app.Write("notes.txt", "x");
   ProgramResult r = app.Copy("1", "text:notes.txt\nEnter\n");
-  EXPECT_EQ(r.exit_code, 163) << r.err;
+  EXPECT_EQ(r.exit_code, engine::kExitBadInput) << r.err;
   // A copy without its index beside it: 164 naming the missing one, nothing replaced.
   std::filesystem::create_directory(app.root() + "/half");
   std::filesystem::copy_file(app.work() + "/gacustomer.FD", app.root() + "/half/gacustomer.FD");
   app.Write("gacustomer.FD", original + "more");
   r = app.Copy("1", "text:" + app.root() + "/half/gacustomer.FD\nEnter\n");
-  EXPECT_EQ(r.exit_code, 164) << r.err;
+  EXPECT_EQ(r.exit_code, engine::kExitInputOutput) << r.err;
   EXPECT_NE(r.err.find("gacustomer.DIR"), std::string::npos) << r.err;
   EXPECT_EQ(app.Read("gacustomer.FD"), original + "more");
   // The dialog cancelled: nothing happens; mode 2 is refused and shown, 3 does nothing.
@@ -96,7 +97,7 @@ TEST(CopyTest, WhatCannotBeRestoredIsRefusedAndNothingChanges) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(app.Read("gacustomer.FD"), original + "more");
   r = app.Copy("2", "");
-  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.exit_code, engine::kExitBadInput) << r.err;
   EXPECT_NE(r.err.find("FEATUREREMOVED"), std::string::npos) << r.err;
   EXPECT_EQ(app.Copy("3", "").exit_code, 0);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "engine/shell/exit_status.h"
 
 namespace orvendal::e2e {
 namespace {
@@ -193,7 +194,7 @@ TEST(DocumentsTest, AMissingImportDefinitionImportsNothing) {
   shop.WriteApp("GADOCS.PPN", shop.ReadApp("GADOCS.PPN") + " 1 LOAD_IMPORT$='GANOSUCH;1'\r\n");
   const ProgramResult r = shop.Notes("text:1001\nEnter\nEnter\ntext:C00001\nEnter\n" +
                                      Typed({kThree[0]}) + "F7\nEnter\nCtrl+End\n");
-  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.exit_code, engine::kExitInputOutput) << r.err;
   EXPECT_NE(r.err.find("GANOSUCH"), std::string::npos) << r.err;
   const Shop::Note note = shop.OnDisk();
   EXPECT_EQ(note.lines, (std::map<int, std::string>{{1, "BOLT 250"}}));
@@ -384,7 +385,8 @@ TEST(DocumentsTest, EventsRunTheirProcedureAndAFailedCheckStopsTheSave) {
                       (refuse ? "IF _AUX==3\r\nFILESELECT 'nosuchfile'\r\nENDIF\r\n" : ""));
     const ProgramResult r = shop.Notes("text:1001\nEnter\nEnter\ntext:C00001\nEnter\n" +
                                        Typed({kThree[0]}) + "Ctrl+End\n");
-    EXPECT_EQ(r.exit_code, 0) << r.err;
+    // The failed check's error ends the run with its class.
+    EXPECT_EQ(r.exit_code, refuse ? engine::kExitInputOutput : 0) << r.err;
     EXPECT_EQ(shop.Read("events.txt"), refuse ? "123" : "1234");
     EXPECT_EQ(shop.OnDisk().lines.size(), refuse ? 0u : 1u);
   }
@@ -409,7 +411,7 @@ TEST(DocumentsTest, TheLinesMaximumNeverDropsALine) {
   // A new note of two lines is full: F9 is refused, and both lines are saved.
   r = shop.Notes("text:1002\nEnter\nEnter\ntext:C00001\nEnter\n" + Typed({kThree[0], kThree[1]}) +
                  "Up\nF9\nEnter\nCtrl+End\n");
-  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.exit_code, engine::kExitBadInput) << r.err;
   EXPECT_NE(r.err.find("MAXLIN%"), std::string::npos) << r.err;
   EXPECT_EQ(shop.OnDisk("1002").lines,
             (std::map<int, std::string>{{1, "BOLT 250"}, {2, "NUT 200"}}));

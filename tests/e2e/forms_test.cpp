@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "engine/shell/exit_status.h"
 
 namespace orvendal::e2e {
 namespace {
@@ -144,10 +145,10 @@ TEST(FormsTest, BadSpecificationsAreNamedAndNothingRuns) {
     const char* named;
   };
   const Case cases[] = {
-      {"9", 163, "'Bad':'A10':X:Y:Z:W"},
-      {"10", 163, "'Kgs:':'Z9'"},
-      {"11", 163, "ACBOUND$"},
-      {"12", 164, "FORMS.PPN"},
+      {"9", engine::kExitBadInput, "'Bad':'A10':X:Y:Z:W"},
+      {"10", engine::kExitBadInput, "'Kgs:':'Z9'"},
+      {"11", engine::kExitBadInput, "ACBOUND$"},
+      {"12", engine::kExitInputOutput, "FORMS.PPN"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.record);
@@ -188,10 +189,16 @@ TEST(FormsTest, ADataCaptureThatCannotServeStopsTheScriptWithItsReason) {
     const char* named;
   };
   const Case cases[] = {
-      {{"AcceptRun CAPTURE;1,1,-1,-1", "Carl,123456"}, 163, "123456"},  // does not fit N4
-      {{"AcceptRun CAPTURE;2,1,-1,-1", "Dora,1"}, 163, "ACCEPT_PRC%"},  // no hook
-      {{"AcceptRun CAPTURE;1,3,-1,-1", "Eve,1"}, 163, "1xx08000006A"},  // a line not read
-      {{"AcceptRun CAPTURE;1,9,-1,-1", "Fay,1"}, 164, "CAPTURE.PAN"},   // no such section
+      {{"AcceptRun CAPTURE;1,1,-1,-1", "Carl,123456"},
+       engine::kExitBadInput,
+       "123456"},  // does not fit N4
+      {{"AcceptRun CAPTURE;2,1,-1,-1", "Dora,1"}, engine::kExitBadInput, "ACCEPT_PRC%"},  // no hook
+      {{"AcceptRun CAPTURE;1,3,-1,-1", "Eve,1"},
+       engine::kExitBadInput,
+       "1xx08000006A"},  // a line not read
+      {{"AcceptRun CAPTURE;1,9,-1,-1", "Fay,1"},
+       engine::kExitInputOutput,
+       "CAPTURE.PAN"},  // no such section
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.named);
@@ -275,12 +282,12 @@ TEST(FormsTest, AFormRunsItsStepsOnAFreshCopyOfItsFile) {
       {"a step that fails",
        "'PrcExec NOSUCH.PRC','PrcExec RECALC.PRC'",
        {"text:Totals", "Enter"},
-       164,
+       engine::kExitInputOutput,
        "NOSUCH"},
       {"a recalculation step without texts",
        "'Perform 1,1','PrcExec RECALC.PRC'",
        {"text:Totals", "Enter"},
-       163,
+       engine::kExitBadInput,
        "No RELOPT defined"},
   };
   for (const Case& c : cases) {
@@ -307,7 +314,7 @@ TEST(FormsTest, FieldsBoundToADataFileFillItsRecord) {
                "ExpEval FILEFIND('4300';1;1),X=WRITE('acc.txt';-3;FN$TRIM(NAME{1}))",
                "AcceptRun FORMS,15", "ExpEval X=WRITE('ran.txt';-3;'ran')"},
               {"text:4300", "Enter", "text:Suppliers", "Enter"});
-  EXPECT_EQ(r.exit_code, 163) << r.err;
+  EXPECT_EQ(r.exit_code, engine::kExitBadInput) << r.err;
   EXPECT_EQ(app.Read("acc.txt"), "Suppliers");
   EXPECT_NE(r.err.find("NOSUCH{ACCOUNTS}"), std::string::npos) << r.err;
   EXPECT_FALSE(app.Has("ran.txt"));
@@ -333,7 +340,7 @@ TEST(FormsTest, AProcedureWindowReadsTheFieldsQueuedAtItsCursor) {
   const ProgramResult r =
       app.Run(kLedger, {"/RUN:'PrcExec PROCWIN.PRC'"},
               {{"ORVENDAL_KEYS", "keys.txt"}, {"ORVENDAL_SCREENS", "screens.txt"}});
-  EXPECT_EQ(r.exit_code, 168) << r.err;
+  EXPECT_EQ(r.exit_code, engine::kExitBadInput) << r.err;
   EXPECT_NE(r.err.find("WINCLOSE"), std::string::npos) << r.err;
   EXPECT_EQ(app.Read("read.txt"), "Ann/5/");  // _LASTKEY 0: the form was confirmed
   EXPECT_EQ(app.Read("closed.txt"), "closed");

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "engine/shell/exit_status.h"
 #include "tmux_session.h"
 
 namespace orvendal::e2e {
@@ -291,7 +292,7 @@ TEST(InvoicingRunTest, AGroupValueNotAboveTheLastEndsTheRun) {
              "',,FN#VALN(EXEC$(\"SHIFT\";\"SHIFT.PRC\"))==1&&INVOICED{1}==0,");
   const ProgramResult r = app.Invoice(Form(41));
   EXPECT_NE(r.err.find("INTERNALERROR: FN$TRIM(CUSTOMER{1})"), std::string::npos) << r.err;
-  EXPECT_EQ(r.exit_code, 141) << r.err;
+  EXPECT_EQ(r.exit_code, engine::kExitInternal) << r.err;
   // Invoice 41 A of C1 whole (its line and footer, its registry and payments), nothing else.
   std::set<std::string> records;
   for (const auto& i : app.InvoicesOnDisk()) records.insert(i[0] + i[1] + " " + i[2] + " " + i[3]);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "engine/shell/exit_status.h"
 #include "journal_books.h"
 
 namespace orvendal::e2e {
@@ -101,7 +102,7 @@ TEST(JournalEntriesTest, APurchaseInvoiceIsRegisteredWithItsPaymentSchedule) {
        {},
        true,
        by_hand,
-       163,
+       engine::kExitBadInput,
        "The journal has this entry already"},
   };
   for (const Case& c : cases) {
@@ -158,7 +159,7 @@ TEST(JournalEntriesTest, ARegistrationNeverWritesIntoAnEntryTypedByHand) {
               "text:02-10-26\nEnter\ntext:7\nEnter\ntext:4300000001\nEnter\ntext:A-7\nEnter\n"
               "text:100\nEnter\ntext:21\nEnter\n");
   const ProgramResult r = books.Run(kLedger, {"/INPUT:input.txt"}, {{"ORVENDAL_KEYS", "keys.txt"}});
-  EXPECT_EQ(r.exit_code, 163) << r.err;
+  EXPECT_EQ(r.exit_code, engine::kExitBadInput) << r.err;
   EXPECT_NE(r.err.find("The journal has this entry already: 20260210     7"), std::string::npos)
       << r.err;
   EXPECT_EQ(r.err.find("QNC1#"), std::string::npos) << r.err;  // the entry's difference is set

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "engine/shell/exit_status.h"
 
 namespace orvendal::e2e {
 namespace {
@@ -275,7 +276,7 @@ TEST(MaintenanceTest, AScannerPortThatDoesNotOpenIsSaid) {
   const ProgramResult r =
       app.Run(kLedger, {"/RUN:'MantMain ACC;6,1,-1,-1,1'"},
               {{"ORVENDAL_KEYS", "keys.txt"}, {"ORVENDAL_COM1", app.root() + "/no-such-port"}});
-  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.exit_code, engine::kExitInputOutput) << r.err;
   EXPECT_NE(r.err.find("COM1:9600,N,8,1"), std::string::npos) << r.err;
   EXPECT_EQ(app.Accounts().at("4300"), "Creditors");
 }
@@ -299,7 +300,7 @@ TEST(MaintenanceTest, MantAuxCopiesTheParameterFile) {
             "ExpEval PARM_FILE$='PARAMS.DAT',PARM_FILE_WRITE$='COPY.DAT'\r\nMantAux 0\r\n"
             "ExpEval X=WRITE('v.txt';-3;RATE$+'/'+FN$TRIM(LIMIT#))\r\nMantAux 2\r\n");
   const ProgramResult r = app.Run(kLedger, {"/INPUT:input.txt"});
-  EXPECT_EQ(r.exit_code, 163) << r.err;
+  EXPECT_EQ(r.exit_code, engine::kExitBadInput) << r.err;
   EXPECT_EQ(app.Read("v.txt"), "21/1500");
   EXPECT_EQ(app.Read(app.Find("COPY.DAT")), "RATE$='21';LIMIT#=1500\r\n");
 }
@@ -311,9 +312,9 @@ TEST(MaintenanceTest, AWindowThatCannotBeMadeIsNamed) {
     const char* line;
     int exit_code;
     const char* named;
-  } cases[] = {{"MantMain ACC;1,60,-1,-1,1", 163, "ACC;1"},
-               {"MantMain ACC;1,61,-1,-1,1", 164, "ACC.PAN"},
-               {"MantMain ACC;99,1,-1,-1,1", 164, "ACC.PPN"}};
+  } cases[] = {{"MantMain ACC;1,60,-1,-1,1", engine::kExitBadInput, "ACC;1"},
+               {"MantMain ACC;1,61,-1,-1,1", engine::kExitInputOutput, "ACC.PAN"},
+               {"MantMain ACC;99,1,-1,-1,1", engine::kExitInputOutput, "ACC.PPN"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     AccountsApp app;

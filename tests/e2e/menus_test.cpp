@@ -7,6 +7,7 @@
 #include <string>
 
 #include "e2e_support.h"
+#include "engine/shell/exit_status.h"
 
 namespace orvendal::e2e {
 namespace {
@@ -114,7 +115,7 @@ TEST(MenusTest, AMenuWithoutPopupsIsAnErrorNamingTheFile) {
   app.RemoveApp("C2MENU.PMT");
   app.WriteApp("C2MENU.PMT", "Run,ExpEval A=1\r\n");
   const ProgramResult r = RunWithKeys(app, kLedger, "");
-  EXPECT_EQ(r.exit_code, 163) << r.err;
+  EXPECT_EQ(r.exit_code, engine::kExitBadInput) << r.err;
   EXPECT_NE(r.err.find("Fatal Error Ocurred: Error BADINPUTDATA"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("C2MENU.PMT"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("Succesfully"), std::string::npos) << r.err;
@@ -124,11 +125,11 @@ TEST(MenusTest, AMenuWithoutPopupsIsAnErrorNamingTheFile) {
 TEST(MenusTest, ABadKeyScriptIsRefusedWithItsLine) {
   AppFolder app("ledger");
   const ProgramResult r = RunWithKeys(app, kLedger, "F10\nPress any key\n");
-  EXPECT_EQ(r.exit_code, 163);
+  EXPECT_EQ(r.exit_code, engine::kExitBadInput);
   EXPECT_NE(r.err.find("ORVENDAL_KEYS: line 2 of keys.txt names no key"), std::string::npos)
       << r.err;
   const ProgramResult missing = app.Run(kLedger, {}, {{"ORVENDAL_KEYS", "nowhere.txt"}});
-  EXPECT_EQ(missing.exit_code, 164);
+  EXPECT_EQ(missing.exit_code, engine::kExitInputOutput);
   EXPECT_NE(missing.err.find("nowhere.txt cannot be read"), std::string::npos) << missing.err;
 }
 

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "e2e_support.h"
+#include "engine/shell/exit_status.h"
 
 namespace orvendal::e2e {
 namespace {
@@ -89,7 +90,7 @@ TEST(OutputTest, APrinterQueueThatRefusesTheJobKeepsTheOutput) {
   const ProgramResult r =
       app.RunProcedure("PORT.PRC", {}, {{"ORVENDAL_LPT1", "orvendal-no-such-queue"}});
   // lp is missing, finds no scheduler, or has no such queue: each refuses the job.
-  EXPECT_EQ(r.exit_code, 172) << r.err;
+  EXPECT_EQ(r.exit_code, engine::kExitInputOutput) << r.err;
   EXPECT_EQ(app.Read("port.dev"), "100");
   EXPECT_NE(r.err.find("LPT1: the printing system"), std::string::npos) << r.err;
   const size_t kept_at = r.err.find("the output is kept in ");
@@ -185,7 +186,7 @@ TEST(OutputTest, BadDeviceTextsAreClearStatusesNeverACrash) {
   OutputApp app;
   const ProgramResult r = app.RunProcedure("BADDEV.PRC");
   // Both opens are statuses in _STAT; printing with no device open ends the run with 168.
-  EXPECT_EQ(r.exit_code, 168) << r.err;
+  EXPECT_EQ(r.exit_code, engine::kExitBadInput) << r.err;
   const std::string stats = app.Read("baddev.dev");
   EXPECT_EQ(stats.substr(0, 4), "163,") << stats;
   EXPECT_NE(stats.substr(4), "0");

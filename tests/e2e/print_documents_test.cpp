@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "engine/shell/exit_status.h"
 
 namespace orvendal::e2e {
 namespace {
@@ -51,7 +52,10 @@ class PrintApp : public AppFolder {
     Write("PRINT.PRC",
           "FILESELECT 'items'\r\nREPORT 'LIST.PPN,1'\r\nX=WRITE('status.txt';-3;_STAT)\r\n");
     const ProgramResult r = Run(kLedger, {"/RUN:'PrcExec PRINT.PRC'"});
-    EXPECT_EQ(r.exit_code, 0) << r.err;
+    // A run that showed an error (a missing image) ends with its class.
+    EXPECT_EQ(r.exit_code,
+              r.err.find("Fatal Error") == std::string::npos ? 0 : engine::kExitInputOutput)
+        << r.err;
     return Has("out.txt") ? Read("out.txt") : std::string("(no output)");
   }
 };
@@ -563,7 +567,12 @@ TEST(PrintDocumentsTest, AMissingDocumentOrAFalsePrintConditionPrintsNothing) {
     app.Write("PRINT.PRC", std::string("FILESELECT 'items'\r\n") + c.call +
                                "\r\nX=WRITE('status.txt';-3;_STAT)\r\n");
     const ProgramResult r = app.Run(kLedger, {"/RUN:'PrcExec PRINT.PRC'"});
-    EXPECT_EQ(r.exit_code, 0) << r.err;
+    // The error shown ends the run with its class; a false print condition is no error.
+    const std::string status = c.status;
+    EXPECT_EQ(r.exit_code, status == "164"   ? engine::kExitInputOutput
+                           : status == "147" ? engine::kExitBadInput
+                                             : 0)
+        << r.err;
     EXPECT_EQ(app.Read("status.txt"), c.status);
     EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
     // The device's file is not emptied for a document that cannot be printed.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "e2e_support.h"
+#include "engine/shell/exit_status.h"
 
 namespace orvendal::e2e {
 namespace {
@@ -68,10 +69,12 @@ TEST(ProceduresTest, FailuresEndTheRunAndNameWhereTheyHappened) {
     int exit_code;
     const char* message;
   } cases[] = {
-      {"PrcExec BAD.PRC", 147, "Label 'NOWHERE' in line 2 (+ remmarks) not found"},
-      {"PrcExec MISSING.PRC", 164, "File Not Found(EXEC_COMPILER): MISSING.PRC"},
-      {"PrcExec FAILS.PRC", 128, "Line: 2 (+ remmarks):"},
-      {"PrcExec RECURSE.PRC", 145, "CALL F"},
+      {"PrcExec BAD.PRC", engine::kExitBadInput,
+       "Label 'NOWHERE' in line 2 (+ remmarks) not found"},
+      {"PrcExec MISSING.PRC", engine::kExitInputOutput,
+       "File Not Found(EXEC_COMPILER): MISSING.PRC"},
+      {"PrcExec FAILS.PRC", engine::kExitBadInput, "Line: 2 (+ remmarks):"},
+      {"PrcExec RECURSE.PRC", engine::kExitInternal, "CALL F"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.task);
@@ -97,7 +100,7 @@ TEST(ProceduresTest, AStructureFileGivesARunTimeFileThatKeepsItsRecords) {
   // A structure file that is not there ends the run with its name.
   app.Write("NOSTRUCT.PRC", "LOADSTRUCT 'NOWHERE'\r\n");
   r = app.RunTask("PrcExec NOSTRUCT.PRC");
-  EXPECT_EQ(r.exit_code, 164);
+  EXPECT_EQ(r.exit_code, engine::kExitInputOutput);
   EXPECT_NE(r.err.find("NOWHERE.DAT"), std::string::npos) << r.err;
 }
 
@@ -129,9 +132,9 @@ TEST(ProceduresTest, ALoopInsideOneExpressionStopsAtItsLimit) {
   ProcedureApp app;
   // No end of its own: the limit ends it within seconds, naming the function.
   ProgramResult r = app.RunTask("ExpEval FN#ACUM(1;1)");
-  EXPECT_EQ(r.exit_code, 129) << r.err;
+  EXPECT_EQ(r.exit_code, engine::kExitBadInput) << r.err;
   EXPECT_NE(r.err.find("Loop Failure"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("FN#ACUM: more than 10000000 rounds"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("FN#ACUM: more than 250000 rounds"), std::string::npos) << r.err;
   EXPECT_EQ(app.Read("COFSTAT.DAT"), "0");
   // A configuration statement sets the limit.
   const std::string loop = "ExpEval N=0;X=WRITE(\"n.txt\";-3;FN$TRIM(FN#ACUM(1;(N=N+1)<=1500)))";
@@ -140,7 +143,7 @@ TEST(ProceduresTest, ALoopInsideOneExpressionStopsAtItsLimit) {
   EXPECT_EQ(app.Read("n.txt"), "1500");
   app.WriteApp("COCLCFIX.DAT", "LOOP_LIMIT#=1000\r\n");
   r = app.RunTask(loop);
-  EXPECT_EQ(r.exit_code, 129) << r.err;
+  EXPECT_EQ(r.exit_code, engine::kExitBadInput) << r.err;
   EXPECT_NE(r.err.find("FN#ACUM: more than 1000 rounds"), std::string::npos) << r.err;
 }
 

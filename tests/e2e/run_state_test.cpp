@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "engine/shell/exit_status.h"
 
 namespace orvendal::e2e {
 namespace {
@@ -165,7 +166,7 @@ TEST(RunStateTest, ASecondCopyRunningAtTheSameTimeIsDetected) {
   // The second copy wrote the file, so the first copy's next task is refused.
   first.Release();
   const ProgramResult r = first.program().Wait();
-  EXPECT_EQ(r.exit_code, 139) << r.err;
+  EXPECT_EQ(r.exit_code, engine::kExitConflict) << r.err;
   EXPECT_NE(r.err.find("NETACCESERROR"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("COFSTAT.DAT"), std::string::npos) << r.err;
   EXPECT_EQ(app.Read("COFSTAT.DAT"), "0");

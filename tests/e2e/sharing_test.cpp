@@ -2,7 +2,10 @@
 // never overwrites another copy's change, postings from two copies at once all reach the account
 // totals, and writes that fail leave books that the next start opens whole. What reached the disk
 // is read back by an independent reader of the data and index files (tests/tools/read_records.py).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "engine/shell/exit_status.h"
 
 namespace orvendal::e2e {
 namespace {
@@ -121,11 +125,14 @@ TEST(SharingTest, ASaveNeverOverwritesAnotherCopysChange) {
     const char* a100;  // the account on disk afterwards; empty: deleted
   };
   const Case cases[] = {
-      {"the same field", "BALANCE{1}=50", "RC_WRITE", "BALANCE{1}=99", "RC_WRITE", 139, "Cash|50"},
+      {"the same field", "BALANCE{1}=50", "RC_WRITE", "BALANCE{1}=99", "RC_WRITE",
+       engine::kExitConflict, "Cash|50"},
       {"another field", "BALANCE{1}=50", "RC_WRITE", "NAME{1}='Petty cash'", "RC_WRITE", 0,
        "Petty cash|50"},
-      {"a changed record deleted", "BALANCE{1}=50", "RC_WRITE", "", "RC_DELETE", 139, "Cash|50"},
-      {"a deleted record changed", "", "RC_DELETE", "NAME{1}='Petty cash'", "RC_WRITE", 139, ""},
+      {"a changed record deleted", "BALANCE{1}=50", "RC_WRITE", "", "RC_DELETE",
+       engine::kExitConflict, "Cash|50"},
+      {"a deleted record changed", "", "RC_DELETE", "NAME{1}='Petty cash'", "RC_WRITE",
+       engine::kExitConflict, ""},
       {"nothing changed meanwhile", "", "; no save", "BALANCE{1}=99", "RC_WRITE", 0, "Cash|99"},
   };
   for (const Case& c : cases) {
@@ -144,7 +151,7 @@ TEST(SharingTest, ASaveNeverOverwritesAnotherCopysChange) {
     EXPECT_EQ(a.exit_code, 0) << a.err;
     const ProgramResult r = b->Wait();
     EXPECT_EQ(r.exit_code, c.b_exit) << r.err;
-    if (c.b_exit == 139) {
+    if (c.b_exit == engine::kExitConflict) {
       EXPECT_NE(r.err.find("accounts.FD #0: changed by another user"), std::string::npos) << r.err;
     }
     const std::map<std::string, std::string> accounts = Accounts(books);
@@ -154,6 +161,45 @@ TEST(SharingTest, ASaveNeverOverwritesAnotherCopysChange) {
       EXPECT_EQ(accounts.at("A100"), c.a100);
     }
     EXPECT_EQ(accounts.at("A200"), "Bank|10");
+  }
+}
+
+// Another user holds the accounts file's lock (here the test itself) while a copy saves: the save
+// waits, and goes through once the lock is let go; a batch run that waits longer than
+// ORVENDAL_LOCK_WAIT allows gives up with the conflict's exit status, naming the file, and changes
+// nothing.
+TEST(SharingTest, ASaveWaitsForABusyFileOrGivesUpSayingSo) {
+  for (const bool released : {false, true}) {
+    SCOPED_TRACE(released ? "released" : "held");
+    Books books;
+    // B reads the account and changes it, then saves once the test holds the file.
+    books.Write("B.PRC",
+                "FILESELECT 'accounts;4'\r\nX=FILEFIND('A100';1;1)\r\nBALANCE{1}=77\r\n"
+                "X=WRITE('b-read.txt';-3;'read')\r\nDO_WHILE FN#FLEN('go.txt')==0\r\nX=0\r\n"
+                "LOOP\r\nRC_WRITE 'accounts'\r\n");
+    RunningProgram b(kLedger, books.Prepared({"/RUN:'PrcExec B.PRC'"},
+                                             {{"ORVENDAL_LOCK_WAIT", released ? "600" : "1"}}));
+    ASSERT_TRUE(books.WaitFor("b-read.txt"));
+    const int held = ::open((books.work() + "/accounts.FD").c_str(), O_RDWR);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    books.Write("go.txt", "go");
+    if (released) {
+      // B is waiting on the lock (it cannot have saved): let it go.
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      EXPECT_EQ(Accounts(books).at("A100"), "Cash|10");
+      ::flock(held, LOCK_UN);
+    }
+    const ProgramResult r = b.Wait();
+    ::close(held);
+    if (released) {
+      EXPECT_EQ(r.exit_code, 0) << r.err;
+      EXPECT_EQ(Accounts(books).at("A100"), "Cash|77");
+    } else {
+      EXPECT_EQ(r.exit_code, engine::kExitConflict) << r.err;
+      EXPECT_NE(r.err.find("accounts.FD: in use by another user"), std::string::npos) << r.err;
+      EXPECT_EQ(Accounts(books).at("A100"), "Cash|10");
+    }
   }
 }
 
@@ -256,7 +302,8 @@ TEST(SharingTest, WritesRefusedLikeOnAFullDiskLeaveWholeBooks) {
     ProgramRun run = books.Prepared({"/RUN:'PrcExec STEP.PRC'"});
     run.file_size_limit = step.limit;
     r = RunProgram(kLedger, run);
-    EXPECT_GE(r.exit_code, 128) << r.err;
+    // The class of a failed write, never 137, which a shell reads as killed by SIGKILL.
+    EXPECT_EQ(r.exit_code, engine::kExitInputOutput) << r.err;
     EXPECT_NE(r.err.find(step.failing), std::string::npos) << r.err;
 
     // What the run reported made (the numbers one after another) the books must now hold.

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "e2e_support.h"
+#include "engine/shell/exit_status.h"
 
 namespace orvendal::e2e {
 namespace {
@@ -64,13 +65,13 @@ TEST(StartTest, AnUnquotedDPathWithAColonIsRefusedAndAQuotedOneIsWhole) {
   AppFolder app("");
   // Read unquoted, the value would stop at the colon and name another folder.
   ProgramResult r = app.Run(kLedger, {"/DPATH:C:\\APPS", "/RUN:'ExpEval A=1'"});
-  EXPECT_EQ(r.exit_code, 158);
+  EXPECT_EQ(r.exit_code, engine::kExitUsage);
   EXPECT_NE(r.err.find("/DPATH:C:\\APPS: a value holding ':' '/' or '&' is quoted"),
             std::string::npos)
       << r.err;
   // "C:\APPS" is the folder /APPS here, which holds no dictionary.
   r = app.Run(kLedger, {"/DPATH:'C:\\APPS'", "/RUN:'ExpEval A=1'"});
-  EXPECT_EQ(r.exit_code, 164);
+  EXPECT_EQ(r.exit_code, engine::kExitInputOutput);
   EXPECT_NE(r.err.find("[C:\\APPS]CODICC.DAT"), std::string::npos) << r.err;
 }
 
@@ -81,7 +82,7 @@ TEST(StartTest, ConfigurationFileNamesExpandTheDataFolderAndThePrefix) {
   // it.
   app.Write("COPARINI.DAT", "BROKEN=(\r\n");
   const ProgramResult r = app.Run(kLedger, {"/RUN:'ExpEval A=1'"});
-  EXPECT_GE(r.exit_code, 128);
+  EXPECT_NE(r.exit_code, 0);
   EXPECT_NE(r.err.find(app.work() + "/COPARINI.DAT"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find('\\'), std::string::npos) << r.err;
 }
@@ -107,23 +108,23 @@ TEST(StartTest, FileNamesExpandPathAndEnvironmentVariablesOncePerVariable) {
   EXPECT_EQ(app.Read("done.txt"), "done");
 }
 
-TEST(StartTest, AMissingRequiredConfigurationFileEndsWith164NamingIt) {
+TEST(StartTest, AMissingRequiredConfigurationFileFailsNamingIt) {
   for (const ProgramCase& c : kBothPrograms) {
     const std::string file = c.prefix + "CLCFIX.DAT";
     SCOPED_TRACE(file);
     AppFolder app(c.fixture);
     app.RemoveApp(file);
     const ProgramResult r = app.Run(c.program, {"/RUN:'ExpEval A=1'"});
-    EXPECT_EQ(r.exit_code, 164);
+    EXPECT_EQ(r.exit_code, engine::kExitInputOutput);
     EXPECT_NE(r.err.find("Error File Not Found: " + file), std::string::npos) << r.err;
   }
 }
 
-TEST(StartTest, TheStartUpTraceWritesLogTxtAndEndsWith121WithoutAWindow) {
+TEST(StartTest, TheStartUpTraceWritesLogTxtAndEndsWithoutAWindow) {
   AppFolder app("ledger");
   app.Write("log.txt", "left from before\r\n");
   const ProgramResult r = app.Run(kLedger, {"/TRACE:272"});
-  EXPECT_EQ(r.exit_code, 121);
+  EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(app.Read("log.txt"), "0,EN\r\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, "");

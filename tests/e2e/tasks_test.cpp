@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e_support.h"
+#include "engine/shell/exit_status.h"
 
 namespace orvendal::e2e {
 namespace {
@@ -40,12 +41,12 @@ TEST(TasksTest, AnInputScriptRunsItsLinesInOrderBeforeTheRunOption) {
   EXPECT_EQ(app.Read("c.txt"), "43");
 }
 
-TEST(TasksTest, AnUnknownTaskEndsWith163AndMessage0031) {
+TEST(TasksTest, AnUnknownTaskFailsWithMessage0031) {
   for (const ProgramCase& c : kBothPrograms) {
     SCOPED_TRACE(c.fixture);
     AppFolder app(c.fixture);
     const ProgramResult r = app.Run(c.program, {"/RUN:'NoSuchTask X'"});
-    EXPECT_EQ(r.exit_code, 163);
+    EXPECT_EQ(r.exit_code, engine::kExitBadInput);
     EXPECT_NE(r.err.find("Fatal Error Ocurred: Error BADINPUTDATA: Process not defined"),
               std::string::npos)
         << r.err;
@@ -55,7 +56,7 @@ TEST(TasksTest, AnUnknownTaskEndsWith163AndMessage0031) {
 TEST(TasksTest, AFailingExpressionIsTheExitStatus) {
   AppFolder app("ledger");
   const ProgramResult r = app.Run(kLedger, {"/RUN:'ExpEval A=('"});
-  EXPECT_GE(r.exit_code, 128);
+  EXPECT_NE(r.exit_code, 0);
   EXPECT_NE(r.err.find("Fatal Error Ocurred"), std::string::npos) << r.err;
   // The run still ends normally as far as the run state goes.
   EXPECT_EQ(app.Read("COFSTAT.DAT"), "0");
@@ -68,7 +69,7 @@ TEST(TasksTest, TheInputScriptRunsUntilALineFails) {
             "ExpEval WRITE('b.txt';-3;'b')\r\n");
   const ProgramResult r =
       app.Run(kLedger, {"/INPUT:script.txt", "/RUN:'ExpEval WRITE('c.txt';-3;'c')'"});
-  EXPECT_EQ(r.exit_code, 163);
+  EXPECT_EQ(r.exit_code, engine::kExitBadInput);
   EXPECT_EQ(Occurrences(r.err, "Process not defined"), 1u) << r.err;
   EXPECT_TRUE(app.Has("a.txt"));
   EXPECT_FALSE(app.Has("b.txt"));
@@ -82,7 +83,7 @@ TEST(TasksTest, LedgerAcceptsLnManMainAndBillingOpensItsDocumentWindow) {
   AppFolder billing("billing");
   // The document window: a screen file that is not there is named.
   r = billing.Run(kBilling, {"/RUN:'LnManMain INVOICES'"});
-  EXPECT_EQ(r.exit_code, 164);
+  EXPECT_EQ(r.exit_code, engine::kExitInputOutput);
   EXPECT_NE(r.err.find("INVOICES.PAN"), std::string::npos) << r.err;
 }
 
@@ -94,13 +95,14 @@ TEST(TasksTest, EachProgramGivesItsOwnTasksAndTheEngineTheRest) {
     int exit_code;
     const char* said;
   } cases[] = {
-      {kLedger, "ledger", "LnNavMain JOURNAL", 164, "JOURNAL.PAN"},
-      {kBilling, "billing", "LnNavMain JOURNAL", 163, "Process not defined"},
+      {kLedger, "ledger", "LnNavMain JOURNAL", engine::kExitInputOutput, "JOURNAL.PAN"},
+      {kBilling, "billing", "LnNavMain JOURNAL", engine::kExitBadInput, "Process not defined"},
       // Both programs open the maintenance window; a screen file that is not there is named.
-      {kLedger, "ledger", "MantMain coaccount", 164, "coaccount.PAN"},
-      {kBilling, "billing", "MantMain gacustomer", 164, "gacustomer.PAN"},
-      {kBilling, "billing", "FileTrans 128,nosuch", 163, "There is no data file called nosuch"},
-      {kLedger, "ledger", "Perform X", 163, "Process not defined"},
+      {kLedger, "ledger", "MantMain coaccount", engine::kExitInputOutput, "coaccount.PAN"},
+      {kBilling, "billing", "MantMain gacustomer", engine::kExitInputOutput, "gacustomer.PAN"},
+      {kBilling, "billing", "FileTrans 128,nosuch", engine::kExitBadInput,
+       "There is no data file called nosuch"},
+      {kLedger, "ledger", "Perform X", engine::kExitBadInput, "Process not defined"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.fixture) + ": " + c.line);

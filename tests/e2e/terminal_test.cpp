@@ -4,7 +4,10 @@
 // keys. Also: a terminal too small and then resized, mouse clicks, the terminal given back when
 // the program is ended by a signal or by a failed run, and a loop inside one expression cancelled
 // from the progress window while it runs.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -235,7 +238,7 @@ TEST_F(TerminalTest, AFailedRunEndsWithItsMessageAndTheTerminalGivenBack) {
   while (!app.folder().Has("settings.txt") && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  EXPECT_EQ(app.folder().Read("status"), "ended 163\n");
+  EXPECT_EQ(app.folder().Read("status"), "ended 3\n");
   EXPECT_EQ(tmux.Format("#{alternate_on}#{cursor_flag}#{mouse_any_flag}"), "010");
   const std::string settings = app.folder().Read("settings.txt");
   EXPECT_NE(settings.find(" icanon "), std::string::npos) << settings;
@@ -393,6 +396,66 @@ TEST_F(TerminalTest, AMasterFileIsMaintainedFromTheKeyboard) {
     EXPECT_EQ(records.rbegin()->first.substr(0, 6), "572000");
     EXPECT_EQ(records.rbegin()->second, c.record);
   }
+}
+
+// Two users at one third party of the ledger's demo. The other user changes its name and city
+// while this one types a new name: the save says so in a warning (never an error), what was typed
+// stays on the screen, the other user's city comes in beside it, and saving again keeps both.
+// Then the third parties' file is held busy by another user as this one saves: the wait is shown,
+// and the save goes through when the file is let go.
+TEST_F(TerminalTest, ASaveMeetingAnotherUserKeepsWhatWasTypedAndWaitsForABusyFile) {
+  Demo books("ledger", kLedger, "/RUN:'PrcExec COSETUP.PRC'");
+  const auto third = [&books] {
+    for (const auto& r : ReadRecordFields(books, "cothird", "6,40,15,40,30,5,2,10,1,34", "1:6")) {
+      if (r[0] == "C00001") return r[1] + "|" + r[4];
+    }
+    return std::string("missing");
+  };
+  Terminal terminal(80, 24);
+  TmuxSession& tmux = terminal.tmux();
+  ASSERT_TRUE(terminal.Start(books, kLedger + " \"/RUN:'MantMain COSCREEN;5,5,-1,-1,5'\""))
+      << tmux.error();
+  terminal.Do({{}, "+- Third parties -", ""});
+  tmux.Literal("C00001");
+  terminal.Do({{"Enter"}, "Name:Ferreteria Norte S.L.", ""});
+  tmux.Literal("Ferreteria Norte A");
+  terminal.Do({{}, "Name:Ferreteria Norte A", ""});
+
+  books.Write("B.PRC",
+              "FILESELECT 'cothird'\r\nX=FILEFIND('C00001';5;1)\r\nNAME{5}='Ferreteria Norte B'"
+              "\r\nCITY{5}='Paterna'\r\nRC_WRITE 'cothird'\r\n");
+  ASSERT_EQ(books.Run(kLedger, {"/RUN:'PrcExec B.PRC'"}).exit_code, 0);
+  ASSERT_EQ(third(), "Ferreteria Norte B|Paterna");
+  const std::string warned = terminal.Do({{"C-End"}, "Another user changed this record", ""});
+  EXPECT_NE(warned.find("+- Warning"), std::string::npos) << warned;
+  EXPECT_EQ(warned.find("Fatal Error"), std::string::npos) << warned;
+  EXPECT_EQ(third(), "Ferreteria Norte B|Paterna");  // nothing written over the other user's
+  const std::string kept = terminal.Do({{"Enter"}, "", "Another user changed"});
+  EXPECT_NE(kept.find("Name:Ferreteria Norte A"), std::string::npos) << kept;
+  EXPECT_NE(kept.find("City:Paterna"), std::string::npos) << kept;
+  terminal.Do({{"C-End"}, "", "Another user"});
+  EXPECT_EQ(third(), "Ferreteria Norte A|Paterna");
+
+  // The file held by another user (here the test) while this one saves a new city.
+  tmux.Literal("C00001");
+  terminal.Do({{"Enter"}, "Name:Ferreteria Norte A", ""});
+  tmux.Keys({"Enter", "Enter", "Enter"});  // tax id, address, to the city
+  tmux.Literal("Valencia");
+  terminal.Do({{}, "City:Valencia", ""});
+  const int held = ::open((books.work() + "/cothird.FD").c_str(), O_RDWR);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const std::string waiting = terminal.Do({{"C-End"}, "Another user is changing cothird.FD", ""});
+  EXPECT_NE(waiting.find("waiting (Esc gives up)"), std::string::npos) << waiting;
+  EXPECT_EQ(third(), "Ferreteria Norte A|Paterna");
+  ::flock(held, LOCK_UN);
+  ::close(held);
+  terminal.Do({{}, "", "Another user is changing"});
+  EXPECT_EQ(third(), "Ferreteria Norte A|Valencia");
+  for (int i = 0; i < 4 && tmux.WaitForExit(std::chrono::milliseconds(500)) < 0; ++i) {
+    tmux.Keys({"Escape"});
+  }
+  EXPECT_EQ(tmux.WaitForExit(), 0) << terminal.Screen();
 }
 
 // A document of each program typed on a terminal from its menu, the keyboard alone: billing's

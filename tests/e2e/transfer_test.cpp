@@ -9,6 +9,7 @@
 #include <string>
 
 #include "e2e_support.h"
+#include "engine/shell/exit_status.h"
 
 namespace orvendal::e2e {
 namespace {
@@ -74,8 +75,9 @@ TEST(TransferE2eTest, EachLayoutRoundTripsThroughAnEmptyFile) {
     EXPECT_EQ(app.Bytes("again.txt"), app.Bytes("out.txt"));
     EXPECT_FALSE(app.Bytes("out.txt").empty());
   }
+  // Text is written in UTF-8, the encoding an import reads unless told otherwise.
   EXPECT_EQ(app.Bytes("out.txt"),
-            "\"A1\",\"Caf\xE9 mug\",12.5\r\n"
+            "\"A1\",\"Caf\xC3\xA9 mug\",12.5\r\n"
             "\"B2\",\"Hose, green\",\r\n"
             "\"C3\",\"Tap \"\"best\"\"\",-3.25\r\n");
 }
@@ -101,11 +103,47 @@ TEST(TransferE2eTest, AMalformedLineIsNamedAndTheDataFileKept) {
   ASSERT_FALSE(before.empty());
   for (const int layout : {48, 56}) {
     const ProgramResult r = app.Procedure("IMPORT 'IN'," + std::to_string(layout) + "\r\n");
-    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.exit_code, engine::kExitBadInput) << r.err;
     EXPECT_EQ(app.Read("result.txt"), "163,");
-    EXPECT_NE(r.err.find("bad.csv, line 2: PRICE is not a number"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("bad.csv line 2, column 3: twelve is not a number"), std::string::npos)
+        << r.err;
     EXPECT_EQ(app.Bytes("items.FD"), before);
   }
+}
+
+// A file of an old peer in Windows-1252 is read when its definition says so, and refused (named,
+// nothing stored) when it does not; a byte the code page leaves undefined is refused.
+TEST(TransferE2eTest, TheDefinitionNamesTheEncodingOfTheFile) {
+  TransferApp app;
+  app.Params("NEW", "items", "old.csv");
+  app.WriteApp("OLD.PPN",
+               " 0 FILE=\"items\"\r\n 0 TARGET$=\"old.csv\"\r\n 0 ENCODING$=\"WINDOWS-1252\"\r\n");
+  const std::string before = app.Bytes("items.FD");
+  struct Case {
+    const char* definition;
+    const char* csv;
+    const char* said;  // nothing: imported
+  };
+  const Case cases[] = {
+      {"NEW", "D4,\"Cr\xE8me\",2\r\n", "old.csv line 1, column 2: \\xE8 is not UTF-8 text"},
+      {"OLD", "D4,\"Cr\x81me\",2\r\n",
+       "old.csv line 1, column 2: \\x81 is no Windows-1252 character"},
+      {"OLD", "D4,\"Cr\xE8me\",2\r\n", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.csv);
+    app.Write("old.csv", c.csv);
+    const ProgramResult r = app.Procedure(std::string("IMPORT '") + c.definition + "',48\r\n");
+    EXPECT_EQ(r.exit_code, c.said ? engine::kExitBadInput : 0) << r.err;
+    if (c.said) {
+      EXPECT_EQ(app.Read("result.txt"), "163,");
+      EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+      EXPECT_EQ(app.Bytes("items.FD"), before);
+    } else {
+      EXPECT_EQ(app.Read("result.txt"), ",1");
+    }
+  }
+  EXPECT_EQ(ReadRecords(app, "items", "4,16,10", "1:4,5:16").at("D4"), "Cr\xC3\xA8me|2");
 }
 
 TEST(TransferE2eTest, ACancelHalfWayKeepsNothingOfTheImport) {
@@ -124,7 +162,7 @@ TEST(TransferE2eTest, ACancelHalfWayKeepsNothingOfTheImport) {
                            ",1\r\nX=WRITE('result.txt';-3;FN$TRIM(_COUNT))\r\n");
     const ProgramResult r =
         app.Run(kLedger, {"/RUN:'PrcExec T.PRC'"}, {{"ORVENDAL_KEYS", "keys.txt"}});
-    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.exit_code, engine::kExitBadInput) << r.err;
     EXPECT_EQ(app.Read("result.txt"), "");  // nothing inserted
     EXPECT_EQ(app.Bytes("items.FD"), before);
   }
@@ -155,7 +193,7 @@ TEST(TransferE2eTest, TheBundledMenusMoveDataThroughCsvFiles) {
   EXPECT_NE(r.err.find("Customers: 1 record written to customers.csv"), std::string::npos) << r.err;
   const std::string customers = shop.Read("customers.csv");
   EXPECT_TRUE(
-      customers.starts_with("\"C00001\",\"Ferreter\xED"
+      customers.starts_with("\"C00001\",\"Ferreter\xC3\xAD"
                             "a Sol, S.L.\","))
       << customers;
   shop.Write("items.csv",
@@ -183,15 +221,17 @@ TEST(TransferE2eTest, TheBundledMenusMoveDataThroughCsvFiles) {
 
   BundledApp books("ledger",
                    "FILESELECT 'coaccount;4'\r\nX=FILELOCATE('NEW';8)\r\nCODE{8}='5720000001'\r\n"
-                   "NAME{8}='Bank'\r\nRC_INSERT 'coaccount'\r\n");
+                   "NAME{8}='Bank'\r\nRC_INSERT 'coaccount'\r\nX=FILELOCATE('NEW';8)\r\n"
+                   "CODE{8}='1000000000'\r\nNAME{8}='Capital'\r\nRC_INSERT 'coaccount'\r\n");
   r = books.Run(kLedger, {"/RUN:'PrcExec SETUP.PRC'"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   r = books.Run(kLedger, {"/RUN:'PrcExec COACCCSV.PRC'"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.err.find("Chart of accounts: 1 record written to accounts.csv"), std::string::npos)
+  EXPECT_NE(r.err.find("Chart of accounts: 2 records written to accounts.csv"), std::string::npos)
       << r.err;
   const std::string accounts = books.Read("accounts.csv");
-  EXPECT_TRUE(accounts.starts_with("\"5720000001\",\"Bank\",")) << accounts;
+  EXPECT_TRUE(accounts.starts_with("\"1000000000\",\"Capital\",")) << accounts;
+  EXPECT_NE(accounts.find("\r\n\"5720000001\",\"Bank\","), std::string::npos) << accounts;
 
   // Journal lines come in from journal.csv; run again, the lines already there are left out.
   r = books.Run(kLedger, {"/RUN:'PrcExec COJRNCSV.PRC'"});

@@ -278,8 +278,8 @@ void Type(TmuxSession& tmux, const std::vector<std::string>& texts) {
 // Chooses PDF in the device selection on the screen, not viewed, named `file` in the save dialog
 // of PDF files.
 void PrintToPdf(Terminal& terminal, const AppFolder& app, const std::string& file) {
-  terminal.Do({{"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Enter"}, "View it when done",
-               ""});
+  terminal.Do(
+      {{"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Enter"}, "View it when done", ""});
   terminal.Do({{"Enter", "Enter", "Enter", "N", "Enter"}, "PDF Files (*.PDF)", ""});
   terminal.tmux().Keys({"C-u"});
   terminal.tmux().Literal(file);

@@ -66,7 +66,8 @@ TEST_F(MessagesTest, ErrorNamesFollowTheirCodes) {
       {50, "Undefined"},
       {174, "Undefined"},
       {182, "Undefined"},
-      {186, "Undefined"},
+      {186, "Data Damaged"},
+      {187, "Undefined"},
       {300, "Undefined"},
       {kNothing, "Undefined"},
   };

@@ -592,7 +592,8 @@ TEST_F(RecordFileTest, AnIncompleteLastRecordIsSetAsideAndTheWholeRecordsKept) {
   const std::string log = LogText();
   const size_t at = log.find("items.FD.torn-");
   ASSERT_NE(at, std::string::npos) << log;
-  EXPECT_NE(log.find("Incomplete last record of "), std::string::npos) << log;
+  EXPECT_NE(log.find("items.FD: its last record was incomplete (3 bytes"), std::string::npos)
+      << log;
   EXPECT_NE(log.find("3 bytes moved to "), std::string::npos) << log;
   const std::string side = log.substr(at, std::string("items.FD.torn-").size() + 10);
   EXPECT_EQ(folder().Read(side), "xyz");

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/shell/exit_status.h"
+
 namespace engine {
 namespace {
 
@@ -19,13 +21,32 @@ Status Application(StrRef command_line) {
 
 constexpr ProgramIdentity kIdentity{"ledger", "Test program.", "0.0", "COLDGR01:Test", "C2MENU"};
 
-TEST(ProgramMainTest, TheExitCodeIsTheRunsStatusCappedAt255) {
+// The exit code is the class of the run's status, never the status itself (137 or 139 would read
+// as a signal to a shell).
+TEST(ProgramMainTest, TheExitCodeIsTheClassOfTheRunsStatus) {
   // Never the terminal host, even when the test runs in a terminal.
   ASSERT_EQ(::setenv("ORVENDAL_HOST", "headless", 1), 0);
   const struct {
     uint16_t status;
     int exit_code;
-  } cases[] = {{0, 0}, {122, 122}, {255, 255}, {256, 255}, {1001, 255}, {0xFFFF, 255}};
+  } cases[] = {
+      {kOk, kExitOk},
+      {kUserCanceled, kExitOk},  // user-level conditions are no failure
+      {kBadUserData, kExitOk},
+      {kBadCommandLine, kExitUsage},
+      {kBadInputData, kExitBadInput},
+      {kDataOutBound, kExitBadInput},
+      {kSyntaxError, kExitBadInput},
+      {kNetAccessError, kExitConflict},
+      {kDiskWriteError, kExitInputOutput},
+      {kFileNotFound, kExitInputOutput},
+      {kPermissionDenied, kExitInputOutput},
+      {kInternalError, kExitInternal},
+      {kOutOfMemory, kExitInternal},
+      {kSqlError, kExitFailed},  // an error of no class of its own
+      {1001, kExitFailed},
+      {kNothing, kExitOk},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.status);
     g_result = Status(c.status);

@@ -129,8 +129,9 @@ TEST_F(TransferTest, EachLayoutRoundTripsByteForByte) {
 TEST_F(TransferTest, ADelimitedExportQuotesTextsAndWritesNumbersBare) {
   Fill();
   ASSERT_EQ(Transfer("FILE=\"items\"", kBatch | kLayoutDelimited, "out.csv"), kOk);
+  // Texts in UTF-8, the encoding an import reads unless ENCODING$ names another.
   EXPECT_EQ(Bytes("out.csv"),
-            "\"A1\",\"Caf\xE9 mug\",12.50\r\n"
+            "\"A1\",\"Caf\xC3\xA9 mug\",12.50\r\n"
             "\"B2\",\"Hose, green\",\r\n"
             "\"C3\",\"Tap \"\"best\"\"\",-3.25\r\n");
 }
@@ -140,7 +141,7 @@ TEST_F(TransferTest, AListExportBeginsWithTheHeaderAndShowsNumbers) {
   ASSERT_EQ(Transfer("FILE=\"items\":HEADER$=\"Our items\"", kBatch | kLayoutList, "out.txt"), kOk);
   const std::string text = Bytes("out.txt");
   EXPECT_EQ(text.substr(0, 11), "Our items\r\n");
-  EXPECT_NE(text.find("A1   Caf\xE9 mug         "), std::string::npos) << text;
+  EXPECT_NE(text.find("A1   Caf\xC3\xA9 mug         "), std::string::npos) << text;
   EXPECT_NE(text.find("12.50"), std::string::npos) << text;
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);
 }
@@ -255,10 +256,11 @@ TEST_F(TransferTest, AFailedOrCancelledImportKeepsTheDataFile) {
     const uint16_t mode = kBatch | kTransImport | emptying | kLayoutDelimited;
     SCOPED_TRACE(emptying);
     EXPECT_EQ(Transfer("FILE=\"items\"", mode, "bad.csv"), kBadInputData);
-    EXPECT_NE(Detail().find("bad.csv, line 3: PRICE is not a number"), std::string::npos)
+    EXPECT_NE(Detail().find("bad.csv line 3, column 3: abc is not a number"), std::string::npos)
         << Detail();
     EXPECT_EQ(Transfer("FILE=\"items\"", mode, "open.csv"), kBadInputData);
-    EXPECT_NE(Detail().find("open.csv, line 2"), std::string::npos) << Detail();
+    EXPECT_NE(Detail().find("open.csv line 2: a quote is not closed"), std::string::npos)
+        << Detail();
     int seen = 0;
     const auto cancel = [&seen](StrRef) {
       return ++seen == 3 ? Status(kUserCanceled) : Status(kOk);
@@ -382,8 +384,8 @@ TEST_F(TransferTest, StructEntriesChooseTheFieldsBothWays) {
     const char* first_line;
     const char* second_record;  // as read back, without the price
   } cases[] = {
-      {kLayoutSequential, "4;CODE{},6;NAME{}", "A1  Caf\xE9 m\r\n", "B2|Hose,|"},
-      {kLayoutDelimited, "NAME{},CODE{items}", "\"Caf\xE9 mug\",\"A1\"\r\n", "B2|Hose, green|"},
+      {kLayoutSequential, "4;CODE{},6;NAME{}", "A1  Caf\xC3\xA9 m\r\n", "B2|Hose,|"},
+      {kLayoutDelimited, "NAME{},CODE{items}", "\"Caf\xC3\xA9 mug\",\"A1\"\r\n", "B2|Hose, green|"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.structure);
