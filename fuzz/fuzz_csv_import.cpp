@@ -9,7 +9,6 @@
 // (fuzz/seeds.sh uses them as the corpus to start from).
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -126,13 +125,7 @@ void WriteSeeds(const std::filesystem::path& folder) {
 }  // namespace engine
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const char* seeds = std::getenv("ORVENDAL_FUZZ_SEEDS");
-  const std::filesystem::path seed_folder = seeds ? std::filesystem::absolute(seeds) : "";
-  engine::fuzz::FuzzProcessStart();
-  if (seeds) {
-    engine::WriteSeeds(seed_folder);
-    std::exit(0);
-  }
+  engine::fuzz::FuzzProcessStartOrWriteSeeds(&engine::WriteSeeds);
   return 0;
 }
 

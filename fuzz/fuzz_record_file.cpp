@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -173,14 +172,7 @@ void WriteSeeds(const std::filesystem::path& folder) {
 }  // namespace engine
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const char* seeds = std::getenv("ORVENDAL_FUZZ_SEEDS");
-  // Taken before the scratch folder becomes the current folder.
-  const std::filesystem::path seed_folder = seeds ? std::filesystem::absolute(seeds) : "";
-  engine::fuzz::FuzzProcessStart();
-  if (seeds) {
-    engine::WriteSeeds(seed_folder);
-    std::exit(0);
-  }
+  engine::fuzz::FuzzProcessStartOrWriteSeeds(&engine::WriteSeeds);
   return 0;
 }
 

@@ -17,16 +17,16 @@
 #include "engine/core/error_latch.h"
 #include "engine/core/file_system.h"
 #include "engine/core/file_system_posix.h"
+#include "engine/core/hooks.h"
 #include "engine/core/memory.h"
 #include "engine/core/messages.h"
-#include "engine/lang/expression.h"
-#include "engine/lang/lang_start.h"
-#include "engine/core/hooks.h"
 #include "engine/core/streams.h"
 #include "engine/data/data_functions.h"
 #include "engine/data/data_start.h"
 #include "engine/data/field_ref.h"
+#include "engine/lang/expression.h"
 #include "engine/lang/function_seams.h"
+#include "engine/lang/lang_start.h"
 #include "engine/output/device_commands.h"
 #include "engine/proc/procedure_run.h"
 #include "engine/proc/run_resources.h"
@@ -178,6 +178,16 @@ void FuzzProcessStart() {
   ::setenv("TEMP", g_scratch.c_str(), 1);
   SetFileSystem(&g_file_system);
   SetSystemServices(&g_services);
+}
+
+void FuzzProcessStartOrWriteSeeds(void (*write)(const std::filesystem::path& folder)) {
+  const char* seeds = std::getenv("ORVENDAL_FUZZ_SEEDS");
+  const std::filesystem::path folder = seeds ? std::filesystem::absolute(seeds) : "";
+  FuzzProcessStart();
+  if (seeds) {
+    write(folder);
+    std::exit(0);
+  }
 }
 
 const std::string& ScratchFolder() { return g_scratch; }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,9 @@ namespace engine::fuzz {
 // Makes the scratch folder and the current folder, installs the confined file system and the
 // quiet system services and points TEMP at the folder. Called once, from LLVMFuzzerInitialize.
 void FuzzProcessStart();
+// As FuzzProcessStart; but when ORVENDAL_FUZZ_SEEDS names a folder, `write` fills it with the
+// target's seeds (the path taken before the scratch folder becomes current) and the process ends.
+void FuzzProcessStartOrWriteSeeds(void (*write)(const std::filesystem::path& folder));
 // The scratch folder's path, without a trailing separator.
 const std::string& ScratchFolder();
 // Removes everything inside the scratch folder.

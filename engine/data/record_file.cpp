@@ -13,12 +13,12 @@
 #include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
 #include "engine/core/waits.h"
+#include "engine/data/busy_wait.h"
 #include "engine/data/data_damage.h"
 #include "engine/data/file_paths.h"
 #include "engine/data/record_buffer.h"
 #include "engine/data/record_keys.h"
 #include "engine/data/record_lists.h"
-#include "engine/data/busy_wait.h"
 #include "engine/data/rollback_log.h"
 
 namespace engine {

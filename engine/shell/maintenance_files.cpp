@@ -105,9 +105,9 @@ void Position(uint8_t file, uint16_t index, uint32_t* at, uint32_t* count) {
 
 Status FieldWindowTask(StrRef line) { return WindowTaskLine(line, kTaskAccept); }
 
-const MaintenanceFiles kFiles{&IndexCount,   &IndexFields,    &LastStatus, &Changed,
-                              &KeyChanged,   &RestoreKey,     &Run,        &Find,
-                              &Search,       &FieldNameOf,    &Position,   &FieldWindowTask,
+const MaintenanceFiles kFiles{&IndexCount,   &IndexFields,     &LastStatus,  &Changed,
+                              &KeyChanged,   &RestoreKey,      &Run,         &Find,
+                              &Search,       &FieldNameOf,     &Position,    &FieldWindowTask,
                               &OpenSetDepth, &OpenSetGiveBack, &RecordRebase};
 
 }  // namespace
