@@ -1,8 +1,11 @@
 // The billing program's process entry.
 #include "billing/billing_module.h"
+#include "engine/core/engine.h"
 #include "engine/shell/program_main.h"
 
 int main(int argc, char** argv) {
+  engine::Engine engine;
+  engine::EngineScope current(engine);
   const engine::ProgramIdentity identity{
       "billing", "Invoicing: customers, delivery notes, invoices, VAT registers and payments.",
       ORVENDAL_VERSION, billing::kIdentifier.ptr, billing::kStartMenu.ptr};

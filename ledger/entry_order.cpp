@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/diagnostics.h"
+#include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/string_area.h"
 #include "engine/core/system_words.h"
@@ -39,7 +40,12 @@ struct LineOrder {
   uint16_t segments = 0;  // key-1 segments less one
   uint16_t column = 0;
 };
-LineOrder g_order;
+// What this file keeps between calls, a part of the current engine.
+struct EntryOrderState {
+  LineOrder order;
+};
+
+EntryOrderState& S() { return engine::EnginePart<EntryOrderState>(); }
 
 // A journal line listed by the walks.
 struct Listed {
@@ -70,7 +76,7 @@ Status ListEntry(uint8_t file, const std::string& prefix, uint16_t from, std::ve
   out->clear();
   Status status = engine::KeyFind(file, kKey, engine::StrView(prefix), 0);
   while (status == engine::kFound) {
-    Listed line{engine::CurrentRecordNumber(file), OrderOf(file, g_order.order_field),
+    Listed line{engine::CurrentRecordNumber(file), OrderOf(file, S().order.order_field),
                 KeyOf(file, engine::kHalfCurrent)};
     if (!line.key.starts_with(prefix)) break;
     if (line.order >= from) out->push_back(std::move(line));
@@ -84,7 +90,7 @@ Status Renumber(uint8_t file, const Listed& line, uint16_t order) {
   if (line.order == order) return engine::kOk;
   Status status = engine::KeyLocateRecord(file, line.record);
   if (status.ok()) status = engine::RecordRead(file, line.record, engine::kHalfBoth);
-  if (status.ok()) status = SetOrder(file, g_order.order_field, order);
+  if (status.ok()) status = SetOrder(file, S().order.order_field, order);
   if (status.ok()) status = engine::RecordUpdate(file);
   return status.IsError() ? status : Status(engine::kOk);
 }
@@ -128,7 +134,7 @@ Status RenumberFrom(uint8_t file, const std::string& prefix, uint16_t t, int d,
   for (size_t p = 0; grid && p < lines.size(); ++p) {
     const size_t line = row + p;
     if (line >= 1 && line <= grid->last()) {
-      (void)grid->SetCell(static_cast<int32_t>(line), g_order.column,
+      (void)grid->SetCell(static_cast<int32_t>(line), S().order.column,
                           std::to_string(t + (d > 0 ? 1 : 0) + p));
     }
   }
@@ -137,8 +143,8 @@ Status RenumberFrom(uint8_t file, const std::string& prefix, uint16_t t, int d,
 }
 
 uint16_t CellNumber(const engine::LinesBuffer* grid, int32_t line) {
-  if (!grid || g_order.column == 0) return 0;
-  const std::string_view cell = grid->Cell(line, g_order.column);
+  if (!grid || S().order.column == 0) return 0;
+  const std::string_view cell = grid->Cell(line, S().order.column);
   return static_cast<uint16_t>(std::max<int32_t>(
       engine::StrToInt(engine::StrView(std::string(engine::TrimBlanks(cell)))), 0));
 }
@@ -151,9 +157,9 @@ Status OrderOnKey(uint8_t file, uint16_t column) {
   if (fields.count < 2) {
     return engine::ReportStatus(engine::kBadInputData, engine::StrLit("AcFitEntry: key 1"));
   }
-  g_order = LineOrder{file, fields.field[fields.count - 1],
-                      engine::KeyLength(file, kKey, static_cast<uint16_t>(fields.count - 1)),
-                      static_cast<uint16_t>(fields.count - 1), column};
+  S().order = LineOrder{file, fields.field[fields.count - 1],
+                        engine::KeyLength(file, kKey, static_cast<uint16_t>(fields.count - 1)),
+                        static_cast<uint16_t>(fields.count - 1), column};
   return engine::kOk;
 }
 
@@ -172,19 +178,19 @@ Status Configure(int32_t column) {
 
 // The line events. `word` is SVE, INS or DEL.
 Status LineEvent(const std::string& word, int64_t* result) {
-  if (g_order.file == 0) {
+  if (S().order.file == 0) {
     return engine::ReportStatus(engine::kBadInputData, engine::StrLit("AcFitEntry"));
   }
-  const uint8_t file = g_order.file;
+  const uint8_t file = S().order.file;
   engine::DocumentLines doc;
   const bool window = engine::CurrentDocumentLines(&doc) && doc.file == file;
   engine::LinesBuffer* grid = window ? engine::LinesAt(doc.buffer) : nullptr;
   const std::string prefix =
-      window ? doc.key : KeyOf(file, engine::kHalfCurrent).substr(0, g_order.prefix_length);
+      window ? doc.key : KeyOf(file, engine::kHalfCurrent).substr(0, S().order.prefix_length);
   const uint16_t current = grid ? grid->current() : 0;
   const bool inserted = window && (doc.flags & engine::kDocumentLineInserted);
   if (word == "SVE") {
-    uint16_t t = grid ? CellNumber(grid, current) : OrderOf(file, g_order.order_field);
+    uint16_t t = grid ? CellNumber(grid, current) : OrderOf(file, S().order.order_field);
     *result = t;
     if (t == 0) {
       engine::StrAreaScope scope;
@@ -193,8 +199,8 @@ Status LineEvent(const std::string& word, int64_t* result) {
       if (!is_new) return engine::ReportStatus(engine::kInternalError, kSaveSite);
       const uint16_t previous = current > 1 ? CellNumber(grid, current - 1) : 0;
       t = static_cast<uint16_t>(previous + 1);
-      if (grid) (void)grid->SetCell(current, g_order.column, std::to_string(t));
-      const Status status = SetOrder(file, g_order.order_field, t);
+      if (grid) (void)grid->SetCell(current, S().order.column, std::to_string(t));
+      const Status status = SetOrder(file, S().order.order_field, t);
       if (!status.ok()) return engine::ReportStatus(status, kSaveSite);
     }
     if (!inserted) return engine::kOk;
@@ -202,11 +208,11 @@ Status LineEvent(const std::string& word, int64_t* result) {
   }
   if (word == "INS") {
     // The new line stands at the current line; the line it was inserted before is the next one.
-    const uint16_t t = grid ? CellNumber(grid, current + 1) : OrderOf(file, g_order.order_field);
+    const uint16_t t = grid ? CellNumber(grid, current + 1) : OrderOf(file, S().order.order_field);
     if (t == 0) return engine::kOk;
     const Status status =
         RenumberFrom(file, prefix, t, +1, grid, static_cast<uint16_t>(current + 1), result);
-    if (status.ok() && grid) (void)grid->SetCell(current, g_order.column, std::to_string(t));
+    if (status.ok() && grid) (void)grid->SetCell(current, S().order.column, std::to_string(t));
     return status;
   }
   if (word == "DEL") {
@@ -214,7 +220,7 @@ Status LineEvent(const std::string& word, int64_t* result) {
     // never written had its number freed on insertion: the same walk gives it back, and leaves
     // the entry as it was before the insertion.
     if (inserted) engine::DocumentFlagsClear(doc.window, engine::kDocumentLineInserted);
-    const uint16_t t = window ? doc.deleted_number : OrderOf(file, g_order.order_field);
+    const uint16_t t = window ? doc.deleted_number : OrderOf(file, S().order.order_field);
     if (t == 0) return engine::kOk;
     const Status status = RenumberFrom(file, prefix, t, -1, grid, current, result);
     if (!status.ok() || !grid) return status;
@@ -222,7 +228,7 @@ Status LineEvent(const std::string& word, int64_t* result) {
     // they take their numbers when they are, after the lines before them; and the deleted
     // line is no longer the record the window read.
     for (int32_t row = current + static_cast<int32_t>(*result); row <= grid->last(); ++row) {
-      (void)grid->SetCell(row, g_order.column, "");
+      (void)grid->SetCell(row, S().order.column, "");
     }
     engine::StrAreaScope scope;
     const StrRef read = engine::BufferGet(file, engine::kHalfRead);
@@ -246,7 +252,7 @@ KeptRecord::~KeptRecord() {
   if (!snapshot_.empty()) (void)engine::FileRestore(file_, engine::StrView(snapshot_));
 }
 
-void ResetLineOrder() { g_order = LineOrder{}; }
+void ResetLineOrder() { S().order = LineOrder{}; }
 
 Status AcFitEntryFunction(engine::FunctionCall& call) {
   Status status = call.ArgCount(1, 1);
@@ -273,14 +279,14 @@ Status AcFitEntryFunction(engine::FunctionCall& call) {
 }
 
 Status NavsOrderUnique(uint8_t file) {
-  if (g_order.file != file || g_order.order_field == 0) {
+  if (S().order.file != file || S().order.order_field == 0) {
     return engine::ReportStatus(engine::kBadInputData, kNoDuplicate);
   }
   const std::string key = KeyOf(file, engine::kHalfCurrent);
   const uint32_t stored_last = engine::CurrentRecordNumber(file);
-  const uint16_t m = std::max<uint16_t>(OrderOf(file, g_order.order_field), 1);
+  const uint16_t m = std::max<uint16_t>(OrderOf(file, S().order.order_field), 1);
   std::vector<Listed> lines;
-  Status status = ListEntry(file, key.substr(0, g_order.prefix_length), 0, &lines);
+  Status status = ListEntry(file, key.substr(0, S().order.prefix_length), 0, &lines);
   if (!status.ok()) return status;
   std::vector<Listed> same;
   std::vector<Listed> later;
@@ -312,7 +318,7 @@ Status NavsOrderUnique(uint8_t file) {
   for (size_t i = 0; i + 1 < same.size() && status.ok(); ++i) {
     const uint16_t order = static_cast<uint16_t>(m + n - 1 - i);
     status = engine::RecordRead(file, same[i].record, engine::kHalfBoth);
-    if (status.ok()) status = SetOrder(file, g_order.order_field, order);
+    if (status.ok()) status = SetOrder(file, S().order.order_field, order);
     if (status.ok()) status = engine::RecordInsert(file);
     if (status == engine::kRepeatedKey) status = engine::kOk;
     originals.push_back(same[i].record);
@@ -338,11 +344,11 @@ Status MoveLine(uint8_t file, uint16_t entry_field, int64_t entry, bool (*confir
   const std::string old_key = KeyOf(file, engine::kHalfRead);
   const uint32_t record = engine::CurrentRecordNumber(file);
   if (engine::TrimBlanks(old_key).empty() || record == 0) return engine::kOk;
-  if (g_order.file != file) {
+  if (S().order.file != file) {
     const Status status = OrderOnKey(file, 0);
     if (!status.ok()) return status;
   }
-  const std::string old_prefix = old_key.substr(0, g_order.prefix_length);
+  const std::string old_prefix = old_key.substr(0, S().order.prefix_length);
   const std::string number = std::to_string(entry);
   std::vector<Listed> target;
   Status status;
@@ -354,7 +360,7 @@ Status MoveLine(uint8_t file, uint16_t entry_field, int64_t entry, bool (*confir
       status = engine::FieldSet(file, entry_field, engine::StrView(number));
     }
     if (!status.ok()) return status;
-    *new_prefix = KeyOf(file, engine::kHalfCurrent).substr(0, g_order.prefix_length);
+    *new_prefix = KeyOf(file, engine::kHalfCurrent).substr(0, S().order.prefix_length);
     if (*new_prefix == old_prefix) return engine::kOk;
     status = ListEntry(file, *new_prefix, 0, &target);
     if (!status.ok()) return status;
@@ -364,12 +370,12 @@ Status MoveLine(uint8_t file, uint16_t entry_field, int64_t entry, bool (*confir
   engine::TransactionBegin();
   status = engine::KeyLocateRecord(file, record);
   if (status.ok()) status = engine::RecordRead(file, record, engine::kHalfBoth);
-  const uint16_t t = OrderOf(file, g_order.order_field);
+  const uint16_t t = OrderOf(file, S().order.order_field);
   if (status.ok()) {
     engine::StrAreaScope scope;
     status = engine::FieldSet(file, entry_field, engine::StrView(number));
   }
-  if (status.ok()) status = SetOrder(file, g_order.order_field, order);
+  if (status.ok()) status = SetOrder(file, S().order.order_field, order);
   if (status.ok()) status = engine::RecordUpdate(file);
   if (status.IsError()) return engine::TransactionRollBack(status);
   status = engine::kOk;
@@ -391,11 +397,11 @@ Status MoveLine(uint8_t file, uint16_t entry_field, int64_t entry, bool (*confir
 }
 
 Status RepairLineKey(uint8_t file) {
-  if (g_order.file != file || g_order.order_field == 0) return engine::kOk;
+  if (S().order.file != file || S().order.order_field == 0) return engine::kOk;
   const std::string key = KeyOf(file, engine::kHalfCurrent);
   const uint32_t record = engine::CurrentRecordNumber(file);
   std::vector<Listed> lines;
-  Status status = ListEntry(file, key.substr(0, g_order.prefix_length), 0, &lines);
+  Status status = ListEntry(file, key.substr(0, S().order.prefix_length), 0, &lines);
   if (!status.ok()) return status;
   const int64_t count = Within(lines, key);
   // The written line current again.

@@ -1,8 +1,11 @@
 // The ledger program's process entry.
+#include "engine/core/engine.h"
 #include "engine/shell/program_main.h"
 #include "ledger/ledger_module.h"
 
 int main(int argc, char** argv) {
+  engine::Engine engine;
+  engine::EngineScope current(engine);
   const engine::ProgramIdentity identity{
       "ledger", "Accounts: chart of accounts, journal, balances, reports and year close.",
       ORVENDAL_VERSION, ledger::kIdentifier.ptr, ledger::kStartMenu.ptr};

@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "engine/core/engine.h"
 #include "engine/core/list_string.h"
 #include "engine/core/messages.h"
 #include "engine/core/string_area.h"
@@ -24,7 +25,12 @@ constexpr StrRef kAccumulators = engine::StrLit("_#(");
 constexpr StrRef kLineNames = engine::StrLit("_ACUMX$");
 constexpr uint16_t kLogCategory = 1;
 
-std::map<std::string, std::string> g_labels;
+// What this file keeps between calls, a part of the current engine.
+struct ReportLinesState {
+  std::map<std::string, std::string> labels;
+};
+
+ReportLinesState& S() { return engine::EnginePart<ReportLinesState>(); }
 
 engine::ArrayIndices Index(int32_t n) {
   engine::ArrayIndices indices;
@@ -105,13 +111,13 @@ Status AddToLine(const std::string& name, int32_t offset, int64_t amount) {
   return engine::kOk;
 }
 
-void ForgetLabels() { g_labels.clear(); }
+void ForgetLabels() { S().labels.clear(); }
 
-void KeepLabel(const std::string& name, const std::string& label) { g_labels[name] = label; }
+void KeepLabel(const std::string& name, const std::string& label) { S().labels[name] = label; }
 
 std::string LineLabel(const std::string& name) {
-  const auto found = g_labels.find(name);
-  return found == g_labels.end() ? std::string() : found->second;
+  const auto found = S().labels.find(name);
+  return found == S().labels.end() ? std::string() : found->second;
 }
 
 }  // namespace ledger

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/core/string_area.h"
 
 namespace engine {
@@ -24,26 +25,32 @@ struct Pool {
   bool started = false;
   std::vector<BlockSlot> slots;  // the handle table itself is not a tracked block
   int16_t balance = 0;
-} g_pool;
+};
+// What this file keeps between calls, a part of the current engine.
+struct BlockPoolState {
+  Pool pool;
+};
+
+BlockPoolState& S() { return EnginePart<BlockPoolState>(); }
 
 void ReleaseSlot(BlockSlot& slot) {
   std::free(slot.address);
   slot = BlockSlot{};
-  --g_pool.balance;
+  --S().pool.balance;
 }
 
 }  // namespace
 
-BlockPoolSettings& BlockPoolConfig() { return g_pool.settings; }
+BlockPoolSettings& BlockPoolConfig() { return S().pool.settings; }
 
-bool BlockPoolStarted() { return g_pool.started; }
+bool BlockPoolStarted() { return S().pool.started; }
 
 Status BlockPoolStart() {
-  if (g_pool.started) return kUndefWarning;
-  g_pool.slots.assign(g_pool.settings.handle_slots, BlockSlot{});
-  g_pool.balance = 0;
-  g_pool.started = true;
-  Status status = StringAreaStart(g_pool.settings.area_kb);
+  if (S().pool.started) return kUndefWarning;
+  S().pool.slots.assign(S().pool.settings.handle_slots, BlockSlot{});
+  S().pool.balance = 0;
+  S().pool.started = true;
+  Status status = StringAreaStart(S().pool.settings.area_kb);
   if (!status.ok()) {
     (void)BlockPoolShutdown(true);
     return kOutOfMemory;
@@ -52,14 +59,14 @@ Status BlockPoolStart() {
 }
 
 uint16_t BlockAlloc(uint16_t tag, uint32_t size, uint8_t fill) {
-  for (size_t h = 0; h < g_pool.slots.size(); ++h) {
-    BlockSlot& slot = g_pool.slots[h];
+  for (size_t h = 0; h < S().pool.slots.size(); ++h) {
+    BlockSlot& slot = S().pool.slots[h];
     if (slot.address) continue;
     slot.tag = tag;
     slot.size = size;
     slot.address = static_cast<unsigned char*>(std::malloc(size_t{size} + sizeof kGuard));
     if (slot.address) {
-      ++g_pool.balance;
+      ++S().pool.balance;
       if (fill != kNoFill) std::memset(slot.address, fill, size);
       std::memcpy(slot.address + size, kGuard, sizeof kGuard);
     }
@@ -69,14 +76,14 @@ uint16_t BlockAlloc(uint16_t tag, uint32_t size, uint8_t fill) {
 }
 
 void* BlockAddress(uint16_t handle) {
-  return handle < g_pool.slots.size() ? g_pool.slots[handle].address : nullptr;
+  return handle < S().pool.slots.size() ? S().pool.slots[handle].address : nullptr;
 }
 
 void* BlockAllocZero(uint16_t tag, uint32_t size) { return BlockAddress(BlockAlloc(tag, size, 0)); }
 
 Status BlockFree(uint16_t tag, void* address) {
   if (!address) return kMemoryAllocError;
-  for (BlockSlot& slot : g_pool.slots) {
+  for (BlockSlot& slot : S().pool.slots) {
     if (slot.address != address) continue;
     if (std::memcmp(slot.address + slot.size, kGuard, sizeof kGuard) != 0) return kMemoryOverflow;
     if (slot.tag != tag) return kInternalError;
@@ -88,25 +95,25 @@ Status BlockFree(uint16_t tag, void* address) {
 
 uint16_t BlockPoolShutdown(bool force) {
   uint16_t last_tag = 0;
-  for (const BlockSlot& slot : g_pool.slots) {
+  for (const BlockSlot& slot : S().pool.slots) {
     if (slot.address) last_tag = slot.tag;
   }
   if (BlockPoolLiveCount() > 0 && !force) return last_tag;
-  for (BlockSlot& slot : g_pool.slots) {
+  for (BlockSlot& slot : S().pool.slots) {
     if (slot.address) ReleaseSlot(slot);
   }
-  g_pool.slots.clear();
-  g_pool.slots.shrink_to_fit();
-  g_pool.started = false;
+  S().pool.slots.clear();
+  S().pool.slots.shrink_to_fit();
+  S().pool.started = false;
   return 0;
 }
 
 uint16_t BlockPoolLiveCount() {
   uint16_t live = 0;
-  for (const BlockSlot& slot : g_pool.slots) live += slot.address != nullptr;
+  for (const BlockSlot& slot : S().pool.slots) live += slot.address != nullptr;
   return live;
 }
 
-int16_t BlockPoolBalance() { return g_pool.balance; }
+int16_t BlockPoolBalance() { return S().pool.balance; }
 
 }  // namespace engine

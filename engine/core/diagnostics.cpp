@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/message_box.h"
 #include "engine/core/messages.h"
@@ -31,16 +32,21 @@ StrRef MonthFirstDate(int16_t year, uint8_t month, uint8_t day) {
                                 {TwoDigits(month), TwoDigits(day), IntToStrPadded(year, 4, '0')}));
 }
 
-ReportDateFormat g_date_format = &MonthFirstDate;
+// What this file keeps between calls, a part of the current engine.
+struct DiagnosticsState {
+  ReportDateFormat date_format = &MonthFirstDate;
+};
+
+DiagnosticsState& S() { return EnginePart<DiagnosticsState>(); }
 
 }  // namespace
 
 StrRef ReportDateText(const LocalDateTime& now) {
-  return g_date_format(now.year, now.month, now.day);
+  return S().date_format(now.year, now.month, now.day);
 }
 
 void SetReportDateFormat(ReportDateFormat format) {
-  g_date_format = format ? format : &MonthFirstDate;
+  S().date_format = format ? format : &MonthFirstDate;
 }
 
 StrRef ReportTimeText(const LocalDateTime& now) {

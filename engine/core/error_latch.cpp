@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "engine/core/engine.h"
 #include "engine/core/string_area.h"
 #include "engine/core/string_slots.h"
 #include "engine/core/text_ops.h"
@@ -13,32 +14,35 @@ namespace {
 struct Latch {
   uint16_t code = 0;
   uint16_t site = 0;
-} g_latch;
+};
+// What this file keeps between calls, a part of the current engine.
+struct ErrorLatchState {
+  Latch latch;
+  uint16_t session_failure = 0;
+};
+
+ErrorLatchState& S() { return EnginePart<ErrorLatchState>(); }
 }  // namespace
 
 void LatchRecord(int condition, uint16_t site, uint16_t code) {
   if (condition == kLatchNever) return;
-  if (condition == kLatchAlways || (g_latch.code == 0 && Status(code).IsError())) {
-    g_latch.code = code;
-    g_latch.site = site;
+  if (condition == kLatchAlways || (S().latch.code == 0 && Status(code).IsError())) {
+    S().latch.code = code;
+    S().latch.site = site;
   }
 }
 
-uint32_t LatchedError() { return static_cast<uint32_t>(g_latch.site) << 16 | g_latch.code; }
+uint32_t LatchedError() { return static_cast<uint32_t>(S().latch.site) << 16 | S().latch.code; }
 
-void LatchClear() { g_latch = Latch{}; }
-
-namespace {
-uint16_t g_session_failure = 0;
-}  // namespace
+void LatchClear() { S().latch = Latch{}; }
 
 void SessionFailureRecord(uint16_t code) {
-  if (g_session_failure == 0 && Status(code).IsError()) g_session_failure = code;
+  if (S().session_failure == 0 && Status(code).IsError()) S().session_failure = code;
 }
 
-uint16_t SessionFailure() { return g_session_failure; }
+uint16_t SessionFailure() { return S().session_failure; }
 
-void SessionFailureClear() { g_session_failure = 0; }
+void SessionFailureClear() { S().session_failure = 0; }
 
 StrRef ErrorResult(int condition, uint16_t site, uint16_t code, StrRef s) {
   LatchRecord(condition, site, code);

@@ -1,14 +1,23 @@
 // The process-wide current FileSystem.
 #include "engine/core/file_system.h"
 
+#include "engine/core/engine.h"
+
 namespace engine {
 
 namespace {
-FileSystem* g_file_system = nullptr;
+// What this file keeps between calls, a part of the current engine.
+struct FileSystemState {
+  FileSystem* file_system = nullptr;
+};
+
+FileSystemState& S() { return EnginePart<FileSystemState>(); }
 }  // namespace
 
-FileSystem& CurrentFileSystem() { return g_file_system ? *g_file_system : PlatformFileSystem(); }
+FileSystem& CurrentFileSystem() {
+  return S().file_system ? *S().file_system : PlatformFileSystem();
+}
 
-void SetFileSystem(FileSystem* fs) { g_file_system = fs; }
+void SetFileSystem(FileSystem* fs) { S().file_system = fs; }
 
 }  // namespace engine

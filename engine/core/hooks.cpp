@@ -3,20 +3,27 @@
 
 #include <array>
 
+#include "engine/core/engine.h"
+
 namespace engine {
 
 namespace {
-std::array<HookFn, kHookSlots> g_hooks{};
+// What this file keeps between calls, a part of the current engine.
+struct HooksState {
+  std::array<HookFn, kHookSlots> hooks{};
+};
+
+HooksState& S() { return EnginePart<HooksState>(); }
 }  // namespace
 
 uint16_t RegisterHook(HookFn handler, uint16_t slot) {
   if (slot >= kHookSlots) return kHookRefused;
-  g_hooks[slot] = handler;
+  S().hooks[slot] = handler;
   return slot;
 }
 
-HookFn HookAt(uint16_t slot) { return slot < kHookSlots ? g_hooks[slot] : nullptr; }
+HookFn HookAt(uint16_t slot) { return slot < kHookSlots ? S().hooks[slot] : nullptr; }
 
-void HooksClear() { g_hooks.fill(nullptr); }
+void HooksClear() { S().hooks.fill(nullptr); }
 
 }  // namespace engine

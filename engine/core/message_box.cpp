@@ -1,6 +1,7 @@
 // The message-box styles, the current display, and ShowMessage, AskYes and ShowStatus over it.
 #include "engine/core/message_box.h"
 
+#include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/list_string.h"
 #include "engine/core/messages.h"
@@ -46,8 +47,13 @@ class NoDisplay final : public MessageDisplay {
   }
 };
 
-NoDisplay g_no_display;
-MessageDisplay* g_display = &g_no_display;
+// What this file keeps between calls, a part of the current engine.
+struct MessageBoxState {
+  NoDisplay no_display;
+  MessageDisplay* display = &no_display;
+};
+
+MessageBoxState& S() { return EnginePart<MessageBoxState>(); }
 
 }  // namespace
 
@@ -102,9 +108,11 @@ StrRef BoxButtonCaption(BoxButton button) {
   return StrLit("");
 }
 
-MessageDisplay& CurrentMessageDisplay() { return *g_display; }
+MessageDisplay& CurrentMessageDisplay() { return *S().display; }
 
-void SetMessageDisplay(MessageDisplay* display) { g_display = display ? display : &g_no_display; }
+void SetMessageDisplay(MessageDisplay* display) {
+  S().display = display ? display : &S().no_display;
+}
 
 char PositiveAnswer() { return AnswerLetter(1, 'Y'); }
 char NegativeAnswer() { return AnswerLetter(2, 'N'); }

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/list_string.h"
 #include "engine/core/streams.h"
@@ -258,7 +259,23 @@ constexpr CatalogueBlock kEngineCatalogue[] = {
 };
 constexpr uint16_t kFirstAppCode = 1000;
 
-StrRef g_app_catalogue{"", 0};
+struct LanguageTable {
+  LanguageState state = LanguageState::kNotTried;
+  uint16_t first = 0;  // the code of entry 0
+  uint16_t count = 0;  // entries in use: codes first .. first + count - 1
+  // Entry i: where the text of code first + i ends in StringSlots item (9, 2); it starts where
+  // entry i - 1 ends.
+  std::array<uint16_t, kLanguageEntries> ends{};
+};
+
+// What this file keeps between calls, a part of the current engine.
+struct MessagesState {
+  StrRef app_catalogue{"", 0};
+  LanguageTable language;
+  AssignFn lang_vars_evaluator = nullptr;
+};
+
+MessagesState& S() { return EnginePart<MessagesState>(); }
 
 constexpr uint16_t kCodeDigits = 4;
 constexpr uint16_t kTextStart = kCodeDigits + 1;  // the code, one separator, then the text
@@ -290,7 +307,7 @@ StrRef BlockText(StrRef block, uint16_t code) {
 }
 
 StrRef CatalogueText(uint16_t code) {
-  if (code >= kFirstAppCode) return BlockText(g_app_catalogue, code);
+  if (code >= kFirstAppCode) return BlockText(S().app_catalogue, code);
   StrRef block = StrLit("");
   for (const CatalogueBlock& b : kEngineCatalogue) {
     if (b.first_code <= code) block = b.entries;
@@ -300,15 +317,6 @@ StrRef CatalogueText(uint16_t code) {
 
 // ---- The loaded language file ----------------------------------------------------------
 
-struct LanguageTable {
-  LanguageState state = LanguageState::kNotTried;
-  uint16_t first = 0;  // the code of entry 0
-  uint16_t count = 0;  // entries in use: codes first .. first + count - 1
-  // Entry i: where the text of code first + i ends in StringSlots item (9, 2); it starts where
-  // entry i - 1 ends.
-  std::array<uint16_t, kLanguageEntries> ends{};
-} g_language;
-
 constexpr StrRef kLanguageFilePrefix = StrLit("QN_LANG_");
 constexpr StrRef kLanguageFileExtension = StrLit(".MSJ");
 constexpr StrRef kAnyLanguage = StrLit("*");
@@ -316,13 +324,13 @@ constexpr StrRef kAnyLanguage = StrLit("*");
 // The loaded text of `code` as a view into the slot, or a status value when the table does not
 // cover the code (or no longer matches the slot).
 StrRef LoadedText(uint16_t code) {
-  if (g_language.state != LanguageState::kLoaded || code < g_language.first ||
-      code - g_language.first >= g_language.count) {
+  if (S().language.state != LanguageState::kLoaded || code < S().language.first ||
+      code - S().language.first >= S().language.count) {
     return StrError(kNothing);
   }
-  const uint16_t i = static_cast<uint16_t>(code - g_language.first);
-  const uint16_t begin = i == 0 ? 0 : g_language.ends[i - 1];
-  const uint16_t end = g_language.ends[i];
+  const uint16_t i = static_cast<uint16_t>(code - S().language.first);
+  const uint16_t begin = i == 0 ? 0 : S().language.ends[i - 1];
+  const uint16_t end = S().language.ends[i];
   const StrRef texts = SlotGet(kGroupDiagnostics, kDiagLanguageTexts);
   if (end > texts.len || begin > end) return StrError(kNothing);
   return StrSub(texts, begin, end - begin);
@@ -350,26 +358,24 @@ size_t ReadLanguageEntries(uint16_t handle, char* texts, size_t capacity) {
     if (line.IsStatus()) break;
     if (!IsMessageCode(line)) continue;
     const uint16_t code = CodeOf(line);
-    if (g_language.count > 0 && code <= previous) continue;
+    if (S().language.count > 0 && code <= previous) continue;
     const StrRef text = StrSub(line, kTextStart, -1);
-    const size_t entries = g_language.count == 0 ? 1 : code - previous;
-    if (g_language.count + entries > kLanguageEntries || used + text.len > capacity) break;
-    if (g_language.count == 0) g_language.first = code;
+    const size_t entries = S().language.count == 0 ? 1 : code - previous;
+    if (S().language.count + entries > kLanguageEntries || used + text.len > capacity) break;
+    if (S().language.count == 0) S().language.first = code;
     // Codes the file skipped get the empty text.
     for (size_t gap = 1; gap < entries; ++gap) {
-      g_language.ends[g_language.count++] = static_cast<uint16_t>(used);
+      S().language.ends[S().language.count++] = static_cast<uint16_t>(used);
     }
     std::copy(text.begin(), text.end(), texts + used);
     ExpandLineBreaks(texts + used, text.len);
     used += text.len;
-    g_language.ends[g_language.count++] = static_cast<uint16_t>(used);
+    S().language.ends[S().language.count++] = static_cast<uint16_t>(used);
     previous = code;
   }
   StrAreaRelease(mark);
   return used;
 }
-
-AssignFn g_lang_vars_evaluator = nullptr;
 
 }  // namespace
 
@@ -388,7 +394,7 @@ StrRef SiteName(uint16_t site) {
 
 // ---- Catalogue -------------------------------------------------------------------------
 
-void SetAppCatalogue(StrRef block) { g_app_catalogue = block.IsStatus() ? StrLit("") : block; }
+void SetAppCatalogue(StrRef block) { S().app_catalogue = block.IsStatus() ? StrLit("") : block; }
 
 bool IsMessageCode(StrRef text) {
   if (text.IsStatus() || text.len < kCodeDigits) return false;
@@ -404,7 +410,7 @@ StrRef Message(StrRef code_text) {
   StrAreaScope scope;
   if (!IsMessageCode(code_text)) return scope.Return(code_text);
   const uint16_t code = CodeOf(code_text);
-  if (g_language.state == LanguageState::kNotTried) (void)LanguageLoad();
+  if (S().language.state == LanguageState::kNotTried) (void)LanguageLoad();
   const StrRef loaded = LoadedText(code);
   if (!loaded.IsStatus()) return scope.Return(loaded);
   if (code_text.len > kCodeDigits) return scope.Return(StrSub(code_text, kTextStart, -1));
@@ -494,13 +500,13 @@ StrRef LanguageFileName(StrRef name, int index) {
   return scope.Return(Append(head, StrSub(name, cut, -1)));
 }
 
-LanguageState LanguageTableState() { return g_language.state; }
+LanguageState LanguageTableState() { return S().language.state; }
 
-void LanguageReset() { g_language = LanguageTable{}; }
+void LanguageReset() { S().language = LanguageTable{}; }
 
 LanguageState LanguageLoad() {
-  g_language = LanguageTable{};
-  g_language.state = LanguageState::kBuiltIn;
+  S().language = LanguageTable{};
+  S().language.state = LanguageState::kBuiltIn;
   StrAreaScope scope;
   StrRef code = SlotGet(kGroupEnvironment, kEnvLanguage);
   if (code.empty()) code = kAnyLanguage;
@@ -508,7 +514,7 @@ LanguageState LanguageLoad() {
   const StrRef found = FileFindOnPath(name);
   uint16_t handle = kNoHandle;
   if (found.IsStatus() || !StreamOpen(found, kStreamReadOnly | kStreamSilent, &handle).ok()) {
-    return g_language.state;
+    return S().language.state;
   }
   // The texts may take what the slot store has left, and no more than one string.
   const StrRef old = SlotGet(kGroupDiagnostics, kDiagLanguageTexts);
@@ -516,18 +522,18 @@ LanguageState LanguageLoad() {
   if (capacity > kMaxStrLen) capacity = kMaxStrLen;
   if (!StrAreaAlloc(capacity).ok()) {
     StreamClose(handle);
-    return g_language.state;
+    return S().language.state;
   }
   char* texts = StrWritable(StrAreaTop());
   const size_t used = ReadLanguageEntries(handle, texts, capacity);
   StreamClose(handle);
   if (!SlotSet(kGroupDiagnostics, kDiagLanguageTexts, StrMake(texts, used)).ok()) {
-    g_language = LanguageTable{};
-    g_language.state = LanguageState::kBuiltIn;
-    return g_language.state;
+    S().language = LanguageTable{};
+    S().language.state = LanguageState::kBuiltIn;
+    return S().language.state;
   }
-  g_language.state = LanguageState::kLoaded;
-  return g_language.state;
+  S().language.state = LanguageState::kLoaded;
+  return S().language.state;
 }
 
 StrRef AppPrefix() {
@@ -538,7 +544,7 @@ StrRef AppPrefix() {
 
 // ---- LANGVARS --------------------------------------------------------------------------
 
-void SetLangVarsEvaluator(AssignFn fn) { g_lang_vars_evaluator = fn; }
+void SetLangVarsEvaluator(AssignFn fn) { S().lang_vars_evaluator = fn; }
 
 namespace {
 
@@ -563,8 +569,8 @@ Status AssignLine(StrRef line) {
   if (name[name.len - 1] == '$') value = StrQuote(value, '"');
   const StrRef statement = Append(Append(name, StrLit("=")), value);
   if (statement.IsStatus()) return LangVarsFailure(StrCheck(statement), line);
-  if (!g_lang_vars_evaluator) return LangVarsFailure(kExpCalcError, statement);
-  const Status status = g_lang_vars_evaluator(statement);
+  if (!S().lang_vars_evaluator) return LangVarsFailure(kExpCalcError, statement);
+  const Status status = S().lang_vars_evaluator(statement);
   // The evaluator's detail says what failed; the line says where.
   if (status.IsError()) (void)ReportStatus(status, line, true);
   return status;

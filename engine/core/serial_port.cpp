@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "engine/core/clock.h"
+#include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/list_string.h"
 #include "engine/core/process_env.h"
@@ -25,9 +26,14 @@ namespace {
 constexpr int kWriteWaitMs = 100;
 constexpr int kReadPollMs = 20;
 
-std::array<int, kSerialPortCount> g_ports = {-1, -1, -1, -1};
+// What this file keeps between calls, a part of the current engine.
+struct SerialPortState {
+  std::array<int, kSerialPortCount> ports = {-1, -1, -1, -1};
+};
 
-bool Valid(uint16_t port) { return port < kSerialPortCount && g_ports[port] >= 0; }
+SerialPortState& S() { return EnginePart<SerialPortState>(); }
+
+bool Valid(uint16_t port) { return port < kSerialPortCount && S().ports[port] >= 0; }
 
 speed_t SpeedCode(int32_t speed) {
   struct Entry {
@@ -127,7 +133,7 @@ uint16_t SerialOpen(StrRef device_text) {
   termios tio{};
   if (!SerialLineSettings(settings, &tio)) return kNoPort;
   uint16_t port = 0;
-  while (port < kSerialPortCount && g_ports[port] >= 0) ++port;
+  while (port < kSerialPortCount && S().ports[port] >= 0) ++port;
   if (port == kSerialPortCount) return kNoPort;
   const std::string device = SerialDevicePath(port_name);
   const int fd =
@@ -153,7 +159,7 @@ uint16_t SerialOpen(StrRef device_text) {
   int rts = TIOCM_RTS;
   (void)::ioctl(fd, TIOCMBIS, &dtr);
   (void)::ioctl(fd, TIOCMBIC, &rts);
-  g_ports[port] = fd;
+  S().ports[port] = fd;
   return port;
 }
 
@@ -164,14 +170,14 @@ Status SerialWrite(uint16_t port, StrRef data) {
   if (!Valid(port)) return kDeviceIOError;
   std::string_view rest = data.view();
   while (!rest.empty()) {
-    const ssize_t written = ::write(g_ports[port], rest.data(), rest.size());
+    const ssize_t written = ::write(S().ports[port], rest.data(), rest.size());
     if (written > 0) {
       rest.remove_prefix(static_cast<size_t>(written));
       continue;
     }
     if (written < 0 && errno == EINTR) continue;
     if (written < 0 && errno != EAGAIN) return kDeviceIOError;
-    pollfd out{g_ports[port], POLLOUT, 0};
+    pollfd out{S().ports[port], POLLOUT, 0};
     int ready;
     do {
       ready = ::poll(&out, 1, kWriteWaitMs);
@@ -183,7 +189,7 @@ Status SerialWrite(uint16_t port, StrRef data) {
 
 uint32_t SerialWaiting(uint16_t port) {
   int waiting = 0;
-  if (!Valid(port) || ::ioctl(g_ports[port], FIONREAD, &waiting) != 0 || waiting < 0) return 0;
+  if (!Valid(port) || ::ioctl(S().ports[port], FIONREAD, &waiting) != 0 || waiting < 0) return 0;
   return static_cast<uint32_t>(waiting);
 }
 
@@ -196,7 +202,7 @@ Status SerialRead(uint16_t port, uint16_t count, std::string* bytes) {
   bytes->resize(wanted);
   ssize_t got;
   do {
-    got = ::read(g_ports[port], bytes->data(), wanted);
+    got = ::read(S().ports[port], bytes->data(), wanted);
   } while (got < 0 && errno == EINTR);
   bytes->resize(got > 0 ? static_cast<size_t>(got) : 0);
   if (bytes->empty() || (count != kNoPort && bytes->size() < count)) return kNoPort;
@@ -214,7 +220,7 @@ std::string SerialReadAll(uint16_t port) {
       continue;
     }
     if (!Valid(port) || CurrentClock().SteadyMilliseconds() / 1000 != last_second) break;
-    pollfd in{g_ports[port], POLLIN, 0};
+    pollfd in{S().ports[port], POLLIN, 0};
     (void)::poll(&in, 1, kReadPollMs);
   }
   return all;
@@ -222,8 +228,8 @@ std::string SerialReadAll(uint16_t port) {
 
 void SerialClose(uint16_t port) {
   if (!Valid(port)) return;
-  ::close(g_ports[port]);
-  g_ports[port] = -1;
+  ::close(S().ports[port]);
+  S().ports[port] = -1;
 }
 
 void SerialCloseAll() {

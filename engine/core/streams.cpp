@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/file_system.h"
 #include "engine/core/list_string.h"
@@ -32,14 +33,19 @@ struct Stream {
   bool skip_lf = false;
 };
 
-std::array<Stream, kStreamHandles> g_streams;
+// What this file keeps between calls, a part of the current engine.
+struct StreamsState {
+  std::array<Stream, kStreamHandles> streams;
+};
+
+StreamsState& S() { return EnginePart<StreamsState>(); }
 
 bool IsStandard(uint16_t handle) { return handle < kStreamFirstFile; }
 
 File* FileOf(uint16_t handle) {
   if (handle >= kStreamHandles) return nullptr;
   if (IsStandard(handle)) return CurrentFileSystem().StandardStream(handle);
-  return g_streams[handle].file.get();
+  return S().streams[handle].file.get();
 }
 
 Status Fail(Status status) {
@@ -67,7 +73,7 @@ uint32_t FileFlags(uint16_t flags) {
 Status OpenEntry(StrRef name, uint16_t flags, uint16_t* handle) {
   if (name.IsStatus() || name.empty() || name.len >= kStreamNameLimit) return kBadInputData;
   uint16_t free = kStreamFirstFile;
-  while (free < kStreamHandles && g_streams[free].file) ++free;
+  while (free < kStreamHandles && S().streams[free].file) ++free;
   if (free == kStreamHandles) return kDataOutBound;
   if (name.view() == kConsoleName.view()) {
     *handle = (flags & kConsoleModeMask) == kStreamWrite ? kStdOut : kStdIn;
@@ -77,7 +83,7 @@ Status OpenEntry(StrRef name, uint16_t flags, uint16_t* handle) {
   const Status status = CurrentFileSystem().Open(name.view(), FileFlags(flags), &file);
   if (!status.ok()) return status;
   if ((flags & kStreamNoDevice) && file->IsDevice()) return kFileOpening;
-  g_streams[free] =
+  S().streams[free] =
       Stream{std::move(file), 0, (flags & kStreamWrite) == 0 && (flags & kStreamAppend) != 0};
   *handle = free;
   return kOk;
@@ -94,7 +100,7 @@ Status OpenQuietly(StrRef name, uint16_t flags, uint16_t* handle) {
 // Standard input: one byte at a time, as a terminal or pipe delivers it.
 Status ReadStandard(uint16_t handle, File& file, size_t count, std::span<char> dest, size_t* got) {
   if (handle != kStdIn) return Fail(kDiskReadError);
-  Stream& stream = g_streams[handle];
+  Stream& stream = S().streams[handle];
   const bool line = count == kReadLine;
   const size_t limit = line ? dest.size() : std::min(count, dest.size());
   size_t filled = 0;
@@ -230,7 +236,7 @@ Status StreamOpen(StrRef name, uint16_t flags, uint16_t* handle) {
 
 void StreamClose(uint16_t handle) {
   if (handle < kStreamFirstFile || handle >= kStreamHandles) return;
-  g_streams[handle] = Stream{};
+  S().streams[handle] = Stream{};
 }
 
 void StreamCloseAll() {
@@ -247,12 +253,12 @@ uint64_t StreamSize(uint16_t handle) {
 
 uint64_t StreamTell(uint16_t handle) {
   if (IsStandard(handle) || handle >= kStreamHandles) return 0;
-  return g_streams[handle].position;
+  return S().streams[handle].position;
 }
 
 Status StreamSeek(uint16_t handle, uint64_t position) {
   if (IsStandard(handle) || !FileOf(handle) || position == kPosCurrent) return Fail(kDiskIO);
-  g_streams[handle].position = position;
+  S().streams[handle].position = position;
   return kOk;
 }
 
@@ -267,7 +273,7 @@ Status StreamRead(uint16_t handle, uint64_t position, size_t count, std::span<ch
   File* file = FileOf(handle);
   if (!file) return Fail(kBadFileNumber);
   if (IsStandard(handle)) return ReadStandard(handle, *file, count, dest, got);
-  Stream& stream = g_streams[handle];
+  Stream& stream = S().streams[handle];
   uint64_t size = 0;
   if (!file->Size(&size).ok()) return Fail(kDiskReadError);
   const uint64_t start = position == kPosCurrent ? stream.position : position;
@@ -301,7 +307,7 @@ Status StreamWrite(uint16_t handle, uint64_t position, std::span<const char> dat
     const Status status = file->Write(0, data);
     return status.ok() ? status : Fail(status);
   }
-  Stream& stream = g_streams[handle];
+  Stream& stream = S().streams[handle];
   uint64_t at = position;
   if (position == kPosEnd || stream.append) {
     if (!file->Size(&at).ok()) return Fail(kDiskIO);
@@ -322,7 +328,7 @@ namespace {
 Status WriteAndClose(uint16_t handle, uint64_t position, StrRef data, bool sync) {
   Status status = StreamWriteText(handle, position, data);
   if (status.ok() && sync) {
-    status = g_streams[handle].file->Sync();
+    status = S().streams[handle].file->Sync();
     if (!status.ok()) (void)Fail(status);
   }
   StreamClose(handle);

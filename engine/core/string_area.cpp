@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/block_pool.h"
+#include "engine/core/engine.h"
 
 namespace engine {
 
@@ -21,72 +22,78 @@ struct Area {
   uint32_t highest_bytes = 0;
   char* free_pos = nullptr;
   uint32_t total = 0;
-} g_area;
+};
+// What this file keeps between calls, a part of the current engine.
+struct StringAreaState {
+  Area area;
+};
+
+StringAreaState& S() { return EnginePart<StringAreaState>(); }
 
 constexpr size_t RoundUp(size_t n) { return (n + kAreaAlign - 1) & ~(kAreaAlign - 1); }
 
-char* AreaEnd() { return g_area.data + g_area.total; }
+char* AreaEnd() { return S().area.data + S().area.total; }
 
-uint32_t BytesUsed() { return static_cast<uint32_t>(g_area.free_pos - g_area.data); }
+uint32_t BytesUsed() { return static_cast<uint32_t>(S().area.free_pos - S().area.data); }
 
 // The end of an entry's rounded length: where the next temporary begins.
 char* EntryEnd(uint16_t index) {
-  const StrRef& e = g_area.entries[index];
+  const StrRef& e = S().area.entries[index];
   return const_cast<char*>(e.ptr) + RoundUp(e.len);
 }
 
 }  // namespace
 
 Status StringAreaStart(uint16_t kb) {
-  if (g_area.data || kb < 2) return kOutOfMemory;
-  g_area.work = BlockAllocZero(kTagStringArea, kWorkBlockSize);
-  g_area.data = static_cast<char*>(BlockAddress(BlockAlloc(kTagStringArea, kb * 1024u, kNoFill)));
-  g_area.entries = static_cast<StrRef*>(BlockAllocZero(kTagStringArea, kb * sizeof(StrRef)));
-  if (!g_area.work || !g_area.data || !g_area.entries) {
+  if (S().area.data || kb < 2) return kOutOfMemory;
+  S().area.work = BlockAllocZero(kTagStringArea, kWorkBlockSize);
+  S().area.data = static_cast<char*>(BlockAddress(BlockAlloc(kTagStringArea, kb * 1024u, kNoFill)));
+  S().area.entries = static_cast<StrRef*>(BlockAllocZero(kTagStringArea, kb * sizeof(StrRef)));
+  if (!S().area.work || !S().area.data || !S().area.entries) {
     StringAreaStop();
     return kOutOfMemory;
   }
-  g_area.capacity = kb;
-  g_area.total = kb * 1024u;
-  g_area.top = 0;
-  g_area.highest_top = 0;
-  g_area.highest_bytes = 0;
-  g_area.entries[0] = StrRef{g_area.data, 0};
-  g_area.free_pos = g_area.data;
+  S().area.capacity = kb;
+  S().area.total = kb * 1024u;
+  S().area.top = 0;
+  S().area.highest_top = 0;
+  S().area.highest_bytes = 0;
+  S().area.entries[0] = StrRef{S().area.data, 0};
+  S().area.free_pos = S().area.data;
   return kOk;
 }
 
 void StringAreaStop() {
   for (void* block :
-       {static_cast<void*>(g_area.data), static_cast<void*>(g_area.entries), g_area.work}) {
+       {static_cast<void*>(S().area.data), static_cast<void*>(S().area.entries), S().area.work}) {
     if (block) (void)BlockFree(kTagStringArea, block);
   }
-  g_area = Area{};
+  S().area = Area{};
 }
 
-bool StringAreaStarted() { return g_area.data != nullptr; }
+bool StringAreaStarted() { return S().area.data != nullptr; }
 
-uint16_t StrAreaMark() { return g_area.top; }
+uint16_t StrAreaMark() { return S().area.top; }
 
 uint16_t StrAreaRelease(uint16_t mark) {
-  if (mark >= g_area.capacity || mark > g_area.top) return g_area.top;
+  if (mark >= S().area.capacity || mark > S().area.top) return S().area.top;
   char* end = EntryEnd(mark);
-  if (end < g_area.data || end >= AreaEnd()) return g_area.top;
-  g_area.free_pos = end;
-  g_area.top = mark;
-  return g_area.top;
+  if (end < S().area.data || end >= AreaEnd()) return S().area.top;
+  S().area.free_pos = end;
+  S().area.top = mark;
+  return S().area.top;
 }
 
 Status StrAreaAlloc(size_t length, uint8_t fill) {
   if (length > kMaxStrLen) return kStringTooLong;
   // Both limits are checked before anything changes, so a failed push leaves no trace.
-  if (g_area.top + 1 >= g_area.capacity) return kOutOfMemory;
-  if (RoundUp(length) >= static_cast<size_t>(AreaEnd() - g_area.free_pos)) return kOutOfMemory;
-  StrRef value{g_area.free_pos, static_cast<uint16_t>(length)};
-  g_area.free_pos += RoundUp(length);
-  g_area.entries[++g_area.top] = value;
-  if (g_area.top > g_area.highest_top) g_area.highest_top = g_area.top;
-  if (BytesUsed() > g_area.highest_bytes) g_area.highest_bytes = BytesUsed();
+  if (S().area.top + 1 >= S().area.capacity) return kOutOfMemory;
+  if (RoundUp(length) >= static_cast<size_t>(AreaEnd() - S().area.free_pos)) return kOutOfMemory;
+  StrRef value{S().area.free_pos, static_cast<uint16_t>(length)};
+  S().area.free_pos += RoundUp(length);
+  S().area.entries[++S().area.top] = value;
+  if (S().area.top > S().area.highest_top) S().area.highest_top = S().area.top;
+  if (BytesUsed() > S().area.highest_bytes) S().area.highest_bytes = BytesUsed();
   if (fill != kNoFill) std::memset(StrWritable(value), fill, length);
   return kOk;
 }
@@ -99,7 +106,7 @@ Status StrAreaPushCopy(StrRef s) {
   return kOk;
 }
 
-StrRef StrAreaTop() { return g_area.entries[g_area.top]; }
+StrRef StrAreaTop() { return S().area.entries[S().area.top]; }
 
 StrRef StrAreaReturn(uint16_t mark, StrRef s) {
   StrAreaRelease(mark);
@@ -108,7 +115,7 @@ StrRef StrAreaReturn(uint16_t mark, StrRef s) {
 }
 
 Status StrAreaKeep(uint16_t mark, std::initializer_list<StrRef*> vars) {
-  const uint16_t top = g_area.top;
+  const uint16_t top = S().area.top;
   auto copy_all = [&]() -> Status {
     for (StrRef* var : vars) {
       Status status = StrAreaPushCopy(*var);
@@ -125,15 +132,15 @@ Status StrAreaKeep(uint16_t mark, std::initializer_list<StrRef*> vars) {
 }
 
 StrRef StrAreaScratch() {
-  size_t room = static_cast<size_t>(AreaEnd() - g_area.free_pos);
+  size_t room = static_cast<size_t>(AreaEnd() - S().area.free_pos);
   // Room for a whole-scratch push: its rounded length must stay below the end of the block.
   room = room > kAreaAlign ? room - kAreaAlign : 0;
   if (room > kMaxStrLen) room = kMaxStrLen;
-  return StrRef{g_area.free_pos, static_cast<uint16_t>(room)};
+  return StrRef{S().area.free_pos, static_cast<uint16_t>(room)};
 }
 
 Status StrAreaCanPush(size_t n) {
-  return size_t{g_area.top} + n >= g_area.capacity ? kOutOfMemory : kOk;
+  return size_t{S().area.top} + n >= S().area.capacity ? kOutOfMemory : kOk;
 }
 
 Status StrConcat(StrRef a, StrRef b) {
@@ -159,8 +166,8 @@ const char* StrToC(StrRef s, Status* status) {
 }
 
 StrAreaStats StrAreaGetStats() {
-  return StrAreaStats{g_area.capacity, g_area.top,           g_area.highest_top,
-                      BytesUsed(),     g_area.highest_bytes, g_area.total};
+  return StrAreaStats{S().area.capacity, S().area.top,           S().area.highest_top,
+                      BytesUsed(),       S().area.highest_bytes, S().area.total};
 }
 
 }  // namespace engine

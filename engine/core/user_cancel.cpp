@@ -1,16 +1,23 @@
 // The poll for the user's request to stop.
 #include "engine/core/user_cancel.h"
 
+#include "engine/core/engine.h"
+
 namespace engine {
 
 namespace {
 
-CancelPoll g_poll = nullptr;
+// What this file keeps between calls, a part of the current engine.
+struct UserCancelState {
+  CancelPoll poll = nullptr;
+};
+
+UserCancelState& S() { return EnginePart<UserCancelState>(); }
 
 }  // namespace
 
-void SetCancelPoll(CancelPoll poll) { g_poll = poll; }
+void SetCancelPoll(CancelPoll poll) { S().poll = poll; }
 
-Status PollCancel() { return g_poll ? g_poll() : Status(kOk); }
+Status PollCancel() { return S().poll ? S().poll() : Status(kOk); }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/block_pool.h"
+#include "engine/core/engine.h"
 
 namespace engine {
 
@@ -16,31 +17,37 @@ struct Table {
   uint32_t capacity = 0;  // elements the block can hold; grows by doubling
 };
 
-Table* g_tables = nullptr;  // kValueTableCount records in one tracked block
+// What this file keeps between calls, a part of the current engine.
+struct ValueTablesState {
+  Table* tables = nullptr;  // kValueTableCount records in one tracked block
+};
+
+ValueTablesState& S() { return EnginePart<ValueTablesState>(); }
 
 Table* Find(uint16_t table) {
-  if (!g_tables || table >= kValueTableCount || !g_tables[table].elements) return nullptr;
-  return &g_tables[table];
+  if (!S().tables || table >= kValueTableCount || !S().tables[table].elements) return nullptr;
+  return &S().tables[table];
 }
 
 }  // namespace
 
 Status ValueTablesStart() {
-  if (g_tables) return kOk;
-  g_tables = static_cast<Table*>(BlockAllocZero(kTagValueTables, sizeof(Table) * kValueTableCount));
-  return g_tables ? kOk : kStructMemError;
+  if (S().tables) return kOk;
+  S().tables =
+      static_cast<Table*>(BlockAllocZero(kTagValueTables, sizeof(Table) * kValueTableCount));
+  return S().tables ? kOk : kStructMemError;
 }
 
 void ValueTablesStop() {
-  if (!g_tables) return;
+  if (!S().tables) return;
   for (uint16_t t = 0; t < kValueTableCount; ++t) TableFree(t);
-  (void)BlockFree(kTagValueTables, g_tables);
-  g_tables = nullptr;
+  (void)BlockFree(kTagValueTables, S().tables);
+  S().tables = nullptr;
 }
 
 void* TableSet(uint16_t table, uint32_t index, const void* value, uint16_t element_size) {
-  if (!g_tables || table >= kValueTableCount || element_size == 0) return nullptr;
-  Table& t = g_tables[table];
+  if (!S().tables || table >= kValueTableCount || element_size == 0) return nullptr;
+  Table& t = S().tables[table];
   if (t.elements && t.element_size != element_size) return nullptr;
   if (!t.elements || index >= t.capacity) {
     uint32_t capacity = t.capacity ? t.capacity : 1;

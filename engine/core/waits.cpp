@@ -4,32 +4,39 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/core/engine.h"
+
 namespace engine {
 
 namespace {
 
 constexpr size_t kMaxHandlers = 8;
-std::array<WaitHandler, kMaxHandlers> g_handlers{};
-size_t g_count = 0;
+// What this file keeps between calls, a part of the current engine.
+struct WaitsState {
+  std::array<WaitHandler, kMaxHandlers> handlers{};
+  size_t count = 0;
+};
+
+WaitsState& S() { return EnginePart<WaitsState>(); }
 
 }  // namespace
 
 void AddWaitHandler(WaitHandler handler) {
-  if (!handler || g_count == kMaxHandlers) return;
-  const auto end = g_handlers.begin() + static_cast<std::ptrdiff_t>(g_count);
-  if (std::find(g_handlers.begin(), end, handler) == end) g_handlers[g_count++] = handler;
+  if (!handler || S().count == kMaxHandlers) return;
+  const auto end = S().handlers.begin() + static_cast<std::ptrdiff_t>(S().count);
+  if (std::find(S().handlers.begin(), end, handler) == end) S().handlers[S().count++] = handler;
 }
 
 void RemoveWaitHandler(WaitHandler handler) {
-  const auto end = g_handlers.begin() + static_cast<std::ptrdiff_t>(g_count);
-  const auto at = std::find(g_handlers.begin(), end, handler);
+  const auto end = S().handlers.begin() + static_cast<std::ptrdiff_t>(S().count);
+  const auto at = std::find(S().handlers.begin(), end, handler);
   if (at == end) return;
   std::copy(at + 1, end, at);
-  --g_count;
+  --S().count;
 }
 
 void BeforeWait() {
-  for (size_t i = 0; i < g_count; ++i) g_handlers[i]();
+  for (size_t i = 0; i < S().count; ++i) S().handlers[i]();
 }
 
 }  // namespace engine

@@ -3,19 +3,25 @@
 
 #include <string>
 
+#include "engine/core/engine.h"
 #include "engine/core/process_env.h"
 
 namespace engine {
 
 namespace {
 
-BusyFileWaiter g_waiter = nullptr;
+// What this file keeps between calls, a part of the current engine.
+struct BusyWaitState {
+  BusyFileWaiter waiter = nullptr;
+};
+
+BusyWaitState& S() { return EnginePart<BusyWaitState>(); }
 
 }  // namespace
 
-void SetBusyFileWaiter(BusyFileWaiter waiter) { g_waiter = waiter; }
+void SetBusyFileWaiter(BusyFileWaiter waiter) { S().waiter = waiter; }
 
-BusyFileWaiter CurrentBusyFileWaiter() { return g_waiter ? g_waiter : &BoundedBusyWait; }
+BusyFileWaiter CurrentBusyFileWaiter() { return S().waiter ? S().waiter : &BoundedBusyWait; }
 
 uint64_t BusyWaitLimitMilliseconds() {
   std::string text;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/core/diagnostics.h"
+#include "engine/core/engine.h"
 #include "engine/core/string_area.h"
 #include "engine/data/dictionary.h"
 
@@ -20,10 +21,7 @@ struct DamageState {
   bool read_only = false;
 };
 
-DamageState& State() {
-  static DamageState state;
-  return state;
-}
+DamageState& State() { return EnginePart<DamageState>(); }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/string_area.h"
 #include "engine/data/dictionary.h"
@@ -80,14 +81,19 @@ class RecordFileFunctions final : public DataFileFunctions {
   }
 };
 
-RecordFileFunctions g_functions;
+// What this file keeps between calls, a part of the current engine.
+struct DataFunctionsState {
+  RecordFileFunctions functions;
+};
+
+DataFunctionsState& S() { return EnginePart<DataFunctionsState>(); }
 
 }  // namespace
 
-void InstallDataFunctions() { SetDataFileFunctions(&g_functions); }
+void InstallDataFunctions() { SetDataFileFunctions(&S().functions); }
 
 void RemoveDataFunctions() {
-  if (&CurrentDataFileFunctions() == &g_functions) SetDataFileFunctions(nullptr);
+  if (&CurrentDataFileFunctions() == &S().functions) SetDataFileFunctions(nullptr);
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 // The task side of the data-file passes before the task dispatcher is installed.
 #include "engine/data/data_tasks.h"
 
+#include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/string_area.h"
 
@@ -19,13 +20,18 @@ class NoDispatcher final : public DataTasks {
   StrRef TaskParam(uint16_t n) override { return engine::TaskParam(n, 0); }
 };
 
-NoDispatcher g_no_dispatcher;
-DataTasks* g_current = &g_no_dispatcher;
+// What this file keeps between calls, a part of the current engine.
+struct DataTasksState {
+  NoDispatcher no_dispatcher;
+  DataTasks* current = &no_dispatcher;
+};
+
+DataTasksState& S() { return EnginePart<DataTasksState>(); }
 
 }  // namespace
 
-void SetDataTasks(DataTasks* tasks) { g_current = tasks ? tasks : &g_no_dispatcher; }
+void SetDataTasks(DataTasks* tasks) { S().current = tasks ? tasks : &S().no_dispatcher; }
 
-DataTasks& CurrentDataTasks() { return *g_current; }
+DataTasks& CurrentDataTasks() { return *S().current; }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/list_string.h"
 #include "engine/core/string_area.h"
@@ -44,7 +45,13 @@ struct Dictionary {
   uint8_t keyed = 0;  // the highest file whose keys are complete
   std::array<Counts, kMaxStructures> stack{};
   uint16_t depth = 0;
-} g_dict;
+};
+// What this file keeps between calls, a part of the current engine.
+struct DictionaryState {
+  Dictionary dict;
+};
+
+DictionaryState& S() { return EnginePart<DictionaryState>(); }
 
 template <typename T>
 T TableCopy(uint16_t table, uint32_t index) {
@@ -58,7 +65,7 @@ Status TablePut(uint16_t table, uint32_t index, const T& value) {
   return TableSet(table, index, &value, sizeof value) ? Status(kOk) : Status(kStructMemError);
 }
 
-bool Defined(uint8_t file) { return file >= 1 && file <= g_dict.counts.files; }
+bool Defined(uint8_t file) { return file >= 1 && file <= S().dict.counts.files; }
 
 // Global index of the first field (or key) of a file.
 uint32_t FirstField(uint8_t file) {
@@ -79,7 +86,7 @@ Status StoreFileDef(const FileDef& def) { return TablePut(kTableFileDefs, def.fi
 Status AppendKey(uint8_t file, const KeySegments& segments) {
   FileDef def = FileDefOf(file);
   const uint32_t index = FirstKey(file) + def.key_count;
-  if (index != g_dict.counts.keys) return kBadInputData;
+  if (index != S().dict.counts.keys) return kBadInputData;
   KeyDef key;
   key.segment_count = segments.count;
   SegmentBlock block{};
@@ -88,30 +95,30 @@ Status AppendKey(uint8_t file, const KeySegments& segments) {
   if (status.ok()) status = TablePut(kTableKeySegments, index, block);
   if (!status.ok()) return status;
   ++def.key_count;
-  ++g_dict.counts.keys;
+  ++S().dict.counts.keys;
   return StoreFileDef(def);
 }
 
 // Removes everything above the given counts (the options group keeps its items).
 void TruncateTo(const Counts& keep) {
   CloseFilesAbove(keep.files);
-  while (g_dict.counts.keys > keep.keys) {
-    --g_dict.counts.keys;
-    (void)TableRemove(kTableKeySegments, g_dict.counts.keys);
-    (void)TableRemove(kTableKeyDefs, g_dict.counts.keys);
+  while (S().dict.counts.keys > keep.keys) {
+    --S().dict.counts.keys;
+    (void)TableRemove(kTableKeySegments, S().dict.counts.keys);
+    (void)TableRemove(kTableKeyDefs, S().dict.counts.keys);
   }
-  while (g_dict.counts.fields > keep.fields) {
-    --g_dict.counts.fields;
-    (void)SlotTruncate(kGroupDictFields, g_dict.counts.fields);
-    (void)TableRemove(kTableFieldDefs, g_dict.counts.fields);
+  while (S().dict.counts.fields > keep.fields) {
+    --S().dict.counts.fields;
+    (void)SlotTruncate(kGroupDictFields, S().dict.counts.fields);
+    (void)TableRemove(kTableFieldDefs, S().dict.counts.fields);
   }
-  while (g_dict.counts.files > keep.files) {
-    --g_dict.counts.files;
-    (void)SlotTruncate(kGroupDictNames, g_dict.counts.files);
-    (void)SlotTruncate(kGroupDictFolders, g_dict.counts.files);
-    (void)TableRemove(kTableFileDefs, g_dict.counts.files);
+  while (S().dict.counts.files > keep.files) {
+    --S().dict.counts.files;
+    (void)SlotTruncate(kGroupDictNames, S().dict.counts.files);
+    (void)SlotTruncate(kGroupDictFolders, S().dict.counts.files);
+    (void)TableRemove(kTableFileDefs, S().dict.counts.files);
   }
-  g_dict.keyed = std::min(g_dict.keyed, g_dict.counts.files);
+  S().dict.keyed = std::min(S().dict.keyed, S().dict.counts.files);
   SysWordSet(kSysCurFil, keep.current);
 }
 
@@ -131,9 +138,9 @@ Status DataReport(Status status, StrRef detail) {
 // ---- Defining ----------------------------------------------------------------------------
 
 Status DefineFile(uint8_t attribute, StrRef base_name, StrRef folder) {
-  if (g_dict.counts.files >= kMaxFiles) return kFileOutBound;
+  if (S().dict.counts.files >= kMaxFiles) return kFileOutBound;
   StrAreaScope scope;
-  const uint8_t file = static_cast<uint8_t>(g_dict.counts.files + 1);
+  const uint8_t file = static_cast<uint8_t>(S().dict.counts.files + 1);
   const StrRef name = SysWordTest(kSysAuxStat, kAuxKeepNameCase) ? base_name : StrLower(base_name);
   Status status = SlotSet(kGroupDictNames, file - 1, name);
   if (status.ok()) status = SlotSet(kGroupDictFolders, file - 1, folder);
@@ -142,18 +149,18 @@ Status DefineFile(uint8_t attribute, StrRef base_name, StrRef folder) {
   def.attribute = attribute;
   if (status.ok()) status = StoreFileDef(def);
   if (!status.ok()) {
-    (void)SlotTruncate(kGroupDictNames, g_dict.counts.files);
-    (void)SlotTruncate(kGroupDictFolders, g_dict.counts.files);
+    (void)SlotTruncate(kGroupDictNames, S().dict.counts.files);
+    (void)SlotTruncate(kGroupDictFolders, S().dict.counts.files);
     return status;
   }
-  if (file == 1) g_dict.keyed = 0;
-  g_dict.counts.files = file;
+  if (file == 1) S().dict.keyed = 0;
+  S().dict.counts.files = file;
   return kOk;
 }
 
 Status DefineField(StrRef name, uint16_t length, char type) {
-  if (g_dict.counts.files == 0) return kFileOutBound;
-  FileDef def = FileDefOf(g_dict.counts.files);
+  if (S().dict.counts.files == 0) return kFileOutBound;
+  FileDef def = FileDefOf(S().dict.counts.files);
   if (length == 0 || uint32_t{def.record_length} + length > 0xFFFF) return kBadInputData;
   FieldDef field;
   field.file = def.file;
@@ -161,33 +168,33 @@ Status DefineField(StrRef name, uint16_t length, char type) {
   field.offset = def.record_length;
   field.length = length;
   field.type = type;
-  const uint16_t index = g_dict.counts.fields;
+  const uint16_t index = S().dict.counts.fields;
   Status status = SlotSet(kGroupDictFields, index, name);
   if (status.ok()) status = TablePut(kTableFieldDefs, index, field);
   if (!status.ok()) {
     (void)SlotTruncate(kGroupDictFields, index);
     return status;
   }
-  ++g_dict.counts.fields;
+  ++S().dict.counts.fields;
   ++def.field_count;
   def.record_length = static_cast<uint16_t>(def.record_length + length);
   return StoreFileDef(def);
 }
 
 Status CompleteDefaultKeys(uint8_t last) {
-  last = std::min(last, g_dict.counts.files);
-  for (uint8_t f = static_cast<uint8_t>(g_dict.keyed + 1); f <= last; ++f) {
+  last = std::min(last, S().dict.counts.files);
+  for (uint8_t f = static_cast<uint8_t>(S().dict.keyed + 1); f <= last; ++f) {
     if (FileDefOf(f).key_count == 0 && FileDefOf(f).field_count > 0) {
       Status status = AppendKey(f, DefaultKey(f));
       if (!status.ok()) return status;
     }
-    g_dict.keyed = f;
+    S().dict.keyed = f;
   }
   return kOk;
 }
 
 Status DefineKey(uint8_t file, const KeySegments& segments) {
-  if (!Defined(file) || file < g_dict.keyed) return kBadInputData;
+  if (!Defined(file) || file < S().dict.keyed) return kBadInputData;
   if (segments.count == 0 || segments.count > kMaxKeySegments) return kBadInputData;
   const uint16_t length = RecordLength(file);
   for (uint16_t s = 0; s < segments.count; ++s) {
@@ -196,12 +203,12 @@ Status DefineKey(uint8_t file, const KeySegments& segments) {
   Status status = CompleteDefaultKeys(static_cast<uint8_t>(file - 1));
   if (!status.ok()) return status;
   status = AppendKey(file, segments);
-  if (status.ok()) g_dict.keyed = file;
+  if (status.ok()) S().dict.keyed = file;
   return status;
 }
 
 Status AddFileOptions(uint8_t file, StrRef text) {
-  if (file > g_dict.counts.files || file == 0) return kBadFileNumber;
+  if (file > S().dict.counts.files || file == 0) return kBadFileNumber;
   StrAreaScope scope;
   return SlotSet(kGroupDictOptions, file - 1,
                  StrJoin(SlotGet(kGroupDictOptions, file - 1), ':', text));
@@ -230,7 +237,7 @@ Status DefineStructure(StrRef name, StrRef fields, StrRef keys) {
     }
   }
   if (status.ok()) status = ListSplit(keys, ',', &list);
-  const uint8_t file = g_dict.counts.files;
+  const uint8_t file = S().dict.counts.files;
   for (uint16_t i = 1; status.ok() && i <= list.count; ++i) {
     const StrRef entry = ArrayItem(list, i);
     KeySegments segments;
@@ -247,35 +254,35 @@ Status DefineStructure(StrRef name, StrRef fields, StrRef keys) {
 }
 
 Status PushStructure() {
-  if (g_dict.depth >= kMaxStructures) return kDataOutBound;
-  Counts saved = g_dict.counts;
+  if (S().dict.depth >= kMaxStructures) return kDataOutBound;
+  Counts saved = S().dict.counts;
   saved.current = static_cast<uint8_t>(SysWord(kSysCurFil));
-  g_dict.stack[g_dict.depth++] = saved;
+  S().dict.stack[S().dict.depth++] = saved;
   return kOk;
 }
 
 Status RestoreStructure() {
-  if (g_dict.depth == 0) {
+  if (S().dict.depth == 0) {
     DictClear();
     return kOk;
   }
-  TruncateTo(g_dict.stack[--g_dict.depth]);
+  TruncateTo(S().dict.stack[--S().dict.depth]);
   return kOk;
 }
 
-uint16_t StructureDepth() { return g_dict.depth; }
+uint16_t StructureDepth() { return S().dict.depth; }
 
 void DictClear() {
-  g_dict.depth = 0;
+  S().dict.depth = 0;
   TruncateTo(Counts{});
-  g_dict.keyed = 0;
+  S().dict.keyed = 0;
 }
 
 // ---- Queries -----------------------------------------------------------------------------
 
-uint8_t FileCount() { return g_dict.counts.files; }
-uint16_t FieldDefCount() { return g_dict.counts.fields; }
-uint16_t KeyDefCount() { return g_dict.counts.keys; }
+uint8_t FileCount() { return S().dict.counts.files; }
+uint16_t FieldDefCount() { return S().dict.counts.fields; }
+uint16_t KeyDefCount() { return S().dict.counts.keys; }
 
 FileDef FileDefOf(uint8_t file) {
   if (!Defined(file)) return FileDef{};
@@ -287,7 +294,7 @@ uint16_t FieldCount(uint8_t file) { return FileDefOf(file).field_count; }
 uint16_t KeyCount(uint8_t file) { return FileDefOf(file).key_count; }
 
 uint8_t ResolveFile(uint8_t file) {
-  if (file == 0 || file == kAlwaysCurrentFile || file > g_dict.counts.files) {
+  if (file == 0 || file == kAlwaysCurrentFile || file > S().dict.counts.files) {
     return static_cast<uint8_t>(SysWord(kSysCurFil));
   }
   return file;
@@ -461,7 +468,7 @@ uint8_t FileByName(StrRef text) {
   }
   StrAreaScope scope;
   const StrRef name = SysWordTest(kSysAuxStat, kAuxKeepNameCase) ? text : StrLower(text);
-  for (uint8_t f = 1; f <= g_dict.counts.files; ++f) {
+  for (uint8_t f = 1; f <= S().dict.counts.files; ++f) {
     if (SlotGet(kGroupDictNames, f - 1).view() == name.view()) return f;
   }
   return 0;

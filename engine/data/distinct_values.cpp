@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/list_string.h"
 #include "engine/core/string_area.h"
@@ -33,7 +34,12 @@ struct DistinctList {
   bool exists = false;
   uint32_t list = 0;
 };
-DistinctList g_distinct;
+// What this file keeps between calls, a part of the current engine.
+struct DistinctValuesState {
+  DistinctList distinct;
+};
+
+DistinctValuesState& S() { return EnginePart<DistinctValuesState>(); }
 
 struct ListedField {
   uint8_t file = 0;
@@ -67,7 +73,7 @@ Status AddGroup(uint8_t file, const ListedField* fields, uint16_t count,
       const StrRef value = FieldGet(fields[n].file, fields[n].field);
       if (value.IsStatus()) return StrCheck(value);
       if (!WithinBound(value, query)) continue;
-      const Status status = SortedListAdd(g_distinct.list, value);
+      const Status status = SortedListAdd(S().distinct.list, value);
       if (!status.ok() && status != kDuplicateRefused) return status;
     }
   }
@@ -161,11 +167,11 @@ Status DistinctValuesNew(const DistinctQuery& query) {
     fields[n - 1u] = ListedField{ref.file, ref.field};
     width = std::max(width, ref.def.length);
   }
-  if (!g_distinct.exists) {
-    status =
-        SortedListCreate(width, kept.compare ? kept.compare : width, kept.flags, &g_distinct.list);
+  if (!S().distinct.exists) {
+    status = SortedListCreate(width, kept.compare ? kept.compare : width, kept.flags,
+                              &S().distinct.list);
     if (!status.ok()) return status;
-    g_distinct.exists = true;
+    S().distinct.exists = true;
   }
 
   ClosingProgress closing;
@@ -198,15 +204,17 @@ Status DistinctValuesNew(const DistinctQuery& query) {
   return IsEvalFailure(status) ? status : Status(kOk);
 }
 
-uint32_t DistinctValueCount() { return g_distinct.exists ? SortedListCount(g_distinct.list) : 0; }
+uint32_t DistinctValueCount() {
+  return S().distinct.exists ? SortedListCount(S().distinct.list) : 0;
+}
 
 StrRef DistinctValue(uint32_t i) {
-  return g_distinct.exists ? SortedListItem(g_distinct.list, i) : StrLit("");
+  return S().distinct.exists ? SortedListItem(S().distinct.list, i) : StrLit("");
 }
 
 void DistinctValuesKill() {
-  if (g_distinct.exists) SortedListRelease(g_distinct.list);
-  g_distinct = DistinctList{};
+  if (S().distinct.exists) SortedListRelease(S().distinct.list);
+  S().distinct = DistinctList{};
 }
 
 Status RegisterStGetList() { return FunctionRegister(kStGetListName, DistinctFunction); }

@@ -5,6 +5,7 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/diagnostics.h"
+#include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/string_area.h"
 #include "engine/core/text_ops.h"
@@ -65,11 +66,12 @@ Status ReadOpenFilesAgain() {
   return first;
 }
 
-std::vector<std::unique_ptr<ExclusiveRun>>& HeldLocks() {
-  // The locks of the procedures that run, newest last (one program thread, one stack).
-  static std::vector<std::unique_ptr<ExclusiveRun>> held;
-  return held;
-}
+// The locks of the procedures that run, newest last (one stack per engine).
+struct HeldRunLocks {
+  std::vector<std::unique_ptr<ExclusiveRun>> held;
+};
+
+std::vector<std::unique_ptr<ExclusiveRun>>& HeldLocks() { return EnginePart<HeldRunLocks>().held; }
 
 }  // namespace
 

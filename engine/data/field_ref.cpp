@@ -1,6 +1,7 @@
 // Resolving and writing field references.
 #include "engine/data/field_ref.h"
 
+#include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/string_area.h"
 #include "engine/core/text_ops.h"
@@ -27,7 +28,12 @@ class RecordFieldAccess final : public FieldAccess {
   Status Write(StrRef reference, StrRef text) override { return FieldSetByRef(reference, text); }
 };
 
-RecordFieldAccess g_field_access;
+// What this file keeps between calls, a part of the current engine.
+struct FieldRefState {
+  RecordFieldAccess field_access;
+};
+
+FieldRefState& S() { return EnginePart<FieldRefState>(); }
 
 Status BadReference(StrRef text) {
   StrAreaScope scope;
@@ -85,10 +91,10 @@ StrRef FileFieldPair(uint8_t file, uint16_t field) {
                                 {FormatArg(int64_t{file}), FormatArg(int64_t{field})}));
 }
 
-void InstallFieldAccess() { SetFieldAccess(&g_field_access); }
+void InstallFieldAccess() { SetFieldAccess(&S().field_access); }
 
 void RemoveFieldAccess() {
-  if (&CurrentFieldAccess() == &g_field_access) SetFieldAccess(nullptr);
+  if (&CurrentFieldAccess() == &S().field_access) SetFieldAccess(nullptr);
 }
 
 }  // namespace engine

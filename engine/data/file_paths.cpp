@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/file_system.h"
 #include "engine/core/list_string.h"
@@ -26,7 +27,13 @@ constexpr StrRef kTemporarySuffix = StrLit(".tmp");
 struct Temporaries {
   std::string folder;  // empty: the platform's
   std::vector<std::string> files;
-} g_temp;
+};
+// What this file keeps between calls, a part of the current engine.
+struct FilePathsState {
+  Temporaries temp;
+};
+
+FilePathsState& S() { return EnginePart<FilePathsState>(); }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -78,7 +85,7 @@ StrRef FilePath(uint8_t file, uint16_t kind) {
                                         &created);
       if (status == kFileExist) continue;
       if (!status.ok()) return StrAreaReturn(mark, StrError(ReportStatus(status, path)));
-      g_temp.files.emplace_back(path.view());
+      S().temp.files.emplace_back(path.view());
       return StrAreaReturn(mark, path);
     }
     return StrAreaReturn(mark, StrError(kFileExist));
@@ -112,27 +119,27 @@ StrRef LockMarkerPath(uint8_t file) {
   return StrAreaReturn(mark, status.ok() ? StrAreaTop() : StrError(status));
 }
 
-void SetTemporaryFolder(StrRef folder) { g_temp.folder = ToString(folder); }
+void SetTemporaryFolder(StrRef folder) { S().temp.folder = ToString(folder); }
 
 std::string TemporaryFolder() {
-  if (!g_temp.folder.empty()) return g_temp.folder;
+  if (!S().temp.folder.empty()) return S().temp.folder;
   std::string folder;
   return CurrentProcessEnv().Variable("TEMP", &folder) ? folder : "/tmp";
 }
 
-uint16_t TemporaryFileCount() { return static_cast<uint16_t>(g_temp.files.size()); }
+uint16_t TemporaryFileCount() { return static_cast<uint16_t>(S().temp.files.size()); }
 
 void DeleteTemporaryFiles() {
   FileSystem& fs = CurrentFileSystem();
   std::vector<std::string> kept;
-  for (const std::string& path : g_temp.files) {
+  for (const std::string& path : S().temp.files) {
     if (fs.Exists(path) && !fs.Remove(path).ok()) kept.push_back(path);
   }
-  g_temp.files = std::move(kept);
+  S().temp.files = std::move(kept);
 }
 
 void ForgetTemporaryFile(StrRef path) {
-  std::erase_if(g_temp.files, [&](const std::string& p) { return p == path.view(); });
+  std::erase_if(S().temp.files, [&](const std::string& p) { return p == path.view(); });
 }
 
 }  // namespace engine

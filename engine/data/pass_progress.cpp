@@ -1,6 +1,8 @@
 // The progress of data-file passes before the window layer's is installed.
 #include "engine/data/pass_progress.h"
 
+#include "engine/core/engine.h"
+
 namespace engine {
 
 namespace {
@@ -14,13 +16,20 @@ class NoProgress final : public PassProgress {
   void Close() override {}
 };
 
-NoProgress g_no_progress;
-PassProgress* g_current = &g_no_progress;
+// What this file keeps between calls, a part of the current engine.
+struct PassProgressState {
+  NoProgress no_progress;
+  PassProgress* current = &no_progress;
+};
+
+PassProgressState& S() { return EnginePart<PassProgressState>(); }
 
 }  // namespace
 
-void SetPassProgress(PassProgress* progress) { g_current = progress ? progress : &g_no_progress; }
+void SetPassProgress(PassProgress* progress) {
+  S().current = progress ? progress : &S().no_progress;
+}
 
-PassProgress& CurrentPassProgress() { return *g_current; }
+PassProgress& CurrentPassProgress() { return *S().current; }
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/diagnostics.h"
+#include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/string_area.h"
 #include "engine/core/system_words.h"
@@ -34,8 +35,14 @@ constexpr uint32_t kLockRetryMilliseconds = 20;
 // An index with this many changes not yet written is written when a run of changes ends.
 constexpr uint32_t kSaveAfterChanges = 4096;
 
-std::array<DataFileCtrl, kMaxFiles + 1> g_ctrl;
-std::array<std::unique_ptr<OpenRecordFile>, kMaxFiles + 1> g_open;
+// What this file keeps between calls, a part of the current engine.
+struct RecordFileState {
+  DataFileCtrl scratch_ctrl;  // what an invalid file number gets
+  std::array<DataFileCtrl, kMaxFiles + 1> ctrl;
+  std::array<std::unique_ptr<OpenRecordFile>, kMaxFiles + 1> open;
+};
+
+RecordFileState& S() { return EnginePart<RecordFileState>(); }
 
 bool ValidNumber(uint8_t file) { return file >= 1 && file <= kMaxFiles; }
 
@@ -265,7 +272,7 @@ void EndChanges(OpenRecordFile* of) {
 // Closes what an open made; the status of saving the changes. A data file a transaction changed
 // stays locked with the transaction until it ends.
 Status CloseOpen(uint8_t file) {
-  OpenRecordFile* of = g_open[file].get();
+  OpenRecordFile* of = S().open[file].get();
   RecListReleaseFile(file);
   const Status status = SaveChanges(of);
   if (of->change_lock && TransactionHolds(of->data_path)) {
@@ -276,22 +283,22 @@ Status CloseOpen(uint8_t file) {
   of->data.reset();
   if (!of->marker_path.empty()) (void)CurrentFileSystem().Remove(of->marker_path);
   BufferRelease(file);
-  g_open[file].reset();
-  g_ctrl[file] = DataFileCtrl{};
+  S().open[file].reset();
+  S().ctrl[file] = DataFileCtrl{};
   return status;
 }
 
 // Undoes a failed open: the marker it made, the buffer, the control record.
 Status AbandonOpen(uint8_t file, Status status) {
-  OpenRecordFile* of = g_open[file].get();
+  OpenRecordFile* of = S().open[file].get();
   RecListReleaseFile(file);
   if (of) {
     of->data.reset();
     if (!of->marker_path.empty()) (void)CurrentFileSystem().Remove(of->marker_path);
-    g_open[file].reset();
+    S().open[file].reset();
   }
   BufferRelease(file);
-  g_ctrl[file] = DataFileCtrl{};
+  S().ctrl[file] = DataFileCtrl{};
   return status;
 }
 
@@ -303,7 +310,7 @@ Status AbandonOpen(uint8_t file, Status status) {
 Status TakeChangeLock(OpenRecordFile* of) {
   if (of->data->Lock(true, false).ok()) return kOk;
   if (!InTransaction()) {
-    for (const auto& open : g_open) {
+    for (const auto& open : S().open) {
       if (open) EndChanges(open.get());
     }
   }
@@ -396,7 +403,7 @@ Status BeginChanges(OpenRecordFile* of) {
 
 void DataEndChanges() {
   for (uint8_t f = 1; f <= kMaxFiles; ++f) {
-    OpenRecordFile* of = g_open[f].get();
+    OpenRecordFile* of = S().open[f].get();
     // A transaction keeps its files until it ends, across the waits in it.
     if (!of || TransactionHolds(of->data_path)) continue;
     if (of->index.unsaved_changes >= kSaveAfterChanges) (void)SaveChanges(of);
@@ -411,13 +418,13 @@ Status FileHoldForChanges(uint8_t file) {
 }
 
 void EndRunsOn(const std::string& data_path) {
-  for (const auto& open : g_open) {
+  for (const auto& open : S().open) {
     if (open && open->change_lock && open->data_path == data_path) EndChanges(open.get());
   }
 }
 
 File* LockedDataFile(const std::string& data_path) {
-  for (const auto& open : g_open) {
+  for (const auto& open : S().open) {
     if (open && open->change_lock && open->data_path == data_path) return open->data.get();
   }
   return nullptr;
@@ -425,7 +432,7 @@ File* LockedDataFile(const std::string& data_path) {
 
 void ReloadOpenFilesOn(const std::string& data_path) {
   for (uint8_t f = 1; f <= kMaxFiles; ++f) {
-    OpenRecordFile* of = g_open[f].get();
+    OpenRecordFile* of = S().open[f].get();
     // A file still being opened has no data file yet and loads its index itself.
     if (!of || !of->data || of->data_path != data_path) continue;
     EndChanges(of);
@@ -459,16 +466,16 @@ std::string SetBytesAside(const std::string& path, std::string_view suffix,
 }
 
 DataFileCtrl& FileCtrl(uint8_t file) {
-  static DataFileCtrl scratch;
   if (!ValidNumber(file)) {
+    DataFileCtrl& scratch = S().scratch_ctrl;
     scratch = DataFileCtrl{};
     return scratch;
   }
-  return g_ctrl[file];
+  return S().ctrl[file];
 }
 
 OpenRecordFile* OpenRecord(uint8_t file) {
-  return ValidNumber(file) ? g_open[file].get() : nullptr;
+  return ValidNumber(file) ? S().open[file].get() : nullptr;
 }
 
 Status ResolveOpenFile(uint8_t* file) {
@@ -482,7 +489,7 @@ bool FileIsOpen(uint8_t file) { return OpenRecord(ResolveFile(file)) != nullptr;
 
 uint8_t FileMode(uint8_t file) {
   file = ResolveFile(file);
-  return ValidNumber(file) ? g_ctrl[file].mode : 0;
+  return ValidNumber(file) ? S().ctrl[file].mode : 0;
 }
 
 StrRef OpenDataPath(uint8_t file) {
@@ -501,7 +508,7 @@ Status FileOpen(uint8_t file, uint8_t mode) {
   if (mode & kModeCurrent) SysWordSet(kSysCurFil, file);
   // A data folder that may not be written is read: no lock marker, no change.
   if (DataReadOnly()) mode = static_cast<uint8_t>((mode | kModeReadOnly) & ~kModeLocked);
-  if (g_open[file] && g_ctrl[file].mode == mode) return kOk;
+  if (S().open[file] && S().ctrl[file].mode == mode) return kOk;
 
   const bool temporary = SysWordTest(kSysUpStat, kUpStatTemporary);
   const bool locked = (mode & kModeLocked) && !temporary;
@@ -512,8 +519,8 @@ Status FileOpen(uint8_t file, uint8_t mode) {
     marker = ToString(LockMarkerPath(file));
     if (fs.Exists(marker)) return DataReport(kPermissionDenied, marker);
   }
-  if (g_open[file]) (void)FileClose(file);
-  g_ctrl[file] = DataFileCtrl{};
+  if (S().open[file]) (void)FileClose(file);
+  S().ctrl[file] = DataFileCtrl{};
 
   const uint16_t record_length = RecordLength(file);
   if (record_length == 0) return DataReport(kBadInputData, ToString(FileBaseName(file)));
@@ -531,7 +538,7 @@ Status FileOpen(uint8_t file, uint8_t mode) {
   IndexReset(&of->index, of->keys, record_length);
   of->scratch.assign(record_length, ' ');
   OpenRecordFile* open = of.get();
-  g_open[file] = std::move(of);
+  S().open[file] = std::move(of);
 
   if (locked) {
     std::unique_ptr<File> created;
@@ -569,8 +576,8 @@ Status FileOpen(uint8_t file, uint8_t mode) {
     if (!status.ok()) return AbandonOpen(file, status);
   }
   open->check_damage = false;
-  g_ctrl[file].mode = mode;
-  g_ctrl[file].data_handle = file;
+  S().ctrl[file].mode = mode;
+  S().ctrl[file].data_handle = file;
   if (!open->indexed) return kOk;
   status = KeyStep(file, kStepTop);
   return status.IsError() ? AbandonOpen(file, status) : Status(kOk);
@@ -579,8 +586,8 @@ Status FileOpen(uint8_t file, uint8_t mode) {
 Status FileClose(uint8_t file) {
   Status status = ResolveOpenFile(&file);
   if (!status.ok()) return status;
-  if (!g_open[file]) {
-    g_ctrl[file] = DataFileCtrl{};
+  if (!S().open[file]) {
+    S().ctrl[file] = DataFileCtrl{};
     return kOk;
   }
   return CloseOpen(file);
@@ -589,7 +596,7 @@ Status FileClose(uint8_t file) {
 Status FileCloseAll() {
   Status first = kOk;
   for (uint8_t f = 1; f <= kMaxFiles; ++f) {
-    if (!g_open[f]) continue;
+    if (!S().open[f]) continue;
     const Status status = CloseOpen(f);
     if (first.ok()) first = status;
   }
@@ -598,13 +605,13 @@ Status FileCloseAll() {
 
 void CloseFilesAbove(uint8_t count) {
   for (uint8_t f = static_cast<uint8_t>(count + 1); f <= kMaxFiles; ++f) {
-    if (g_open[f]) (void)CloseOpen(f);
+    if (S().open[f]) (void)CloseOpen(f);
   }
 }
 
 Status FileReopenData(uint8_t file, Status status) {
   Status result = ResolveOpenFile(&file);
-  OpenRecordFile* of = result.ok() ? g_open[file].get() : nullptr;
+  OpenRecordFile* of = result.ok() ? S().open[file].get() : nullptr;
   if (!of) {
     if (result.ok()) result = DataReport(kFileIO, ToString(FileBaseName(file)));
     return status.ok() ? result : status;
@@ -640,7 +647,7 @@ Status FileReopenData(uint8_t file, Status status) {
 Status RecordRead(uint8_t file, uint32_t record, uint16_t half) {
   Status status = ResolveOpenFile(&file);
   if (!status.ok()) return status;
-  OpenRecordFile* of = g_open[file].get();
+  OpenRecordFile* of = S().open[file].get();
   const StrRef current = BufferHalf(file, kHalfCurrent);
   if (!of || current.IsStatus()) return DataReport(kFileNotInit, ToString(FileBaseName(file)));
   const char* bytes = of->RecordBytes(record);
@@ -653,7 +660,7 @@ Status RecordRead(uint8_t file, uint32_t record, uint16_t half) {
 Status RecordWrite(uint8_t file, uint32_t record) {
   Status status = ResolveOpenFile(&file);
   if (!status.ok()) return status;
-  OpenRecordFile* of = g_open[file].get();
+  OpenRecordFile* of = S().open[file].get();
   const StrRef current = BufferHalf(file, kHalfCurrent);
   if (!of || current.IsStatus()) return DataReport(kFileNotInit, ToString(FileBaseName(file)));
   status = of->WriteData(uint64_t{record} * of->record_length, {current.ptr, current.len});

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/block_pool.h"
+#include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/string_area.h"
 #include "engine/data/dictionary.h"
@@ -30,13 +31,18 @@ struct ListSlot {
   uint32_t capacity = 0;
 };
 
-std::array<ListSlot, kListSlots> g_slots;
+// What this file keeps between calls, a part of the current engine.
+struct RecordListsState {
+  std::array<ListSlot, kListSlots> slots;
+};
+
+RecordListsState& S() { return EnginePart<RecordListsState>(); }
 
 constexpr uint16_t kSavedShift = 8;
 constexpr uint16_t kSavedMask = 0xFF;
 
 void ReleaseSlot(uint16_t slot) {
-  ListSlot& list = g_slots[slot];
+  ListSlot& list = S().slots[slot];
   if (list.entries) (void)BlockFree(kTagRecordLists, list.entries);
   list = ListSlot{};
 }
@@ -44,7 +50,7 @@ void ReleaseSlot(uint16_t slot) {
 // The slot of the file's current list, or kListSlots when it has none.
 uint16_t CurrentSlot(uint8_t file) {
   const uint16_t code = FileCtrl(file).list_slot;
-  return code >= 1 && code <= kListSlots && g_slots[code - 1u].used ? code - 1u : kListSlots;
+  return code >= 1 && code <= kListSlots && S().slots[code - 1u].used ? code - 1u : kListSlots;
 }
 
 Status Append(ListSlot* list, uint32_t record) {
@@ -74,11 +80,11 @@ Status PushList(uint8_t file, uint16_t* slot) {
     return DataReport(kDataOutBound, ToString(FileBaseName(file)) + ": two record lists are saved");
   }
   const auto free_slot =
-      std::find_if(g_slots.begin(), g_slots.end(), [](const ListSlot& s) { return !s.used; });
-  if (free_slot == g_slots.end()) {
+      std::find_if(S().slots.begin(), S().slots.end(), [](const ListSlot& s) { return !s.used; });
+  if (free_slot == S().slots.end()) {
     return DataReport(kDataOutBound, ToString(FileBaseName(file)) + ": no record list is free");
   }
-  *slot = static_cast<uint16_t>(free_slot - g_slots.begin());
+  *slot = static_cast<uint16_t>(free_slot - S().slots.begin());
   *free_slot = ListSlot{true, file, nullptr, 0, 0};
   if (ctrl.list_slot != 0) {
     ctrl.saved_list_slot =
@@ -118,7 +124,7 @@ Status RecListBuild(uint8_t file, uint16_t key, StrRef from, StrRef to, uint32_t
   } else {
     status = KeyFind(file, key, StrView(start), kFindGreater);
   }
-  ListSlot& list = g_slots[slot];
+  ListSlot& list = S().slots[slot];
   const uint32_t limit = maximum >= kListNoLimit ? UINT32_MAX : maximum;
   bool first = true;
   while (!IsEvalFailure(status) && list.count < limit && FileCtrl(file).last_status < kEndOfFile) {
@@ -142,13 +148,13 @@ Status RecListBuild(uint8_t file, uint16_t key, StrRef from, StrRef to, uint32_t
 
 uint32_t RecListCount(uint8_t file) {
   const uint16_t slot = CurrentSlot(ResolveFile(file));
-  return slot < kListSlots ? g_slots[slot].count : 0;
+  return slot < kListSlots ? S().slots[slot].count : 0;
 }
 
 uint32_t RecListEntry(uint8_t file, uint32_t i) {
   const uint16_t slot = CurrentSlot(ResolveFile(file));
-  if (slot >= kListSlots || i >= g_slots[slot].count) return kNoRecord;
-  return g_slots[slot].entries[i];
+  if (slot >= kListSlots || i >= S().slots[slot].count) return kNoRecord;
+  return S().slots[slot].entries[i];
 }
 
 Status RecListRead(uint8_t file, uint16_t half, uint32_t i) {
@@ -219,7 +225,7 @@ Status RecListDeleteAll(uint8_t file, uint16_t key, StrRef prefix, StrRef condit
 void RecListReleaseFile(uint8_t file) {
   if (file < 1 || file > kMaxFiles) return;
   for (uint16_t slot = 0; slot < kListSlots; ++slot) {
-    if (g_slots[slot].used && g_slots[slot].file == file) ReleaseSlot(slot);
+    if (S().slots[slot].used && S().slots[slot].file == file) ReleaseSlot(slot);
   }
   DataFileCtrl& ctrl = FileCtrl(file);
   ctrl.list_slot = 0;
@@ -229,7 +235,7 @@ void RecListReleaseFile(uint8_t file) {
 
 uint16_t RecListSlotsInUse() {
   return static_cast<uint16_t>(
-      std::count_if(g_slots.begin(), g_slots.end(), [](const ListSlot& s) { return s.used; }));
+      std::count_if(S().slots.begin(), S().slots.end(), [](const ListSlot& s) { return s.used; }));
 }
 
 }  // namespace engine

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/diagnostics.h"
+#include "engine/core/engine.h"
 #include "engine/core/str_ref.h"
 #include "engine/data/dictionary.h"
 #include "engine/data/file_paths.h"
@@ -57,10 +58,7 @@ struct Transaction {
   std::vector<Touched> files;
 };
 
-Transaction& Current() {
-  static Transaction transaction;
-  return transaction;
-}
+Transaction& Current() { return EnginePart<Transaction>(); }
 
 void LogLine(const std::string& text) { (void)WriteReport(StrView(text), StrLit("")); }
 

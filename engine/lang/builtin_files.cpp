@@ -4,6 +4,7 @@
 #include <bitset>
 #include <string_view>
 
+#include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/hooks.h"
 #include "engine/core/list_string.h"
@@ -40,11 +41,16 @@ constexpr StrRef kSavedTrailer = StrLit(" \r\n;");
 
 // The handles FILESEL opened: READ$, WRITE and FILESEL's close act on these and on the standard
 // streams only, never on a handle another part of the engine opened (a data file's, say).
-std::bitset<kStreamHandles> g_selected;
+// What this file keeps between calls, a part of the current engine.
+struct BuiltinFilesState {
+  std::bitset<kStreamHandles> selected;
+};
+
+BuiltinFilesState& S() { return EnginePart<BuiltinFilesState>(); }
 
 bool Usable(int16_t handle) {
   return handle >= 0 && handle < static_cast<int16_t>(kStreamHandles) &&
-         (handle < static_cast<int16_t>(kStreamFirstFile) || g_selected.test(handle));
+         (handle < static_cast<int16_t>(kStreamFirstFile) || S().selected.test(handle));
 }
 
 // A data-file result: below 128 the function's number, from 128 a failure.
@@ -146,9 +152,9 @@ Status RunExpressionFile(StrRef command) {
 
 void FileSelCloseAll() {
   for (uint16_t h = kStreamFirstFile; h < kStreamHandles; ++h) {
-    if (g_selected.test(h)) StreamClose(h);
+    if (S().selected.test(h)) StreamClose(h);
   }
-  g_selected.reset();
+  S().selected.reset();
 }
 
 // ---- Disk files --------------------------------------------------------------------------
@@ -182,7 +188,7 @@ Status FileSel(FunctionCall& call) {
     if (!Usable(handle)) return ReportStatus(kSyntaxError, StrLit("FILESEL()"));
     if (handle >= static_cast<int16_t>(kStreamFirstFile)) {
       StreamClose(static_cast<uint16_t>(handle));
-      g_selected.reset(handle);
+      S().selected.reset(handle);
     }
     return ReturnNumber(0);
   }
@@ -200,7 +206,7 @@ Status FileSel(FunctionCall& call) {
   uint16_t handle = kNoHandle;
   status = StreamOpen(name, open_flags, &handle);
   if (!status.ok()) return status;
-  if (handle >= kStreamFirstFile) g_selected.set(handle);
+  if (handle >= kStreamFirstFile) S().selected.set(handle);
   return ReturnWhole(handle);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/list_string.h"
 #include "engine/core/streams.h"
@@ -96,10 +97,15 @@ struct DefinitionSourceEntry {
   uint16_t depth;
   std::string path;
 };
-std::vector<DefinitionSourceEntry> g_sources;
+// What this file keeps between calls, a part of the current engine.
+struct DefinitionsState {
+  std::vector<DefinitionSourceEntry> sources;
+};
+
+DefinitionsState& S() { return EnginePart<DefinitionsState>(); }
 
 void ForgetSourcesFrom(uint16_t depth) {
-  while (!g_sources.empty() && g_sources.back().depth >= depth) g_sources.pop_back();
+  while (!S().sources.empty() && S().sources.back().depth >= depth) S().sources.pop_back();
 }
 
 }  // namespace
@@ -137,7 +143,7 @@ Status ReadDefinition(StrRef name, uint16_t record, uint16_t type, char separato
   status = SlotPush(kGroupDefinitionStack, StrMake(out, used));
   if (status.ok()) {
     ForgetSourcesFrom(SlotCount(kGroupDefinitionStack));
-    g_sources.push_back({SlotCount(kGroupDefinitionStack), std::string(found.view())});
+    S().sources.push_back({SlotCount(kGroupDefinitionStack), std::string(found.view())});
   }
   return status;
 }
@@ -237,8 +243,8 @@ Status DropDefinition() {
 StrRef DefinitionSource() {
   const uint16_t depth = SlotCount(kGroupDefinitionStack);
   ForgetSourcesFrom(depth + 1);
-  const bool known = !g_sources.empty() && g_sources.back().depth == depth;
-  return StrAreaPushCopy(StrView(known ? g_sources.back().path : std::string())).ok()
+  const bool known = !S().sources.empty() && S().sources.back().depth == depth;
+  return StrAreaPushCopy(StrView(known ? S().sources.back().path : std::string())).ok()
              ? StrAreaTop()
              : StrError(kOutOfMemory);
 }

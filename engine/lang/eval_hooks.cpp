@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "engine/core/engine.h"
 #include "engine/lang/expression_program.h"
 
 namespace engine {
@@ -24,11 +25,16 @@ class NoFunctions final : public FunctionTable {
   Status Run(uint16_t, const ArgKinds&, ArgList*) override { return kSyntaxError; }
 };
 
-NoDataFiles g_no_data_files;
-NoFunctions g_no_functions;
-FieldAccess* g_field_access = &g_no_data_files;
-FunctionTable* g_function_table = &g_no_functions;
-CellResolver g_cell_resolver = nullptr;
+// What this file keeps between calls, a part of the current engine.
+struct EvalHooksState {
+  NoDataFiles no_data_files;
+  NoFunctions no_functions;
+  FieldAccess* field_access = &no_data_files;
+  FunctionTable* function_table = &no_functions;
+  CellResolver cell_resolver = nullptr;
+};
+
+EvalHooksState& S() { return EnginePart<EvalHooksState>(); }
 
 }  // namespace
 
@@ -36,24 +42,26 @@ bool FieldTypeIsText(char type) {
   return kTextFieldTypes.view().find(type) != std::string_view::npos;
 }
 
-void SetFieldAccess(FieldAccess* access) { g_field_access = access ? access : &g_no_data_files; }
+void SetFieldAccess(FieldAccess* access) {
+  S().field_access = access ? access : &S().no_data_files;
+}
 
-FieldAccess& CurrentFieldAccess() { return *g_field_access; }
+FieldAccess& CurrentFieldAccess() { return *S().field_access; }
 
 bool ArgList::AtEnd() const { return text.len == 0 || pos > text.len; }
 
 Status FunctionTable::Assign(uint16_t, ArgList, StrRef, ValueKind) { return kSyntaxError; }
 
 void SetFunctionTable(FunctionTable* table) {
-  g_function_table = table ? table : &g_no_functions;
+  S().function_table = table ? table : &S().no_functions;
   // What a name followed by '(' means may have changed.
   ExprProgramsClear();
 }
 
-FunctionTable& CurrentFunctionTable() { return *g_function_table; }
+FunctionTable& CurrentFunctionTable() { return *S().function_table; }
 
-void SetCellResolver(CellResolver resolver) { g_cell_resolver = resolver; }
+void SetCellResolver(CellResolver resolver) { S().cell_resolver = resolver; }
 
-CellResolver CurrentCellResolver() { return g_cell_resolver; }
+CellResolver CurrentCellResolver() { return S().cell_resolver; }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/string_area.h"
 #include "engine/core/string_slots.h"
@@ -71,7 +72,12 @@ ValueKind KindOfName(StrRef name) {
 // How deep items may nest (parentheses, function arguments), and how deep they do now, across
 // every evaluation in progress.
 constexpr uint16_t kMaxNesting = 256;
-uint16_t g_nesting = 0;
+// What this file keeps between calls, a part of the current engine.
+struct ExpressionState {
+  uint16_t nesting = 0;
+};
+
+ExpressionState& S() { return EnginePart<ExpressionState>(); }
 
 Status EvalItems(StrRef text, ValueKind* kind, uint32_t* item_start);
 Status EvalItem(Cursor* c, uint32_t from);
@@ -466,10 +472,10 @@ Status Climb(Cursor* left, uint8_t min_priority) {
 Status EvalItem(Cursor* c, uint32_t from) {
   // Parentheses and function arguments nest by recursion through here; bounded so that a text
   // nested thousands deep ends with a status instead of exhausting the process stack.
-  if (g_nesting >= kMaxNesting) return kOutOfMemory;
-  ++g_nesting;
+  if (S().nesting >= kMaxNesting) return kOutOfMemory;
+  ++S().nesting;
   struct Leave {
-    ~Leave() { --g_nesting; }
+    ~Leave() { --S().nesting; }
   } leave;
   Status status = ReadOperand(c, from, kOpNone);
   if (!IsEvalFailure(status)) status = Climb(c, 0);

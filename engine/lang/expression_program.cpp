@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/string_area.h"
 #include "engine/core/text_ops.h"
@@ -398,17 +399,23 @@ Status Fail(const ExprProgram& p, const Instruction& in, Status status, bool wit
 
 // ---- The cache ---------------------------------------------------------------------------
 
-bool g_enabled = true;
+// What this file keeps between calls, a part of the current engine.
+struct ExpressionProgramState {
+  bool enabled = true;
+};
+
+ExpressionProgramState& S() { return EnginePart<ExpressionProgramState>(); }
 
 struct CacheEntry {
   uint64_t hash = 0;
   std::unique_ptr<ExprProgram> program;
 };
 
-std::array<CacheEntry, kCacheEntries>& Cache() {
-  static std::array<CacheEntry, kCacheEntries> cache;
-  return cache;
-}
+struct ProgramCache {
+  std::array<CacheEntry, kCacheEntries> entries;
+};
+
+std::array<CacheEntry, kCacheEntries>& Cache() { return EnginePart<ProgramCache>().entries; }
 
 // A hash of the text eight bytes at a time.
 uint64_t HashText(StrRef text) {
@@ -450,7 +457,7 @@ void CompileInto(StrRef text, ExprProgram* p) {
 }  // namespace
 
 const ExprProgram* ExprProgramFor(StrRef text) {
-  if (!g_enabled || text.IsStatus() || text.len > kMaxProgramText) return nullptr;
+  if (!S().enabled || text.IsStatus() || text.len > kMaxProgramText) return nullptr;
   const uint64_t hash = HashText(text);
   CacheEntry& entry = Cache()[hash % kCacheEntries];
   if (!entry.program || entry.hash != hash || entry.program->text != text.view()) {
@@ -463,7 +470,7 @@ const ExprProgram* ExprProgramFor(StrRef text) {
   return entry.program->compiled ? entry.program.get() : nullptr;
 }
 
-void SetExprProgramsEnabled(bool enabled) { g_enabled = enabled; }
+void SetExprProgramsEnabled(bool enabled) { S().enabled = enabled; }
 
 void ExprProgramsClear() {
   for (CacheEntry& entry : Cache()) entry = CacheEntry{};

@@ -1,6 +1,7 @@
 // The current implementations of the functions' seams to other subsystems, and their defaults.
 #include "engine/lang/function_seams.h"
 
+#include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/string_area.h"
 
@@ -35,32 +36,37 @@ class NoDataFiles final : public DataFileFunctions {
   StrRef FieldRaw(StrRef, uint16_t) override { return StrError(Removed(StrLit("FN$FLDS()"))); }
 };
 
-NoDataFiles g_no_data_files;
-DataFileFunctions* g_data_files = &g_no_data_files;
-TextLookup g_path_expander = nullptr;
-TextLookup g_environment_reader = nullptr;
+// What this file keeps between calls, a part of the current engine.
+struct FunctionSeamsState {
+  NoDataFiles no_data_files;
+  DataFileFunctions* data_files = &no_data_files;
+  TextLookup path_expander = nullptr;
+  TextLookup environment_reader = nullptr;
+};
+
+FunctionSeamsState& S() { return EnginePart<FunctionSeamsState>(); }
 
 }  // namespace
 
 void SetDataFileFunctions(DataFileFunctions* functions) {
-  g_data_files = functions ? functions : &g_no_data_files;
+  S().data_files = functions ? functions : &S().no_data_files;
 }
 
-DataFileFunctions& CurrentDataFileFunctions() { return *g_data_files; }
+DataFileFunctions& CurrentDataFileFunctions() { return *S().data_files; }
 
-void SetPathExpander(TextLookup expander) { g_path_expander = expander; }
+void SetPathExpander(TextLookup expander) { S().path_expander = expander; }
 
 StrRef ExpandPath(StrRef name) {
   if (name.IsStatus()) return name;
-  return g_path_expander ? g_path_expander(name) : StrAreaReturn(StrAreaMark(), name);
+  return S().path_expander ? S().path_expander(name) : StrAreaReturn(StrAreaMark(), name);
 }
 
-void SetEnvironmentReader(TextLookup reader) { g_environment_reader = reader; }
+void SetEnvironmentReader(TextLookup reader) { S().environment_reader = reader; }
 
 StrRef EnvironmentValue(StrRef name) {
   if (name.IsStatus()) return name;
-  return g_environment_reader ? g_environment_reader(name)
-                              : StrAreaReturn(StrAreaMark(), StrLit(""));
+  return S().environment_reader ? S().environment_reader(name)
+                                : StrAreaReturn(StrAreaMark(), StrLit(""));
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 
+#include "engine/core/engine.h"
 #include "engine/core/string_area.h"
 #include "engine/core/string_slots.h"
 #include "engine/core/text_ops.h"
@@ -69,8 +70,13 @@ static_assert(std::size(kEngineFunctions) == kEngineFunctionCount);
 
 constexpr uint16_t kAccumulatorFunction = 1;
 
-std::array<FunctionHandler, kModuleFunctionMax> g_module_functions{};
-uint16_t g_module_count = 0;
+// What this file keeps between calls, a part of the current engine.
+struct FunctionTableState {
+  std::array<FunctionHandler, kModuleFunctionMax> module_functions{};
+  uint16_t module_count = 0;
+};
+
+FunctionTableState& S() { return EnginePart<FunctionTableState>(); }
 
 // The engine's names joined by NULs, pushed.
 StrRef EngineNames() {
@@ -92,7 +98,7 @@ StrRef EngineNames() {
 Status EnsureNames() {
   if (!SlotGet(kGroupEnvironment, kEnvFunctionList).empty()) return kOk;
   StrAreaScope scope;
-  g_module_count = 0;
+  S().module_count = 0;
   return SlotSet(kGroupEnvironment, kEnvFunctionList, EngineNames());
 }
 
@@ -132,8 +138,8 @@ class EngineFunctionTable final : public FunctionTable {
     if (number >= 1 && number <= kEngineFunctionCount) {
       return kEngineFunctions[number - 1].run(call);
     }
-    if (number >= kFirstModuleFunction && number < kFirstModuleFunction + g_module_count) {
-      return g_module_functions[number - kFirstModuleFunction](call);
+    if (number >= kFirstModuleFunction && number < kFirstModuleFunction + S().module_count) {
+      return S().module_functions[number - kFirstModuleFunction](call);
     }
     return kSyntaxError;
   }
@@ -143,8 +149,6 @@ class EngineFunctionTable final : public FunctionTable {
     return AccumulatorAssign(args, value, kind);
   }
 };
-
-EngineFunctionTable g_table;
 
 }  // namespace
 
@@ -245,7 +249,7 @@ Status FunctionTableStart() {
   Status status = SlotSet(kGroupEnvironment, kEnvFunctionList, StrLit(""));
   if (status.ok()) status = EnsureNames();
   if (status.ok()) status = AccumulatorsCreate();
-  if (status.ok()) SetFunctionTable(&g_table);
+  if (status.ok()) SetFunctionTable(&EnginePart<EngineFunctionTable>());
   return status;
 }
 
@@ -253,7 +257,7 @@ void FunctionTableStop() {
   SetFunctionTable(nullptr);
   SortedListsFree();
   FileSelCloseAll();
-  g_module_count = 0;
+  S().module_count = 0;
 }
 
 Status FunctionRegister(StrRef name, FunctionHandler handler) {
@@ -264,12 +268,12 @@ Status FunctionRegister(StrRef name, FunctionHandler handler) {
   }
   Status status = EnsureNames();
   if (!status.ok()) return status;
-  if (g_module_count == kModuleFunctionMax) return kDataOutBound;
+  if (S().module_count == kModuleFunctionMax) return kDataOutBound;
   StrAreaScope scope;
   status = SlotSet(kGroupEnvironment, kEnvFunctionList,
                    StrJoin(SlotGet(kGroupEnvironment, kEnvFunctionList), kNameSeparator, name));
   if (status.ok()) {
-    g_module_functions[g_module_count++] = handler;
+    S().module_functions[S().module_count++] = handler;
     // A name followed by '(' may now be this function.
     ExprProgramsClear();
   }

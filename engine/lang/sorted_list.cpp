@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/block_pool.h"
+#include "engine/core/engine.h"
 #include "engine/core/list_string.h"
 #include "engine/core/string_area.h"
 #include "engine/core/system_words.h"
@@ -63,13 +64,18 @@ struct SortedList {
   uint8_t flags = 0;
 };
 
-std::vector<SortedList> g_lists;
-uint32_t g_next_serial = 1;
+// What this file keeps between calls, a part of the current engine.
+struct SortedListState {
+  std::vector<SortedList> lists;
+  uint32_t next_serial = 1;
+};
+
+SortedListState& S() { return EnginePart<SortedListState>(); }
 
 char* Item(const SortedList& list, uint32_t i) { return list.block + size_t{i} * list.width; }
 
 Status ReturnHandle(uint32_t entry) {
-  const SortedList& list = g_lists[entry];
+  const SortedList& list = S().lists[entry];
   Handle handle{};
   std::memcpy(handle.magic, kMagic, sizeof kMagic);
   handle.entry = entry;
@@ -87,10 +93,10 @@ Status Resolve(FunctionCall& call, uint32_t* entry) {
   if (text.len != sizeof(Handle)) return kSyntaxError;
   Handle handle;
   std::memcpy(&handle, text.ptr, sizeof handle);
-  if (std::memcmp(handle.magic, kMagic, sizeof kMagic) != 0 || handle.entry >= g_lists.size()) {
+  if (std::memcmp(handle.magic, kMagic, sizeof kMagic) != 0 || handle.entry >= S().lists.size()) {
     return kSyntaxError;
   }
-  const SortedList& list = g_lists[handle.entry];
+  const SortedList& list = S().lists[handle.entry];
   if (list.serial == 0 || list.serial != handle.serial || list.version != handle.version) {
     return kSyntaxError;
   }
@@ -126,13 +132,13 @@ Status CreateList(uint16_t width, uint16_t compare, uint8_t flags, uint32_t* ent
   list.flags = flags;
   const Status status = Grow(&list);
   if (!status.ok()) return status;
-  list.serial = g_next_serial++;
+  list.serial = S().next_serial++;
   list.version = 1;
-  const auto free_entry =
-      std::find_if(g_lists.begin(), g_lists.end(), [](const SortedList& l) { return !l.serial; });
-  *entry = static_cast<uint32_t>(free_entry - g_lists.begin());
-  if (free_entry == g_lists.end()) {
-    g_lists.push_back(list);
+  const auto free_entry = std::find_if(S().lists.begin(), S().lists.end(),
+                                       [](const SortedList& l) { return !l.serial; });
+  *entry = static_cast<uint32_t>(free_entry - S().lists.begin());
+  if (free_entry == S().lists.end()) {
+    S().lists.push_back(list);
   } else {
     *free_entry = list;
   }
@@ -205,7 +211,7 @@ Status AddItem(FunctionCall& call) {
   if (status.ok()) status = Resolve(call, &entry);
   if (status.ok()) status = call.ArgText(3, StrLit(""), &text);
   if (!status.ok()) return status;
-  status = InsertItem(g_lists[entry], text);
+  status = InsertItem(S().lists[entry], text);
   if (status == kDuplicate) {
     // Refused, and the handle stays what it was.
     const Status handle = ReturnHandle(entry);
@@ -227,7 +233,7 @@ Status MoveTo(FunctionCall& call) {
   if (status.ok()) status = Resolve(call, &entry);
   if (status.ok()) status = call.ArgInteger(3, 0, &code);
   if (!status.ok()) return status;
-  SortedList& list = g_lists[entry];
+  SortedList& list = S().lists[entry];
   const uint32_t last = list.count ? list.count - 1 : 0;
   bool left = list.count == 0;
   if (code == Constant(StrLit(".top"))) {
@@ -253,7 +259,7 @@ Status GetItem(FunctionCall& call) {
   uint32_t entry = 0;
   if (status.ok()) status = Resolve(call, &entry);
   if (!status.ok()) return status;
-  const SortedList& list = g_lists[entry];
+  const SortedList& list = S().lists[entry];
   if (list.position >= list.count) return ReturnText(StrLit(""));
   return ReturnText(StrMake(Item(list, list.position), list.width));
 }
@@ -263,7 +269,7 @@ Status KillList(FunctionCall& call) {
   uint32_t entry = 0;
   if (status.ok()) status = Resolve(call, &entry);
   if (!status.ok()) return status;
-  Release(&g_lists[entry]);
+  Release(&S().lists[entry]);
   return ReturnText(StrLit(""));
 }
 
@@ -332,8 +338,8 @@ Status Sort(FunctionCall& call) {
 }
 
 void SortedListsFree() {
-  for (SortedList& list : g_lists) Release(&list);
-  g_lists.clear();
+  for (SortedList& list : S().lists) Release(&list);
+  S().lists.clear();
 }
 
 }  // namespace engine::builtins
@@ -343,8 +349,8 @@ namespace engine {
 namespace {
 
 builtins::SortedList* Live(uint32_t list) {
-  using builtins::g_lists;
-  return list < g_lists.size() && g_lists[list].serial != 0 ? &g_lists[list] : nullptr;
+  auto& lists = builtins::S().lists;
+  return list < lists.size() && lists[list].serial != 0 ? &lists[list] : nullptr;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/block_pool.h"
+#include "engine/core/engine.h"
 #include "engine/core/list_string.h"
 #include "engine/core/string_area.h"
 #include "engine/core/string_slots.h"
@@ -43,8 +44,6 @@ static_assert(CountFields(kIntegerConstants) == std::size(kIntegerConstantValues
 // Element blocks larger than this are refused as out of memory rather than attempted.
 constexpr uint64_t kMaxArrayBytes = uint64_t{64} << 20;
 
-NameResolver g_name_resolver = nullptr;
-
 // ---- Name lookup cache -----------------------------------------------------------------
 // Expressions look up the same few names over and over; the lists are walked only when a name
 // is not in this small direct-mapped cache. Every change of a name list (they are written only
@@ -60,20 +59,26 @@ struct CacheEntry {
   char name[kCachedNameMax];
 };
 
-CacheEntry g_cache[kCacheEntries];
-uint32_t g_generation = 1;
+// What this file keeps between calls, a part of the current engine.
+struct VariablesState {
+  NameResolver name_resolver = nullptr;
+  CacheEntry cache[kCacheEntries];
+  uint32_t generation = 1;
+};
 
-void NamesChanged() { ++g_generation; }
+VariablesState& S() { return EnginePart<VariablesState>(); }
+
+void NamesChanged() { ++S().generation; }
 
 CacheEntry* CacheSlot(StrRef name) {
   if (name.len > kCachedNameMax) return nullptr;
   uint32_t hash = 2166136261u;
   for (uint16_t i = 0; i < name.len; ++i) hash = (hash ^ name.byte(i)) * 16777619u;
-  return &g_cache[hash % kCacheEntries];
+  return &S().cache[hash % kCacheEntries];
 }
 
 bool CacheHit(const CacheEntry* entry, StrRef name) {
-  return entry && entry->generation == g_generation && entry->length == name.len &&
+  return entry && entry->generation == S().generation && entry->length == name.len &&
          std::memcmp(entry->name, name.ptr, name.len) == 0;
 }
 
@@ -222,9 +227,9 @@ Status StoreValue(StrRef name, VarKind kind, StrRef value) {
 
 // The number of a resolved variable, looked up again when the names changed since.
 uint16_t Resolve(VarSlot* slot) {
-  if (slot->generation != g_generation) {
+  if (slot->generation != S().generation) {
     slot->number = VarFind(slot->name).number;
-    slot->generation = g_generation;
+    slot->generation = S().generation;
   }
   return slot->number;
 }
@@ -259,7 +264,7 @@ VarRef VarFind(StrRef name) {
   const uint16_t n = ListFind(SlotGet(kGroupVarNames, ListItem(ref.kind)), ',', name);
   if (n != 0) ref.number = n - 1;
   if (entry) {
-    entry->generation = g_generation;
+    entry->generation = S().generation;
     entry->number = ref.number;
     entry->length = static_cast<uint8_t>(name.len);
     std::memcpy(entry->name, name.ptr, name.len);
@@ -291,9 +296,9 @@ bool VarConstant(StrRef name, int16_t* value) {
 
 // ---- Reading and assigning -------------------------------------------------------------
 
-void SetNameResolver(NameResolver resolver) { g_name_resolver = resolver; }
+void SetNameResolver(NameResolver resolver) { S().name_resolver = resolver; }
 
-NameResolver CurrentNameResolver() { return g_name_resolver; }
+NameResolver CurrentNameResolver() { return S().name_resolver; }
 
 Status VarPushText(VarKind kind, StrRef text) {
   if (text.IsStatus()) return StrCheck(text);
@@ -307,9 +312,9 @@ Status VarPushText(VarKind kind, StrRef text) {
 Status VarPush(StrRef name) {
   const VarKind kind = VarKindOf(name);
   if (kind == VarKind::kInvalid || kind == VarKind::kArray) return kSyntaxError;
-  if (g_name_resolver && name[0] == '_') {
+  if (S().name_resolver && name[0] == '_') {
     const uint16_t mark = StrAreaMark();
-    const StrRef answer = g_name_resolver(name, kNameRead);
+    const StrRef answer = S().name_resolver(name, kNameRead);
     const Status status = StrCheck(answer);
     if (status != kBadInputData) {
       Status pushed = status.ok() ? VarPushText(kind, answer) : status;
@@ -356,14 +361,14 @@ Status VarAssign(StrRef name, StrRef value, ValueKind kind) {
   if (ValueKindOf(var_kind) != kind) return kTypeMismatch;
   if (kind == ValueKind::kNumber && value.len != kNumberSize) return kTypeMismatch;
   StrAreaScope scope;
-  if (g_name_resolver && name[0] == '_') {
+  if (S().name_resolver && name[0] == '_') {
     // The resolver finds the new value as the newest temporary.
     if (!SameValue(StrAreaTop(), value)) {
       Status status = StrAreaPushCopy(value);
       if (!status.ok()) return status;
       value = StrAreaTop();
     }
-    const Status status = StrCheck(g_name_resolver(name, kNameAssign));
+    const Status status = StrCheck(S().name_resolver(name, kNameAssign));
     if (status != kBadInputData) return status;
   }
   return StoreValue(name, var_kind, value);

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/string_area.h"
 #include "engine/output/output_device.h"
@@ -16,31 +17,36 @@ namespace engine {
 
 namespace {
 
-std::vector<OutputDevice> g_devices;  // the newest is current
-CommandOperation g_system = nullptr;  // the command interpreter's form of SYSTEM
+// What this file keeps between calls, a part of the current engine.
+struct DeviceCommandsState {
+  std::vector<OutputDevice> devices;  // the newest is current
+  CommandOperation system = nullptr;  // the command interpreter's form of SYSTEM
+};
+
+DeviceCommandsState& S() { return EnginePart<DeviceCommandsState>(); }
 
 Status NoDevice(uint16_t keyword) { return ReportStatus(kDataOutBound, KeywordName(keyword)); }
 
 // The current device, its page size taken back from _DEVHIG and _DEVWID first.
 OutputDevice* Current() {
-  if (g_devices.empty()) return nullptr;
-  DeviceVarsRead(&g_devices.back());
-  return &g_devices.back();
+  if (S().devices.empty()) return nullptr;
+  DeviceVarsRead(&S().devices.back());
+  return &S().devices.back();
 }
 
 Status CloseNewest() {
-  if (g_devices.empty()) return kDataOutBound;
-  OutputDevice device = std::move(g_devices.back());
-  g_devices.pop_back();
+  if (S().devices.empty()) return kDataOutBound;
+  OutputDevice device = std::move(S().devices.back());
+  S().devices.pop_back();
   Status status = DeviceFinish(&device);
   const Status closed = DeviceClose(&device);
   if (status.ok()) status = closed;
-  if (!g_devices.empty()) DeviceVarsUpdate(g_devices.back());
+  if (!S().devices.empty()) DeviceVarsUpdate(S().devices.back());
   return status;
 }
 
 Status DeviceCommand(const CommandArgs& args) {
-  if (g_devices.size() >= kMaxOpenDevices) {
+  if (S().devices.size() >= kMaxOpenDevices) {
     SetCommandStat(ReportStatus(kDataOutBound, KeywordName(kKwDevice)));
     return kOk;
   }
@@ -55,7 +61,7 @@ Status DeviceCommand(const CommandArgs& args) {
   }
   OutputDevice device = DeviceOpen(text);
   SetCommandStat(device.status);
-  if (device.open()) g_devices.push_back(std::move(device));
+  if (device.open()) S().devices.push_back(std::move(device));
   return kOk;
 }
 
@@ -74,12 +80,12 @@ Status DPrint(const CommandArgs& args) {
 }
 
 Status EndDevice(const CommandArgs&) {
-  if (g_devices.empty()) return NoDevice(kKwEndDevice);
+  if (S().devices.empty()) return NoDevice(kKwEndDevice);
   return CloseNewest();
 }
 
 Status System(const CommandArgs& args) {
-  if (args.Integer(1) == 0) return g_system ? g_system(args) : Status(kCommandNotHandled);
+  if (args.Integer(1) == 0) return S().system ? S().system(args) : Status(kCommandNotHandled);
   const Status status = OpenInViewer(static_cast<uint16_t>(args.Integer(1)), args.Text(2));
   if (status == kNothing) {
     SetCommandStat(ReportStatus(kChildExecError, args.Text(2)));
@@ -89,7 +95,7 @@ Status System(const CommandArgs& args) {
   return kOk;
 }
 
-uint16_t Count() { return static_cast<uint16_t>(g_devices.size()); }
+uint16_t Count() { return static_cast<uint16_t>(S().devices.size()); }
 
 }  // namespace
 
@@ -98,18 +104,18 @@ void OutputCommandsInstall() {
   CommandOperationSet(kKwDLocate, DLocate);
   CommandOperationSet(kKwDPrint, DPrint);
   CommandOperationSet(kKwEndDevice, EndDevice);
-  if (CommandOperationAt(kKwSystem) != System) g_system = CommandOperationAt(kKwSystem);
+  if (CommandOperationAt(kKwSystem) != System) S().system = CommandOperationAt(kKwSystem);
   CommandOperationSet(kKwSystem, System);
   SetRunResource(RunResourceKind::kDevices, {Count, CloseNewest});
 }
 
 void OutputCommandsRemove() {
-  while (!g_devices.empty()) (void)CloseNewest();
+  while (!S().devices.empty()) (void)CloseNewest();
   for (const uint16_t keyword : {kKwDevice, kKwDLocate, kKwDPrint, kKwEndDevice}) {
     if (CommandOperationAt(keyword)) CommandOperationSet(keyword, nullptr);
   }
-  if (CommandOperationAt(kKwSystem) == System) CommandOperationSet(kKwSystem, g_system);
-  g_system = nullptr;
+  if (CommandOperationAt(kKwSystem) == System) CommandOperationSet(kKwSystem, S().system);
+  S().system = nullptr;
   SetRunResource(RunResourceKind::kDevices, {});
 }
 

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/list_string.h"
 #include "engine/core/message_box.h"
@@ -18,7 +19,12 @@ namespace {
 constexpr std::string_view kSettingKeys[] = {" /LP:", " /WD:", " /ST:", " /VW:"};
 enum Setting { kSetLines, kSetWidth, kSetStep, kSetView };
 
-PrintToFileQuery g_print_to_file = nullptr;
+// What this file keeps between calls, a part of the current engine.
+struct DeviceTextState {
+  PrintToFileQuery print_to_file = nullptr;
+};
+
+DeviceTextState& S() { return EnginePart<DeviceTextState>(); }
 
 // The first setting at or after `from`: its position and which one (npos when none).
 size_t NextSetting(std::string_view text, size_t from, int* which) {
@@ -124,8 +130,8 @@ uint8_t DeviceKind(StrRef name) {
 
 uint16_t PrinterNumber(StrRef name) { return ListFind(kPrinterNames, ',', name); }
 
-void SetPrintToFileQuery(PrintToFileQuery query) { g_print_to_file = query; }
+void SetPrintToFileQuery(PrintToFileQuery query) { S().print_to_file = query; }
 
-bool PrintToFile() { return g_print_to_file && g_print_to_file(); }
+bool PrintToFile() { return S().print_to_file && S().print_to_file(); }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/list_string.h"
 #include "engine/core/streams.h"
@@ -22,7 +23,12 @@ constexpr StrRef kSizeField = StrLit("'%s':'N3'::'%s'");
 constexpr StrRef kControlField = StrLit("'%s':'N3'::'%s'/ROW=%s;/COL=%s");
 constexpr uint16_t kMaxSetting = 255;
 
-std::string g_image;  // block 0, then the file's blocks
+// What this file keeps between calls, a part of the current engine.
+struct PrinterConfigState {
+  std::string image;  // block 0, then the file's blocks
+};
+
+PrinterConfigState& S() { return EnginePart<PrinterConfigState>(); }
 
 std::string BuiltInBlock() {
   std::string block(kPrinterBlockSize, ' ');
@@ -32,14 +38,14 @@ std::string BuiltInBlock() {
 }
 
 const std::string& Image() {
-  if (!g_image.empty()) return g_image;
-  g_image = BuiltInBlock();
+  if (!S().image.empty()) return S().image;
+  S().image = BuiltInBlock();
   StrAreaScope scope;
   const StrRef found = FileFindOnPath(kPrinterConfigFile);
-  if (found.IsStatus()) return g_image;
+  if (found.IsStatus()) return S().image;
   const StrRef bytes = FileReadAll(found, kPrinterHeaderSize, kReadToEnd);
-  if (!bytes.IsStatus()) g_image.append(bytes.view());
-  return g_image;
+  if (!bytes.IsStatus()) S().image.append(bytes.view());
+  return S().image;
 }
 
 size_t EntryOffset(uint16_t entry, uint16_t printer) {
@@ -82,7 +88,7 @@ uint16_t PrinterEntryByte(uint16_t entry, uint16_t printer) {
   return static_cast<unsigned char>(Image()[EntryOffset(entry, printer)]);
 }
 
-void PrinterConfigReset() { g_image.clear(); }
+void PrinterConfigReset() { S().image.clear(); }
 
 Status ConfigurePrinter(uint16_t printer) {
   StrAreaScope scope;
@@ -91,7 +97,7 @@ Status ConfigurePrinter(uint16_t printer) {
   const StrRef whole = FileReadAll(file, 0, kReadToEnd);
   if (whole.IsStatus()) return ReportStatus(StrCheck(whole), file);
   std::string content(whole.view());
-  g_image.clear();
+  S().image.clear();
   const size_t block_at = kPrinterHeaderSize + (printer - 1u) * size_t{kPrinterBlockSize};
   if (printer < 1 || content.size() < block_at + kPrinterBlockSize) {
     return ReportStatus(kDataOutBound,

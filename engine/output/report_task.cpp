@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/list_string.h"
 #include "engine/core/string_area.h"
@@ -20,7 +21,12 @@ namespace {
 constexpr uint16_t kReportDirect = 1;
 constexpr uint16_t kBoundsAsked = 2;
 
-BoundsFormRunner g_bounds = nullptr;
+// What this file keeps between calls, a part of the current engine.
+struct ReportTaskState {
+  BoundsFormRunner bounds = nullptr;
+};
+
+ReportTaskState& S() { return EnginePart<ReportTaskState>(); }
 
 std::string Value(std::string_view key) {
   StrAreaScope scope;
@@ -47,13 +53,13 @@ Status FromDefinition(StrRef file, int32_t record, uint16_t flags) {
     const StrRef set = BracketExpand(StrView(Value("SET$")), 0, StrLit(""));
     status = set.IsStatus() ? StrCheck(set) : EvalStatus(set);
   }
-  const bool bounds = !Value("ACBOUND$").empty() && !(flags & kBoundsAsked) && g_bounds;
+  const bool bounds = !Value("ACBOUND$").empty() && !(flags & kBoundsAsked) && S().bounds;
   while (status.ok()) {
     if (bounds) {
       // The bounds form, titled by the record's WINNAME$ or "Report Limits Capture".
       std::string name(TrimBlanks(file.view()));
       name = name.substr(0, name.size() - 4);
-      const Status asked = g_bounds(StrView(name), static_cast<uint16_t>(record));
+      const Status asked = S().bounds(StrView(name), static_cast<uint16_t>(record));
       if (asked != kOk) {
         if (asked.IsError()) status = asked;
         break;
@@ -70,7 +76,7 @@ Status FromDefinition(StrRef file, int32_t record, uint16_t flags) {
 
 }  // namespace
 
-void SetBoundsFormRunner(BoundsFormRunner runner) { g_bounds = runner; }
+void SetBoundsFormRunner(BoundsFormRunner runner) { S().bounds = runner; }
 
 Status ReportTask(StrRef argument, uint16_t flags) {
   StrAreaScope scope;

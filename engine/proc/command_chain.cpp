@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/string_area.h"
 #include "engine/core/text_ops.h"
@@ -16,7 +17,12 @@ namespace engine {
 
 namespace {
 
-std::array<CommandHandler, kCommandSlots> g_handlers{};
+// What this file keeps between calls, a part of the current engine.
+struct CommandChainState {
+  std::array<CommandHandler, kCommandSlots> handlers{};
+};
+
+CommandChainState& S() { return EnginePart<CommandChainState>(); }
 
 constexpr char kArgumentSeparator = ',';
 
@@ -81,26 +87,26 @@ Status CommandArgsEvaluate(StrRef text, CommandArgs* args) {
 }
 
 void CommandHandlerSet(uint16_t slot, CommandHandler handler) {
-  if (slot < kCommandSlots) g_handlers[slot] = handler;
+  if (slot < kCommandSlots) S().handlers[slot] = handler;
 }
 
 CommandHandler CommandHandlerAt(uint16_t slot) {
-  return slot < kCommandSlots ? g_handlers[slot] : nullptr;
+  return slot < kCommandSlots ? S().handlers[slot] : nullptr;
 }
 
-void CommandHandlersClear() { g_handlers.fill(nullptr); }
+void CommandHandlersClear() { S().handlers.fill(nullptr); }
 
 Status CommandOffer(uint16_t first, uint16_t keyword, const CommandArgs& args) {
   for (uint16_t slot = first; slot < kCommandSlots; ++slot) {
-    if (!g_handlers[slot]) continue;
-    const Status status = g_handlers[slot](keyword, args);
+    if (!S().handlers[slot]) continue;
+    const Status status = S().handlers[slot](keyword, args);
     if (status != kCommandNotHandled) return status;
   }
   return kCommandNotHandled;
 }
 
 Status CommandDispatch(uint16_t keyword, const CommandArgs& args) {
-  const bool any = std::any_of(g_handlers.begin(), g_handlers.end(),
+  const bool any = std::any_of(S().handlers.begin(), S().handlers.end(),
                                [](CommandHandler handler) { return handler != nullptr; });
   const Status status = any ? CommandOffer(0, keyword, args) : Status(kCommandNotHandled);
   if (status != kCommandNotHandled) return status;

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/list_string.h"
 #include "engine/core/streams.h"
@@ -75,7 +76,12 @@ constexpr EngineCommand kEngineCommands[] = {
     {kKwStatSteps, 5},
 };
 
-std::array<CommandOperation, kKeywordCount + 1> g_operations{};
+// What this file keeps between calls, a part of the current engine.
+struct EngineCommandsState {
+  std::array<CommandOperation, kKeywordCount + 1> operations{};
+};
+
+EngineCommandsState& S() { return EnginePart<EngineCommandsState>(); }
 
 const EngineCommand* FindCommand(uint16_t keyword) {
   for (const EngineCommand& command : kEngineCommands) {
@@ -93,7 +99,7 @@ Status SlotHandler(uint16_t keyword, const CommandArgs& args) {
   if (!command || command->slot != Slot) return kCommandNotHandled;
   Status status = kCommandNotHandled;
   if (!command->removed) {
-    const CommandOperation operation = g_operations[keyword];
+    const CommandOperation operation = S().operations[keyword];
     if (operation) status = operation(args);
     if (status == kCommandNotHandled) status = CommandOffer(Slot + 1, keyword, args);
   }
@@ -216,11 +222,11 @@ Status FileSelect(const CommandArgs& args) {
 void SetCommandStat(int32_t value) { SysWordSet(kSysStat, static_cast<int16_t>(value)); }
 
 void CommandOperationSet(uint16_t keyword, CommandOperation operation) {
-  if (FindCommand(keyword)) g_operations[keyword] = operation;
+  if (FindCommand(keyword)) S().operations[keyword] = operation;
 }
 
 CommandOperation CommandOperationAt(uint16_t keyword) {
-  return FindCommand(keyword) ? g_operations[keyword] : nullptr;
+  return FindCommand(keyword) ? S().operations[keyword] : nullptr;
 }
 
 // RC_UPDATE does nothing: its answer in _STAT is 0xFFFF.
@@ -233,7 +239,7 @@ void EngineCommandsInstall() {
   for (uint16_t slot = 0; slot < kEngineCommandSlots; ++slot) {
     CommandHandlerSet(slot, kSlotHandlers[slot]);
   }
-  g_operations.fill(nullptr);
+  S().operations.fill(nullptr);
   CommandOperationSet(kKwKill, Kill);
   CommandOperationSet(kKwSystem, System);
   WindowCommandsInstall();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/block_pool.h"
+#include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/list_string.h"
 #include "engine/core/streams.h"
@@ -218,7 +219,12 @@ Status Store(const Source& source, uint16_t* number) {
 }
 
 // Blocks of the procedures that runs are executing, once per active run.
-std::vector<const void*> g_active;
+// What this file keeps between calls, a part of the current engine.
+struct ProcedureCompilerState {
+  std::vector<const void*> active;
+};
+
+ProcedureCompilerState& S() { return EnginePart<ProcedureCompilerState>(); }
 
 }  // namespace
 
@@ -274,7 +280,7 @@ Status ProcedureCompile(StrRef path, uint16_t* number) {
 Status ProcedureFree(uint16_t number) {
   CompiledProcedure record;
   if (!ProcedureGet(number, &record)) return kInternalError;
-  if (std::find(g_active.begin(), g_active.end(), record.block) != g_active.end()) {
+  if (std::find(S().active.begin(), S().active.end(), record.block) != S().active.end()) {
     return kInternalError;
   }
   const Status freed = BlockFree(kTagProcedures, record.block);
@@ -283,7 +289,7 @@ Status ProcedureFree(uint16_t number) {
 }
 
 void ProceduresFreeAll() {
-  g_active.clear();
+  S().active.clear();
   while (ProcedureCount() > 0) {
     if (!ProcedureFree(ProcedureCount() - 1).ok()) break;
   }
@@ -314,11 +320,11 @@ bool ProcedureFindFunction(StrRef name, uint16_t* number, uint16_t* start) {
   return false;
 }
 
-void ProcedureEnter(const void* block) { g_active.push_back(block); }
+void ProcedureEnter(const void* block) { S().active.push_back(block); }
 
 void ProcedureLeave(const void* block) {
-  const auto it = std::find(g_active.rbegin(), g_active.rend(), block);
-  if (it != g_active.rend()) g_active.erase(std::next(it).base());
+  const auto it = std::find(S().active.rbegin(), S().active.rend(), block);
+  if (it != S().active.rend()) S().active.erase(std::next(it).base());
 }
 
 }  // namespace engine

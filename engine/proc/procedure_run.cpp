@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/hooks.h"
 #include "engine/core/list_string.h"
@@ -30,11 +31,16 @@ constexpr uint16_t kTaskFirstExpressionFile = 3;
 // Runs nested inside each other by CALL, EXEC$ or a command; bounded so that a function calling
 // itself for ever ends with a status instead of exhausting the process stack.
 constexpr uint16_t kRunNestingLimit = 256;
-uint16_t g_nesting = 0;
+// What this file keeps between calls, a part of the current engine.
+struct ProcedureRunState {
+  uint16_t nesting = 0;
+};
+
+ProcedureRunState& S() { return EnginePart<ProcedureRunState>(); }
 
 struct NestedRun {
-  NestedRun() { ++g_nesting; }
-  ~NestedRun() { --g_nesting; }
+  NestedRun() { ++S().nesting; }
+  ~NestedRun() { --S().nesting; }
   NestedRun(const NestedRun&) = delete;
   NestedRun& operator=(const NestedRun&) = delete;
 };
@@ -69,7 +75,7 @@ Status ProcedureRunWith(StrRef function, StrRef file, uint16_t flags, const Call
   if (function.IsStatus()) function = StrLit("");
   if (file.IsStatus()) file = StrLit("");
   if (function.empty() && file.empty()) return kSyntaxError;
-  if (g_nesting >= kRunNestingLimit) {
+  if (S().nesting >= kRunNestingLimit) {
     LatchRecord(kLatchFirst, kSiteExecRunTime, kOutOfMemory);
     return ReportStatus(kOutOfMemory, function.empty() ? file : function);
   }

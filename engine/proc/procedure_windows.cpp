@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/list_string.h"
 #include "engine/core/message_box.h"
@@ -50,12 +51,17 @@ struct ProcWindows {
   uint16_t current = 0;
   bool reading = false;
 };
-ProcWindows g_windows;
+// What this file keeps between calls, a part of the current engine.
+struct ProcedureWindowsState {
+  ProcWindows windows;
+};
+
+ProcedureWindowsState& S() { return EnginePart<ProcedureWindowsState>(); }
 
 // The record of the current window (the screen's while none is open).
 ProcRecord& Current() {
-  const size_t index = std::min<size_t>(g_windows.current, g_windows.records.size() - 1);
-  return g_windows.records[index];
+  const size_t index = std::min<size_t>(S().windows.current, S().windows.records.size() - 1);
+  return S().windows.records[index];
 }
 
 void SetLastKey(uint16_t key) { SysWordSet(kSysLastKey, static_cast<int16_t>(key)); }
@@ -64,7 +70,7 @@ void SetLastKey(uint16_t key) { SysWordSet(kSysLastKey, static_cast<int16_t>(key
 // whether to cancel the reading.
 bool ProcWindowProc(WinHandle window, const HostEvent& event) {
   if (event.kind == EventKind::kClose) {
-    if (g_windows.reading) (void)WinDispatch(window, MakeAction(kActCancel));
+    if (S().windows.reading) (void)WinDispatch(window, MakeAction(kActCancel));
     return true;
   }
   return FormWindowProc(window, event);
@@ -107,17 +113,17 @@ ProcWindowCursor ProcWindowCurrentCursor() {
   return {r.row, r.column};
 }
 
-uint16_t ProcWindowCurrent() { return g_windows.current; }
-uint16_t ProcWindowCount() { return static_cast<uint16_t>(g_windows.natives.size()); }
+uint16_t ProcWindowCurrent() { return S().windows.current; }
+uint16_t ProcWindowCount() { return static_cast<uint16_t>(S().windows.natives.size()); }
 
 WinHandle ProcWindowNewest() {
-  return g_windows.natives.empty() ? kNoWindow : g_windows.natives.back();
+  return S().windows.natives.empty() ? kNoWindow : S().windows.natives.back();
 }
 
 Status ProcWindowOpen(const CommandArgs& args) {
   if (args.count < 3) return ReportStatus(kSyntaxError, StrLit("WINOPEN"));
   // An eighth window would have no record of its own: commands would reach another window's.
-  if (g_windows.records.size() >= kMaxRecords)
+  if (S().windows.records.size() >= kMaxRecords)
     return ReportStatus(kDataOutBound, StrLit("WINOPEN"));
   StrAreaScope scope;
   const uint16_t columns = static_cast<uint16_t>(std::max<int16_t>(args.Integer(1), 1));
@@ -152,11 +158,11 @@ Status ProcWindowOpen(const CommandArgs& args) {
   for (uint16_t k = 2; k <= ListCount(text, ','); ++k) {
     (void)WinLabel(k, 1, StrTrim(ListField(text, ',', k), kTrimBoth));
   }
-  g_windows.natives.push_back(window);
-  g_windows.current = static_cast<uint16_t>(g_windows.natives.size());
-  if (g_windows.records.size() < kMaxRecords) {
+  S().windows.natives.push_back(window);
+  S().windows.current = static_cast<uint16_t>(S().windows.natives.size());
+  if (S().windows.records.size() < kMaxRecords) {
     ProcRecord record;
-    record.number = g_windows.current;
+    record.number = S().windows.current;
     record.origin_row = from.row;
     record.origin_column = from.column;
     record.row = 1;
@@ -166,7 +172,7 @@ Status ProcWindowOpen(const CommandArgs& args) {
     record.colour1 = from.colour1;
     record.colour2 = from.colour2;
     record.accept_mark = SlotCount(kGroupReadQueue);
-    g_windows.records.push_back(record);
+    S().windows.records.push_back(record);
   }
   return kOk;
 }
@@ -176,23 +182,24 @@ namespace {
 // Forgets the windows that are gone without WINCLOSE (closed with the run that opened them, or by
 // the program), newest first, with their records.
 void ForgetClosedWindows() {
-  while (!g_windows.natives.empty() && !CurrentWindowHost().IsWindow(g_windows.natives.back())) {
-    g_windows.natives.pop_back();
-    if (g_windows.records.size() > g_windows.natives.size() + 1) g_windows.records.pop_back();
+  while (!S().windows.natives.empty() &&
+         !CurrentWindowHost().IsWindow(S().windows.natives.back())) {
+    S().windows.natives.pop_back();
+    if (S().windows.records.size() > S().windows.natives.size() + 1) S().windows.records.pop_back();
   }
-  g_windows.current = std::min<uint16_t>(g_windows.current, ProcWindowCount());
+  S().windows.current = std::min<uint16_t>(S().windows.current, ProcWindowCount());
 }
 
 }  // namespace
 
 Status ProcWindowClose() {
   ForgetClosedWindows();
-  if (g_windows.natives.empty()) return ReportStatus(kDataOutBound, StrLit("WINCLOSE"));
-  const WinHandle window = g_windows.natives.back();
-  g_windows.natives.pop_back();
+  if (S().windows.natives.empty()) return ReportStatus(kDataOutBound, StrLit("WINCLOSE"));
+  const WinHandle window = S().windows.natives.back();
+  S().windows.natives.pop_back();
   if (CurrentWindowHost().IsWindow(window)) WinDestroy(window);
-  if (g_windows.records.size() > g_windows.natives.size() + 1) g_windows.records.pop_back();
-  g_windows.current = std::min<uint16_t>(g_windows.current, ProcWindowCount());
+  if (S().windows.records.size() > S().windows.natives.size() + 1) S().windows.records.pop_back();
+  S().windows.current = std::min<uint16_t>(S().windows.current, ProcWindowCount());
   return kOk;
 }
 
@@ -200,8 +207,8 @@ Status ProcWindowSelect(const CommandArgs& args) {
   ForgetClosedWindows();
   const int16_t n = args.Integer(1);
   if (n <= 0 || n > ProcWindowCount()) return ReportStatus(kBadInputData, StrLit("WINSELECT"));
-  g_windows.current = static_cast<uint16_t>(n);
-  const WinHandle window = g_windows.natives[static_cast<size_t>(n - 1)];
+  S().windows.current = static_cast<uint16_t>(n);
+  const WinHandle window = S().windows.natives[static_cast<size_t>(n - 1)];
   (void)StackPush(window, kShowNormal);
   CurrentWindowHost().EnableWindow(window, true);
   CurrentWindowHost().SetFocus(window);
@@ -278,11 +285,11 @@ Status ProcWindowRead(const CommandArgs& args) {
   }
   AcceptResult result;
   if (status.ok()) {
-    g_windows.reading = true;
+    S().windows.reading = true;
     SetLastKey(kKeyOther);
     (void)WinDispatch(window, MakeAction(kActFirstFocus));
     (void)WinRunModal(window);
-    g_windows.reading = false;
+    S().windows.reading = false;
     result = CollectFormResults(static_cast<uint16_t>(SysWord(kSysLastKey)));
     status = result.status;
   }
@@ -294,8 +301,8 @@ Status ProcWindowRead(const CommandArgs& args) {
 }
 
 void ProcWindowsReset() {
-  while (!g_windows.natives.empty()) (void)ProcWindowClose();
-  g_windows = ProcWindows{};
+  while (!S().windows.natives.empty()) (void)ProcWindowClose();
+  S().windows = ProcWindows{};
   (void)SlotClearGroup(kGroupReadQueue);
 }
 

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "engine/core/engine.h"
 #include "engine/core/string_slots.h"
 #include "engine/data/dictionary.h"
 #include "engine/data/exclusive_run.h"
@@ -53,30 +54,35 @@ constexpr std::array<RunResource, kRunResourceKinds> kDefaults = {{
     {HeldRunLockCount, ReleaseNewestRunLock},
 }};
 
-std::array<RunResource, kRunResourceKinds> g_resources = kDefaults;
-EventPump g_pump = WindowEvents;
+// What this file keeps between calls, a part of the current engine.
+struct RunResourcesState {
+  std::array<RunResource, kRunResourceKinds> resources = kDefaults;
+  EventPump pump = WindowEvents;
+};
+
+RunResourcesState& S() { return EnginePart<RunResourcesState>(); }
 
 }  // namespace
 
 void SetRunResource(RunResourceKind kind, RunResource resource) {
   const auto k = static_cast<size_t>(kind);
-  g_resources[k] = resource.count && resource.close_newest ? resource : kDefaults[k];
+  S().resources[k] = resource.count && resource.close_newest ? resource : kDefaults[k];
 }
 
-void SetEventPump(EventPump pump) { g_pump = pump ? pump : WindowEvents; }
+void SetEventPump(EventPump pump) { S().pump = pump ? pump : WindowEvents; }
 
-Status PumpEvents() { return g_pump(); }
+Status PumpEvents() { return S().pump(); }
 
 OpenCounts CountOpen() {
   OpenCounts counts;
-  for (int k = 0; k < kRunResourceKinds; ++k) counts.count[k] = g_resources[k].count();
+  for (int k = 0; k < kRunResourceKinds; ++k) counts.count[k] = S().resources[k].count();
   return counts;
 }
 
 Status CloseDownTo(const OpenCounts& counts) {
   Status first = kOk;
   for (int k = 0; k < kRunResourceKinds; ++k) {
-    const RunResource& resource = g_resources[k];
+    const RunResource& resource = S().resources[k];
     for (uint16_t open = resource.count(); open > counts.count[k];) {
       const Status status = resource.close_newest();
       if (first.ok() && status.IsError()) first = status;

@@ -1,16 +1,23 @@
 // The process-wide current SystemServices.
 #include "engine/proc/system_services.h"
 
+#include "engine/core/engine.h"
+
 namespace engine {
 
 namespace {
-SystemServices* g_services = nullptr;
+// What this file keeps between calls, a part of the current engine.
+struct SystemServicesState {
+  SystemServices* services = nullptr;
+};
+
+SystemServicesState& S() { return EnginePart<SystemServicesState>(); }
 }  // namespace
 
 SystemServices& CurrentSystemServices() {
-  return g_services ? *g_services : PlatformSystemServices();
+  return S().services ? *S().services : PlatformSystemServices();
 }
 
-void SetSystemServices(SystemServices* services) { g_services = services; }
+void SetSystemServices(SystemServices* services) { S().services = services; }
 
 }  // namespace engine

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/core/file_system_posix.h"
 #include "engine/proc/system_services.h"
 
@@ -35,10 +36,15 @@ int ExitStatusOf(int wait_status) {
 
 // The children started without waiting: each is collected as soon as it has ended, at the next
 // start, so that none stays behind as a zombie for long.
-std::vector<pid_t> g_started;
+// What this file keeps between calls, a part of the current engine.
+struct SystemServicesPosixState {
+  std::vector<pid_t> started;
+};
+
+SystemServicesPosixState& S() { return EnginePart<SystemServicesPosixState>(); }
 
 void CollectStarted() {
-  std::erase_if(g_started, [](pid_t pid) {
+  std::erase_if(S().started, [](pid_t pid) {
     int wait_status = 0;
     return ::waitpid(pid, &wait_status, WNOHANG) != 0;
   });
@@ -138,7 +144,7 @@ class PosixSystemServices final : public SystemServices {
     CollectStarted();
     pid_t pid = -1;
     if (Spawn(argv, -1, POSIX_SPAWN_SETSID, &pid) != 0) return kChildExecError;
-    g_started.push_back(pid);
+    S().started.push_back(pid);
     return kOk;
   }
 

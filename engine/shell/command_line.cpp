@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/list_string.h"
 #include "engine/core/string_area.h"
@@ -63,7 +64,12 @@ StrRef NormalizeCommandLine(StrRef line) {
 namespace {
 
 // The option values of the command line last set, by option number (entry 0 unused).
-std::array<std::string, kOptionCount + 1> g_options;
+// What this file keeps between calls, a part of the current engine.
+struct CommandLineState {
+  std::array<std::string, kOptionCount + 1> options;
+};
+
+CommandLineState& S() { return EnginePart<CommandLineState>(); }
 
 // The value of option n in the command line: as written, then with the name in the other case.
 StrRef ReadOption(StrRef line, uint16_t n) {
@@ -91,7 +97,7 @@ Status SetCommandLine(StrRef normalized) {
     StrAreaScope scope;
     const StrRef value = ReadOption(line, n);
     if (value.IsStatus()) return StrCheck(value);
-    g_options[n] = ToString(value);
+    S().options[n] = ToString(value);
   }
   return kOk;
 }
@@ -205,7 +211,7 @@ Status CheckCommandLine(StrRef normalized) {
 }
 
 void ClearCommandLine() {
-  for (std::string& value : g_options) value.clear();
+  for (std::string& value : S().options) value.clear();
 }
 
 StrRef OptionName(uint16_t n) {
@@ -213,7 +219,7 @@ StrRef OptionName(uint16_t n) {
 }
 
 StrRef OptionView(uint16_t n) {
-  return n >= 1 && n <= kOptionCount ? StrView(g_options[n]) : StrLit("");
+  return n >= 1 && n <= kOptionCount ? StrView(S().options[n]) : StrLit("");
 }
 
 StrRef OptionValue(uint16_t n) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/diagnostics.h"
+#include "engine/core/engine.h"
 #include "engine/core/file_system.h"
 #include "engine/core/message_box.h"
 #include "engine/core/messages.h"
@@ -30,7 +31,12 @@ constexpr std::string_view kReadOnlyNote =
     "The data folder is read-only: reports, lists and exports work; saving, posting and every "
     "other change are refused.";
 
-bool g_reported = false;
+// What this file keeps between calls, a part of the current engine.
+struct DamageReportState {
+  bool reported = false;
+};
+
+DamageReportState& S() { return EnginePart<DamageReportState>(); }
 
 std::string LogName() {
   StrAreaScope scope;
@@ -75,17 +81,17 @@ Status ReportDataDamage() {
     StrAreaScope scope;
     (void)ShowMessage(StrView(shown), kDamageTitle, kBoxError);
   }
-  g_reported = true;
+  S().reported = true;
   return kDataDamaged;
 }
 
-bool DataDamageReported() { return g_reported; }
+bool DataDamageReported() { return S().reported; }
 
 void DamageReportReset() {
   (void)TakeDataDamage();
   SetDamageCheck(nullptr);
   SetDataReadOnly(false);
-  g_reported = false;
+  S().reported = false;
 }
 
 void CheckDataFolderAccess() {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/block_pool.h"
+#include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/hooks.h"
 #include "engine/core/list_string.h"
@@ -51,15 +52,12 @@ constexpr StrRef kApplicationsFolder = StrLit("..\\APPS");
 constexpr StrRef kRunLoaded = StrLit("RLV=1");
 constexpr uint16_t kScrRunOption = 8;
 
-struct EngineState {
+struct StartState {
   bool started = false;
   uint16_t flags = 0;
 };
 
-EngineState& Engine() {
-  static EngineState state;
-  return state;
-}
+StartState& Started() { return EnginePart<StartState>(); }
 
 Status SetItem(uint16_t item, StrRef value) { return SlotSet(kGroupEnvironment, item, value); }
 
@@ -197,9 +195,9 @@ Status StartSteps(StrRef command_line, StrRef identifier, StrRef title, uint16_t
 // Frees everything the start made. The engine's end status: the data files' stop, else 178 when
 // memory was left allocated.
 Status StopEngine() {
-  EngineState& engine = Engine();
+  StartState& engine = Started();
   if (!engine.started) return kOk;
-  engine = EngineState{};
+  engine = StartState{};
   RunStateRelease();
   const Status data = StopDataFiles();
   // An index that could not be saved is shown while its path can still be told.
@@ -232,7 +230,7 @@ void SetMemoryLimits(uint16_t area_kb, uint16_t handle_slots) {
 
 Status EngineStart(StrRef command_line, StrRef identifier, StrRef title, uint16_t flags,
                    ModuleCallback callback) {
-  EngineState& engine = Engine();
+  StartState& engine = Started();
   Status status = MemoryStart();
   if (!status.ok()) return status;
   status = LangStart();
@@ -344,7 +342,7 @@ Status RunStartMenu(StrRef menu, const StartOptions& options) {
 }
 
 Status EngineEnd(ModuleCallback callback, Status status) {
-  const uint16_t module_flags = static_cast<uint16_t>(Engine().flags << 4);
+  const uint16_t module_flags = static_cast<uint16_t>(Started().flags << 4);
   const Status module_end = callback ? callback(kModuleEnd | module_flags) : Status(kOk);
   const Status engine_end = StopEngine();
   Status result = status;

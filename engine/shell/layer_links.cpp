@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/core/engine.h"
 #include "engine/core/string_area.h"
 #include "engine/core/user_cancel.h"
 #include "engine/data/data_tasks.h"
@@ -64,8 +65,13 @@ Status UserCancel() {
 // MODE=PRNTOFILE on the command line: printer and serial output goes to the print file.
 bool PrintToFileMode() { return OptionView(kOptMode).view() == kPrintToFileMode.view(); }
 
-WindowProgress g_window_progress;
-Dispatcher g_dispatcher;
+// What this file keeps between calls, a part of the current engine.
+struct LayerLinksState {
+  WindowProgress window_progress;
+  Dispatcher dispatcher;
+};
+
+LayerLinksState& S() { return EnginePart<LayerLinksState>(); }
 
 // A report's bounds form: the Accept form of its definition record.
 Status BoundsForm(StrRef file, uint16_t record) {
@@ -77,8 +83,8 @@ Status BoundsForm(StrRef file, uint16_t record) {
 }  // namespace
 
 void InstallLayerLinks() {
-  SetPassProgress(&g_window_progress);
-  SetDataTasks(&g_dispatcher);
+  SetPassProgress(&S().window_progress);
+  SetDataTasks(&S().dispatcher);
   SetCancelPoll(&UserCancel);
   FormsInstall();
   SetOutputLineWriter(&WriteOutputLine);

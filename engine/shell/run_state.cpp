@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/file_system.h"
 #include "engine/core/message_box.h"
@@ -29,10 +30,7 @@ struct RunStateFile {
   std::unique_ptr<File> gate;
 };
 
-RunStateFile& State() {
-  static RunStateFile state;
-  return state;
-}
+RunStateFile& State() { return EnginePart<RunStateFile>(); }
 
 Status Fail(Status status, std::string name) {
   RunStateRelease();

@@ -1,6 +1,7 @@
 // Task lines and the dispatchers.
 #include "engine/shell/task_line.h"
 
+#include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/list_string.h"
 #include "engine/core/string_area.h"
@@ -14,8 +15,13 @@ namespace engine {
 
 namespace {
 
-TaskHandler g_task_handler = nullptr;
-std::span<const TaskEntry> g_application_tasks;
+// What this file keeps between calls, a part of the current engine.
+struct TaskLineState {
+  TaskHandler task_handler = nullptr;
+  std::span<const TaskEntry> application_tasks;
+};
+
+TaskLineState& S() { return EnginePart<TaskLineState>(); }
 
 char TaskSeparator(StrRef line) { return StrFindChar(line, 0, ' ', false) != kNothing ? ' ' : ','; }
 
@@ -84,17 +90,17 @@ StrRef TaskLineFor(StrRef text, uint16_t code) {
   return scope.Return(StrFormat(text.len + 390u, StrLit("%s %s"), {TaskName(code), text}));
 }
 
-void SetApplicationTasks(std::span<const TaskEntry> tasks) { g_application_tasks = tasks; }
+void SetApplicationTasks(std::span<const TaskEntry> tasks) { S().application_tasks = tasks; }
 
-void SetTaskHandler(TaskHandler handler) { g_task_handler = handler; }
+void SetTaskHandler(TaskHandler handler) { S().task_handler = handler; }
 
-TaskHandler CurrentTaskHandler() { return g_task_handler; }
+TaskHandler CurrentTaskHandler() { return S().task_handler; }
 
 Status RunTaskLine(StrRef line) {
   StrAreaScope scope;
   const ParsedTask task = ParseTaskLine(line);
   if (!task.status.ok() && task.status != kBadInputData) return task.status;
-  const Status status = g_task_handler ? g_task_handler(task) : DispatchTask(task);
+  const Status status = S().task_handler ? S().task_handler(task) : DispatchTask(task);
   // The task is over: what it held for other copies of the program is given back.
   BeforeWait();
   return status;
@@ -103,7 +109,7 @@ Status RunTaskLine(StrRef line) {
 Status DispatchTask(const ParsedTask& task) {
   const Status status = RunState(kRunCheck);
   if (!status.ok()) return status;
-  const TaskEntry* own = task.status.ok() ? FindTask(g_application_tasks, task.code) : nullptr;
+  const TaskEntry* own = task.status.ok() ? FindTask(S().application_tasks, task.code) : nullptr;
   return own ? RunTaskEntry(*own, task.argument) : DefaultDispatch(task);
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/hooks.h"
 #include "engine/core/list_string.h"
@@ -34,7 +35,16 @@ constexpr int32_t kTitleMargin = 4;       // the blanks and border cells beside 
 constexpr uint16_t kScrStatWrapped = 16;  // _SCRSTAT: the navigation wrapped round a range
 constexpr std::string_view kScreenBack = "SCRBACK=";
 
-OutputLineWriter g_output_writer = nullptr;
+// What this file keeps between calls, a part of the current engine.
+struct AcceptFormState {
+  OutputLineWriter output_writer = nullptr;
+  uint16_t hook_slot = 0;
+  std::string task_line;
+  std::vector<WinHandle> confirmed;
+  std::vector<std::pair<WinHandle, uint16_t>> refused;
+};
+
+AcceptFormState& S() { return EnginePart<AcceptFormState>(); }
 
 // The widest client area a dialog has: the screen's width less what its frame takes, so that a
 // form of long fields (a path of 255 characters) cuts them to fit and never reaches past the
@@ -47,29 +57,26 @@ uint16_t DialogColumns(const ScreenExtent& screen) {
 }
 
 // The hook slot CompleteThroughHook calls.
-uint16_t g_hook_slot = 0;
-std::string g_task_line;
 
 // The windows whose form was confirmed: their close request is no cancel.
-std::vector<WinHandle> g_confirmed;
 
 bool Confirmed(WinHandle window) {
-  return std::find(g_confirmed.begin(), g_confirmed.end(), window) != g_confirmed.end();
+  return std::find(S().confirmed.begin(), S().confirmed.end(), window) != S().confirmed.end();
 }
 
 void ForgetConfirmed(WinHandle window) {
-  g_confirmed.erase(std::remove(g_confirmed.begin(), g_confirmed.end(), window), g_confirmed.end());
+  S().confirmed.erase(std::remove(S().confirmed.begin(), S().confirmed.end(), window),
+                      S().confirmed.end());
 }
 
 // The windows whose confirmation the completion refused with a status of 122 or more (a cancel, a
 // user-level condition or an error): that status, not a plain cancel, is the form's result.
-std::vector<std::pair<WinHandle, uint16_t>> g_refused;
 
 uint16_t TakeRefusal(WinHandle window) {
-  for (auto it = g_refused.begin(); it != g_refused.end(); ++it) {
+  for (auto it = S().refused.begin(); it != S().refused.end(); ++it) {
     if (it->first != window) continue;
     const uint16_t answer = it->second;
-    g_refused.erase(it);
+    S().refused.erase(it);
     return answer;
   }
   return kOk;
@@ -106,8 +113,8 @@ Status Confirm(FormWindow& w) {
   if (w.completion) answer = w.completion(kFormConfirmed);
   const Status result = answer == kNothing ? Status(kAnswerClose) : Status(answer);
   // Only an answer that closes the form confirms it (an error of 128 and more has bit 8 too).
-  if ((result & 8) && result < kDetailOnly) g_confirmed.push_back(native);
-  if (result >= kUserCanceled && result != kNothing) g_refused.emplace_back(native, answer);
+  if ((result & 8) && result < kDetailOnly) S().confirmed.push_back(native);
+  if (result >= kUserCanceled && result != kNothing) S().refused.emplace_back(native, answer);
   return result;
 }
 
@@ -225,7 +232,7 @@ bool IsPlainVariable(const std::string& name) {
 
 }  // namespace
 
-void SetOutputLineWriter(OutputLineWriter writer) { g_output_writer = writer; }
+void SetOutputLineWriter(OutputLineWriter writer) { S().output_writer = writer; }
 
 Status AcceptDefaultAction(WinHandle window, ActionCode action) {
   FormWindow* w = FormWindowOf(window);
@@ -335,8 +342,8 @@ AcceptResult CollectFormResults(uint16_t key) {
   }
   (void)SlotSet(kGroupDiagnostics, kDiagKeptValues, StrView(result.values));
   (void)SlotSet(kGroupDiagnostics, kDiagCondition, StrView(result.condition));
-  if (SysWord(kSysOutHnd) != 0 && g_output_writer) {
-    const Status written = g_output_writer(StrView(result.values));
+  if (SysWord(kSysOutHnd) != 0 && S().output_writer) {
+    const Status written = S().output_writer(StrView(result.values));
     if (!written.ok()) result.status = written;
   }
   return result;
@@ -460,20 +467,20 @@ AcceptResult RunFormWindow(WinHandle window, bool alone, int16_t saved_field) {
 }
 
 uint16_t SetCompletionHookSlot(uint16_t slot) {
-  const uint16_t old = g_hook_slot;
-  g_hook_slot = slot;
+  const uint16_t old = S().hook_slot;
+  S().hook_slot = slot;
   return old;
 }
 
 std::string SetCompletionTaskLine(std::string line) {
-  std::swap(line, g_task_line);
+  std::swap(line, S().task_line);
   return line;
 }
 
-const std::string& CompletionTaskLine() { return g_task_line; }
+const std::string& CompletionTaskLine() { return S().task_line; }
 
 uint16_t CompleteThroughHook(uint16_t action_class) {
-  const auto hook = HookAs<TaskWindowHook>(g_hook_slot);
+  const auto hook = HookAs<TaskWindowHook>(S().hook_slot);
   const uint16_t answer = hook ? hook(action_class) : kNothing;
   return answer == kOk ? kNothing : answer;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/file_system.h"
 #include "engine/core/list_string.h"
@@ -101,7 +102,12 @@ struct Dialog {
   std::string chosen;
   bool done = false;
 };
-Dialog* g_dialog = nullptr;
+// What this file keeps between calls, a part of the current engine.
+struct FileDialogState {
+  Dialog* dialog = nullptr;
+};
+
+FileDialogState& S() { return EnginePart<FileDialogState>(); }
 
 // The list box at row 5, made afresh for each listing (a list box has no way to drop entries).
 void MakeList(Dialog& d) {
@@ -231,7 +237,7 @@ void TakeFocused(Dialog& d) {
 }
 
 bool DialogProc(WinHandle window, const HostEvent& event) {
-  Dialog* d = g_dialog;
+  Dialog* d = S().dialog;
   if (!d || d->window != window || d->done) return true;
   WindowHost& host = CurrentWindowHost();
   switch (event.kind) {
@@ -338,14 +344,14 @@ std::string RunDialog(Dialog& d, StrRef title, const std::string& initial, uint1
   d.folder_label = host.CreateControl(folder, nullptr);
   (void)WinFitForm(d.window);
   SetExtentOverride(saved);
-  Dialog* outer = g_dialog;
-  g_dialog = &d;
+  Dialog* outer = S().dialog;
+  S().dialog = &d;
   Fill(d);
   WinShow(d.window);
   host.SetFocus(d.path);
   host.SelectAllText(d.path);
   (void)WinRunModal(d.window);
-  g_dialog = outer;
+  S().dialog = outer;
   if (host.IsWindow(d.window)) WinDestroy(d.window);
   if (alone) WinCancelQuit();
   return d.chosen;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/core/engine.h"
 #include "engine/core/string_area.h"
 #include "engine/core/text_ops.h"
 #include "engine/ui/screen_geometry.h"
@@ -15,7 +16,12 @@ namespace {
 constexpr int32_t kScreenMargin = 10;
 constexpr int32_t kExtraLines = 3;
 
-WinHandle g_floating = kNoWindow;
+// What this file keeps between calls, a part of the current engine.
+struct FloatingTextState {
+  WinHandle floating = kNoWindow;
+};
+
+FloatingTextState& S() { return EnginePart<FloatingTextState>(); }
 
 }  // namespace
 
@@ -42,7 +48,7 @@ Status FloatingTextShow(StrRef lines) {
   const int32_t height = (count + kExtraLines) * cell.height;
   const Rect place{screen.x + (screen.width - width) / 2, screen.y + (screen.height - height) / 2,
                    width, height};
-  if (g_floating == kNoWindow || !host.IsWindow(g_floating)) {
+  if (S().floating == kNoWindow || !host.IsWindow(S().floating)) {
     const StrRef class_name = WinEnsureClass(kKindPopup);
     if (class_name.IsStatus()) return StrCheck(class_name);
     WindowDesc desc;
@@ -52,21 +58,21 @@ Status FloatingTextShow(StrRef lines) {
     desc.rect = place;
     desc.topmost = true;
     Status status = kOk;
-    g_floating = host.CreateTopWindow(desc, &status);
-    if (g_floating == kNoWindow) return status != kOk ? status : Status(kWindowsControlError);
+    S().floating = host.CreateTopWindow(desc, &status);
+    if (S().floating == kNoWindow) return status != kOk ? status : Status(kWindowsControlError);
   } else {
-    host.MoveWindow(g_floating, place);
+    host.MoveWindow(S().floating, place);
   }
-  host.PaintText(g_floating, lines);
-  host.ShowWindow(g_floating, kShowNormal);
+  host.PaintText(S().floating, lines);
+  host.ShowWindow(S().floating, kShowNormal);
   return kOk;
 }
 
 void FloatingTextClose() {
-  if (g_floating != kNoWindow) CurrentWindowHost().DestroyWindow(g_floating);
-  g_floating = kNoWindow;
+  if (S().floating != kNoWindow) CurrentWindowHost().DestroyWindow(S().floating);
+  S().floating = kNoWindow;
 }
 
-WinHandle FloatingTextWindow() { return g_floating; }
+WinHandle FloatingTextWindow() { return S().floating; }
 
 }  // namespace engine

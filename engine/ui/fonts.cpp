@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/core/engine.h"
 #include "engine/core/list_string.h"
 #include "engine/core/string_area.h"
 #include "engine/core/text_ops.h"
@@ -16,10 +17,7 @@ struct FontStack {
   uint16_t count = 0;
 };
 
-FontStack& Fonts() {
-  static FontStack stack;
-  return stack;
-}
+FontStack& Fonts() { return EnginePart<FontStack>(); }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/list_string.h"
 #include "engine/core/string_area.h"
@@ -23,10 +24,7 @@ namespace engine {
 
 namespace forms_internal {
 
-FormTables& Tables() {
-  static FormTables tables;
-  return tables;
-}
+FormTables& Tables() { return EnginePart<FormTables>(); }
 
 std::string Trimmed(std::string_view text) { return std::string(TrimBlanks(text)); }
 

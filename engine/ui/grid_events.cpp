@@ -2,6 +2,7 @@
 // handler the document windows install.
 #include "engine/ui/grid_events.h"
 
+#include "engine/core/engine.h"
 #include "engine/core/message_box.h"
 #include "engine/core/system_words.h"
 #include "engine/ui/keys.h"
@@ -10,13 +11,18 @@ namespace engine {
 
 namespace {
 
-GridEventHandler g_handler = nullptr;
+// What this file keeps between calls, a part of the current engine.
+struct GridEventsState {
+  GridEventHandler handler = nullptr;
+};
 
-bool Acting() { return g_handler && SysWordTest(kSysScrStat, kScrStatLinesReady); }
+GridEventsState& S() { return EnginePart<GridEventsState>(); }
+
+bool Acting() { return S().handler && SysWordTest(kSysScrStat, kScrStatLinesReady); }
 
 }  // namespace
 
-void WinSetGridHandler(GridEventHandler handler) { g_handler = handler; }
+void WinSetGridHandler(GridEventHandler handler) { S().handler = handler; }
 
 // Keys on a lines grid that has the focus become grid events: F5, F8, F9 and F11 (105 to 108),
 // Enter (101), Esc (114), Up and Down after the row moved (115), PgUp on the first row (110) and
@@ -67,7 +73,8 @@ bool GridKeyEvent(const HostEvent& event) {
       return false;
   }
   const WinHandle window = host.ParentOf(event.target);
-  const Status status = g_handler(window, static_cast<uint16_t>(id - kIdListViewFirst), grid_event);
+  const Status status =
+      S().handler(window, static_cast<uint16_t>(id - kIdListViewFirst), grid_event);
   if (status.IsError()) (void)ShowStatus(status);
   return true;
 }
@@ -81,7 +88,7 @@ bool GridCommandEvent(WinHandle window, const HostEvent& event) {
                                 : event.code == kNotifyRightClick ? 100
                                                                   : 112;
     const Status status =
-        g_handler(window, static_cast<uint16_t>(event.id - kIdListViewFirst), grid_event);
+        S().handler(window, static_cast<uint16_t>(event.id - kIdListViewFirst), grid_event);
     if (status.IsError()) (void)ShowStatus(status);
   }
   return true;

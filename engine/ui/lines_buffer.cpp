@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/core/engine.h"
 #include "engine/core/list_string.h"
 #include "engine/core/string_area.h"
 #include "engine/core/system_words.h"
@@ -19,8 +20,13 @@ namespace {
 // The cells of all buffers together stay within this many bytes.
 constexpr size_t kMaxCellBytes = 4u << 20;
 
-std::array<std::unique_ptr<LinesBuffer>, kLinesBuffers> g_buffers;
-uint16_t g_current = kLinesBuffers;
+// What this file keeps between calls, a part of the current engine.
+struct LinesBufferState {
+  std::array<std::unique_ptr<LinesBuffer>, kLinesBuffers> buffers;
+  uint16_t current = kLinesBuffers;
+};
+
+LinesBufferState& S() { return EnginePart<LinesBufferState>(); }
 
 bool SameName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -142,37 +148,37 @@ Status LinesCreate(std::vector<LineColumn> columns, uint16_t max_lines, uint8_t 
   size_t width = 0;
   for (const LineColumn& c : columns) width += std::max<uint16_t>(c.width, 1);
   size_t used = 0;
-  for (const auto& b : g_buffers) {
+  for (const auto& b : S().buffers) {
     if (b) used += size_t(b->max_lines()) * b->line_width();
   }
   const size_t wanted = size_t(max_lines == 0 ? kDefaultMaxLines : max_lines) * width;
   uint16_t free = 0;
-  while (free < kLinesBuffers && g_buffers[free]) ++free;
+  while (free < kLinesBuffers && S().buffers[free]) ++free;
   if (free == kLinesBuffers || used + wanted > kMaxCellBytes) return kMemoryAllocError;
-  g_buffers[free] = std::make_unique<LinesBuffer>(std::move(columns), max_lines, mode);
-  g_current = free;
+  S().buffers[free] = std::make_unique<LinesBuffer>(std::move(columns), max_lines, mode);
+  S().current = free;
   *number = free;
   return kOk;
 }
 
 LinesBuffer* LinesAt(uint16_t number) {
-  return number < kLinesBuffers ? g_buffers[number].get() : nullptr;
+  return number < kLinesBuffers ? S().buffers[number].get() : nullptr;
 }
 
 void LinesRelease(uint16_t number) {
   if (number >= kLinesBuffers) return;
-  g_buffers[number].reset();
-  if (g_current == number) g_current = kLinesBuffers;
+  S().buffers[number].reset();
+  if (S().current == number) S().current = kLinesBuffers;
 }
 
 void LinesReleaseAll() {
-  for (auto& b : g_buffers) b.reset();
-  g_current = kLinesBuffers;
+  for (auto& b : S().buffers) b.reset();
+  S().current = kLinesBuffers;
 }
 
-void LinesSetCurrent(uint16_t number) { g_current = number; }
+void LinesSetCurrent(uint16_t number) { S().current = number; }
 
-LinesBuffer* LinesCurrent() { return LinesAt(g_current); }
+LinesBuffer* LinesCurrent() { return LinesAt(S().current); }
 
 StrRef LinesCellResolver(StrRef name, int16_t line) {
   const LinesBuffer* buffer = LinesCurrent();

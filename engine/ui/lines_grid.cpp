@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/core/engine.h"
 #include "engine/core/string_area.h"
 #include "engine/core/text_ops.h"
 #include "engine/lang/field_types.h"
@@ -23,7 +24,12 @@ struct Grid {
   int32_t top_row = 1;
   std::vector<GridField> fields;
 };
-std::array<Grid, kGrids> g_grids;
+// What this file keeps between calls, a part of the current engine.
+struct LinesGridState {
+  std::array<Grid, kGrids> grids;
+};
+
+LinesGridState& S() { return EnginePart<LinesGridState>(); }
 
 std::string Trim(std::string_view text) {
   const size_t first = text.find_first_not_of(' ');
@@ -98,7 +104,7 @@ std::vector<uint16_t> GridColumnWidths(const std::vector<GridField>& fields,
 
 Status GridCreate(WinHandle window, const GridLayout& layout, uint16_t buffer, uint16_t* number) {
   uint16_t n = 0;
-  while (n < kGrids && g_grids[n].control != kNoWindow) ++n;
+  while (n < kGrids && S().grids[n].control != kNoWindow) ++n;
   if (n == kGrids) return kWindowsControlError;
   const std::vector<uint16_t> widths =
       GridColumnWidths(layout.fields, layout.headings, layout.flags);
@@ -123,7 +129,7 @@ Status GridCreate(WinHandle window, const GridLayout& layout, uint16_t buffer, u
     (void)host.ListViewInsertColumn(control, static_cast<int32_t>(i), StrView(heading),
                                     CellsWidth(widths[i]), TypeIsNumber(layout.fields[i].type));
   }
-  g_grids[n] = Grid{control, buffer, layout.top_row, layout.fields};
+  S().grids[n] = Grid{control, buffer, layout.top_row, layout.fields};
   *number = n;
   if (LinesBuffer* b = LinesAt(buffer)) b->SetFlag(kLinesRedraw, true);
   GridRedraw(n);
@@ -131,32 +137,32 @@ Status GridCreate(WinHandle window, const GridLayout& layout, uint16_t buffer, u
 }
 
 WinHandle GridControl(uint16_t number) {
-  return number < kGrids ? g_grids[number].control : kNoWindow;
+  return number < kGrids ? S().grids[number].control : kNoWindow;
 }
 
 uint16_t GridOfBuffer(uint16_t buffer) {
   for (uint16_t n = 0; n < kGrids; ++n) {
-    if (g_grids[n].control != kNoWindow && g_grids[n].buffer == buffer) return n;
+    if (S().grids[n].control != kNoWindow && S().grids[n].buffer == buffer) return n;
   }
   return kGrids;
 }
 
 void GridClose(uint16_t number) {
   if (number >= kGrids) return;
-  if (g_grids[number].control != kNoWindow &&
-      CurrentWindowHost().IsWindow(g_grids[number].control)) {
-    CurrentWindowHost().DestroyWindow(g_grids[number].control);
+  if (S().grids[number].control != kNoWindow &&
+      CurrentWindowHost().IsWindow(S().grids[number].control)) {
+    CurrentWindowHost().DestroyWindow(S().grids[number].control);
   }
-  g_grids[number] = Grid{};
+  S().grids[number] = Grid{};
 }
 
 void GridCloseAll() {
-  for (Grid& g : g_grids) g = Grid{};
+  for (Grid& g : S().grids) g = Grid{};
 }
 
 void GridRedraw(uint16_t number, bool always) {
-  if (number >= kGrids || g_grids[number].control == kNoWindow) return;
-  Grid& g = g_grids[number];
+  if (number >= kGrids || S().grids[number].control == kNoWindow) return;
+  Grid& g = S().grids[number];
   LinesBuffer* b = LinesAt(g.buffer);
   if (!b || (!always && !(b->flags() & kLinesRedraw))) return;
   b->SetFlag(kLinesRedraw, false);
@@ -183,19 +189,19 @@ void GridRedraw(uint16_t number, bool always) {
 }
 
 int32_t GridShowLine(uint16_t number, uint16_t line) {
-  if (number >= kGrids || g_grids[number].control == kNoWindow || line == 0) return 0;
+  if (number >= kGrids || S().grids[number].control == kNoWindow || line == 0) return 0;
   WindowHost& host = CurrentWindowHost();
-  const WinHandle control = g_grids[number].control;
+  const WinHandle control = S().grids[number].control;
   if (host.ListViewRowCount(control) < line) {
     (void)host.ListViewSetCell(control, line - 1, 0, StrLit(""));
   }
   host.ListViewSelect(control, line - 1);  // scrolls the row into view
-  return g_grids[number].top_row + 1 + (line - 1 - host.ListViewTopRow(control));
+  return S().grids[number].top_row + 1 + (line - 1 - host.ListViewTopRow(control));
 }
 
 uint16_t GridSelectedLine(uint16_t number) {
-  if (number >= kGrids || g_grids[number].control == kNoWindow) return 0;
-  const int32_t row = CurrentWindowHost().ListViewSelection(g_grids[number].control);
+  if (number >= kGrids || S().grids[number].control == kNoWindow) return 0;
+  const int32_t row = CurrentWindowHost().ListViewSelection(S().grids[number].control);
   return row < 0 ? 0 : static_cast<uint16_t>(row + 1);
 }
 

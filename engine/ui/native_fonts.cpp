@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/engine.h"
+
 namespace engine {
 
 namespace {
@@ -16,7 +18,12 @@ struct NativeCache {
   WindowHost* host = nullptr;
 };
 
-NativeCache g_cache;
+// What this file keeps between calls, a part of the current engine.
+struct NativeFontsState {
+  NativeCache cache;
+};
+
+NativeFontsState& S() { return EnginePart<NativeFontsState>(); }
 
 TextMetrics StockMetrics() {
   WindowHost& host = CurrentWindowHost();
@@ -66,15 +73,15 @@ FontHandle FontHandleFor(uint16_t font_number) {
   const uint16_t count = FontCount();
   if (count == 0) return host.GetStockFont(StockFont::kOemFixed);
   const FontDesc desc = DescAt(static_cast<uint16_t>(count - 1));
-  if (g_cache.font == kNoFont || g_cache.host != &host || !SameDesc(g_cache, desc)) {
-    g_cache = NativeCache{};
-    g_cache.font = host.CreateFont(desc);
-    g_cache.desc = desc;
-    std::memcpy(g_cache.face, desc.face.ptr, std::min<size_t>(desc.face.len, kFontFaceLimit - 1));
-    g_cache.desc.face = StrRef{};
-    g_cache.host = &host;
+  if (S().cache.font == kNoFont || S().cache.host != &host || !SameDesc(S().cache, desc)) {
+    S().cache = NativeCache{};
+    S().cache.font = host.CreateFont(desc);
+    S().cache.desc = desc;
+    std::memcpy(S().cache.face, desc.face.ptr, std::min<size_t>(desc.face.len, kFontFaceLimit - 1));
+    S().cache.desc.face = StrRef{};
+    S().cache.host = &host;
   }
-  return g_cache.font;
+  return S().cache.font;
 }
 
 Status FontApply(WinHandle control, uint16_t font_number) {

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/core/engine.h"
 #include "engine/core/messages.h"
 #include "engine/core/string_area.h"
 #include "engine/ui/keys.h"
@@ -38,18 +39,25 @@ struct ProgressState {
   uint32_t last_poll = 0;
 };
 
-ProgressState g_progress;
+// What this file keeps between calls, a part of the current engine.
+struct ProgressWindowState {
+  ProgressState progress;
+  bool busy_waiting = false;
+  bool busy_opened = false;
+};
+
+ProgressWindowState& S() { return EnginePart<ProgressWindowState>(); }
 
 bool ProgressWindowProc(WinHandle, const HostEvent& event) {
   switch (event.kind) {
     case EventKind::kKeyDown:
-      if (event.key == kVkEscape) g_progress.cancelled = true;
+      if (event.key == kVkEscape) S().progress.cancelled = true;
       return true;
     case EventKind::kCommand:
-      if (event.id == kIdProgressCancel) g_progress.cancelled = true;
+      if (event.id == kIdProgressCancel) S().progress.cancelled = true;
       return true;
     case EventKind::kClose:
-      g_progress.cancelled = true;
+      S().progress.cancelled = true;
       return true;
     case EventKind::kChar:
     case EventKind::kSetFocus:
@@ -60,28 +68,28 @@ bool ProgressWindowProc(WinHandle, const HostEvent& event) {
 }
 
 void SetTotal(uint32_t total) {
-  g_progress.divisor = 1;
-  g_progress.wrap = total == 0;
+  S().progress.divisor = 1;
+  S().progress.wrap = total == 0;
   if (total == 0) total = kProgressWrapUnits;
   while (total > kBarLimit) {
     total /= 2;
-    g_progress.divisor *= 2;
+    S().progress.divisor *= 2;
   }
-  g_progress.total = total;
-  if (g_progress.bar != kNoWindow) {
-    CurrentWindowHost().ProgressSetRange(g_progress.bar, 0, static_cast<int32_t>(total));
+  S().progress.total = total;
+  if (S().progress.bar != kNoWindow) {
+    CurrentWindowHost().ProgressSetRange(S().progress.bar, 0, static_cast<int32_t>(total));
   }
 }
 
-Status Answer() { return g_progress.cancelled ? Status(kUserCanceled) : Status(kOk); }
+Status Answer() { return S().progress.cancelled ? Status(kUserCanceled) : Status(kOk); }
 
 }  // namespace
 
 Status ProgressOpen(int32_t width, uint32_t total, bool text_mode) {
   WindowHost& host = CurrentWindowHost();
   if (width <= 0) width = kProgressDefaultWidth;
-  if (g_progress.window != kNoWindow && host.IsWindow(g_progress.window)) {
-    g_progress.text_mode = text_mode;
+  if (S().progress.window != kNoWindow && host.IsWindow(S().progress.window)) {
+    S().progress.text_mode = text_mode;
     SetTotal(total);
     return kOk;
   }
@@ -98,19 +106,19 @@ Status ProgressOpen(int32_t width, uint32_t total, bool text_mode) {
   host.MoveWindow(window,
                   Rect{screen.x + (screen.width - outer_width) / 2,
                        screen.y + (screen.height - outer_height) / 2, outer_width, outer_height});
-  g_progress = ProgressState{};
-  g_progress.window = window;
-  g_progress.width = width;
-  g_progress.text_mode = text_mode;
-  g_progress.last_poll = host.TickCount();
+  S().progress = ProgressState{};
+  S().progress.window = window;
+  S().progress.width = width;
+  S().progress.text_mode = text_mode;
+  S().progress.last_poll = host.TickCount();
   Status result = kOk;
   if (!text_mode) {
     ControlDesc bar;
     bar.kind = ControlKind::kProgress;
     bar.parent = window;
     bar.rect = Rect{kBarPlace.x, kBarPlace.y, width, kBarPlace.height};
-    g_progress.bar = host.CreateControl(bar, nullptr);
-    if (g_progress.bar == kNoWindow) result = kCommonCtlError;
+    S().progress.bar = host.CreateControl(bar, nullptr);
+    if (S().progress.bar == kNoWindow) result = kCommonCtlError;
   }
   SetTotal(total);
   ControlDesc button;
@@ -126,32 +134,33 @@ Status ProgressOpen(int32_t width, uint32_t total, bool text_mode) {
 }
 
 void ProgressPrepare(int32_t width, uint32_t total, bool text_mode) {
-  if (g_progress.window != kNoWindow) return;
-  g_progress.width = width;
-  g_progress.total = total;
-  g_progress.total_given = true;
-  g_progress.text_mode = text_mode;
+  if (S().progress.window != kNoWindow) return;
+  S().progress.width = width;
+  S().progress.total = total;
+  S().progress.total_given = true;
+  S().progress.text_mode = text_mode;
 }
 
 Status ProgressStep(uint32_t units) {
   WindowHost& host = CurrentWindowHost();
-  if (g_progress.window == kNoWindow || !host.IsWindow(g_progress.window)) {
-    const int32_t width = g_progress.width > 0 ? g_progress.width : kProgressDefaultWidth;
-    const uint32_t total = g_progress.total_given ? g_progress.total : 0;
+  if (S().progress.window == kNoWindow || !host.IsWindow(S().progress.window)) {
+    const int32_t width = S().progress.width > 0 ? S().progress.width : kProgressDefaultWidth;
+    const uint32_t total = S().progress.total_given ? S().progress.total : 0;
     if (const Status opened = ProgressOpen(width, total, false);
         opened.IsError() && opened != kCommonCtlError) {
       return opened;
     }
   }
-  if (!g_progress.cancelled) {
-    g_progress.units += units == 0 ? 1 : units;
-    uint64_t position = g_progress.units / g_progress.divisor;
-    if (g_progress.wrap && position > kProgressWrapUnits) {
-      g_progress.units = g_progress.divisor;
+  if (!S().progress.cancelled) {
+    S().progress.units += units == 0 ? 1 : units;
+    uint64_t position = S().progress.units / S().progress.divisor;
+    if (S().progress.wrap && position > kProgressWrapUnits) {
+      S().progress.units = S().progress.divisor;
       position = 1;
     }
-    g_progress.position = static_cast<int32_t>(position);
-    if (g_progress.bar != kNoWindow) host.ProgressSetPosition(g_progress.bar, g_progress.position);
+    S().progress.position = static_cast<int32_t>(position);
+    if (S().progress.bar != kNoWindow)
+      host.ProgressSetPosition(S().progress.bar, S().progress.position);
   }
   (void)WinPump();
   return Answer();
@@ -159,67 +168,66 @@ Status ProgressStep(uint32_t units) {
 
 Status ProgressText(StrRef text) {
   WindowHost& host = CurrentWindowHost();
-  if (g_progress.window == kNoWindow || !host.IsWindow(g_progress.window)) {
+  if (S().progress.window == kNoWindow || !host.IsWindow(S().progress.window)) {
     if (const Status opened = ProgressOpen(kProgressDefaultWidth, 0, true); opened.IsError()) {
       return opened;
     }
   }
-  host.PaintText(g_progress.window, text.IsStatus() ? StrLit("") : text);
+  host.PaintText(S().progress.window, text.IsStatus() ? StrLit("") : text);
   (void)WinPump();
   return Answer();
 }
 
 Status ProgressCheck() {
-  if (g_progress.window != kNoWindow) (void)WinPump();
+  if (S().progress.window != kNoWindow) (void)WinPump();
   return Answer();
 }
 
 Status ProgressPoll() {
   const uint32_t now = CurrentWindowHost().TickCount();
-  if (g_progress.window == kNoWindow || now - g_progress.last_poll >= kProgressPollMilliseconds) {
-    g_progress.last_poll = now;
+  if (S().progress.window == kNoWindow ||
+      now - S().progress.last_poll >= kProgressPollMilliseconds) {
+    S().progress.last_poll = now;
     return ProgressStep(1);
   }
   return ProgressCheck();
 }
 
-bool ProgressCancelled() { return g_progress.cancelled; }
+bool ProgressCancelled() { return S().progress.cancelled; }
 
-bool ProgressIsOpen() { return g_progress.window != kNoWindow; }
+bool ProgressIsOpen() { return S().progress.window != kNoWindow; }
 
-int32_t ProgressPosition() { return g_progress.position; }
+int32_t ProgressPosition() { return S().progress.position; }
 
-uint32_t ProgressTotal() { return g_progress.total; }
+uint32_t ProgressTotal() { return S().progress.total; }
 
-WinHandle ProgressWindowHandle() { return g_progress.window; }
+WinHandle ProgressWindowHandle() { return S().progress.window; }
 
 void ProgressClose() {
-  const WinHandle window = g_progress.window;
-  g_progress = ProgressState{};
+  const WinHandle window = S().progress.window;
+  S().progress = ProgressState{};
   if (window != kNoWindow) WinDestroy(window);
 }
 
 namespace {
 constexpr int32_t kBusyWaitWidth = 720;
-bool g_busy_waiting = false;
-bool g_busy_opened = false;
 }  // namespace
 
 Status ProgressBusyWait(StrRef path, uint64_t, bool ended) {
   if (ended) {
-    if (g_busy_opened) ProgressClose();
-    g_busy_waiting = g_busy_opened = false;
+    if (S().busy_opened) ProgressClose();
+    S().busy_waiting = S().busy_opened = false;
     return kOk;
   }
-  if (!g_busy_waiting) {
-    g_busy_waiting = true;
-    g_busy_opened = !ProgressIsOpen();
+  if (!S().busy_waiting) {
+    S().busy_waiting = true;
+    S().busy_opened = !ProgressIsOpen();
     const std::string_view whole = path.view();
     const size_t slash = whole.find_last_of('/');
     const std::string text = "Another user is changing " +
                              std::string(slash == whole.npos ? whole : whole.substr(slash + 1)) +
                              ": waiting (Esc gives up)";
-    if (g_busy_opened) {
+    if (S().busy_opened) {
       // Wide enough for the sentence.
       if (const Status opened = ProgressOpen(kBusyWaitWidth, 0, true); opened.IsError()) {
         return opened;

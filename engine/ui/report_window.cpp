@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/core/list_string.h"
 #include "engine/core/messages.h"
 #include "engine/core/string_area.h"
@@ -31,10 +32,15 @@ struct ReportView {
   bool done = false;
 };
 
-std::vector<ReportView> g_views;
+// What this file keeps between calls, a part of the current engine.
+struct ReportWindowState {
+  std::vector<ReportView> views;
+};
+
+ReportWindowState& S() { return EnginePart<ReportWindowState>(); }
 
 ReportView* ViewOf(WinHandle window) {
-  for (ReportView& view : g_views) {
+  for (ReportView& view : S().views) {
     if (view.window == window) return &view;
   }
   return nullptr;
@@ -140,14 +146,14 @@ uint16_t ReportWindowShow(std::string_view text, std::string_view title) {
     if (view.window != kNoWindow) WinDestroy(view.window);
     return kNothing;
   }
-  g_views.push_back(view);
+  S().views.push_back(view);
   WinShow(view.window);
   host.SetFocus(list);
   (void)WinRunModal(view.window);
   uint16_t chosen = kNothing;
   if (ReportView* ran = ViewOf(view.window)) {
     chosen = ran->chosen;
-    g_views.erase(g_views.begin() + (ran - g_views.data()));
+    S().views.erase(S().views.begin() + (ran - S().views.data()));
   }
   if (chosen != kNothing) SysWordSet(kSysCurEdFld, static_cast<int16_t>(chosen));
   return chosen;

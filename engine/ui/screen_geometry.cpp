@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/core/engine.h"
 #include "engine/core/list_string.h"
 #include "engine/ui/native_fonts.h"
 #include "engine/ui/window_host.h"
@@ -11,9 +12,14 @@ namespace engine {
 
 namespace {
 
-ScreenExtent g_override{0, 0, 0, 0, 0, 0};
-int32_t g_fixed_width = 0;
-int32_t g_fixed_height = 0;
+// What this file keeps between calls, a part of the current engine.
+struct ScreenGeometryState {
+  ScreenExtent extent_override{0, 0, 0, 0, 0, 0};
+  int32_t fixed_width = 0;
+  int32_t fixed_height = 0;
+};
+
+ScreenGeometryState& S() { return EnginePart<ScreenGeometryState>(); }
 
 int64_t RowPixels(int64_t rows, const CellSize& cell, const ScreenExtent& e) {
   return rows * cell.height * (100 + e.line_spacing) / 100;
@@ -21,14 +27,15 @@ int64_t RowPixels(int64_t rows, const CellSize& cell, const ScreenExtent& e) {
 
 }  // namespace
 
-void SetExtentOverride(const ScreenExtent& extent) { g_override = extent; }
+void SetExtentOverride(const ScreenExtent& extent) { S().extent_override = extent; }
 
-void ResetExtentOverride() { g_override = ScreenExtent{0, 0, 0, 0, 0, 0}; }
+void ResetExtentOverride() { S().extent_override = ScreenExtent{0, 0, 0, 0, 0, 0}; }
 
-ScreenExtent ExtentOverride() { return g_override; }
+ScreenExtent ExtentOverride() { return S().extent_override; }
 
 ScreenExtent CurrentExtent() {
-  return (g_override.columns != 0 && g_override.rows != 0) ? g_override : DefaultScreen();
+  return (S().extent_override.columns != 0 && S().extent_override.rows != 0) ? S().extent_override
+                                                                             : DefaultScreen();
 }
 
 void ApplyScreenSize(StrRef list) {
@@ -44,24 +51,24 @@ void ApplyScreenSize(StrRef list) {
     e.extra_rows = field(5);
     e.line_spacing = field(6);
   }
-  g_override = e;
+  S().extent_override = e;
 }
 
 void SetFixedScreenSize(int32_t width, int32_t height) {
-  g_fixed_width = width;
-  g_fixed_height = height;
+  S().fixed_width = width;
+  S().fixed_height = height;
 }
 
 bool FixedScreenSize(int32_t* width, int32_t* height) {
-  if (g_fixed_width <= 0 || g_fixed_height <= 0) return false;
-  *width = g_fixed_width;
-  *height = g_fixed_height;
+  if (S().fixed_width <= 0 || S().fixed_height <= 0) return false;
+  *width = S().fixed_width;
+  *height = S().fixed_height;
   return true;
 }
 
 void ScreenGeometryReset() {
   ResetExtentOverride();
-  g_fixed_width = g_fixed_height = 0;
+  S().fixed_width = S().fixed_height = 0;
 }
 
 CellSize CurrentCellSize() {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/core/list_string.h"
 #include "engine/core/string_area.h"
 #include "engine/core/system_words.h"
@@ -34,10 +35,15 @@ struct Selection {
   bool done = false;
 };
 
-std::vector<Selection> g_selections;
+// What this file keeps between calls, a part of the current engine.
+struct SelectWindowState {
+  std::vector<Selection> selections;
+};
+
+SelectWindowState& S() { return EnginePart<SelectWindowState>(); }
 
 Selection* SelectionOf(WinHandle window) {
-  for (auto it = g_selections.rbegin(); it != g_selections.rend(); ++it) {
+  for (auto it = S().selections.rbegin(); it != S().selections.rend(); ++it) {
     if (it->window == window) return &*it;
   }
   return nullptr;
@@ -227,7 +233,7 @@ uint16_t WinSelect(StrRef title, StrRef entries, uint16_t flags) {
     }
     return 0;
   }
-  g_selections.push_back(s);
+  S().selections.push_back(s);
   WinShow(s.window);
   if (s.list != kNoWindow) {
     host.SetFocus(s.list);
@@ -244,7 +250,7 @@ uint16_t WinSelect(StrRef title, StrRef entries, uint16_t flags) {
       if (ran->list != kNoWindow) host.DestroyWindow(ran->list);
       (void)WinSetProc(s.window, previous);
     }
-    g_selections.erase(g_selections.begin() + (ran - g_selections.data()));
+    S().selections.erase(S().selections.begin() + (ran - S().selections.data()));
   }
   SysWordSet(kSysStat, static_cast<int16_t>(picked));
   return picked;

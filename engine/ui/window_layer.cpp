@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/core/message_box.h"
 #include "engine/core/messages.h"
 #include "engine/core/string_area.h"
@@ -67,7 +68,12 @@ struct LayerState {
   bool end_modal = false;  // WinEndModal was asked
 };
 
-LayerState g_layer;
+// What this file keeps between calls, a part of the current engine.
+struct WindowLayerState {
+  LayerState layer;
+};
+
+WindowLayerState& S() { return EnginePart<WindowLayerState>(); }
 
 WindowHost& Host() { return CurrentWindowHost(); }
 
@@ -81,8 +87,8 @@ void SetLastKey(uint16_t code) { SysWordSet(kSysLastKey, static_cast<int16_t>(co
 bool IsFieldId(uint16_t id) { return id >= kIdFieldFirst && id <= kIdFieldLast; }
 
 Status FormAction(WinHandle window, ActionCode action) {
-  auto it = g_layer.windows.find(window);
-  if (it == g_layer.windows.end() || !it->second.action) return kOk;
+  auto it = S().layer.windows.find(window);
+  if (it == S().layer.windows.end() || !it->second.action) return kOk;
   return it->second.action(window, action);
 }
 
@@ -91,12 +97,12 @@ Status ReadBack(WinHandle control) {
   if (control == kNoWindow || !Host().IsControl(control)) return kOk;
   const uint16_t id = Host().ControlId(control);
   if (!IsFieldId(id) || LastKey() == kKeyEsc) return kOk;
-  if (!g_layer.field_ops || !g_layer.field_ops->store_text) return kOk;
+  if (!S().layer.field_ops || !S().layer.field_ops->store_text) return kOk;
   StrAreaScope scope;
   const StrRef text = WinControlText(control, 0);
   if (text.IsStatus()) return StrCheck(text);
-  return g_layer.field_ops->store_text(WindowOf(control), static_cast<uint16_t>(id - kIdFieldBase),
-                                       text);
+  return S().layer.field_ops->store_text(WindowOf(control),
+                                         static_cast<uint16_t>(id - kIdFieldBase), text);
 }
 
 void Deliver(const HostEvent& event);
@@ -256,8 +262,8 @@ bool HookKey(WinHandle control, FieldHook& hook, const HostEvent& event) {
 // ---- Routing ---------------------------------------------------------------------------
 
 WindowProc ProcOf(WinHandle window) {
-  auto it = g_layer.windows.find(window);
-  return it == g_layer.windows.end() ? nullptr : it->second.proc;
+  auto it = S().layer.windows.find(window);
+  return it == S().layer.windows.end() ? nullptr : it->second.proc;
 }
 
 void Deliver(const HostEvent& event) {
@@ -266,10 +272,10 @@ void Deliver(const HostEvent& event) {
     case EventKind::kNone:
       return;
     case EventKind::kQuit:
-      g_layer.quit = true;
+      S().layer.quit = true;
       return;
     case EventKind::kTimer:
-      for (const TimerEntry& t : g_layer.timers) {
+      for (const TimerEntry& t : S().layer.timers) {
         if (t.window == event.target && t.id == event.id) {
           t.handler(t.window, t.id);
           return;
@@ -280,8 +286,8 @@ void Deliver(const HostEvent& event) {
     case EventKind::kKeyUp:
     case EventKind::kChar: {
       if (event.kind == EventKind::kKeyDown && GridKeyEvent(event)) return;
-      auto hook = g_layer.hooks.find(event.target);
-      if (hook != g_layer.hooks.end()) {
+      auto hook = S().layer.hooks.find(event.target);
+      if (hook != S().layer.hooks.end()) {
         if (!HookKey(event.target, hook->second, event) && host.IsWindow(event.target)) {
           host.DefaultEvent(event);
         }
@@ -302,8 +308,8 @@ void Deliver(const HostEvent& event) {
       if (event.kind == EventKind::kSetFocus && StackFind(window)) {
         (void)StackPush(window, kShowNormal);
       }
-      auto hook = g_layer.hooks.find(event.target);
-      if (hook == g_layer.hooks.end()) return;
+      auto hook = S().layer.hooks.find(event.target);
+      if (hook == S().layer.hooks.end()) return;
       if (event.kind == EventKind::kKillFocus) {
         if (hook->second.kind != ControlKind::kComboBox) {
           (void)WinDispatch(event.target, MakeAction(kActFocusOut));
@@ -315,7 +321,7 @@ void Deliver(const HostEvent& event) {
     }
     case EventKind::kPrivate:
       if (host.IsControl(event.target)) {
-        if (event.id == kMsgScanData && g_layer.hooks.count(event.target)) {
+        if (event.id == kMsgScanData && S().layer.hooks.count(event.target)) {
           (void)WinDispatch(event.target, MakeAction(kActScanData));
         }
         return;
@@ -323,8 +329,8 @@ void Deliver(const HostEvent& event) {
       break;
     case EventKind::kCommand: {
       const WinHandle source = static_cast<WinHandle>(event.param);
-      auto hook = g_layer.hooks.find(source);
-      if (hook != g_layer.hooks.end() && hook->second.kind == ControlKind::kCheckBox) {
+      auto hook = S().layer.hooks.find(source);
+      if (hook != S().layer.hooks.end() && hook->second.kind == ControlKind::kCheckBox) {
         ShowCheckCaption(source, hook->second);
       }
       break;
@@ -339,15 +345,15 @@ void Deliver(const HostEvent& event) {
 }
 
 bool LoopGoesOn(WinHandle window) {
-  if (g_layer.quit || g_layer.end_modal || StackCount() == 0) return false;
+  if (S().layer.quit || S().layer.end_modal || StackCount() == 0) return false;
   return window == kNoWindow || StackTop() == window;
 }
 
 }  // namespace
 
 WindowProc WinSetProc(WinHandle window, WindowProc proc) {
-  auto it = g_layer.windows.find(window);
-  if (it == g_layer.windows.end()) return nullptr;
+  auto it = S().layer.windows.find(window);
+  if (it == S().layer.windows.end()) return nullptr;
   const WindowProc old = it->second.proc;
   it->second.proc = proc;
   return old;
@@ -434,7 +440,7 @@ WinHandle WinOpen(const WinOpenParams& params, Status* status) {
   }
   if (vertical.shown) host.SetScrollBar(window, kScrollVertical, vertical);
   if (horizontal.shown) host.SetScrollBar(window, kScrollHorizontal, horizontal);
-  g_layer.windows[window] =
+  S().layer.windows[window] =
       LayerWindow{kind, params.proc ? params.proc : FormWindowProc, nullptr, false};
   (void)StackPush(window, (kind == kKindMaximized && !fixed) ? kShowMaximized : kShowNormal);
   if (status) *status = kOk;
@@ -450,7 +456,7 @@ Status WinRunModal(WinHandle window) {
   WindowHost& host = Host();
   const WinHandle top = StackTop();
   if (top != kNoWindow && !host.IsVisible(top)) WinShow(top);
-  g_layer.end_modal = false;
+  S().layer.end_modal = false;
   while (LoopGoesOn(window)) {
     HostEvent event;
     if (!host.GetEvent(&event, ReadMode::kQueuedOnly)) {
@@ -459,30 +465,30 @@ Status WinRunModal(WinHandle window) {
     }
     Deliver(event);
   }
-  g_layer.end_modal = false;
+  S().layer.end_modal = false;
   HostEvent event;
-  while (!g_layer.quit && host.GetEvent(&event, ReadMode::kQueuedOnly)) Deliver(event);
-  return g_layer.quit ? Status(kUserCanceled) : Status(kOk);
+  while (!S().layer.quit && host.GetEvent(&event, ReadMode::kQueuedOnly)) Deliver(event);
+  return S().layer.quit ? Status(kUserCanceled) : Status(kOk);
 }
 
-void WinEndModal() { g_layer.end_modal = true; }
+void WinEndModal() { S().layer.end_modal = true; }
 
 int WinPump() {
   WindowHost& host = Host();
   HostEvent event;
-  while (!g_layer.quit && host.GetEvent(&event, ReadMode::kPoll)) Deliver(event);
-  return (g_layer.quit || StackCount() == 0) ? 1 : 0;
+  while (!S().layer.quit && host.GetEvent(&event, ReadMode::kPoll)) Deliver(event);
+  return (S().layer.quit || StackCount() == 0) ? 1 : 0;
 }
 
 void WinDeliverQueued() {
   WindowHost& host = Host();
   HostEvent event;
-  while (!g_layer.quit && host.GetEvent(&event, ReadMode::kQueuedOnly)) Deliver(event);
+  while (!S().layer.quit && host.GetEvent(&event, ReadMode::kQueuedOnly)) Deliver(event);
 }
 
 uint16_t WinWaitKey() {
   WindowHost& host = Host();
-  while (!g_layer.quit && StackCount() > 0) {
+  while (!S().layer.quit && StackCount() > 0) {
     HostEvent event;
     if (!host.GetEvent(&event, ReadMode::kQueuedOnly)) {
       BeforeWait();
@@ -501,22 +507,22 @@ uint16_t WinWaitKey() {
 WinHandle WinTop() { return StackTop(); }
 
 uint16_t WinKind(WinHandle window) {
-  auto it = g_layer.windows.find(window);
-  return it == g_layer.windows.end() ? kWindowKinds : it->second.kind;
+  auto it = S().layer.windows.find(window);
+  return it == S().layer.windows.end() ? kWindowKinds : it->second.kind;
 }
 
 void WinDestroy(WinHandle window) {
   WindowHost& host = Host();
   if (host.IsWindow(window)) {
-    for (auto it = g_layer.hooks.begin(); it != g_layer.hooks.end();) {
+    for (auto it = S().layer.hooks.begin(); it != S().layer.hooks.end();) {
       const bool gone = !host.IsWindow(it->first) || host.ParentOf(it->first) == window;
-      it = gone ? g_layer.hooks.erase(it) : std::next(it);
+      it = gone ? S().layer.hooks.erase(it) : std::next(it);
     }
   }
-  g_layer.timers.erase(std::remove_if(g_layer.timers.begin(), g_layer.timers.end(),
-                                      [&](const TimerEntry& t) { return t.window == window; }),
-                       g_layer.timers.end());
-  g_layer.windows.erase(window);
+  S().layer.timers.erase(std::remove_if(S().layer.timers.begin(), S().layer.timers.end(),
+                                        [&](const TimerEntry& t) { return t.window == window; }),
+                         S().layer.timers.end());
+  S().layer.windows.erase(window);
   host.DestroyWindow(window);
   if (!StackRemove(window)) return;
   const WinHandle top = StackTop();
@@ -532,11 +538,11 @@ void WinCloseAll() {
   while (StackTop() != kNoWindow) WinDestroy(StackTop());
 }
 
-bool WinQuitRequested() { return g_layer.quit; }
+bool WinQuitRequested() { return S().layer.quit; }
 
 void WinCancelQuit() {
   WinDeliverQueued();
-  g_layer.quit = false;
+  S().layer.quit = false;
 }
 
 void WinPostClose(WinHandle window) {
@@ -569,41 +575,41 @@ StrRef WinText(StrRef text) {
 
 void WinSetTimer(WinHandle window, uint16_t id, uint32_t milliseconds, TimerHandler handler) {
   WinKillTimer(window, id);
-  g_layer.timers.push_back(TimerEntry{window, id, handler});
+  S().layer.timers.push_back(TimerEntry{window, id, handler});
   Host().SetTimer(window, id, milliseconds);
 }
 
 void WinKillTimer(WinHandle window, uint16_t id) {
-  g_layer.timers.erase(
-      std::remove_if(g_layer.timers.begin(), g_layer.timers.end(),
+  S().layer.timers.erase(
+      std::remove_if(S().layer.timers.begin(), S().layer.timers.end(),
                      [&](const TimerEntry& t) { return t.window == window && t.id == id; }),
-      g_layer.timers.end());
+      S().layer.timers.end());
   Host().KillTimer(window, id);
 }
 
 void WinLayerReset() {
   // What the forms layer installed stays.
   LayerState fresh;
-  fresh.field_ops = g_layer.field_ops;
-  fresh.form_counter = g_layer.form_counter;
-  g_layer = std::move(fresh);
+  fresh.field_ops = S().layer.field_ops;
+  fresh.form_counter = S().layer.form_counter;
+  S().layer = std::move(fresh);
   StackReset();
 }
 
 // ---- Actions ---------------------------------------------------------------------------
 
 void WinSetActionHandler(WinHandle window, ActionHandler handler) {
-  auto it = g_layer.windows.find(window);
-  if (it != g_layer.windows.end()) it->second.action = handler;
+  auto it = S().layer.windows.find(window);
+  if (it != S().layer.windows.end()) it->second.action = handler;
 }
 
-void SetFormFieldOps(const FormFieldOps* ops) { g_layer.field_ops = ops; }
+void SetFormFieldOps(const FormFieldOps* ops) { S().layer.field_ops = ops; }
 
-void SetFormCounter(FormCounter counter) { g_layer.form_counter = counter; }
+void SetFormCounter(FormCounter counter) { S().layer.form_counter = counter; }
 
 void WinFormCounts(uint16_t* screens, uint16_t* windows) {
-  if (g_layer.form_counter) {
-    g_layer.form_counter(screens, windows);
+  if (S().layer.form_counter) {
+    S().layer.form_counter(screens, windows);
     return;
   }
   *screens = 0;
@@ -624,15 +630,15 @@ Status WinDispatch(WinHandle source, ActionCode action) {
       }
       if (!IsFieldId(id)) break;
       const uint16_t field = static_cast<uint16_t>(id - kIdFieldBase);
-      const bool current = g_layer.field_ops && g_layer.field_ops->current_field &&
-                           g_layer.field_ops->current_field(window) == field;
-      if (!current && g_layer.field_ops && g_layer.field_ops->check_current &&
-          g_layer.field_ops->check_current(window) == kBadUserData) {
+      const bool current = S().layer.field_ops && S().layer.field_ops->current_field &&
+                           S().layer.field_ops->current_field(window) == field;
+      if (!current && S().layer.field_ops && S().layer.field_ops->check_current &&
+          S().layer.field_ops->check_current(window) == kBadUserData) {
         status = FormAction(window, MakeAction(kActCheckRejected));
         break;
       }
-      const bool editable = !g_layer.field_ops || !g_layer.field_ops->editable ||
-                            g_layer.field_ops->editable(window, field);
+      const bool editable = !S().layer.field_ops || !S().layer.field_ops->editable ||
+                            S().layer.field_ops->editable(window, field);
       if (editable) {
         host.SelectAllText(source);
         status = FormAction(window, MakeAction(kActFieldEntered, static_cast<uint8_t>(field)));
@@ -691,9 +697,9 @@ bool FormWindowProc(WinHandle window, const HostEvent& event) {
     case EventKind::kSetFocus: {
       if (event.target != window) return false;
       if (StackFind(window)) (void)StackPush(window, kShowNormal);
-      auto it = g_layer.windows.find(window);
-      const bool first = it != g_layer.windows.end() && !it->second.focused_once;
-      if (it != g_layer.windows.end()) it->second.focused_once = true;
+      auto it = S().layer.windows.find(window);
+      const bool first = it != S().layer.windows.end() && !it->second.focused_once;
+      if (it != S().layer.windows.end()) it->second.focused_once = true;
       (void)WinDispatch(window, MakeAction(first ? kActFirstFocus : kActFocusIn));
       return true;
     }
@@ -728,10 +734,10 @@ void WinHookControl(WinHandle control, StrRef checked_caption) {
         static_cast<uint8_t>(std::min<size_t>(checked_caption.len, kCaptionLimit));
     std::copy(checked_caption.begin(), checked_caption.begin() + hook.caption_length, hook.caption);
   }
-  g_layer.hooks[control] = hook;
+  S().layer.hooks[control] = hook;
 }
 
-bool WinIsHooked(WinHandle control) { return g_layer.hooks.count(control) != 0; }
+bool WinIsHooked(WinHandle control) { return S().layer.hooks.count(control) != 0; }
 
 Status ScannerInputPush(StrRef text) { return SlotPush(kGroupScannerInput, text); }
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/core/engine.h"
+
 namespace engine {
 
 namespace {
@@ -14,15 +16,20 @@ struct Table {
   std::array<WindowStackEntry, kWindowStackLimit> entries;
 };
 
-Table g_table;
+// What this file keeps between calls, a part of the current engine.
+struct WindowStackState {
+  Table table;
+};
+
+WindowStackState& S() { return EnginePart<WindowStackState>(); }
 
 Table& Used() {
-  if (!g_table.initialised) {
-    g_table.entries.fill(WindowStackEntry{});
-    g_table.count = 0;
-    g_table.initialised = true;
+  if (!S().table.initialised) {
+    S().table.entries.fill(WindowStackEntry{});
+    S().table.count = 0;
+    S().table.initialised = true;
   }
-  return g_table;
+  return S().table;
 }
 
 int32_t IndexOf(const Table& t, WinHandle window) {
@@ -74,6 +81,6 @@ WindowStackEntry* StackFind(WinHandle window) {
   return at < 0 ? nullptr : &t.entries[static_cast<size_t>(at)];
 }
 
-void StackReset() { g_table.initialised = false; }
+void StackReset() { S().table.initialised = false; }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/hooks.h"
 #include "engine/core/list_string.h"
@@ -172,8 +173,13 @@ std::vector<ScheduleLine> GridLines() {
 }
 
 // What the grid's confirmation hands over to the window's caller.
-std::vector<ScheduleLine>* g_confirmed = nullptr;
-bool g_was_confirmed = false;
+// What this file keeps between calls, a part of the current engine.
+struct PaymentScheduleState {
+  std::vector<ScheduleLine>* confirmed = nullptr;
+  bool was_confirmed = false;
+};
+
+PaymentScheduleState& S() { return engine::EnginePart<PaymentScheduleState>(); }
 
 // The schedule as confirmed must be one: a line the user began and left without an amount is
 // none (dropped); every other line has a date and an amount; and the amounts add up to the
@@ -212,8 +218,8 @@ uint16_t GridConfirmed(uint16_t action_class) {
   std::vector<ScheduleLine> lines = GridLines();
   const Status checked = ScheduleChecked(&lines);
   if (!checked.ok()) return checked.code();
-  if (g_confirmed) *g_confirmed = std::move(lines);
-  g_was_confirmed = true;
+  if (S().confirmed) *S().confirmed = std::move(lines);
+  S().was_confirmed = true;
   return engine::kNothing;
 }
 
@@ -317,11 +323,11 @@ Status PaymentsMaintenance(StrRef parameters) {
     status = engine::LinsGridPadCreate(engine::StrView(title_text), engine::StrView(fields_text),
                                        rows, max_lines, nullptr, &GridConfirmed, &buffer, cells);
     if (status.ok()) {
-      g_confirmed = &confirmed;
-      g_was_confirmed = false;
+      S().confirmed = &confirmed;
+      S().was_confirmed = false;
       status = engine::WinRunModal(engine::WinTop());
-      g_confirmed = nullptr;
-      was_confirmed = g_was_confirmed;
+      S().confirmed = nullptr;
+      was_confirmed = S().was_confirmed;
     }
   }
   if (status.ok() && !was_confirmed) status = engine::kUserCanceled;
