@@ -16,7 +16,7 @@
 #include "engine/data/record_keys.h"
 #include "engine/lang/dates.h"
 #include "engine/lang/expression.h"
-#include "engine/ui/documents.h"
+#include "engine/record_windows/documents.h"
 #include "ledger/account_balance.h"
 #include "ledger/balance_functions.h"
 #include "ledger/entry_order.h"

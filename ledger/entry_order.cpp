@@ -18,7 +18,7 @@
 #include "engine/data/record_file.h"
 #include "engine/data/record_keys.h"
 #include "engine/data/rollback_log.h"
-#include "engine/ui/documents.h"
+#include "engine/record_windows/documents.h"
 #include "engine/ui/lines_buffer.h"
 
 namespace ledger {

@@ -23,7 +23,7 @@
 #include "engine/data/rollback_log.h"
 #include "engine/lang/definitions.h"
 #include "engine/lang/expression.h"
-#include "engine/ui/documents.h"
+#include "engine/record_windows/documents.h"
 #include "engine/ui/forms.h"
 #include "ledger/account_balance.h"
 #include "ledger/entry_order.h"

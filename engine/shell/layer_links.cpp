@@ -1,4 +1,4 @@
-// The links from the lower layers to the window layer and the task dispatcher.
+// The links from the lower layers to the window layer, the task dispatcher and the log file.
 #include "engine/shell/layer_links.h"
 
 #include <string>
@@ -16,18 +16,16 @@
 #include "engine/output/report_task.h"
 #include "engine/proc/engine_commands.h"
 #include "engine/proc/procedure_compiler.h"
+#include "engine/record_windows/record_window_links.h"
 #include "engine/shell/accept_tasks.h"
 #include "engine/shell/command_line.h"
-#include "engine/shell/document_files.h"
 #include "engine/shell/help.h"
-#include "engine/shell/maintenance_files.h"
+#include "engine/shell/log_file.h"
 #include "engine/shell/task_line.h"
 #include "engine/shell/task_table.h"
 #include "engine/transfer/transfer_commands.h"
 #include "engine/ui/accept_form.h"
-#include "engine/ui/documents.h"
 #include "engine/ui/forms.h"
-#include "engine/ui/maintenance.h"
 #include "engine/ui/progress_window.h"
 
 namespace engine {
@@ -73,12 +71,17 @@ struct LayerLinksState {
 
 LayerLinksState& S() { return EnginePart<LayerLinksState>(); }
 
+// A window opened from a report, a field or a document: an Accept form's task line.
+Status AcceptTaskLine(StrRef line) { return WindowTaskLine(line, kTaskAccept); }
+
 // A report's bounds form: the Accept form of its definition record.
 Status BoundsForm(StrRef file, uint16_t record) {
   StrAreaScope scope;
   const std::string line = "Accept " + std::string(file.view()) + "," + std::to_string(record);
-  return WindowTaskLine(StrView(line), kTaskAccept);
+  return AcceptTaskLine(StrView(line));
 }
+
+const RecordWindowLinks kRecordWindowLinks{&AcceptTaskLine, &LogLine};
 
 }  // namespace
 
@@ -89,8 +92,7 @@ void InstallLayerLinks() {
   FormsInstall();
   SetOutputLineWriter(&WriteOutputLine);
   CommandOperationSet(kKwStatSteps, &StatStepsCommand);
-  InstallMaintenanceFiles();
-  InstallDocumentFiles();
+  SetRecordWindowLinks(&kRecordWindowLinks);
   SetPrintToFileQuery(&PrintToFileMode);
   OutputCommandsInstall();
   PrintCommandsInstall();
@@ -104,8 +106,7 @@ void RemoveLayerLinks() {
   SetDataTasks(nullptr);
   SetCancelPoll(nullptr);
   SetOutputLineWriter(nullptr);
-  SetMaintenanceFiles(nullptr);
-  SetDocumentFiles(nullptr);
+  SetRecordWindowLinks(nullptr);
   FormsReset();
   OutputCommandsRemove();
   PrintCommandsRemove();

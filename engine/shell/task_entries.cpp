@@ -7,9 +7,9 @@
 #include "engine/lang/expression.h"
 #include "engine/lang/function_seams.h"
 #include "engine/output/report_task.h"
+#include "engine/record_windows/documents.h"
+#include "engine/record_windows/maintenance.h"
 #include "engine/shell/task_table.h"
-#include "engine/ui/documents.h"
-#include "engine/ui/maintenance.h"
 
 namespace engine {
 

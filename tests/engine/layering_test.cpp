@@ -1,6 +1,6 @@
 // The shape of the source tree: every include inside the engine points down the chain
-// core < lang < {data, ui} < proc < {output, transfer} < shell (folders of one rank do not include
-// each other), and no source file passes 800 lines.
+// core < lang < {data, ui} < proc < {output, transfer} < record_windows < shell (folders of one
+// rank do not include each other), and no source file passes 800 lines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,8 +21,8 @@ struct Layer {
 };
 
 constexpr Layer kLayers[] = {
-    {"core", 0}, {"lang", 1},   {"data", 2},     {"ui", 2},
-    {"proc", 3}, {"output", 4}, {"transfer", 4}, {"shell", 5},
+    {"core", 0},   {"lang", 1},     {"data", 2},           {"ui", 2},    {"proc", 3},
+    {"output", 4}, {"transfer", 4}, {"record_windows", 5}, {"shell", 6},
 };
 
 const Layer* FindLayer(const std::string& folder) {
@@ -106,6 +106,13 @@ TEST(LayeringTest, TheRulesTellDownwardIncludesFromTheOthers) {
       {"ui", "engine/data/dictionary.h", false},
       {"proc", "engine/shell/hooks.h", false},
       {"output", "engine/transfer/x.h", false},
+      {"record_windows", "engine/data/record_keys.h", true},
+      {"record_windows", "engine/output/print_commands.h", true},
+      {"record_windows", "engine/ui/forms.h", true},
+      {"shell", "engine/record_windows/documents.h", true},
+      {"ui", "engine/record_windows/documents.h", false},
+      {"transfer", "engine/record_windows/maintenance.h", false},
+      {"record_windows", "engine/shell/task_line.h", false},
       {"core", "window_model.h", false},
       {"data", "ledger/ledger_module.h", false},
   };

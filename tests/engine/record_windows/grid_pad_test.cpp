@@ -8,12 +8,12 @@
 #include "engine/core/hooks.h"
 #include "engine/lang/eval_hooks.h"
 #include "engine/lang/variables.h"
-#include "engine/ui/documents.h"
+#include "engine/record_windows/documents.h"
 #include "engine/ui/forms.h"
 #include "engine/ui/lines_buffer.h"
 #include "engine/ui/lines_grid.h"
 #include "engine/ui/screen_render.h"
-#include "ui_fixture.h"
+#include "engine/ui/ui_fixture.h"
 
 namespace engine {
 namespace {

@@ -26,66 +26,6 @@
 
 namespace engine {
 
-// What a document window asks of the data files; installed by the shell. A window opened without
-// them answers 148.
-struct DocumentFiles {
-  // The fields of the document key: those of key 1 before the line-number field.
-  std::vector<uint16_t> (*key_fields)(uint8_t file) = nullptr;
-  // The document key of the record buffer: key 1 up to (not including) the line-number field.
-  std::string (*document_key)(uint8_t file) = nullptr;
-  // The line number (N_LINE) of the current record.
-  uint16_t (*current_line)(uint8_t file) = nullptr;
-  // Puts the line number into the line-number field (N_LINE) when the file has one.
-  void (*set_line)(uint8_t file, uint16_t line) = nullptr;
-  // The header of the document: the record with the key, line number 0, made current; 2 when
-  // there is none.
-  Status (*find)(uint8_t file, StrRef key) = nullptr;
-  // The records of the document's lines (line number above 0), in key order, at most `max`.
-  Status (*lines)(uint8_t file, StrRef key, uint16_t max, std::vector<uint32_t>* records) = nullptr;
-  // The key of the document first, last, next after or previous to `key` (kNeighbour...) in
-  // key 1, with its first record made current: 0; 2 when there is none.
-  Status (*neighbour)(uint8_t file, StrRef key, uint8_t which, std::string* found) = nullptr;
-  // The first record whose key `index` begins with `key`, made current: 0; 1 or 2 when none.
-  Status (*find_by)(uint8_t file, uint16_t index, StrRef key) = nullptr;
-  // Runs a task line of a window (an Accept form); its values are then the kept values.
-  Status (*window_task)(StrRef line) = nullptr;
-  // Makes a record current (the buffer and its read copy).
-  Status (*read)(uint8_t file, uint32_t record) = nullptr;
-  // The line record of the document with line number `line` made current; 2 when none.
-  Status (*find_line)(uint8_t file, StrRef key, uint16_t line) = nullptr;
-  // Saves the record buffer with its relational updates (insert 0x0500, update 0x0700, delete
-  // 0x0600).
-  Status (*save)(uint8_t file, uint16_t word, StrRef relations) = nullptr;
-  // Deletes every record whose key 1 begins with the key, with its relational updates.
-  Status (*delete_all)(uint8_t file, StrRef key, StrRef relations) = nullptr;
-  // Makes the file's changes reach the disk and rereads it (the status given when it fails).
-  Status (*reopen)(uint8_t file, Status status) = nullptr;
-  // The depth of the stack of open-file sets, and the giving back of the set pushed at a depth.
-  uint16_t (*set_depth)() = nullptr;
-  Status (*restore_sets)(uint16_t depth) = nullptr;
-  // Appends the line log entry of a line record just written ("SVE" over one that existed, else
-  // "INS") when _TRACE asks for it.
-  void (*log_line)(uint8_t file, bool existed) = nullptr;
-  // Prints the document of `key` (just saved) with the print document and its settings on the
-  // device (the user chooses one when it is blank).
-  Status (*print)(uint8_t file, StrRef key, StrRef device, StrRef document,
-                  StrRef settings) = nullptr;
-  // The record buffer's bytes (to see whether a record changed on disk since it was read).
-  std::string (*record_image)(uint8_t file) = nullptr;
-  // A change of several records, whole or not at all.
-  void (*begin)() = nullptr;
-  Status (*commit)() = nullptr;
-  Status (*roll_back)(Status cause) = nullptr;
-  // Whether no record's key 1 begins with the key: 0, or 163 reported with the text of the
-  // positioning status "Repeated Key" and the key when one does. Holds the file's lock from then
-  // on, so that no other program writes the key before this one saves.
-  Status (*key_free)(uint8_t file, StrRef key) = nullptr;
-};
-void SetDocumentFiles(const DocumentFiles* files);
-
-inline constexpr uint8_t kNeighbourFirst = 1, kNeighbourLast = 2, kNeighbourNext = 3,
-                         kNeighbourPrevious = 4;
-
 // Document modes of the task.
 enum class DocumentKind : uint8_t { kDialog, kNavigation, kPad };
 

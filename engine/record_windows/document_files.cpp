@@ -1,6 +1,6 @@
-// The data side of the document windows: a document is the records whose key 1 begins with the
-// document key; its header has line number 0 (N_LINE), its lines 1 and up.
-#include "engine/shell/document_files.h"
+// The data side of the document windows: finding, walking, saving, deleting and printing the
+// records of a document.
+#include "engine/record_windows/document_files.h"
 
 #include "engine/core/error_latch.h"
 #include "engine/core/list_string.h"
@@ -10,17 +10,12 @@
 #include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
 #include "engine/data/dictionary.h"
-#include "engine/data/open_file_sets.h"
 #include "engine/data/record_buffer.h"
 #include "engine/data/record_file.h"
 #include "engine/data/record_keys.h"
 #include "engine/data/relational_update.h"
-#include "engine/data/rollback_log.h"
 #include "engine/output/print_commands.h"
-#include "engine/shell/log_file.h"
-#include "engine/shell/task_line.h"
-#include "engine/shell/task_table.h"
-#include "engine/ui/documents.h"
+#include "engine/record_windows/record_window_links.h"
 
 namespace engine {
 
@@ -44,35 +39,6 @@ uint16_t KeySegmentsBeforeLine(uint8_t file) {
   return n;
 }
 
-std::vector<uint16_t> DocumentKeyFields(uint8_t file) {
-  KeyFields fields;
-  std::vector<uint16_t> out;
-  if (!KeyFieldList(file, kDocumentKey, &fields).ok()) return out;
-  const uint16_t n = KeySegmentsBeforeLine(file);
-  for (uint16_t i = 0; i < n; ++i) out.push_back(fields.field[i]);
-  return out;
-}
-
-std::string DocumentKey(uint8_t file) {
-  StrAreaScope scope;
-  const std::string value(KeyValue(file, kDocumentKey, BufferGet(file, kHalfCurrent)).view());
-  return value.substr(0, KeyLength(file, kDocumentKey, KeySegmentsBeforeLine(file)));
-}
-
-void SetLine(uint8_t file, uint16_t line) {
-  const uint16_t field = LineField(file);
-  if (field == 0) return;
-  StrAreaScope scope;
-  (void)FieldSet(file, field, StrView(std::to_string(line)));
-}
-
-uint16_t LineOfCurrent(uint8_t file) {
-  const uint16_t field = LineField(file);
-  if (field == 0) return 1;
-  StrAreaScope scope;
-  return static_cast<uint16_t>(StrToInt(StrTrim(FieldGet(file, field), kTrimBoth)));
-}
-
 bool CurrentHasPrefixOf(uint8_t file, uint16_t index, StrRef key) {
   StrAreaScope scope;
   return KeyValue(file, index, BufferGet(file, kHalfCurrent)).view().starts_with(key.view());
@@ -93,8 +59,41 @@ Status Walk(uint8_t file, StrRef key, Visit visit) {
   return status.IsError() ? status : Status(kEndOfFile);
 }
 
-Status Find(uint8_t file, StrRef key) {
-  const Status status = Walk(file, key, [&] { return LineOfCurrent(file) != 0; });
+constexpr uint16_t kTraceLines = 64;
+
+}  // namespace
+
+std::vector<uint16_t> DocumentKeyFields(uint8_t file) {
+  KeyFields fields;
+  std::vector<uint16_t> out;
+  if (!KeyFieldList(file, kDocumentKey, &fields).ok()) return out;
+  const uint16_t n = KeySegmentsBeforeLine(file);
+  for (uint16_t i = 0; i < n; ++i) out.push_back(fields.field[i]);
+  return out;
+}
+
+std::string DocumentKey(uint8_t file) {
+  StrAreaScope scope;
+  const std::string value(KeyValue(file, kDocumentKey, BufferGet(file, kHalfCurrent)).view());
+  return value.substr(0, KeyLength(file, kDocumentKey, KeySegmentsBeforeLine(file)));
+}
+
+void DocumentSetLine(uint8_t file, uint16_t line) {
+  const uint16_t field = LineField(file);
+  if (field == 0) return;
+  StrAreaScope scope;
+  (void)FieldSet(file, field, StrView(std::to_string(line)));
+}
+
+uint16_t DocumentCurrentLine(uint8_t file) {
+  const uint16_t field = LineField(file);
+  if (field == 0) return 1;
+  StrAreaScope scope;
+  return static_cast<uint16_t>(StrToInt(StrTrim(FieldGet(file, field), kTrimBoth)));
+}
+
+Status DocumentFind(uint8_t file, StrRef key) {
+  const Status status = Walk(file, key, [&] { return DocumentCurrentLine(file) != 0; });
   if (status == kFound) return kFound;
   if (status.IsError()) return status;
   // No header: an empty record with the document's key.
@@ -103,16 +102,16 @@ Status Find(uint8_t file, StrRef key) {
   return kEndOfFile;
 }
 
-Status Lines(uint8_t file, StrRef key, uint16_t max, std::vector<uint32_t>* records) {
+Status DocumentLineRecords(uint8_t file, StrRef key, uint16_t max, std::vector<uint32_t>* records) {
   records->clear();
   const Status status = Walk(file, key, [&] {
-    if (LineOfCurrent(file) > 0) records->push_back(CurrentRecordNumber(file));
+    if (DocumentCurrentLine(file) > 0) records->push_back(CurrentRecordNumber(file));
     return records->size() < max;
   });
   return status.IsError() ? status : Status(kOk);
 }
 
-Status Neighbour(uint8_t file, StrRef key, uint8_t which, std::string* found) {
+Status DocumentNeighbour(uint8_t file, StrRef key, uint8_t which, std::string* found) {
   found->clear();
   // From no document at all, the next is the first and the previous the last.
   if (key.empty())
@@ -148,21 +147,21 @@ Status Neighbour(uint8_t file, StrRef key, uint8_t which, std::string* found) {
   return kFound;
 }
 
-Status FindBy(uint8_t file, uint16_t index, StrRef key) {
+Status DocumentFindBy(uint8_t file, uint16_t index, StrRef key) {
   const Status status = KeyFind(file, index, key, 0);
   if (status == kFound && !CurrentHasPrefixOf(file, index, key)) return kEndOfFile;
   return status;
 }
 
 // Looked for under the file's lock, with the file's buffer and position put back afterwards.
-Status KeyFree(uint8_t file, StrRef key) {
+Status DocumentKeyFree(uint8_t file, StrRef key) {
   Status status = FileHoldForChanges(file);
   if (!status.ok()) return status;
   StrAreaScope scope;
   const StrRef snapshot = FileSnapshot(file);
   if (snapshot.IsStatus()) return StrCheck(snapshot);
   const std::string kept(snapshot.view());
-  const Status found = FindBy(file, kDocumentKey, key);
+  const Status found = DocumentFindBy(file, kDocumentKey, key);
   status = FileRestore(file, StrView(kept));
   if (found.IsError()) return found;
   if (!status.ok()) return status;
@@ -174,21 +173,19 @@ Status KeyFree(uint8_t file, StrRef key) {
   return ReportStatus(kBadInputData, StrView(text));
 }
 
-Status WindowTask(StrRef line) { return WindowTaskLine(line, kTaskAccept); }
-
-Status Read(uint8_t file, uint32_t record) {
+Status DocumentRead(uint8_t file, uint32_t record) {
   const Status status = KeyLocateRecord(file, record);
   return status.IsError() ? status : RecordRead(file, record, 3);
 }
 
-Status FindLine(uint8_t file, StrRef key, uint16_t line) {
-  const Status status = Walk(file, key, [&] { return LineOfCurrent(file) != line; });
+Status DocumentFindLine(uint8_t file, StrRef key, uint16_t line) {
+  const Status status = Walk(file, key, [&] { return DocumentCurrentLine(file) != line; });
   return status == kFound ? Status(kFound) : status.IsError() ? status : Status(kEndOfFile);
 }
 
 // The relational-update list of a save: the screen's, or the default one of the file's texts
 // (for a lines file, entry 1 for the header and entry 2 for its lines).
-Status SaveListed(uint8_t file, uint16_t word, StrRef relations) {
+Status DocumentSave(uint8_t file, uint16_t word, StrRef relations) {
   StrAreaScope scope;
   Status status = RelupLoad(file, relations);
   if (!status.ok()) return status;
@@ -197,25 +194,21 @@ Status SaveListed(uint8_t file, uint16_t word, StrRef relations) {
   return SaveWithRelations(word, file, list, StrLit(""));
 }
 
-Status Save(uint8_t file, uint16_t word, StrRef relations) {
-  return SaveListed(file, word, relations);
-}
-
 // Every record of the document, deleted with its relational updates.
-Status DeleteAll(uint8_t file, StrRef key, StrRef relations) {
+Status DocumentDeleteAll(uint8_t file, StrRef key, StrRef relations) {
   if (key.empty()) return kBadInputData;
   for (;;) {
     Status status = KeyFind(file, kDocumentKey, key, 0);
     if (status.IsError()) return status;
     if (status != kFound || !CurrentHasPrefix(file, key)) return kOk;
-    status = SaveListed(file, kSaveDelete, relations);
+    status = DocumentSave(file, kSaveDelete, relations);
     if (status.IsError() || status >= kEndOfFile) return status;
   }
 }
 
 // The document of the key printed from its header (or first line) on: the walk covers the
 // records that share its field 1.
-Status PrintSaved(uint8_t file, StrRef key, StrRef device, StrRef document, StrRef settings) {
+Status DocumentPrint(uint8_t file, StrRef key, StrRef device, StrRef document, StrRef settings) {
   const Status found = KeyFind(file, kDocumentKey, key, 0);
   if (found.IsError()) return found;
   if (found != kFound || !CurrentHasPrefix(file, key)) return kOk;
@@ -226,18 +219,14 @@ Status PrintSaved(uint8_t file, StrRef key, StrRef device, StrRef document, StrR
   return status;
 }
 
-std::string RecordImage(uint8_t file) {
+std::string DocumentRecordImage(uint8_t file) {
   StrAreaScope scope;
   return std::string(BufferGet(file, kHalfCurrent).view());
 }
 
-void Begin() { TransactionBegin(); }
-
-constexpr uint16_t kTraceLines = 64;
-
 // "User:%s Cmd:%s IER:%s IER():%s Key:<%s> Keyr:<%s> Data:<%s>": the database user, the command,
 // _IER, the file's last status, the record's key, the key as read and the record.
-void LogWrittenLine(uint8_t file, bool existed) {
+void DocumentLogLine(uint8_t file, bool existed) {
   if (!(SysWord(kSysTrace) & kTraceLines)) return;
   StrAreaScope scope;
   const uint16_t key = FileCtrl(file).key;
@@ -250,35 +239,7 @@ void LogWrittenLine(uint8_t file, bool existed) {
       std::string(KeyValue(file, key, BufferGet(file, kHalfCurrent)).view()) + "> Keyr:<" +
       std::string(KeyValue(file, key, BufferGet(file, kHalfRead)).view()) + "> Data:<" +
       std::string(BufferGet(file, kHalfCurrent).view()) + ">";
-  (void)LogLine(StrView(text), kTraceLines);
+  (void)RecordWindowLog(StrView(text), kTraceLines);
 }
-
-const DocumentFiles kFiles{&DocumentKeyFields,
-                           &DocumentKey,
-                           &LineOfCurrent,
-                           &SetLine,
-                           &Find,
-                           &Lines,
-                           &Neighbour,
-                           &FindBy,
-                           &WindowTask,
-                           &Read,
-                           &FindLine,
-                           &Save,
-                           &DeleteAll,
-                           &FileReopenData,
-                           &OpenSetDepth,
-                           &OpenSetGiveBack,
-                           &LogWrittenLine,
-                           &PrintSaved,
-                           &RecordImage,
-                           &Begin,
-                           &TransactionCommit,
-                           &TransactionRollBack,
-                           &KeyFree};
-
-}  // namespace
-
-void InstallDocumentFiles() { SetDocumentFiles(&kFiles); }
 
 }  // namespace engine

@@ -9,8 +9,9 @@
 #include "engine/core/string_slots.h"
 #include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
+#include "engine/record_windows/document_window.h"
+#include "engine/record_windows/record_window_links.h"
 #include "engine/ui/controls.h"
-#include "engine/ui/document_window.h"
 #include "engine/ui/form_tables.h"
 #include "engine/ui/screen_geometry.h"
 
@@ -58,7 +59,7 @@ Status FastFind(Doc& d) {
     if (!left.ok()) return left;
   }
   if (!MayDiscard(d)) return kOk;
-  Status status = Files().window_task(StrView(line));
+  Status status = RecordWindowTask(StrView(line));
   if (status != kOk) return status == kUserCanceled ? Status(kOk) : status;
   StrAreaScope scope;
   const StrRef values = SlotGet(kGroupDiagnostics, 7);
@@ -67,7 +68,7 @@ Status FastFind(Doc& d) {
   for (uint16_t n = 2; n <= 4 && n <= ListCount(values, ','); ++n) {
     key += StrUnquote(StrTrim(ListField(values, ',', n), kTrimBoth)).view();
   }
-  status = Files().find_by(d.file, static_cast<uint16_t>(std::max(index, 1)), StrView(key));
+  status = DocumentFindBy(d.file, static_cast<uint16_t>(std::max(index, 1)), StrView(key));
   SysWordSet(kSysIer, static_cast<int16_t>(status.code()));
   if (status.IsError()) return status;
   if (status != kOk) {
@@ -76,7 +77,7 @@ Status FastFind(Doc& d) {
   }
   // The document of the record found: its key into the key fields, then loaded.
   Reset(d);
-  (void)Files().find_by(d.file, static_cast<uint16_t>(std::max(index, 1)), StrView(key));
+  (void)DocumentFindBy(d.file, static_cast<uint16_t>(std::max(index, 1)), StrView(key));
   return LoadFound(d);
 }
 
@@ -100,7 +101,7 @@ Status Browse(Doc& d, uint16_t command) {
       StrAreaScope scope;
       (void)FormFieldStore(n, FormFieldText(n), kStoreRecord);
     }
-    from = Files().document_key(d.file);
+    from = DocumentKey(d.file);
     if (Trimmed(from).empty()) from.clear();
   }
   const uint8_t step = command == kTop      ? kNeighbourFirst
@@ -108,7 +109,7 @@ Status Browse(Doc& d, uint16_t command) {
                        : command == kNext   ? kNeighbourNext
                                             : kNeighbourPrevious;
   std::string key;
-  const Status status = Files().neighbour(d.file, StrView(from), step, &key);
+  const Status status = DocumentNeighbour(d.file, StrView(from), step, &key);
   SysWordSet(kSysIer, static_cast<int16_t>(status.code()));
   if (status.IsError()) return status;
   if (status != kOk) {
@@ -117,7 +118,7 @@ Status Browse(Doc& d, uint16_t command) {
     return kOk;
   }
   Reset(d);
-  (void)Files().find(d.file, StrView(key));
+  (void)DocumentFind(d.file, StrView(key));
   return LoadFound(d);
 }
 

@@ -10,9 +10,11 @@
 #include "engine/core/string_area.h"
 #include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
+#include "engine/data/record_file.h"
+#include "engine/data/rollback_log.h"
 #include "engine/lang/expression.h"
+#include "engine/record_windows/document_window.h"
 #include "engine/ui/controls.h"
-#include "engine/ui/document_window.h"
 #include "engine/ui/form_tables.h"
 
 namespace engine::documents_internal {
@@ -63,7 +65,7 @@ Status FillLine(Doc& d, uint16_t line, bool recompute) {
       // The line's own number on disk (navigation mode): read with the record, or the next free
       // one for a new line.
       if (recompute) {
-        status = b->SetCell(line, c, std::to_string(Files().current_line(d.file)));
+        status = b->SetCell(line, c, std::to_string(DocumentCurrentLine(d.file)));
       } else if (Trimmed(b->Cell(line, c)).empty()) {
         status = b->SetCell(line, c, std::to_string(NextLineNumber(d)));
       }
@@ -112,8 +114,8 @@ void ShowLine(Doc& d, uint16_t line, bool opened) {
   d.line_read = LineText(*b, line);
   d.line_image.clear();
   if (Navigation(d) && !fresh &&
-      Files().find_line(d.file, StrView(d.key), StoredNumber(d, line)) == 0) {
-    d.line_image = Files().record_image(d.file);
+      DocumentFindLine(d.file, StrView(d.key), StoredNumber(d, line)) == 0) {
+    d.line_image = DocumentRecordImage(d.file);
   }
   SysWordSetBits(kSysScrStat, kScrStatLinesReady, true);
   RemoveLineControls(d);
@@ -150,19 +152,19 @@ Status WriteNavigationLine(Doc& d, uint16_t line) {
   Status status = Evaluate(Entry(writing, 1));
   if (status.ok()) status = Holds(Entry(writing, 2));
   if (!status.ok()) return status;
-  Files().begin();
+  TransactionBegin();
   const uint16_t number = StoredNumber(d, line);
-  const Status found = Files().find_line(d.file, StrView(d.key), number);
+  const Status found = DocumentFindLine(d.file, StrView(d.key), number);
   HeaderToRecord(d);
-  Files().set_line(d.file, number);
+  DocumentSetLine(d.file, number);
   LineToRecord(d, line);
   StrAreaScope scope;
   const StrRef relations = StrView(ScreenOption("RELOPT%"));
   // A new line never goes over a record it was not read from (one another program wrote with
   // the same number): it is inserted beside it.
   const bool over = found == 0 && !d.line_image.empty();
-  status = found.IsError() ? found : Files().save(d.file, over ? 0x0700 : 0x0500, relations);
-  if (!status.IsError()) Files().log_line(d.file, over);
+  status = found.IsError() ? found : DocumentSave(d.file, over ? 0x0700 : 0x0500, relations);
+  if (!status.IsError()) DocumentLogLine(d.file, over);
   // A key the file now holds twice is repaired (the line's record is current) in the same change.
   bool repaired = false;
   if (!status.IsError() && status != kUserCanceled && KeyRepair()) {
@@ -171,12 +173,12 @@ Status WriteNavigationLine(Doc& d, uint16_t line) {
     if (repair.IsError()) status = repair;
   }
   if (status.IsError() || status == kUserCanceled) {
-    status = Files().roll_back(status);
+    status = TransactionRollBack(status);
   } else {
-    const Status committed = Files().commit();
+    const Status committed = TransactionCommit();
     if (!committed.ok()) status = committed;
   }
-  status = Files().reopen(d.file, status);
+  status = FileReopenData(d.file, status);
   if (repaired && status.ok()) status = ReloadLines(d);
   SysWordSet(kSysIer, static_cast<int16_t>(status.code()));
   return status;
@@ -186,12 +188,12 @@ Status ReloadLines(Doc& d) {
   LinesBuffer* b = BufferOf(d);
   const uint16_t current = b->current();
   std::vector<uint32_t> records;
-  Status status = Files().lines(d.file, StrView(d.key), b->max_lines(), &records);
+  Status status = DocumentLineRecords(d.file, StrView(d.key), b->max_lines(), &records);
   if (status.IsError()) return status;
   b->Clear();
   uint16_t line = 0;
   for (const uint32_t record : records) {
-    status = Files().read(d.file, record);
+    status = DocumentRead(d.file, record);
     if (!status.IsError()) status = FillLine(d, ++line, true);
     if (status.IsError()) return status;
   }
@@ -206,9 +208,9 @@ Status ReloadLines(Doc& d) {
 // line is read again and shown, the change canceled), and a move away from it asks first.
 Status MayWriteLine(Doc& d, uint16_t line, bool confirm) {
   if (!d.line_image.empty()) {
-    const Status found = Files().find_line(d.file, StrView(d.key), StoredNumber(d, line));
+    const Status found = DocumentFindLine(d.file, StrView(d.key), StoredNumber(d, line));
     if (found.IsError()) return found;
-    if (found != 0 || Files().record_image(d.file) != d.line_image) {
+    if (found != 0 || DocumentRecordImage(d.file) != d.line_image) {
       Show(MessageEntry(kStatusMessage, 7));
       if (found == 0) {
         (void)FillLine(d, line, true);
@@ -244,8 +246,8 @@ Status StoreLine(Doc& d, bool confirm) {
   }
   d.line_read = LineText(*b, line);
   if (Navigation(d) && changed &&
-      Files().find_line(d.file, StrView(d.key), StoredNumber(d, line)) == 0) {
-    d.line_image = Files().record_image(d.file);
+      DocumentFindLine(d.file, StrView(d.key), StoredNumber(d, line)) == 0) {
+    d.line_image = DocumentRecordImage(d.file);
   }
   b->SetFlag(kLinesRedraw, true);
   UpdateFields(d);
@@ -345,13 +347,13 @@ Status DeleteLine(Doc& d) {
   d.deleted_number = StoredNumber(d, line);
   if (Navigation(d) && stored) {
     // The record is located by the document key and its line number before it goes.
-    Status status = Files().find_line(d.file, StrView(d.key), StoredNumber(d, line));
+    Status status = DocumentFindLine(d.file, StrView(d.key), StoredNumber(d, line));
     if (status == 0) {
-      Files().begin();
+      TransactionBegin();
       StrAreaScope scope;
-      status = Files().save(d.file, 0x0600, StrView(ScreenOption("RELOPT%")));
-      status = status.IsError() ? Files().roll_back(status) : Files().commit();
-      status = Files().reopen(d.file, status);
+      status = DocumentSave(d.file, 0x0600, StrView(ScreenOption("RELOPT%")));
+      status = status.IsError() ? TransactionRollBack(status) : TransactionCommit();
+      status = FileReopenData(d.file, status);
     }
     // Only a status below 128 is a line deleted.
     if (status.IsError()) return status;

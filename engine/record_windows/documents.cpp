@@ -1,6 +1,6 @@
 // Document windows: opening, the state display, loading a document, line editing, saving and
 // deleting, and the key and toolbar commands.
-#include "engine/ui/documents.h"
+#include "engine/record_windows/documents.h"
 
 #include <algorithm>
 
@@ -13,17 +13,19 @@
 #include "engine/core/string_slots.h"
 #include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
+#include "engine/data/open_file_sets.h"
 #include "engine/lang/eval_hooks.h"
 #include "engine/lang/expression.h"
 #include "engine/lang/function_seams.h"
+#include "engine/record_windows/document_window.h"
+#include "engine/record_windows/maintenance.h"
+#include "engine/record_windows/record_window_links.h"
 #include "engine/ui/accept_form.h"
 #include "engine/ui/controls.h"
-#include "engine/ui/document_window.h"
 #include "engine/ui/form_tables.h"
 #include "engine/ui/forms.h"
 #include "engine/ui/lines_buffer.h"
 #include "engine/ui/lines_grid.h"
-#include "engine/ui/maintenance.h"
 #include "engine/ui/screen_geometry.h"
 #include "engine/ui/select_window.h"
 #include "engine/ui/window_layer.h"
@@ -36,7 +38,6 @@ using namespace forms_internal;
 
 namespace {
 
-const DocumentFiles* g_files = nullptr;
 std::vector<Doc> g_docs;
 LineKeyRepair g_key_repair = nullptr;
 DocumentActionFilter g_action_filter = nullptr;
@@ -48,9 +49,6 @@ DocumentActionFilter ActionFilter() { return g_action_filter; }
 void SetKeyRepair(LineKeyRepair repair) { g_key_repair = repair; }
 void SetActionFilter(DocumentActionFilter filter) { g_action_filter = filter; }
 
-const DocumentFiles& Files() { return *g_files; }
-bool HasFiles() { return g_files != nullptr; }
-void SetFiles(const DocumentFiles* files) { g_files = files; }
 std::vector<Doc>& Docs() { return g_docs; }
 
 Doc* DocOf(WinHandle window) {
@@ -330,7 +328,7 @@ void CloseDocument(Doc& d) {
   GridClose(d.grid);
   LinesRelease(d.buffer);
   if (d.opened_files) {
-    (void)Files().restore_sets(d.set_depth);
+    (void)OpenSetGiveBack(d.set_depth);
     for (Doc& other : Docs()) {
       if (&other != &d && other.opened_files && other.set_depth > d.set_depth) --other.set_depth;
     }
@@ -505,8 +503,6 @@ Status DocActionWin(WinHandle window, ActionCode action) {
 
 }  // namespace
 
-void SetDocumentFiles(const DocumentFiles* files) { documents_internal::SetFiles(files); }
-
 void SetLineKeyRepair(LineKeyRepair repair) { documents_internal::SetKeyRepair(repair); }
 void SetDocumentActionFilter(DocumentActionFilter filter) {
   documents_internal::SetActionFilter(filter);
@@ -547,7 +543,7 @@ uint8_t DocumentState(WinHandle window) {
 
 Status DocumentWindow(StrRef task_line, DocumentKind kind) {
   const std::string_view task = kind == DocumentKind::kNavigation ? "LnNavMain" : "LnManMain";
-  if (!HasFiles()) return ReportStatus(kFeatureRemoved, StrView(task));
+  if (!RecordWindowLinksInstalled()) return ReportStatus(kFeatureRemoved, StrView(task));
   StrAreaScope scope;
   ScreenDefinition definition;
   Status status = ReadScreenDefinition(task_line, true, &definition);
@@ -593,7 +589,7 @@ Status DocumentWindow(StrRef task_line, DocumentKind kind) {
     if (Trimmed(ListField(StrView(last), ';', 1).view()) != std::to_string(main_file)) {
       open += (open.empty() ? "" : ",") + std::to_string(main_file);
     }
-    d.set_depth = Files().set_depth();
+    d.set_depth = OpenSetDepth();
     d.opened_files = true;
     StrAreaScope open_scope;
     const Status opened = CurrentDataFileFunctions().OpenFileSet(StrView(open));
@@ -615,7 +611,7 @@ Status DocumentWindow(StrRef task_line, DocumentKind kind) {
   }
   if (status.ok()) {
     const FormScreen& s = *screen;
-    for (const uint16_t field : Files().key_fields(main_file)) {
+    for (const uint16_t field : DocumentKeyFields(main_file)) {
       for (uint16_t n = 1; n <= s.fields.size(); ++n) {
         const FormField& f = s.fields[n - 1];
         if ((f.flags & kFieldMainFile) && f.data_field == field && !InRange(d, n))
@@ -680,7 +676,7 @@ Status DocumentWindow(StrRef task_line, DocumentKind kind) {
   if (!status.ok()) {
     GridClose(d.grid);
     LinesRelease(d.buffer);
-    if (d.opened_files) (void)Files().restore_sets(d.set_depth);
+    if (d.opened_files) (void)OpenSetGiveBack(d.set_depth);
     if (FormWindowOf(window)) FormWindowClose(window);
     WinDestroy(window);
     return status;

@@ -9,9 +9,11 @@
 #include "engine/core/string_area.h"
 #include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
+#include "engine/data/record_file.h"
+#include "engine/data/rollback_log.h"
 #include "engine/lang/expression.h"
+#include "engine/record_windows/document_window.h"
 #include "engine/ui/controls.h"
-#include "engine/ui/document_window.h"
 #include "engine/ui/form_tables.h"
 
 namespace engine::documents_internal {
@@ -80,11 +82,11 @@ Status Load(Doc& d) {
     StrAreaScope scope;
     (void)FormFieldStore(n, FormFieldText(n), kStoreRecord);
   }
-  const std::string key = Files().document_key(d.file);
+  const std::string key = DocumentKey(d.file);
   if (Trimmed(key).empty()) return kOk;
   Status status = RaiseEvent(d, kLoad);
   if (!status.ok()) return status;
-  status = Files().find(d.file, StrView(key));
+  status = DocumentFind(d.file, StrView(key));
   if (status.IsError()) return status;
   const bool found = status == 0;
   const FormScreen& s = ScreenOf(FormOf(d));
@@ -103,7 +105,8 @@ Status Load(Doc& d) {
   LinesBuffer* b = BufferOf(d);
   b->Clear();
   std::vector<uint32_t> records;
-  status = Files().lines(d.file, StrView(key), static_cast<uint16_t>(b->max_lines() + 1), &records);
+  status = DocumentLineRecords(d.file, StrView(key), static_cast<uint16_t>(b->max_lines() + 1),
+                               &records);
   if (status.IsError()) return status;
   d.flags &= static_cast<uint8_t>(~kFlagReadOnly);
   if (records.size() > b->max_lines()) {
@@ -115,13 +118,13 @@ Status Load(Doc& d) {
   }
   uint16_t line = 0;
   for (const uint32_t record : records) {
-    status = Files().read(d.file, record);
+    status = DocumentRead(d.file, record);
     if (status.IsError()) return status;
     status = FillLine(d, ++line, true);
     if (status.IsError()) return status;
   }
   // The header fields show the header, whatever the lines' records held.
-  if (found) (void)Files().find(d.file, StrView(key));
+  if (found) (void)DocumentFind(d.file, StrView(key));
   FormOf(d).values.replace(0, std::min(header.size(), FormOf(d).values.size()), header);
   for (uint16_t n = 1; n <= s.fields.size(); ++n) {
     if (InRange(d, n)) continue;
@@ -150,7 +153,7 @@ Status Load(Doc& d) {
 // Writes the header records: NUMCAB$ of them under WRITECAB0$ (or WRITECABS$ entries); a header
 // is always written once, and the loop stops at its bound.
 Status WriteHeader(Doc& d, StrRef relations) {
-  Files().set_line(d.file, 0);
+  DocumentSetLine(d.file, 0);
   HeaderToRecord(d);
   // The header holds no line's values.
   for (uint16_t n = d.first; n <= d.last; ++n) {
@@ -173,7 +176,7 @@ Status WriteHeader(Doc& d, StrRef relations) {
         by_cab0 ? Option(d, "WRITECAB" + std::to_string(n) + "$") : Entry(cabs, 4);
     const bool holds = Trimmed(condition).empty() ? !written : Holds(condition).ok();
     if (!holds && !(n == count && !written)) continue;
-    status = Files().save(d.file, 0x0500, relations);
+    status = DocumentSave(d.file, 0x0500, relations);
     if (status.IsError() || (status > 0 && status < kDetailOnly)) return status;
     written = true;
     if (!by_cab0) (void)Evaluate(Entry(cabs, 3));
@@ -186,11 +189,11 @@ Status WriteLines(Doc& d, StrRef relations) {
   const std::string writing = Option(d, "WRITELINS$");
   for (uint16_t line = 1; line <= b->last(); ++line) {
     SysWordSet(kSysLNum, static_cast<int16_t>(line));
-    Files().set_line(d.file, line);
+    DocumentSetLine(d.file, line);
     LineToRecord(d, line);
     Status status = Evaluate(writing);
     if (!status.ok()) return status;
-    status = Files().save(d.file, 0x0500, relations);
+    status = DocumentSave(d.file, 0x0500, relations);
     if (status.IsError() || (status > 0 && status < kDetailOnly)) return status;
   }
   return kOk;
@@ -264,35 +267,35 @@ Status Save(Doc& d) {
       StrAreaScope scope;
       (void)FormFieldStore(n, FormFieldText(n), kStoreRecord);
     }
-    d.key = Files().document_key(d.file);
+    d.key = DocumentKey(d.file);
   }
   // The key captured at loading: never an empty prefix, which would take every document.
   if (Trimmed(d.key).empty()) return ReportStatus(kBadInputData, StrLit("document key"));
   StrAreaScope scope;
   const StrRef relations = StrView(ScreenOption("RELOPT%"));
-  Files().begin();
+  TransactionBegin();
   // A new document must not take the key of one that another user saved meanwhile: its records
   // would be deleted and replaced. The key is checked under the file's lock, held until the end.
-  if (!(d.flags & kFlagLoaded) && Files().key_free) {
-    status = Files().key_free(d.file, StrView(d.key));
+  if (!(d.flags & kFlagLoaded)) {
+    status = DocumentKeyFree(d.file, StrView(d.key));
     if (!status.ok()) {
-      (void)Files().roll_back(status);
+      (void)TransactionRollBack(status);
       return status;
     }
   }
-  status = Files().delete_all(d.file, StrView(d.key), relations);
+  status = DocumentDeleteAll(d.file, StrView(d.key), relations);
   if (!status.IsError()) status = WriteHeader(d, relations);
   if (status.ok()) status = WriteLines(d, relations);
   if (status.IsError() || status == kUserCanceled || (status > 0 && status < kDetailOnly)) {
     const Status cause = status;
-    (void)Files().roll_back(cause.IsError() ? cause : Status(kDiskWriteError));
-    status = Files().reopen(d.file, cause);
+    (void)TransactionRollBack(cause.IsError() ? cause : Status(kDiskWriteError));
+    status = FileReopenData(d.file, cause);
     SysWordSet(kSysIer, static_cast<int16_t>(cause.code()));
     if (!cause.IsError()) Show(MessageEntry(kStatusMessage, cause.code()));
     return cause.IsError() ? cause : Status(kOk);
   }
-  status = Files().commit();
-  status = Files().reopen(d.file, status);
+  status = TransactionCommit();
+  status = FileReopenData(d.file, status);
   SysWordSet(kSysIer, static_cast<int16_t>(status.code()));
   if (!status.ok()) return status;
   b->SetFlag(kLinesChanged, false);
@@ -302,7 +305,7 @@ Status Save(Doc& d) {
   const std::string document = Option(d, "DOC$");
   if (status.ok() && (d.flags & kFlagPrint) && !document.empty()) {
     StrAreaScope print_scope;
-    const Status printed = Files().print(d.file, StrView(d.key), StrView(Option(d, "DEVICE$")),
+    const Status printed = DocumentPrint(d.file, StrView(d.key), StrView(Option(d, "DEVICE$")),
                                          StrView(document), StrView(Option(d, "DOCSETS$")));
     if (printed.IsError()) (void)ShowStatus(printed);
   }
@@ -324,10 +327,10 @@ Status DeleteDocument(Doc& d) {
   if (!status.ok()) return status;
   if (Trimmed(d.key).empty()) return ReportStatus(kBadInputData, StrLit("document key"));
   StrAreaScope scope;
-  Files().begin();
-  status = Files().delete_all(d.file, StrView(d.key), StrView(ScreenOption("RELOPT%")));
-  status = status.IsError() ? Files().roll_back(status) : Files().commit();
-  status = Files().reopen(d.file, status);
+  TransactionBegin();
+  status = DocumentDeleteAll(d.file, StrView(d.key), StrView(ScreenOption("RELOPT%")));
+  status = status.IsError() ? TransactionRollBack(status) : TransactionCommit();
+  status = FileReopenData(d.file, status);
   if (status.IsError()) return status;
   Reset(d);
   return kOk;

@@ -1,30 +1,24 @@
 // What the maintenance windows do with the data files: indexes and their fields, the save and
-// step phases of a record command, key searches, and the stack of open-file sets.
-#include "engine/shell/maintenance_files.h"
+// step phases of a record command, key searches and the position in an index.
+#include "engine/record_windows/maintenance_files.h"
 
 #include "engine/core/string_area.h"
 #include "engine/data/dictionary.h"
-#include "engine/data/open_file_sets.h"
 #include "engine/data/record_buffer.h"
 #include "engine/data/record_file.h"
 #include "engine/data/record_keys.h"
 #include "engine/data/relational_update.h"
 #include "engine/data/scans.h"
-#include "engine/lang/function_seams.h"
-#include "engine/shell/task_line.h"
-#include "engine/shell/task_table.h"
-#include "engine/ui/maintenance.h"
 
 namespace engine {
 
 namespace {
 
 constexpr uint16_t kSaveMove = kSaveApplyNew | kSaveWithdraw;  // the 0x0Fxx codes save on change
-constexpr StrRef kRestoreSet = StrLit("RESTORE");
 
-uint16_t IndexCount(uint8_t file) { return KeyCount(file); }
+}  // namespace
 
-std::vector<uint16_t> IndexFields(uint8_t file, uint16_t index) {
+std::vector<uint16_t> MantIndexFields(uint8_t file, uint16_t index) {
   KeyFields fields;
   std::vector<uint16_t> out;
   if (!KeyFieldList(file, index, &fields).ok()) return out;
@@ -32,17 +26,15 @@ std::vector<uint16_t> IndexFields(uint8_t file, uint16_t index) {
   return out;
 }
 
-uint16_t LastStatus(uint8_t file) { return FileCtrl(file).last_status; }
+uint16_t MantLastStatus(uint8_t file) { return FileCtrl(file).last_status; }
 
-bool Changed(uint8_t file) { return BuffersDiffer(file); }
-
-bool KeyChanged(uint8_t file, uint16_t index) {
+bool MantKeyChanged(uint8_t file, uint16_t index) {
   StrAreaScope scope;
   return KeyValue(file, index, BufferGet(file, kHalfCurrent)).view() !=
          KeyValue(file, index, BufferGet(file, kHalfRead)).view();
 }
 
-void RestoreKey(uint8_t file, uint16_t index) {
+void MantRestoreKey(uint8_t file, uint16_t index) {
   StrAreaScope scope;
   const std::string read(KeyValue(file, index, BufferGet(file, kHalfRead)).view());
   (void)KeyFieldsSet(file, index, StrView(read));
@@ -52,12 +44,12 @@ void RestoreKey(uint8_t file, uint16_t index) {
 // file without current record neither withdraws nor deletes), the file reopened with the save's
 // status, then the step phase, unless the save failed; a code without step marks the record as
 // read.
-Status Run(uint8_t file, uint16_t index, uint16_t code, StrRef relations) {
+Status MantRun(uint8_t file, uint16_t index, uint16_t code, StrRef relations) {
   FileCtrl(file).key = index;
   uint16_t word = code & 0xFF00;
   Status saved = kOk;
   if (word != 0) {
-    const bool current = LastStatus(file) <= 1;
+    const bool current = MantLastStatus(file) <= 1;
     if (!current) {
       if ((word & kSaveMove) == kSaveMove) word &= static_cast<uint16_t>(~kSaveWithdraw);
       if ((word & kSaveWithdraw) && !(word & kSaveApplyNew)) saved = kBadKey;
@@ -81,37 +73,26 @@ Status Run(uint8_t file, uint16_t index, uint16_t code, StrRef relations) {
   return KeyStep(file, step);
 }
 
-Status Find(uint8_t file, uint16_t index, StrRef key) {
+Status MantFind(uint8_t file, uint16_t index, StrRef key) {
   const Status exact = KeyFind(file, index, key, 0);
   if (exact == kFound || exact.IsError()) return exact;
   return KeyFind(file, index, key, kFindGreater);
 }
 
-Status Search(uint8_t file, uint16_t index, StrRef condition) {
+Status MantSearch(uint8_t file, uint16_t index, StrRef condition) {
   return ScanStart(file, index, StrLit(""), StrLit(""), condition,
                    [](StrRef) -> Status { return kOk; });
 }
 
-std::string FieldNameOf(uint8_t file, uint16_t field) {
+std::string MantFieldName(uint8_t file, uint16_t field) {
   StrAreaScope scope;
   return std::string(FieldName(file, field).view());
 }
 
-void Position(uint8_t file, uint16_t index, uint32_t* at, uint32_t* count) {
+void MantPosition(uint8_t file, uint16_t index, uint32_t* at, uint32_t* count) {
   FileCtrl(file).key = index;
   *count = IndexEntryCount(file);
-  *at = LastStatus(file) == 0 ? CursorPosition(file) + 1 : 0;
+  *at = MantLastStatus(file) == 0 ? CursorPosition(file) + 1 : 0;
 }
-
-Status FieldWindowTask(StrRef line) { return WindowTaskLine(line, kTaskAccept); }
-
-const MaintenanceFiles kFiles{&IndexCount,   &IndexFields,     &LastStatus,  &Changed,
-                              &KeyChanged,   &RestoreKey,      &Run,         &Find,
-                              &Search,       &FieldNameOf,     &Position,    &FieldWindowTask,
-                              &OpenSetDepth, &OpenSetGiveBack, &RecordRebase};
-
-}  // namespace
-
-void InstallMaintenanceFiles() { SetMaintenanceFiles(&kFiles); }
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 // The parts of the document windows that their source files share: the window record, the
 // helpers for options, expressions and field groups, and the operations each file gives the
-// others. For engine/ui's document files only.
+// others. For the document files of engine/record_windows only.
 #pragma once
 
 #include <cstdint>
@@ -9,11 +9,12 @@
 
 #include "engine/core/status.h"
 #include "engine/core/str_ref.h"
-#include "engine/ui/documents.h"
+#include "engine/record_windows/document_files.h"
+#include "engine/record_windows/documents.h"
+#include "engine/record_windows/maintenance.h"
 #include "engine/ui/forms.h"
 #include "engine/ui/lines_buffer.h"
 #include "engine/ui/lines_grid.h"
-#include "engine/ui/maintenance.h"
 #include "engine/ui/screen_geometry.h"
 
 namespace engine::documents_internal {
@@ -85,12 +86,9 @@ struct Doc {
   uint16_t deleted_number = 0;            // navigation mode: the number of the line deleted last
 };
 
-const DocumentFiles& Files();
 // The application's repair of duplicated line keys, and its handler in front of the window's own.
 LineKeyRepair KeyRepair();
 DocumentActionFilter ActionFilter();
-bool HasFiles();
-void SetFiles(const DocumentFiles* files);
 void SetKeyRepair(LineKeyRepair repair);
 void SetActionFilter(DocumentActionFilter filter);
 std::vector<Doc>& Docs();

@@ -1,6 +1,6 @@
 // The file maintenance window: opening, the state display, the record commands, the index area's
 // search and the Esc rules.
-#include "engine/ui/maintenance.h"
+#include "engine/record_windows/maintenance.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,8 +15,14 @@
 #include "engine/core/string_slots.h"
 #include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
+#include "engine/data/dictionary.h"
+#include "engine/data/open_file_sets.h"
+#include "engine/data/record_buffer.h"
+#include "engine/data/record_keys.h"
 #include "engine/lang/expression.h"
 #include "engine/lang/function_seams.h"
+#include "engine/record_windows/maintenance_files.h"
+#include "engine/record_windows/record_window_links.h"
 #include "engine/ui/accept_form.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/form_tables.h"
@@ -88,8 +94,6 @@ uint16_t CodeOf(uint16_t command) {
   }
 }
 
-const MaintenanceFiles* g_files = nullptr;
-
 struct Mant {
   WinHandle window = kNoWindow;
   uint8_t file = 0;
@@ -114,9 +118,9 @@ FormWindow& FormOf(const Mant& m) { return *FormWindowOf(m.window); }
 // The screen fields bound to the fields of the current index, in key order.
 std::vector<uint16_t> KeyFields(const Mant& m) {
   std::vector<uint16_t> out;
-  if (!m.file || !g_files) return out;
+  if (!m.file) return out;
   const FormScreen& s = ScreenOf(FormOf(m));
-  for (const uint16_t field : g_files->index_fields(m.file, m.index)) {
+  for (const uint16_t field : MantIndexFields(m.file, m.index)) {
     for (uint16_t n = 1; n <= s.fields.size(); ++n) {
       const FormField& f = s.fields[n - 1];
       if ((f.flags & kFieldMainFile) && f.data_field == field) out.push_back(n);
@@ -177,10 +181,10 @@ void Display(Mant& m) {
   }
   const uint16_t entry = static_cast<uint16_t>(std::min<uint8_t>(m.state, 8) + 1);
   std::string text = MessageEntry(kStateMessage, entry);
-  if (m.file && g_files) {
+  if (m.file) {
     uint32_t at = 0;
     uint32_t count = 0;
-    g_files->position(m.file, m.index, &at, &count);
+    MantPosition(m.file, m.index, &at, &count);
     text += "  " + (at != 0 ? std::to_string(at) : std::string("-")) + "/" + std::to_string(count);
   }
   const std::string statmsg = ScreenOption("STATMSG$");
@@ -209,7 +213,7 @@ Status CheckBeforeSave(Mant& m, uint16_t code) {
   const FormWindow& w = FormOf(m);
   const bool writes = (code & 0x0100) != 0;
   const bool move = (code & 0x0300) == 0x0300;
-  if (!writes || (move && (w.values == w.previous || !g_files->changed(m.file)))) return kOk;
+  if (!writes || (move && (w.values == w.previous || !BuffersDiffer(m.file)))) return kOk;
   const FormScreen& s = ScreenOf(w);
   std::vector<uint16_t> checked;
   for (uint16_t n = 1; n <= s.fields.size(); ++n) {
@@ -228,7 +232,7 @@ Status CheckBeforeSave(Mant& m, uint16_t code) {
 // users' changes, this user's where both changed a field), and a warning says what happened.
 Status SaveConflict(Mant& m) {
   bool changed = false;
-  const Status rebased = g_files->rebase ? g_files->rebase(m.file, &changed) : Status(kOk);
+  const Status rebased = RecordRebase(m.file, &changed);
   DetailClear();
   LatchClear();
   if (rebased.ok()) LoadFields(m);
@@ -249,9 +253,9 @@ Status SaveConflict(Mant& m) {
 
 // Runs a navigation command as a record command.
 Status RecordCommand(Mant& m, uint16_t command, bool from_page_key) {
-  if (!m.file || !g_files) return kOk;
+  if (!m.file) return kOk;
   uint16_t c = command;
-  if (c == kSave && g_files->last_status(m.file) != 0) c = kNew;
+  if (c == kSave && MantLastStatus(m.file) != 0) c = kNew;
   uint16_t code = CodeOf(c);
   code &= static_cast<uint16_t>(~StrToInt(StrView(ScreenOption("VOIDMODE%"))));
   FormWindow& w = FormOf(m);
@@ -266,12 +270,12 @@ Status RecordCommand(Mant& m, uint16_t command, bool from_page_key) {
     if (!AskYes(Message(kDeleteMessage))) return kOk;
   }
   Status status = CopyToRecord(m);
-  if (status.ok() && c != kDelete && g_files->last_status(m.file) < 2 &&
-      g_files->key_changed(m.file, m.index)) {
+  if (status.ok() && c != kDelete && MantLastStatus(m.file) < 2 &&
+      MantKeyChanged(m.file, m.index)) {
     // A key changed on the screen is put back: the record is never rewritten under a new key,
     // and the other edits stay on the screen and in the record, unsaved.
     Show(MessageEntry(kKeyCanceledMessage, 1));
-    g_files->restore_key(m.file, m.index);
+    MantRestoreKey(m.file, m.index);
     code = 0;
   }
   if (status.ok() && code != 0) {
@@ -281,7 +285,7 @@ Status RecordCommand(Mant& m, uint16_t command, bool from_page_key) {
   }
   if (status.ok() && code != 0) {
     StrAreaScope scope;
-    status = g_files->run(m.file, m.index, code, StrView(ScreenOption("RELOPT%")));
+    status = MantRun(m.file, m.index, code, StrView(ScreenOption("RELOPT%")));
     if (status.ok() && (code & 0xFF00)) (void)EvalStatus(StrView(ScreenOption("SAVED$")));
   }
   if (status == kNetAccessError && (code & 0x0100) && c != kDelete) return SaveConflict(m);
@@ -318,7 +322,7 @@ Status SearchTyped(Mant& m) {
     if (!text.IsStatus()) key += std::string(text.view());
   }
   if (Trimmed(key).empty()) {
-    m.index = m.index % std::max<uint16_t>(g_files->index_count(m.file), 1) + 1;
+    m.index = m.index % std::max<uint16_t>(KeyCount(m.file), 1) + 1;
     m.state = kStateIndex;
     return kOk;
   }
@@ -332,7 +336,7 @@ Status SearchTyped(Mant& m) {
     key += text;
   }
   while (!key.empty() && key.back() == ' ') key.pop_back();
-  const Status status = g_files->find(m.file, m.index, StrView(key));
+  const Status status = MantFind(m.file, m.index, StrView(key));
   SysWordSet(kSysIer, static_cast<int16_t>(status.code()));
   if (status.IsError()) return status;
   if (status != 0) {
@@ -352,8 +356,8 @@ Status SearchByFields(Mant& m) {
   // One field per field of the index, of its type and length; a text field is compared without
   // the blanks that pad it in the record.
   std::string fields;
-  for (const uint16_t field : g_files->index_fields(m.file, m.index)) {
-    const std::string name = g_files->field_name(m.file, field);
+  for (const uint16_t field : MantIndexFields(m.file, m.index)) {
+    const std::string name = MantFieldName(m.file, field);
     if (name.empty()) continue;
     const std::string reference = name + "{" + std::to_string(m.file) + "}";
     DataFileFunctions::FieldFacts facts;
@@ -367,7 +371,7 @@ Status SearchByFields(Mant& m) {
   StrAreaScope scope;
   const AcceptResult result = AcceptForm(Message(kSearchTitleMessage), StrView(fields));
   if (result.status != 0 || result.condition.empty()) return kOk;
-  const Status status = g_files->search(m.file, m.index, StrView(result.condition));
+  const Status status = MantSearch(m.file, m.index, StrView(result.condition));
   SysWordSet(kSysIer, static_cast<int16_t>(status.code()));
   if (status.IsError()) return status;
   if (status != 0) {
@@ -430,7 +434,7 @@ Status FieldWindows(Mant& m) {
   char number[8];
   std::snprintf(number, sizeof number, "%02u", static_cast<unsigned>(field));
   line += ListCount(StrView(line), ',') <= 1 ? "," + std::to_string(field) : std::string(number);
-  const Status status = g_files->window_task(StrView(line));
+  const Status status = RecordWindowTask(StrView(line));
   if (status != 0 || kind != "Accept") return status;
   return FormFieldStore(field,
                         StrView(LastListValue(std::string(SlotGet(kGroupDiagnostics, 7).view()))),
@@ -502,8 +506,8 @@ void StopScanner(Mant& m) {
 
 Status CloseWindow(Mant& m) {
   StopScanner(m);
-  if (m.opened_files && g_files) {
-    (void)g_files->restore_sets(m.set_depth);
+  if (m.opened_files) {
+    (void)OpenSetGiveBack(m.set_depth);
     // The sets of windows opened later moved down by one.
     for (Mant& other : g_mants) {
       if (&other != &m && other.opened_files && other.set_depth > m.set_depth) --other.set_depth;
@@ -526,11 +530,11 @@ void TakePendingText(const Mant& m) {
 }
 
 Status Cancel(Mant& m) {
-  if (m.state >= kStateEditing && m.file && g_files) TakePendingText(m);
-  if (m.state >= kStateEditing && m.file && g_files && g_files->changed(m.file)) {
+  if (m.state >= kStateEditing && m.file) TakePendingText(m);
+  if (m.state >= kStateEditing && m.file && BuffersDiffer(m.file)) {
     StrAreaScope scope;
     if (!AskYes(Message(kLossMessage))) return kOk;
-    (void)g_files->run(m.file, m.index, 0x0001, StrLit(""));
+    (void)MantRun(m.file, m.index, 0x0001, StrLit(""));
     LoadFields(m);
   }
   const bool starts_first = StrToInt(StrView(ScreenOption("BEGINFLD%"))) <= 1;
@@ -560,7 +564,7 @@ Status MantAction(Mant& m, ActionCode action) {
       if (argument == kFind) return SearchByFields(m);
       if (argument == 101) {
         if (m.state == kStateIndex) {
-          m.index = m.index % std::max<uint16_t>(g_files ? g_files->index_count(m.file) : 1, 1) + 1;
+          m.index = m.index % std::max<uint16_t>(KeyCount(m.file), 1) + 1;
         }
         m.state = kStateIndex;
         if (!KeyFields(m).empty()) FormOf(m).current = KeyFields(m).front();
@@ -574,7 +578,7 @@ Status MantAction(Mant& m, ActionCode action) {
     case kActSearchTyped:
       return SearchTyped(m);
     case kActNextIndex:
-      m.index = m.index % std::max<uint16_t>(g_files ? g_files->index_count(m.file) : 1, 1) + 1;
+      m.index = m.index % std::max<uint16_t>(KeyCount(m.file), 1) + 1;
       return kOk;
     case kActNextField:
     case kActRowDown: {
@@ -634,8 +638,6 @@ Status MantActionWin(WinHandle window, ActionCode action) {
 
 }  // namespace
 
-void SetMaintenanceFiles(const MaintenanceFiles* files) { g_files = files; }
-
 uint8_t MantState(WinHandle window) {
   const Mant* m = MantOf(window);
   return m ? m->state : 0;
@@ -647,7 +649,7 @@ uint16_t MantIndex(WinHandle window) {
 }
 
 Status MantWindow(StrRef task_line, uint16_t default_mode) {
-  if (!g_files) return ReportStatus(kFeatureRemoved, StrLit("MantMain"));
+  if (!RecordWindowLinksInstalled()) return ReportStatus(kFeatureRemoved, StrLit("MantMain"));
   StrAreaScope scope;
   ScreenDefinition definition;
   Status status = ReadScreenDefinition(task_line, true, &definition);
@@ -687,7 +689,7 @@ Status MantWindow(StrRef task_line, uint16_t default_mode) {
     status = ReportStatus(kBadInputData, StrTrim(ListField(task_line, ',', 1), kTrimBoth));
   }
   if (status.ok() && (mode & kMantOpenFiles) && !open.empty()) {
-    m.set_depth = g_files->set_depth();
+    m.set_depth = OpenSetDepth();
     m.opened_files = true;
     StrAreaScope open_scope;
     const Status opened = CurrentDataFileFunctions().OpenFileSet(StrView(open));
@@ -723,17 +725,17 @@ Status MantWindow(StrRef task_line, uint16_t default_mode) {
   }
   ResetExtentOverride();
   if (!status.ok() || status.IsError()) {
-    if (m.opened_files) (void)g_files->restore_sets(m.set_depth);
+    if (m.opened_files) (void)OpenSetGiveBack(m.set_depth);
     if (FormWindowOf(window)) FormWindowClose(window);
     WinDestroy(window);
     return status;
   }
   if (m.file) {
-    m.state = (mode & kMantEditing)              ? kStateEditing
-              : g_files->last_status(m.file) > 1 ? kStateModify
-                                                 : kStateIndex;
+    m.state = (mode & kMantEditing)        ? kStateEditing
+              : MantLastStatus(m.file) > 1 ? kStateModify
+                                           : kStateIndex;
     if ((mode & kMantFileTitle) && !(mode & kMantEditing)) {
-      (void)g_files->run(m.file, m.index, 0x0F24 & 0x00FF, StrLit(""));
+      (void)MantRun(m.file, m.index, 0x0F24 & 0x00FF, StrLit(""));
     }
     LoadFields(m);
   } else {

@@ -18,8 +18,8 @@
 #include "engine/core/text_ops.h"
 #include "engine/lang/definitions.h"
 #include "engine/lang/expression.h"
+#include "engine/record_windows/document_window.h"
 #include "engine/ui/accept_form.h"
-#include "engine/ui/document_window.h"
 #include "engine/ui/form_tables.h"
 #include "engine/ui/select_window.h"
 

@@ -15,8 +15,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "engine/core/status.h"
 #include "engine/core/str_ref.h"
@@ -42,43 +40,6 @@ inline constexpr uint16_t kMantDeleteScreen = 0x08;
 inline constexpr uint16_t kMantOpenFiles = 0x10;
 inline constexpr uint16_t kMantEditing = 0x20;
 inline constexpr uint16_t kMantBeside = 0x40;
-
-// What a maintenance window asks of the data files and of the task dispatcher; installed by the
-// shell. A window opened without them answers 148.
-struct MaintenanceFiles {
-  uint16_t (*index_count)(uint8_t file) = nullptr;
-  // The fields holding the segments of index n, in key order.
-  std::vector<uint16_t> (*index_fields)(uint8_t file, uint16_t index) = nullptr;
-  // The file's last positioning status.
-  uint16_t (*last_status)(uint8_t file) = nullptr;
-  // Whether the record buffer differs from the record as last read, and whether the value of
-  // index n does; and the read value of index n put back into the buffer.
-  bool (*changed)(uint8_t file) = nullptr;
-  bool (*key_changed)(uint8_t file, uint16_t index) = nullptr;
-  void (*restore_key)(uint8_t file, uint16_t index) = nullptr;
-  // The save and step phases of a record command with `code` on index n: the save (when the
-  // code has save options and, for the 0x0Fxx codes, the buffer changed), the file reopened,
-  // then the step; the save's status when it failed, else the step's.
-  Status (*run)(uint8_t file, uint16_t index, uint16_t code, StrRef relations) = nullptr;
-  // Searches index n for the key, exactly and then the nearest record.
-  Status (*find)(uint8_t file, uint16_t index, StrRef key) = nullptr;
-  // The first record of the condition in index n.
-  Status (*search)(uint8_t file, uint16_t index, StrRef condition) = nullptr;
-  // The name, type letter and length of a field.
-  std::string (*field_name)(uint8_t file, uint16_t field) = nullptr;
-  // The position (from 1) of the current record in index n and the number of records.
-  void (*position)(uint8_t file, uint16_t index, uint32_t* at, uint32_t* count) = nullptr;
-  // Runs the task line of a field window (Accept, AcceptRun, MantMain and ExpEval; 147 for any
-  // other kind).
-  Status (*window_task)(StrRef line) = nullptr;
-  // The depth of the stack of open-file sets, and its restoring to a depth.
-  uint16_t (*set_depth)() = nullptr;
-  Status (*restore_sets)(uint16_t depth) = nullptr;
-  // After a save refused because another user changed the record: the buffer rebased on the
-  // record as the disk holds it, this user's changes kept (RecordRebase).
-  Status (*rebase)(uint8_t file, bool* changed) = nullptr;
-};
-void SetMaintenanceFiles(const MaintenanceFiles* files);
 
 // Opens a maintenance window for a task line "file;screen,section,column,row,main file,,mode,
 // open text" with `default_mode` when field 7 is 0 or missing.
