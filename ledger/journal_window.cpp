@@ -12,6 +12,7 @@
 #include "engine/core/list_string.h"
 #include "engine/core/message_box.h"
 #include "engine/core/messages.h"
+#include "engine/core/nav_commands.h"
 #include "engine/core/string_area.h"
 #include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
@@ -40,11 +41,6 @@ using engine::StrRef;
 namespace {
 
 constexpr uint16_t kWarningTitle = 8;
-constexpr uint8_t kCommandInsert = 9;
-constexpr uint8_t kCommandDelete = 10;
-constexpr uint8_t kCommandNew = 1;
-constexpr uint8_t kCommandDeleteDocument = 16;
-constexpr uint8_t kActionF2 = 20;
 constexpr uint16_t kWindowsEntry = 5;  // the entry of WINDOWS$ a changed predefined line runs
 constexpr uint16_t kMaintenanceCode = 5;
 constexpr uint16_t kParamWindows = engine::TaskParamNumber("WINDOWS$");
@@ -264,25 +260,25 @@ bool JournalAction(engine::WinHandle window, engine::ActionCode* action, Status*
   const uint8_t action_class = engine::ActionClass(*action);
   const uint8_t argument = engine::ActionArgument(*action);
   *result = engine::kOk;
-  if (action_class == engine::kActNavigate && argument == kCommandInsert && editing &&
+  if (action_class == engine::kActNavigate && argument == engine::kNavInsert && editing &&
       Predefined() && b->current() >= 2) {
     engine::StrAreaScope scope;
     (void)engine::ShowMessage(engine::Message(kMsgNoInsert), engine::Message(kWarningTitle),
                               engine::kBoxWarning);
     return true;
   }
-  if (action_class == engine::kActNavigate && argument == kCommandDelete && editing &&
+  if (action_class == engine::kActNavigate && argument == engine::kNavDelete && editing &&
       Predefined()) {
     engine::StrAreaScope scope;
     if (!engine::AskYes(engine::Message(kMsgDeleteEntry))) return true;
-    *action = engine::MakeAction(engine::kActNavigate, kCommandDeleteDocument);
+    *action = engine::MakeAction(engine::kActNavigate, engine::kNavDeleteDocument);
     return false;
   }
   // Esc on a line inserted and not written takes it out as F8 would: the numbers its insertion
   // moved up move back, and the entry keeps no gap.
   if (action_class == engine::kActCancel && editing &&
       (doc.flags & engine::kDocumentLineInserted)) {
-    *action = engine::MakeAction(engine::kActNavigate, kCommandDelete);
+    *action = engine::MakeAction(engine::kActNavigate, engine::kNavDelete);
     return false;
   }
   // A predefined line whose key or TYPE was changed is not left as it stands: its maintenance
@@ -301,7 +297,7 @@ bool JournalAction(engine::WinHandle window, engine::ActionCode* action, Status*
       !AccountAccepted(*b, columns)) {
     return true;
   }
-  if (action_class == kActionF2 && editing) {
+  if (action_class == engine::kActRestoreField && editing) {
     if (FillBalance(*b, columns)) return true;
     return false;
   }
@@ -309,7 +305,7 @@ bool JournalAction(engine::WinHandle window, engine::ActionCode* action, Status*
   // window closed.
   const bool leaving =
       action_class == engine::kActEndForm ||
-      (action_class == engine::kActNavigate && argument == kCommandNew) ||
+      (action_class == engine::kActNavigate && argument == engine::kNavNew) ||
       (action_class == engine::kActCancel && (state == engine::kStateEditing || editing)) ||
       action_class == engine::kActCloseForm;
   if (leaving && state >= engine::kStateEditing && !MayLeave(*b, columns, editing)) return true;

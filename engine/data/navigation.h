@@ -1,31 +1,20 @@
-// The navigation vocabulary of the data files: the eighteen command names with their 16-bit
-// command words (the low byte the step flags of KeyStep, the high byte the save options that the
-// save routine with relational update interprets), the three long aliases, and the keyed search
-// and move operations behind FILELOCATE and FILEFIND.
+// The navigation vocabulary of the data files: the eighteen command names (their numbers in
+// engine/core/nav_commands.h) with their 16-bit command words (the low byte the step flags of
+// KeyStep, the high byte the save options that the save routine with relational update
+// interprets), the three long aliases, and the keyed search and move operations behind FILELOCATE
+// and FILEFIND.
 #pragma once
 
 #include <cstdint>
 
+#include "engine/core/nav_commands.h"
 #include "engine/core/status.h"
 #include "engine/core/str_ref.h"
 
 namespace engine {
 
-inline constexpr uint16_t kNavCommandCount = 18;
 // The word of a name that is no command: clear the buffers, no save options.
 inline constexpr uint16_t kNavUnknownWord = 0x00FF;
-
-// Command numbers (positions in the command table).
-inline constexpr uint16_t kNavNew = 1;
-inline constexpr uint16_t kNavTop = 2;
-inline constexpr uint16_t kNavPrevious = 3;
-inline constexpr uint16_t kNavReload = 4;
-inline constexpr uint16_t kNavNext = 5;
-inline constexpr uint16_t kNavBottom = 6;
-inline constexpr uint16_t kNavFind = 7;
-inline constexpr uint16_t kNavSave = 8;
-inline constexpr uint16_t kNavInsert = 9;
-inline constexpr uint16_t kNavDelete = 10;
 
 // The number (1..18) of a command: the name is first looked up exactly as written among the
 // aliases (NEXT, PREVIOUS, BOTTOM), then among the command names regardless of letter case. 0

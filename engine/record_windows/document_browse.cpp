@@ -88,9 +88,9 @@ Status Browse(Doc& d, uint16_t command) {
   LinesBuffer* b = BufferOf(d);
   if (d.state == kStateLines) {
     if (!b) return kOk;
-    const int32_t to = command == kTop      ? 1
-                       : command == kBottom ? std::max<int32_t>(b->last(), 1)
-                                            : b->current() + (command == kPrevious ? -1 : 1);
+    const int32_t to = command == kNavTop      ? 1
+                       : command == kNavBottom ? std::max<int32_t>(b->last(), 1)
+                                               : b->current() + (command == kNavPrevious ? -1 : 1);
     return MoveLine(d, to - b->current());
   }
   if (d.state > kStateEditing || !MayDiscard(d)) return kOk;
@@ -104,10 +104,10 @@ Status Browse(Doc& d, uint16_t command) {
     from = DocumentKey(d.file);
     if (Trimmed(from).empty()) from.clear();
   }
-  const uint8_t step = command == kTop      ? kNeighbourFirst
-                       : command == kBottom ? kNeighbourLast
-                       : command == kNext   ? kNeighbourNext
-                                            : kNeighbourPrevious;
+  const uint8_t step = command == kNavTop      ? kNeighbourFirst
+                       : command == kNavBottom ? kNeighbourLast
+                       : command == kNavNext   ? kNeighbourNext
+                                               : kNeighbourPrevious;
   std::string key;
   const Status status = DocumentNeighbour(d.file, StrView(from), step, &key);
   SysWordSet(kSysIer, static_cast<int16_t>(status.code()));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/nav_commands.h"
 #include "engine/core/status.h"
 #include "engine/core/str_ref.h"
 #include "engine/record_windows/document_files.h"
@@ -43,16 +44,12 @@ inline constexpr uint8_t kFlagLoaded = 4;
 inline constexpr uint8_t kFlagInserted = 8;
 inline constexpr uint8_t kFlagReadOnly = 0x20;
 
-// Commands (numbers of the navigation list).
-inline constexpr uint16_t kNew = 1, kTop = 2, kPrevious = 3, kNext = 5, kBottom = 6, kFind = 7,
-                          kSave = 8, kInsert = 9, kDelete = 10, kPageUp = 12, kPageDown = 13,
-                          kImport = 14, kMode = 15, kDeleteDoc = 16, kPrint = 17;
 // The documents toolbar and the lines toolbar, with the states each button is disabled in.
-inline constexpr uint16_t kDocumentBar[] = {kNew,    kFind,   kSave,      kInsert,
-                                            kDelete, kImport, kDeleteDoc, kPrint};
+inline constexpr uint16_t kDocumentBar[] = {kNavNew,    kNavFind,   kNavSave,           kNavInsert,
+                                            kNavDelete, kNavImport, kNavDeleteDocument, kNavPrint};
 inline constexpr uint16_t kDocumentMasks[] = {0, 56, 7, 47, 47, 47, 7, 0};
-inline constexpr uint16_t kLinesBar[] = {kNew,    kPageUp, kPageDown, kSave,
-                                         kInsert, kDelete, kImport,   kMode};
+inline constexpr uint16_t kLinesBar[] = {kNavNew,    kNavPageUp, kNavPageDown, kNavSave,
+                                         kNavInsert, kNavDelete, kNavImport,   kNavMode};
 inline constexpr uint16_t kLinesMasks[] = {0, 47, 47, 255, 47, 47, 7, 0};
 
 // Events (_AUX during the event, and the prefix of its options).

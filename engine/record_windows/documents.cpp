@@ -226,9 +226,9 @@ void Display(Doc& d) {
     const WinHandle button =
         host.FindControl(d.window, static_cast<uint16_t>(kIdToolbarBase + bar[i]));
     // Find without a fast-find form, and Import without an import definition, never work.
-    const bool never = (bar[i] == kFind && Option(d, "FASTFIND$").empty()) ||
-                       (bar[i] == kImport && Option(d, "LOAD_IMPORT$").empty()) ||
-                       (bar[i] == kPrint && Option(d, "DOC$").empty());
+    const bool never = (bar[i] == kNavFind && Option(d, "FASTFIND$").empty()) ||
+                       (bar[i] == kNavImport && Option(d, "LOAD_IMPORT$").empty()) ||
+                       (bar[i] == kNavPrint && Option(d, "DOC$").empty());
     if (button != kNoWindow) {
       host.EnableWindow(button, !never && masks[i] != 255 && !(masks[i] & (1u << d.state)));
     }
@@ -275,7 +275,7 @@ void Display(Doc& d) {
 
 Status Command(Doc& d, uint16_t command) {
   switch (command) {
-    case kNew: {
+    case kNavNew: {
       // Cancel as Esc does, except that in the index area the window is reset, not closed.
       if (d.state == kStateIndex) {
         Reset(d);
@@ -284,39 +284,39 @@ Status Command(Doc& d, uint16_t command) {
       const Status status = Cancel(d);
       return status == 24 ? Status(kOk) : status;
     }
-    case kSave:
+    case kNavSave:
       return Save(d);
-    case kInsert:
+    case kNavInsert:
       return InsertLine(d);
-    case kDelete:
+    case kNavDelete:
       return DeleteLine(d);
-    case kImport:
+    case kNavImport:
       return ImportLines(d);
-    case kDeleteDoc:
+    case kNavDeleteDocument:
       return DeleteDocument(d);
-    case kPrint:
+    case kNavPrint:
       if (!Option(d, "DOC$").empty()) d.flags ^= kFlagPrint;  // only with a print document
       return kOk;
-    case kMode:
+    case kNavMode:
       if (d.state >= kStateEditing) {
         Show(MessageEntry(kIndexOnlyMessage, 1));
         return kOk;
       }
       d.flags ^= kFlagMaintenance;
       return kOk;
-    case kFind:
+    case kNavFind:
       return FastFind(d);
-    case kPageUp:
-    case kPageDown:
-      return d.state == kStateLines ? MoveLine(d, command == kPageUp ? -10 : 10) : Status(kOk);
-    case kTop:
-    case kPrevious:
-    case kNext:
-    case kBottom:
+    case kNavPageUp:
+    case kNavPageDown:
+      return d.state == kStateLines ? MoveLine(d, command == kNavPageUp ? -10 : 10) : Status(kOk);
+    case kNavTop:
+    case kNavPrevious:
+    case kNavNext:
+    case kNavBottom:
       if (OnTypeField(d)) {
         // TOP and BOT go to the first and the last type.
-        const int steps = command == kTop || command == kBottom ? 0x7FFF : 1;
-        return StepType(d, command == kPrevious || command == kTop ? -steps : steps);
+        const int steps = command == kNavTop || command == kNavBottom ? 0x7FFF : 1;
+        return StepType(d, command == kNavPrevious || command == kNavTop ? -steps : steps);
       }
       return Browse(d, command);
     default:
@@ -457,7 +457,8 @@ Status DocGridEvent(WinHandle window, uint16_t grid, uint16_t event) {
     case 109:
       // Print mode, Del.Doc. and Seek belong to documents; a pad has none of them.
       if (!pad) {
-        status = event == 109 ? FastFind(*d) : Command(*d, event == 105 ? kPrint : kDeleteDoc);
+        status = event == 109 ? FastFind(*d)
+                              : Command(*d, event == 105 ? kNavPrint : kNavDeleteDocument);
       }
       break;
     case 110:
@@ -468,7 +469,7 @@ Status DocGridEvent(WinHandle window, uint16_t grid, uint16_t event) {
     case 107:
       // The commands act on the line of the selected row.
       status = SelectGridLine(*d);
-      if (status.ok()) status = Command(*d, event == 106 ? kDelete : kInsert);
+      if (status.ok()) status = Command(*d, event == 106 ? kNavDelete : kNavInsert);
       break;
     default:  // 101, 112, 113, 115
       status = SelectGridLine(*d);

@@ -16,6 +16,7 @@
 #include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
 #include "engine/data/dictionary.h"
+#include "engine/data/navigation.h"
 #include "engine/data/open_file_sets.h"
 #include "engine/data/record_buffer.h"
 #include "engine/data/record_keys.h"
@@ -58,41 +59,20 @@ constexpr uint16_t kScannerTimer = 0x5343;
 constexpr uint32_t kScannerPollMs = 350;
 constexpr uint16_t kSerialInUse = 0x100;
 
-// Commands (numbers of the navigation list) of toolbar set 1 and the states each is disabled in.
-constexpr uint16_t kNew = 1, kTop = 2, kPrevious = 3, kNext = 5, kBottom = 6, kFind = 7, kSave = 8,
-                   kInsert = 9, kDelete = 10;
-constexpr uint16_t kToolbar[] = {kNew, kTop, kPrevious, kNext, kBottom, kFind, kSave, kDelete};
+// Toolbar set 1: its commands and the states each is disabled in.
+constexpr uint16_t kToolbar[] = {kNavNew,    kNavTop,  kNavPrevious, kNavNext,
+                                 kNavBottom, kNavFind, kNavSave,     kNavDelete};
 constexpr uint16_t kDisabledIn[] = {0, 0, 0, 0, 0, 4, 4084, 0};
 
-// The record-command code of a command (0 for commands that do nothing here).
+// The record-command code of a command: its navigation word (0 for commands that do nothing
+// here).
 uint16_t CodeOf(uint16_t command) {
-  switch (command) {
-    case kNew:
-      return 0x0F01;
-    case kTop:
-      return 0x0F24;
-    case kPrevious:
-      return 0x0F16;
-    case kNext:
-      return 0x0F12;
-    case kBottom:
-      return 0x0F20;
-    case kFind:
-      return 0x0040;
-    case kSave:
-      return 0x0F00;
-    case kInsert:
-      return 0x0D00;
-    case kDelete:
-      return 0x0642;
-    case 11:
-      return 0x0042;
-    case 13:
-      return 0x0046;
-    default:
-      return 0;
-  }
+  const uint16_t word = NavCommandWordOf(command);
+  return word == kNavUnknownWord ? 0 : word;
 }
+
+// The step phase of a command alone, without its save.
+uint16_t StepOf(uint16_t command) { return NavCommandWordOf(command) & 0x00FF; }
 
 struct Mant {
   WinHandle window = kNoWindow;
@@ -255,7 +235,7 @@ Status SaveConflict(Mant& m) {
 Status RecordCommand(Mant& m, uint16_t command, bool from_page_key) {
   if (!m.file) return kOk;
   uint16_t c = command;
-  if (c == kSave && MantLastStatus(m.file) != 0) c = kNew;
+  if (c == kNavSave && MantLastStatus(m.file) != 0) c = kNavNew;
   uint16_t code = CodeOf(c);
   code &= static_cast<uint16_t>(~StrToInt(StrView(ScreenOption("VOIDMODE%"))));
   FormWindow& w = FormOf(m);
@@ -265,12 +245,12 @@ Status RecordCommand(Mant& m, uint16_t command, bool from_page_key) {
     StrAreaScope scope;
     return FormFieldStore(w.current, FormFieldText(w.current), kStoreRecompute);
   }
-  if (c == kDelete) {
+  if (c == kNavDelete) {
     StrAreaScope scope;
     if (!AskYes(Message(kDeleteMessage))) return kOk;
   }
   Status status = CopyToRecord(m);
-  if (status.ok() && c != kDelete && MantLastStatus(m.file) < 2 &&
+  if (status.ok() && c != kNavDelete && MantLastStatus(m.file) < 2 &&
       MantKeyChanged(m.file, m.index)) {
     // A key changed on the screen is put back: the record is never rewritten under a new key,
     // and the other edits stay on the screen and in the record, unsaved.
@@ -288,7 +268,7 @@ Status RecordCommand(Mant& m, uint16_t command, bool from_page_key) {
     status = MantRun(m.file, m.index, code, StrView(ScreenOption("RELOPT%")));
     if (status.ok() && (code & 0xFF00)) (void)EvalStatus(StrView(ScreenOption("SAVED$")));
   }
-  if (status == kNetAccessError && (code & 0x0100) && c != kDelete) return SaveConflict(m);
+  if (status == kNetAccessError && (code & 0x0100) && c != kNavDelete) return SaveConflict(m);
   SysWordSet(kSysIer, static_cast<int16_t>(status.code()));
   if (status > 0 && status < kDetailOnly) Show(MessageEntry(kStatusMessage, status.code()));
   if ((code & 0x01) != 0) {
@@ -300,7 +280,7 @@ Status RecordCommand(Mant& m, uint16_t command, bool from_page_key) {
   if (status.ok() && (code == 0 || (code & 0x30))) {
     // A browse lands in the editing area; so does a command whose key change was put back.
     m.state = kStateEditing;
-  } else if (c == kNew && !status.IsError()) {
+  } else if (c == kNavNew && !status.IsError()) {
     m.state = kStateModify;
     const std::vector<uint16_t> order = FormNavigationList();
     if (!order.empty()) w.current = order.front();
@@ -534,7 +514,7 @@ Status Cancel(Mant& m) {
   if (m.state >= kStateEditing && m.file && BuffersDiffer(m.file)) {
     StrAreaScope scope;
     if (!AskYes(Message(kLossMessage))) return kOk;
-    (void)MantRun(m.file, m.index, 0x0001, StrLit(""));
+    (void)MantRun(m.file, m.index, StepOf(kNavNew), StrLit(""));
     LoadFields(m);
   }
   const bool starts_first = StrToInt(StrView(ScreenOption("BEGINFLD%"))) <= 1;
@@ -561,8 +541,8 @@ Status MantAction(Mant& m, ActionCode action) {
     case kActScannerText:
       return Scanned(m);
     case kActNavigate:
-      if (argument == kFind) return SearchByFields(m);
-      if (argument == 101) {
+      if (argument == kNavFind) return SearchByFields(m);
+      if (argument == kNavSecondButton) {
         if (m.state == kStateIndex) {
           m.index = m.index % std::max<uint16_t>(KeyCount(m.file), 1) + 1;
         }
@@ -574,7 +554,7 @@ Status MantAction(Mant& m, ActionCode action) {
                            (SysWord(kSysLastKey) == kKeyPgUp || SysWord(kSysLastKey) == kKeyPgDn));
     case kActEndForm:
     case kActSave:
-      return RecordCommand(m, kSave, false);
+      return RecordCommand(m, kNavSave, false);
     case kActSearchTyped:
       return SearchTyped(m);
     case kActNextIndex:
@@ -585,7 +565,7 @@ Status MantAction(Mant& m, ActionCode action) {
       // Past the last field the record is saved (the secondary rule of state 6).
       const std::vector<uint16_t> order = FormNavigationList();
       if (!order.empty() && FormOf(m).current == order.back() && m.state >= kStateEditing) {
-        return RecordCommand(m, kSave, false);
+        return RecordCommand(m, kNavSave, false);
       }
       break;
     }
@@ -735,7 +715,7 @@ Status MantWindow(StrRef task_line, uint16_t default_mode) {
               : MantLastStatus(m.file) > 1 ? kStateModify
                                            : kStateIndex;
     if ((mode & kMantFileTitle) && !(mode & kMantEditing)) {
-      (void)MantRun(m.file, m.index, 0x0F24 & 0x00FF, StrLit(""));
+      (void)MantRun(m.file, m.index, StepOf(kNavTop), StrLit(""));
     }
     LoadFields(m);
   } else {

@@ -7,9 +7,11 @@ namespace engine {
 
 namespace {
 
+// What this file keeps between calls, a part of the current engine.
 struct LinksState {
   const RecordWindowLinks* links = nullptr;
 };
+
 LinksState& S() { return EnginePart<LinksState>(); }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "engine/core/nav_commands.h"
 #include "engine/core/text_ops.h"
 #include "engine/ui/window_host.h"
 
@@ -35,7 +36,9 @@ constexpr std::array<uint16_t, 9> kNavigationKeys = {
     kKeyEnter, kKeyShiftTab, kKeyTab, kKeyF9, kKeyUp, kKeyPgUp, kKeyDown, kKeyPgDn, kKeyCtrlEnd};
 
 // Navigation command c as an action (c/25).
-constexpr ActionCode Nav(uint8_t command) { return MakeAction(kActNavigate, command); }
+constexpr ActionCode Nav(uint16_t command) {
+  return MakeAction(kActNavigate, static_cast<uint8_t>(command));
+}
 
 // One entry per key code 0..32.
 constexpr std::array<std::array<ActionCode, kKeyCodeCount>, kKeyMapCount> kKeyMaps = {{
@@ -53,23 +56,23 @@ constexpr std::array<std::array<ActionCode, kKeyCodeCount>, kKeyMapCount> kKeyMa
         0,
         MakeAction(kActHelp),          // 11 F1
         MakeAction(kActRestoreField),  // 12 F2
-        Nav(13),                       // 13 F3 BLS
-        Nav(12),                       // 14 F4 NLS
-        Nav(17),                       // 15 F5 PRN
-        Nav(7),                        // 16 F6 FND
-        Nav(14),                       // 17 F7 IMP
-        Nav(10),                       // 18 F8 DEL
-        Nav(9),                        // 19 F9 INS
+        Nav(kNavPageDown),             // 13 F3 BLS
+        Nav(kNavPageUp),               // 14 F4 NLS
+        Nav(kNavPrint),                // 15 F5 PRN
+        Nav(kNavFind),                 // 16 F6 FND
+        Nav(kNavImport),               // 17 F7 IMP
+        Nav(kNavDelete),               // 18 F8 DEL
+        Nav(kNavInsert),               // 19 F9 INS
         0,                             // 20 F10: the menu bar, as everywhere
-        Nav(16),                       // 21 F11 DDE
+        Nav(kNavDeleteDocument),       // 21 F11 DDE
         MakeAction(kActRowUp),         // 22 Up
-        Nav(3),                        // 23 PgUp PRV
+        Nav(kNavPrevious),             // 23 PgUp PRV
         0,
         0,
         0,
         0,
         MakeAction(kActRowDown),  // 28 Down
-        Nav(5),                   // 29 PgDn NXT
+        Nav(kNavNext),            // 29 PgDn NXT
         0,
         0,
         MakeAction(kActEndForm),  // 32 Ctrl+End
@@ -88,23 +91,23 @@ constexpr std::array<std::array<ActionCode, kKeyCodeCount>, kKeyMapCount> kKeyMa
         0,
         MakeAction(kActHelp),          // 11 F1
         MakeAction(kActRestoreField),  // 12 F2
-        Nav(15),                       // 13 F3 MDE
+        Nav(kNavMode),                 // 13 F3 MDE
         0,                             // 14 F4
-        Nav(17),                       // 15 F5 PRN
-        Nav(7),                        // 16 F6 FND
-        Nav(14),                       // 17 F7 IMP
-        Nav(10),                       // 18 F8 DEL
-        Nav(9),                        // 19 F9 INS
+        Nav(kNavPrint),                // 15 F5 PRN
+        Nav(kNavFind),                 // 16 F6 FND
+        Nav(kNavImport),               // 17 F7 IMP
+        Nav(kNavDelete),               // 18 F8 DEL
+        Nav(kNavInsert),               // 19 F9 INS
         0,                             // 20 F10: the menu bar, as everywhere
-        Nav(15),                       // 21 F11 MDE
+        Nav(kNavMode),                 // 21 F11 MDE
         MakeAction(kActRowUp),         // 22 Up
-        Nav(3),                        // 23 PgUp PRV
+        Nav(kNavPrevious),             // 23 PgUp PRV
         0,
         0,
         0,
         0,
         MakeAction(kActRowDown),  // 28 Down
-        Nav(5),                   // 29 PgDn NXT
+        Nav(kNavNext),            // 29 PgDn NXT
         0,
         0,
         MakeAction(kActEndForm),  // 32 Ctrl+End

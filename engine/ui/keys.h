@@ -88,7 +88,7 @@ inline constexpr uint8_t kActFocusOut = 92;
 inline constexpr uint8_t kActListSelect = 94;
 inline constexpr uint8_t kActFirstFocus = 95;
 
-// Arguments of kActNavigate beyond the navigation commands.
+// Arguments of kActNavigate: a navigation command (engine/core/nav_commands.h), or one of these.
 inline constexpr uint8_t kNavConfirm = 100;       // the "Ok" button
 inline constexpr uint8_t kNavSecondButton = 101;  // the second bottom-bar button
 

@@ -9,6 +9,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/message_box.h"
 #include "engine/core/messages.h"
+#include "engine/core/nav_commands.h"
 #include "engine/core/string_area.h"
 #include "engine/core/string_slots.h"
 #include "engine/core/system_words.h"
@@ -170,9 +171,9 @@ void EndScanner(WinHandle control, FieldHook& hook) {
 // when it has that button and the button is enabled; true when it did.
 bool PressToolbarKey(WinHandle control, uint16_t vk) {
   uint16_t id = 0;
-  if (vk == 'N') id = kIdToolbarBase + 1;
-  if (vk == kVkPrior) id = kIdToolbarBase + 2;
-  if (vk == kVkNext) id = kIdToolbarBase + 6;
+  if (vk == 'N') id = kIdToolbarBase + kNavNew;
+  if (vk == kVkPrior) id = kIdToolbarBase + kNavTop;
+  if (vk == kVkNext) id = kIdToolbarBase + kNavBottom;
   if (id == 0) return false;
   const WinHandle window = WindowOf(control);
   const WinHandle button = Host().FindControl(window, id);

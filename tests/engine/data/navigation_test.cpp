@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "data_fixture.h"
@@ -80,6 +81,30 @@ TEST(NavigationCommandsTest, NamesAliasesAndWords) {
   }
   EXPECT_TRUE(NavCommandName(0).empty());
   EXPECT_TRUE(NavCommandName(kNavCommandCount + 1).empty());
+}
+
+// The numbers the windows and the key maps use (engine/core/nav_commands.h) name the commands of
+// the table.
+TEST(NavigationCommandsTest, TheNumberedCommandsAreTheTables) {
+  const struct {
+    uint16_t number;
+    const char* name;
+  } cases[] = {
+      {kNavNew, "NEW"},      {kNavTop, "TOP"},
+      {kNavPrevious, "PRV"}, {kNavReload, "RLD"},
+      {kNavNext, "NXT"},     {kNavBottom, "BOT"},
+      {kNavFind, "FND"},     {kNavSave, "SVE"},
+      {kNavInsert, "INS"},   {kNavDelete, "DEL"},
+      {kNavList, "LST"},     {kNavPageUp, "NLS"},
+      {kNavPageDown, "BLS"}, {kNavImport, "IMP"},
+      {kNavMode, "MDE"},     {kNavDeleteDocument, "DDE"},
+      {kNavPrint, "PRN"},    {kNavTypeList, "TSL"},
+  };
+  static_assert(std::size(cases) == kNavCommandCount);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(std::string(NavCommandName(c.number).view()), c.name);
+  }
 }
 
 TEST_F(NavigationTest, FileLocateStepsByTheCommandWords) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/nav_commands.h"
 #include "engine/ui/window_host.h"
 
 namespace engine {
@@ -51,7 +52,7 @@ TEST(KeysTest, NavigationKeysAreThoseWhoseOwnActionMovesOn) {
 }
 
 TEST(KeysTest, KeyMapsTurnKeyCodesIntoActions) {
-  const auto nav = [](uint8_t c) { return MakeAction(kActNavigate, c); };
+  const auto nav = [](uint16_t c) { return MakeAction(kActNavigate, static_cast<uint8_t>(c)); };
   const struct {
     uint16_t code;
     ActionCode map0;
@@ -63,19 +64,19 @@ TEST(KeysTest, KeyMapsTurnKeyCodesIntoActions) {
       {kKeyTab, MakeAction(kActNextField), MakeAction(kActNextField)},
       {kKeyF1, MakeAction(kActHelp), MakeAction(kActHelp)},
       {kKeyF2, MakeAction(kActRestoreField), MakeAction(kActRestoreField)},
-      {kKeyF3, nav(13), nav(15)},  // BLS / MDE
-      {kKeyF4, nav(12), 0},        // NLS / nothing
-      {15, nav(17), nav(17)},
-      {16, nav(7), nav(7)},
-      {17, nav(14), nav(14)},
-      {18, nav(10), nav(10)},
-      {kKeyF9, nav(9), nav(9)},
+      {kKeyF3, nav(kNavPageDown), nav(kNavMode)},  // BLS / MDE
+      {kKeyF4, nav(kNavPageUp), 0},                // NLS / nothing
+      {15, nav(kNavPrint), nav(kNavPrint)},
+      {16, nav(kNavFind), nav(kNavFind)},
+      {17, nav(kNavImport), nav(kNavImport)},
+      {18, nav(kNavDelete), nav(kNavDelete)},
+      {kKeyF9, nav(kNavInsert), nav(kNavInsert)},
       {kKeyF10, 0, 0},  // the menu bar, never the deletion of a document
-      {kKeyF11, nav(16), nav(15)},
+      {kKeyF11, nav(kNavDeleteDocument), nav(kNavMode)},
       {kKeyUp, MakeAction(kActRowUp), MakeAction(kActRowUp)},
-      {kKeyPgUp, nav(3), nav(3)},
+      {kKeyPgUp, nav(kNavPrevious), nav(kNavPrevious)},
       {kKeyDown, MakeAction(kActRowDown), MakeAction(kActRowDown)},
-      {kKeyPgDn, nav(5), nav(5)},  // NXT in both maps
+      {kKeyPgDn, nav(kNavNext), nav(kNavNext)},  // NXT in both maps
       {kKeyCtrlEnd, MakeAction(kActEndForm), MakeAction(kActEndForm)},
       {kKeyOther, 0, 0},
       {kKeyOemEF, 0, 0},

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/nav_commands.h"
 #include "engine/core/string_slots.h"
 #include "engine/core/system_words.h"
 #include "engine/ui/controls.h"
@@ -242,11 +243,11 @@ TEST_F(WindowLayerTest, KeysInAFieldBecomeKeyCodesAndKeyMapActions) {
     std::vector<ActionCode> actions;
     int16_t last_key;
   } cases[] = {
-      {"F3", 0, {MakeAction(kActNavigate, 13)}, 13},
-      {"F3", 1, {MakeAction(kActNavigate, 15)}, 13},
+      {"F3", 0, {MakeAction(kActNavigate, kNavPageDown)}, 13},
+      {"F3", 1, {MakeAction(kActNavigate, kNavMode)}, 13},
       {"F4", 1, {}, 14},
-      {"PgDn", 0, {MakeAction(kActNavigate, 5)}, 29},
-      {"PgDn", 1, {MakeAction(kActNavigate, 5)}, 29},
+      {"PgDn", 0, {MakeAction(kActNavigate, kNavNext)}, 29},
+      {"PgDn", 1, {MakeAction(kActNavigate, kNavNext)}, 29},
       {"Ctrl+End", 0, {MakeAction(kActEndForm)}, 32},
       {"End", 0, {}, 4},
       {"Shift+Tab", 0, {MakeAction(kActPreviousField)}, 8},
@@ -414,9 +415,9 @@ TEST_F(WindowLayerTest, CommandsSetLastKeyAndBecomeTheirActions) {
   WinPostEngineEvent(w, 7);
   model_.PostEvent(HostEvent{EventKind::kCommand, w, 0, 2500, 0, 0});  // no action
   (void)WinPump();
-  EXPECT_EQ(Actions(),
-            (std::vector<ActionCode>{MakeAction(kActNavigate, kNavConfirm),
-                                     MakeAction(kActNavigate, 5), MakeAction(kActEvent, 7)}));
+  EXPECT_EQ(Actions(), (std::vector<ActionCode>{MakeAction(kActNavigate, kNavConfirm),
+                                                MakeAction(kActNavigate, kNavNext),
+                                                MakeAction(kActEvent, 7)}));
 }
 
 TEST_F(WindowLayerTest, AStatusWithBit8ClosesTheTopWindowAndErrorsAreShown) {
