@@ -27,9 +27,9 @@ class RecordFileFunctions final : public DataFileFunctions {
   Status Find(StrRef text, uint16_t file, uint16_t key, uint16_t mode) override {
     return FileFind(text, FileArgument(file), key, mode);
   }
-  Status Relation(uint16_t file, uint16_t target, uint16_t rule, uint16_t mode,
-                  StrRef expression) override {
-    return FileRel(FileArgument(file), FileArgument(target), rule, mode, expression);
+  Status Relation(uint16_t file, uint16_t target, uint16_t rule, uint16_t mode, StrRef expression,
+                  NeighbourStep* step) override {
+    return FileRel(FileArgument(file), FileArgument(target), rule, mode, expression, step);
   }
   Status Locate(StrRef command, uint16_t file) override {
     return FileLocate(command, FileArgument(file));

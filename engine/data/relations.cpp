@@ -151,7 +151,9 @@ uint16_t RelationKey(uint8_t a, uint8_t b, uint16_t c) {
   return key > 0 && key <= 0xFFFF ? static_cast<uint16_t>(key) : 0;
 }
 
-Status FileRel(uint8_t a, uint8_t b, uint16_t c, uint16_t mode, StrRef expression) {
+Status FileRel(uint8_t a, uint8_t b, uint16_t c, uint16_t mode, StrRef expression,
+               NeighbourStep* step) {
+  const bool neighbour = step != nullptr && step->wanted;
   StrAreaScope scope;
   Rule rule;
   Status status = BeginRelation(&a, &b, c, &expression, &rule);
@@ -163,7 +165,7 @@ Status FileRel(uint8_t a, uint8_t b, uint16_t c, uint16_t mode, StrRef expressio
     return KeyedUpdatePass(b, rule.key, rule.value, expression, mode & kRelModeCreate);
   }
   auto flags = static_cast<uint8_t>(mode & (kRelModePrefill | kRelModeGreater));
-  if (AllBlank(rule.value) && !SysWordTest(kSysScrStat, kScrStatNeighbour)) {
+  if (AllBlank(rule.value) && !neighbour) {
     flags &= static_cast<uint8_t>(~kRelModeGreater);
   }
   // A related record that will be changed is read under its file's lock, so that a total added
@@ -194,11 +196,10 @@ Status FileRel(uint8_t a, uint8_t b, uint16_t c, uint16_t mode, StrRef expressio
     status = missed ? Inserted(b) : RecordUpdate(b);
     if (IsEvalFailure(status)) return status;
   }
-  if (status <= kEndOfFile && (mode & kRelModeGreater) &&
-      SysWordTest(kSysScrStat, kScrStatNeighbour)) {
-    const uint8_t step = SysWord(kSysLastKey) == kLastKeyBackward ? kStepPrevious : kStepNext;
+  if (status <= kEndOfFile && (mode & kRelModeGreater) && neighbour) {
+    const uint8_t direction = step->backward ? kStepPrevious : kStepNext;
     for (;;) {
-      status = KeyStep(b, step);
+      status = KeyStep(b, direction);
       if (status != kFound || !(mode & kRelModeNoChange)) break;
       bool truth = false;
       const Status held = EvalCondition(expression, &truth);
@@ -206,16 +207,16 @@ Status FileRel(uint8_t a, uint8_t b, uint16_t c, uint16_t mode, StrRef expressio
       if (truth) break;
     }
     SysWordSet(kSysRelRes, kRelResStepped);
-    (void)SysWordSetBits(kSysScrStat, kScrStatNeighbour, false);
+    step->made = true;
   }
   return status;
 }
 
-Status EngineRelationHook(uint16_t a16, uint16_t b16, uint16_t c, uint16_t mode,
-                          StrRef expression) {
+Status EngineRelationHook(uint16_t a16, uint16_t b16, uint16_t c, uint16_t mode, StrRef expression,
+                          NeighbourStep* step) {
   auto a = static_cast<uint8_t>(a16 > kMaxFiles ? 0 : a16);
   auto b = static_cast<uint8_t>(b16 > kMaxFiles ? 0 : b16);
-  if (((mode >> 2) & 3) == 3) return FileRel(a, b, c, mode, expression);
+  if (((mode >> 2) & 3) == 3) return FileRel(a, b, c, mode, expression, step);
   StrAreaScope scope;
   Rule rule;
   Status status = BeginRelation(&a, &b, c, &expression, &rule);

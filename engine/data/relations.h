@@ -14,6 +14,7 @@
 
 #include "engine/core/status.h"
 #include "engine/core/str_ref.h"
+#include "engine/lang/function_seams.h"
 
 namespace engine {
 
@@ -35,8 +36,6 @@ inline constexpr uint16_t kUpStatNoFillIn = 8;     // _UPSTAT: no fill-in of a c
 inline constexpr uint16_t kUpStatSql = 32;         // _UPSTAT: texts in the SQL flavour
 inline constexpr uint16_t kUpStatNoKeyCheck = 64;  // _UPSTAT: no duplicate-key check
 inline constexpr uint16_t kAuxStatSql = 2048;      // _AUXSTAT: the SQL flavour
-inline constexpr uint16_t kScrStatNeighbour = 64;  // _SCRSTAT: step to the neighbour record
-inline constexpr int16_t kLastKeyBackward = 23;    // _LASTKEY that steps backward
 
 // The expression of rule (b, c) in file a's options (pushed); the empty text when there is none.
 StrRef RelationExpression(uint8_t a, uint8_t b, uint16_t c);
@@ -51,18 +50,20 @@ uint16_t RelationKey(uint8_t a, uint8_t b, uint16_t c);
 // (_RELRES 12); else, unless kRelModeNoChange, a record found is updated by a given expression,
 // and a miss under kRelModeCreate makes a new record from cleared buffers with the key fields set
 // from the value, evaluates the expression on it and inserts it (_RELRES 4 when the search ended
-// past the last key). With kRelModeGreater and _SCRSTAT bit 64 the search then steps to the
-// neighbour record (backward when _LASTKEY is 23), under kRelModeNoChange on until the
-// expression holds (_RELRES 2). The status of the last record operation.
-[[nodiscard]] Status FileRel(uint8_t a, uint8_t b, uint16_t c, uint16_t mode, StrRef expression);
+// past the last key). With kRelModeGreater and a wanted neighbour step (`step`, may be null: none)
+// the search then steps to the neighbour record (backward when the step says so), under
+// kRelModeNoChange on until the expression holds (_RELRES 2, step->made). Without the step a
+// blank key value searches exactly. The status of the last record operation.
+[[nodiscard]] Status FileRel(uint8_t a, uint8_t b, uint16_t c, uint16_t mode, StrRef expression,
+                             NeighbourStep* step);
 
 // The engine's relation hook (hook slot 3), used for FILEREL's creating form inside accumulate
 // passes: finds the related record by the rule; on a miss starts a new record from cleared
 // buffers with the key fields set and fills it in (unless _UPSTAT bit 8, a blank value or a file
 // without a base name): the task parameter RESET$ is evaluated when the task defines it, else
 // every field whose name begins with "TMP" is emptied; inserts it (_RELRES 4); then evaluates
-// the expression on the record and updates it. A deletion request is FileRel's.
+// the expression on the record and updates it. A deletion request is FileRel's, with the step.
 [[nodiscard]] Status EngineRelationHook(uint16_t a, uint16_t b, uint16_t c, uint16_t mode,
-                                        StrRef expression);
+                                        StrRef expression, NeighbourStep* step);
 
 }  // namespace engine

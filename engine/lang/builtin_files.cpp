@@ -324,11 +324,15 @@ Status FileRel(FunctionCall& call) {
   const auto target = static_cast<uint16_t>(args[1]);
   const auto rule = static_cast<uint16_t>(args[2]);
   const auto mode = static_cast<uint16_t>(args[3]);
+  NeighbourStep step{.wanted = SysWordTest(kSysScrStat, kScrStatNeighbour),
+                     .backward = SysWord(kSysLastKey) == kLastKeyBackward};
   const auto hook = HookAs<RelationHook>(kHookRelation);
-  if ((mode & kRelationByHook) && SysWordTest(kSysUpStat, kUpStatInPass) && hook) {
-    return DataResult(hook(file, target, rule, mode, expression));
-  }
-  return DataResult(CurrentDataFileFunctions().Relation(file, target, rule, mode, expression));
+  const Status status =
+      (mode & kRelationByHook) && SysWordTest(kSysUpStat, kUpStatInPass) && hook
+          ? hook(file, target, rule, mode, expression, &step)
+          : CurrentDataFileFunctions().Relation(file, target, rule, mode, expression, &step);
+  if (step.made) (void)SysWordSetBits(kSysScrStat, kScrStatNeighbour, false);
+  return DataResult(status);
 }
 
 Status FileLocate(FunctionCall& call) {

@@ -17,7 +17,7 @@ class NoDataFiles final : public DataFileFunctions {
   Status Find(StrRef, uint16_t, uint16_t, uint16_t) override {
     return Removed(StrLit("FILEFIND()"));
   }
-  Status Relation(uint16_t, uint16_t, uint16_t, uint16_t, StrRef) override {
+  Status Relation(uint16_t, uint16_t, uint16_t, uint16_t, StrRef, NeighbourStep*) override {
     return Removed(StrLit("FILEREL()"));
   }
   Status Locate(StrRef, uint16_t) override { return Removed(StrLit("FILELOCATE()")); }

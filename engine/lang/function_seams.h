@@ -21,6 +21,18 @@ namespace engine {
 inline constexpr uint16_t kCurrentFile = 0;
 inline constexpr uint16_t kCurrentKey = 0xFFFF;
 
+// The step a relation makes from the record it found on to the neighbour record, which the user's
+// last action asks for: FILEREL reads it from the system words (_SCRSTAT bit 64 asks for the step,
+// _LASTKEY 23 makes it backward) and hands it to the relation, and clears the bit once the step
+// was made.
+struct NeighbourStep {
+  bool wanted = false;
+  bool backward = false;
+  bool made = false;  // set by the relation
+};
+inline constexpr uint16_t kScrStatNeighbour = 64;  // _SCRSTAT: step to the neighbour record
+inline constexpr int16_t kLastKeyBackward = 23;    // _LASTKEY that steps backward
+
 // The data-file operations behind FILEFIND, FILEREL, FILELOCATE, FILESEL (a file set), KEY$,
 // IER, FN#FLEN and FN$FLDS. Results below 128 are the operation's answer (a positioning status,
 // a count); 128 and above are failures.
@@ -30,9 +42,9 @@ class DataFileFunctions {
   // Keyed search of `file` by `key` for `text` with the mode bits of FILEFIND.
   [[nodiscard]] virtual Status Find(StrRef text, uint16_t file, uint16_t key, uint16_t mode) = 0;
   // Follows relation `rule` from `file` to `target`; `expression` is the unevaluated rest of the
-  // call's argument text (possibly empty).
+  // call's argument text (possibly empty); `step` the step on to the neighbour record.
   [[nodiscard]] virtual Status Relation(uint16_t file, uint16_t target, uint16_t rule,
-                                        uint16_t mode, StrRef expression) = 0;
+                                        uint16_t mode, StrRef expression, NeighbourStep* step) = 0;
   // A navigation command ("NXT", "TOP", ..., also NEXT, PREVIOUS, BOTTOM) on the file.
   [[nodiscard]] virtual Status Locate(StrRef command, uint16_t file) = 0;
   // The key of the file's current record for `key` from record half `half`, cut to the key's
@@ -79,7 +91,7 @@ inline constexpr uint16_t kRunWantsResult = 2;
 // Hook slot 3 (kHookRelation): performs FILEREL's relation operation inside accumulate passes
 // (mode bit 4 with _UPSTAT bit 4), with the same arguments as DataFileFunctions::Relation.
 using RelationHook = Status (*)(uint16_t file, uint16_t target, uint16_t rule, uint16_t mode,
-                                StrRef expression);
+                                StrRef expression, NeighbourStep* step);
 
 // A text looked up or rewritten by the shell; answers a pushed text or a status value.
 using TextLookup = StrRef (*)(StrRef text);

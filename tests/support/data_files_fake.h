@@ -9,7 +9,9 @@ namespace engine::testing {
 class QuietDataFiles : public DataFileFunctions {
  public:
   Status Find(StrRef, uint16_t, uint16_t, uint16_t) override { return kOk; }
-  Status Relation(uint16_t, uint16_t, uint16_t, uint16_t, StrRef) override { return kOk; }
+  Status Relation(uint16_t, uint16_t, uint16_t, uint16_t, StrRef, NeighbourStep*) override {
+    return kOk;
+  }
   Status Locate(StrRef, uint16_t) override { return kOk; }
   StrRef KeyText(uint16_t, uint16_t, uint16_t, uint16_t) override { return StrLit(""); }
   Status LastStatus(uint16_t, uint16_t* status) override {

@@ -80,8 +80,9 @@ class RelationTest : public DataFixture {
     EXPECT_EQ(Find(2, 1, code), kFound) << code;
     return Current(2);
   }
-  static Status Rel(uint16_t mode, const char* expression, uint16_t rule = 1) {
-    return FileRel(1, 2, rule, mode, StrFromC(expression));
+  static Status Rel(uint16_t mode, const char* expression, uint16_t rule = 1,
+                    NeighbourStep* step = nullptr) {
+    return FileRel(1, 2, rule, mode, StrFromC(expression), step);
   }
   static int16_t RelRes() { return SysWord(kSysRelRes); }
 };
@@ -187,26 +188,63 @@ TEST_F(RelationTest, ARelationCanStepToTheNeighbourRecord) {
   ASSERT_EQ(AddFileOptions(1, StrLit("2R1K1=REF{1}")), kOk);
   ASSERT_EQ(Insert(2, Head("H5", "epsilon", 50)), kFound);
   OnLine("L1");
-  (void)SysWordSetBits(kSysScrStat, kScrStatNeighbour, true);
+  NeighbourStep forward{.wanted = true};
+  EXPECT_EQ(Rel(kRelModeGreater, "", 1, &forward), kFound);
+  EXPECT_EQ(Current(2).substr(0, 4), "H3  ");
+  EXPECT_EQ(RelRes(), kRelResStepped);
+  EXPECT_TRUE(forward.made);
+  // Backward when the step says so; with mode 8 on until the expression holds.
+  OnLine("L4");
+  NeighbourStep backward{.wanted = true, .backward = true};
+  EXPECT_EQ(Rel(kRelModeGreater, "", 1, &backward), kFound);
+  EXPECT_EQ(Current(2).substr(0, 4), "H1  ");
+  OnLine("L1");
+  NeighbourStep until{.wanted = true};
+  EXPECT_EQ(Rel(kRelModeGreater | kRelModeNoChange, "TOTAL{2}>40", 1, &until), kFound);
+  EXPECT_EQ(Current(2).substr(0, 4), "H5  ");
+  EXPECT_EQ(HeadOf("H5"), Head("H5", "epsilon", 50));  // mode 8: nothing changed
+  // Without a wanted step (or without any) no step is made.
+  OnLine("L1");
+  NeighbourStep none;
+  EXPECT_EQ(Rel(kRelModeGreater, "", 1, &none), kFound);
+  EXPECT_EQ(Current(2).substr(0, 4), "H1  ");
+  EXPECT_EQ(RelRes(), kRelResNone);
+  EXPECT_FALSE(none.made);
+  OnLine("L1");
   EXPECT_EQ(Rel(kRelModeGreater, ""), kFound);
+  EXPECT_EQ(Current(2).substr(0, 4), "H1  ");
+}
+
+// FILEREL takes the step from the user's last action: _SCRSTAT bit 64 asks for it and is cleared
+// once it was made, _LASTKEY 23 turns it backward.
+TEST_F(RelationTest, FileRelStepsAsTheUsersLastActionAsks) {
+  ASSERT_EQ(AddFileOptions(1, StrLit("2R1K1=REF{1}")), kOk);
+  ASSERT_EQ(Insert(2, Head("H5", "epsilon", 50)), kFound);
+  OnLine("L1");
+  (void)SysWordSetBits(kSysScrStat, kScrStatNeighbour, true);
+  EXPECT_EQ(Show(EvalText(StrLit("FILEREL(1;2;1;2)"))), "");
   EXPECT_EQ(Current(2).substr(0, 4), "H3  ");
   EXPECT_EQ(RelRes(), kRelResStepped);
   EXPECT_FALSE(SysWordTest(kSysScrStat, kScrStatNeighbour));
-  // Backward when the last key was 23; with mode 8 on until the expression holds.
   OnLine("L4");
   SysWordSet(kSysLastKey, kLastKeyBackward);
   (void)SysWordSetBits(kSysScrStat, kScrStatNeighbour, true);
-  EXPECT_EQ(Rel(kRelModeGreater, ""), kFound);
+  EXPECT_EQ(Show(EvalText(StrLit("FILEREL(1;2;1;2)"))), "");
   EXPECT_EQ(Current(2).substr(0, 4), "H1  ");
   SysWordSet(kSysLastKey, 0);
   OnLine("L1");
   (void)SysWordSetBits(kSysScrStat, kScrStatNeighbour, true);
-  EXPECT_EQ(Rel(kRelModeGreater | kRelModeNoChange, "TOTAL{2}>40"), kFound);
+  EXPECT_EQ(Show(EvalText(StrLit("FILEREL(1;2;1;10;TOTAL{2}>40)"))), "");
   EXPECT_EQ(Current(2).substr(0, 4), "H5  ");
-  EXPECT_EQ(HeadOf("H5"), Head("H5", "epsilon", 50));  // mode 8: nothing changed
-  // Without the bit no step is made.
+  // A relation that makes no step (no mode 2) leaves the request for the next one.
   OnLine("L1");
-  EXPECT_EQ(Rel(kRelModeGreater, ""), kFound);
+  (void)SysWordSetBits(kSysScrStat, kScrStatNeighbour, true);
+  EXPECT_EQ(Show(EvalText(StrLit("FILEREL(1;2;1;0)"))), "");
+  EXPECT_EQ(Current(2).substr(0, 4), "H1  ");
+  EXPECT_TRUE(SysWordTest(kSysScrStat, kScrStatNeighbour));
+  // Without the bit no step is made.
+  (void)SysWordSetBits(kSysScrStat, kScrStatNeighbour, false);
+  EXPECT_EQ(Show(EvalText(StrLit("FILEREL(1;2;1;2)"))), "");
   EXPECT_EQ(Current(2).substr(0, 4), "H1  ");
   EXPECT_EQ(RelRes(), kRelResNone);
 }

@@ -204,16 +204,20 @@ class FakeDataFiles final : public DataFileFunctions {
  public:
   std::string call;
   Status result = kOk;
+  NeighbourStep step;      // the neighbour step the last relation was handed
+  bool make_step = false;  // whether the relation says it made it
 
   Status Find(StrRef text, uint16_t file, uint16_t key, uint16_t mode) override {
     call = "find " + ToString(text) + " " + std::to_string(file) + " " + std::to_string(key) + " " +
            std::to_string(mode);
     return result;
   }
-  Status Relation(uint16_t file, uint16_t target, uint16_t rule, uint16_t mode,
-                  StrRef expression) override {
+  Status Relation(uint16_t file, uint16_t target, uint16_t rule, uint16_t mode, StrRef expression,
+                  NeighbourStep* neighbour) override {
     call = "relation " + std::to_string(file) + " " + std::to_string(target) + " " +
            std::to_string(rule) + " " + std::to_string(mode) + " " + ToString(expression);
+    step = *neighbour;
+    neighbour->made = make_step;
     return result;
   }
   Status Locate(StrRef command, uint16_t file) override {
@@ -260,8 +264,46 @@ TEST_F(BuiltinFilesTest, DataFileFunctionsWithoutTheirSubsystem) {
 }
 
 Status RelationByHook(uint16_t file, uint16_t target, uint16_t rule, uint16_t mode,
-                      StrRef expression) {
-  return file == 1 && target == 2 && rule == 3 && mode == 4 && expression.view() == "X=1" ? 1 : 141;
+                      StrRef expression, NeighbourStep* step) {
+  return file == 1 && target == 2 && rule == 3 && mode == 4 && expression.view() == "X=1" && step
+             ? 1
+             : 141;
+}
+
+// FILEREL hands the relation the step the user's last action asks for (_SCRSTAT bit 64, backward
+// after _LASTKEY 23) and clears the request once the relation made the step.
+TEST_F(BuiltinFilesTest, FileRelHandsTheRelationTheUsersNeighbourStep) {
+  FakeDataFiles files;
+  SetDataFileFunctions(&files);
+  const struct {
+    bool requested;
+    int16_t last_key;
+    bool made;
+    bool wanted;
+    bool backward;
+    bool still_requested;
+  } cases[] = {
+      {false, 0, false, false, false, false},
+      {true, 0, true, true, false, false},
+      {true, kLastKeyBackward, true, true, true, false},
+      {true, kLastKeyBackward, false, true, true, true},
+      {false, kLastKeyBackward, false, false, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.requested) + " " + std::to_string(c.last_key) + " " +
+                 std::to_string(c.made));
+    (void)SysWordSetBits(kSysScrStat, kScrStatNeighbour, c.requested);
+    SysWordSet(kSysLastKey, c.last_key);
+    files.make_step = c.made;
+    EXPECT_EQ(Eval("FILEREL(1;2;3;2)"), "");
+    EXPECT_EQ(files.step.wanted, c.wanted);
+    EXPECT_EQ(files.step.backward, c.backward);
+    EXPECT_FALSE(files.step.made);
+    EXPECT_EQ(SysWordTest(kSysScrStat, kScrStatNeighbour), c.still_requested);
+  }
+  SysWordSet(kSysLastKey, 0);
+  (void)SysWordSetBits(kSysScrStat, kScrStatNeighbour, false);
+  SetDataFileFunctions(nullptr);
 }
 
 TEST_F(BuiltinFilesTest, DataFileFunctionsHandTheirWorkToTheSubsystem) {
