@@ -44,7 +44,9 @@ constexpr StrRef kCatalogue = engine::StrLit(
     "or type another\t"
     "1043 Entry %s written.\t"
     "1044 The year up to %s was not closed: there is no close to undo\t"
-    "1045 %s is not in the chart of accounts");
+    "1045 %s is not in the chart of accounts\t"
+    "1046 The rollback log could not put the books back, and the backup copy %s could not be "
+    "restored either: the books must be restored from it by hand");
 
 }  // namespace
 

@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "e2e_support.h"
 #include "engine/shell/exit_status.h"
@@ -29,9 +34,22 @@ class CopyApp : public AppFolder {
     Write("SETUP.PRC", setup);
     EXPECT_EQ(Run(kBilling, {"/RUN:'PrcExec SETUP.PRC'"}).exit_code, 0);
   }
-  ProgramResult Copy(const std::string& mode, const std::string& keys) const {
+  ProgramResult Copy(const std::string& mode, const std::string& keys,
+                     const std::string& faults = "") const {
     Write("keys.txt", keys);
-    return Run(kBilling, {"/RUN:'Copy " + mode + "'"}, {{"ORVENDAL_KEYS", "keys.txt"}});
+    std::map<std::string, std::string> env = {{"ORVENDAL_KEYS", "keys.txt"}};
+    if (!faults.empty()) env["ORVENDAL_FAULTS"] = faults;
+    return Run(kBilling, {"/RUN:'Copy " + mode + "'"}, env);
+  }
+  // The data and index files of the work folder, by name.
+  std::vector<std::string> DataFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(work())) {
+      const std::string ext = entry.path().extension().string();
+      if (ext == ".FD" || ext == ".DIR") names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
   }
   std::vector<std::string> Customers() const {
     std::vector<std::string> codes;
@@ -75,6 +93,61 @@ TEST(CopyTest, ABackupIsMadeAgainOnlyWhenNeededAndRestoresADamagedFile) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(app.Customers(), (std::vector<std::string>{"C00001", "C00002", "C00003"}));
   EXPECT_FALSE(std::filesystem::exists(app.work() + "/gacustomer.FD.copying"));
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Nothing half copied is left under a name of its own or beside it.
+void ExpectNoHalfCopy(const std::string& folder) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    EXPECT_EQ(entry.path().string().find(".copying"), std::string::npos) << entry.path();
+  }
+}
+
+// A backup whose copying fails half-way (the nth write of the run failing) ends with a failure
+// naming the file, and every copy it left is whole; the next incremental backup then copies what
+// was missing. A restore failing half-way leaves the damaged file as it was.
+TEST(CopyTest, ABackupOrARestoreOnAFailingDiskSaysSoAndLeavesNothingHalfCopied) {
+  CopyApp app;
+  const std::vector<std::string> files = app.DataFiles();
+  ASSERT_GE(files.size(), 4u);
+  const std::string backup = app.root() + "/saved";
+  for (const int n : {1, 3}) {
+    SCOPED_TRACE("write:" + std::to_string(n));
+    const ProgramResult r =
+        app.Copy("0", "text:" + backup + "\nEnter\n", "write:" + std::to_string(n));
+    EXPECT_NE(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find("DISKWRITEERROR"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Process Completed"), std::string::npos) << r.err;
+    size_t copied = 0;
+    for (const std::string& name : files) {
+      const std::string copy = backup + "/" + name;
+      if (!std::filesystem::exists(copy)) continue;
+      ++copied;
+      EXPECT_EQ(app.Read(name), ReadFile(copy)) << name;
+    }
+    EXPECT_LT(copied, files.size());
+    ExpectNoHalfCopy(backup);
+  }
+  app.WriteApp("GACLCFIX.DAT", app.ReadApp("GACLCFIX.DAT") + "_AUXSTAT=512\r\n");
+  ProgramResult r = app.Copy("0", "text:" + backup + "\nEnter\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  for (const std::string& name : files) EXPECT_EQ(app.Read(name), ReadFile(backup + "/" + name));
+
+  const std::string index = app.Read("gacustomer.DIR");
+  app.Write("gacustomer.FD", "broken");
+  r = app.Copy("1", "text:" + backup + "/gacustomer.FD\nEnter\n", "write:1");
+  EXPECT_NE(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("gacustomer.FD"), std::string::npos) << r.err;
+  EXPECT_EQ(app.Read("gacustomer.FD"), "broken");
+  EXPECT_EQ(app.Read("gacustomer.DIR"), index);
+  ExpectNoHalfCopy(app.work());
+  r = app.Copy("1", "text:" + backup + "/gacustomer.FD\nEnter\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(app.Customers(), (std::vector<std::string>{"C00001", "C00002", "C00003"}));
 }
 
 TEST(CopyTest, WhatCannotBeRestoredIsRefusedAndNothingChanges) {
