@@ -45,8 +45,8 @@ constexpr StrRef kCatalogue = engine::StrLit(
     "1043 Entry %s written.\t"
     "1044 The year up to %s was not closed: there is no close to undo\t"
     "1045 %s is not in the chart of accounts\t"
-    "1046 The rollback log could not put the books back, and the backup copy %s could not be "
-    "restored either: the books must be restored from it by hand");
+    "1046 Neither the rollback log nor the backup copy %s could put the books back: the next "
+    "start applies the rollback log again; should that fail too, restore the backup copy");
 
 }  // namespace
 

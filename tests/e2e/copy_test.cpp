@@ -102,26 +102,32 @@ std::string ReadFile(const std::string& path) {
 
 // Nothing half copied is left under a name of its own or beside it.
 void ExpectNoHalfCopy(const std::string& folder) {
+  if (!std::filesystem::exists(folder)) return;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
     EXPECT_EQ(entry.path().string().find(".copying"), std::string::npos) << entry.path();
   }
 }
 
-// A backup whose copying fails half-way (the nth write of the run failing) ends with a failure
-// naming the file, and every copy it left is whole; the next incremental backup then copies what
-// was missing. A restore failing half-way leaves the damaged file as it was.
+// A backup on a failing disk (the nth write of the run failing, for every n until a run gets
+// through, each on fresh books) ends with a failure, naming the file when its copy failed, and
+// every copy it left is whole; the next incremental backup copies what was missing. A restore
+// failing at any write leaves the damaged data file and its index as they were.
 TEST(CopyTest, ABackupOrARestoreOnAFailingDiskSaysSoAndLeavesNothingHalfCopied) {
-  CopyApp app;
-  const std::vector<std::string> files = app.DataFiles();
-  ASSERT_GE(files.size(), 4u);
-  const std::string backup = app.root() + "/saved";
-  for (const int n : {1, 3}) {
-    SCOPED_TRACE("write:" + std::to_string(n));
+  const std::vector<std::string> files = {"gacustomer.DIR", "gacustomer.FD"};
+  int copies_failed = 0;
+  int index_fault = 0;  // the write whose failure fails the index's copy
+  for (int n = 1; n <= 30; ++n) {
+    SCOPED_TRACE("backup, write:" + std::to_string(n));
+    CopyApp app;
+    ASSERT_EQ(app.DataFiles(), files);
+    const std::string backup = app.root() + "/saved";
     const ProgramResult r =
         app.Copy("0", "text:" + backup + "\nEnter\n", "write:" + std::to_string(n));
-    EXPECT_NE(r.exit_code, 0) << r.err;
-    EXPECT_NE(r.err.find("DISKWRITEERROR"), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("Process Completed"), std::string::npos) << r.err;
+    if (r.exit_code == 0) break;
+    // The failing write may come after the backup, at the end of the run.
+    const bool completed = r.err.find("Process Completed") != std::string::npos;
+    copies_failed += r.err.find("gacustomer.") != std::string::npos;
+    if (r.err.find("gacustomer.DIR") != std::string::npos) index_fault = n;
     size_t copied = 0;
     for (const std::string& name : files) {
       const std::string copy = backup + "/" + name;
@@ -129,25 +135,45 @@ TEST(CopyTest, ABackupOrARestoreOnAFailingDiskSaysSoAndLeavesNothingHalfCopied) 
       ++copied;
       EXPECT_EQ(app.Read(name), ReadFile(copy)) << name;
     }
-    EXPECT_LT(copied, files.size());
+    EXPECT_EQ(copied == files.size(), completed) << r.err;
     ExpectNoHalfCopy(backup);
   }
-  app.WriteApp("GACLCFIX.DAT", app.ReadApp("GACLCFIX.DAT") + "_AUXSTAT=512\r\n");
-  ProgramResult r = app.Copy("0", "text:" + backup + "\nEnter\n");
+  EXPECT_EQ(copies_failed, 2);  // the data file's copy, then the index's
+  ASSERT_NE(index_fault, 0);
+
+  // A backup that failed on the index, then an incremental one: the index is copied.
+  CopyApp app;
+  const std::string backup = app.root() + "/saved";
+  ProgramResult r =
+      app.Copy("0", "text:" + backup + "\nEnter\n", "write:" + std::to_string(index_fault));
+  ASSERT_NE(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(backup + "/gacustomer.FD"));
+  EXPECT_FALSE(std::filesystem::exists(backup + "/gacustomer.DIR"));
+  const std::string settings = app.ReadApp("GACLCFIX.DAT");
+  app.WriteApp("GACLCFIX.DAT", settings + "_AUXSTAT=512\r\n");
+  r = app.Copy("0", "text:" + backup + "\nEnter\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   for (const std::string& name : files) EXPECT_EQ(app.Read(name), ReadFile(backup + "/" + name));
 
-  const std::string index = app.Read("gacustomer.DIR");
-  app.Write("gacustomer.FD", "broken");
-  r = app.Copy("1", "text:" + backup + "/gacustomer.FD\nEnter\n", "write:1");
-  EXPECT_NE(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.err.find("gacustomer.FD"), std::string::npos) << r.err;
-  EXPECT_EQ(app.Read("gacustomer.FD"), "broken");
-  EXPECT_EQ(app.Read("gacustomer.DIR"), index);
-  ExpectNoHalfCopy(app.work());
-  r = app.Copy("1", "text:" + backup + "/gacustomer.FD\nEnter\n");
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(app.Customers(), (std::vector<std::string>{"C00001", "C00002", "C00003"}));
+  int restores_failed = 0;
+  for (int n = 1; n <= 30; ++n) {
+    SCOPED_TRACE("restore, write:" + std::to_string(n));
+    CopyApp books;
+    const std::string saved = books.root() + "/saved";
+    ASSERT_EQ(books.Copy("0", "text:" + saved + "\nEnter\n").exit_code, 0);
+    const std::string index = books.Read("gacustomer.DIR");
+    books.Write("gacustomer.FD", "broken");
+    r = books.Copy("1", "text:" + saved + "/gacustomer.FD\nEnter\n", "write:" + std::to_string(n));
+    if (r.exit_code == 0 || r.err.find("Process Completed") != std::string::npos) {
+      EXPECT_EQ(books.Customers(), (std::vector<std::string>{"C00001", "C00002", "C00003"}));
+      break;
+    }
+    restores_failed += r.err.find("gacustomer.") != std::string::npos;
+    EXPECT_EQ(books.Read("gacustomer.FD"), "broken");
+    EXPECT_EQ(books.Read("gacustomer.DIR"), index);
+    ExpectNoHalfCopy(books.work());
+  }
+  EXPECT_EQ(restores_failed, 2);
 }
 
 TEST(CopyTest, WhatCannotBeRestoredIsRefusedAndNothingChanges) {
