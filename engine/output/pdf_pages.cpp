@@ -303,7 +303,8 @@ Status PdfClose(OutputDevice* device) {
   std::string bytes;
   Status saved = DocumentBytes(slot->doc, &bytes);
   if (saved.ok()) saved = WriteWholeFile(CurrentFileSystem(), device->file, bytes);
-  if (!saved.ok() && status.ok()) status = ReportStatus(saved, StrView(device->file));
+  // Whatever kept the file from being written, the PDF was not saved: 137.
+  if (!saved.ok() && status.ok()) status = ReportStatus(kDiskWriteError, StrView(device->file));
   HPDF_Free(slot->doc);
   *slot = PdfSlot{};
   // Without a viewer to show it, the user is told where the PDF is.
