@@ -2,17 +2,17 @@
 // marked lines print the accumulated values through bracket expansion, the others keep what the
 // report already holds. The new report replaces the old one by a rename, so that a failure
 // leaves the old report whole, and it is never written over the template itself.
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/core/error_latch.h"
-#include "engine/core/file_system_posix.h"
+#include "engine/core/file_system.h"
 #include "engine/core/list_string.h"
 #include "engine/core/streams.h"
 #include "engine/core/string_area.h"
 #include "engine/core/string_slots.h"
 #include "engine/core/text_ops.h"
+#include "engine/core/whole_file.h"
 #include "engine/lang/bracket_expansion.h"
 #include "ledger/full_balance.h"
 
@@ -22,8 +22,6 @@ using engine::Status;
 using engine::StrRef;
 
 namespace {
-
-constexpr std::string_view kTemporarySuffix = ".~balance.txt";
 
 // The template: the file of that name in the first folder of the definition search path that has
 // it (the current folder is where the report goes, so it is not searched).
@@ -40,11 +38,8 @@ std::string FindTemplate(const std::string& name) {
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::path first = fs::absolute(engine::PathNative(a), error).lexically_normal();
-  const fs::path second = fs::absolute(engine::PathNative(b), error).lexically_normal();
-  return first == second;
+  engine::FileSystem& fs = engine::CurrentFileSystem();
+  return fs.AbsoluteName(a) == fs.AbsoluteName(b);
 }
 
 std::vector<std::string> FileLines(const std::string& path, Status* status) {
@@ -88,22 +83,9 @@ Status WriteFromTemplate(const std::string& name, const std::string& marker) {
     }
     out += "\r\n";
   }
-  const std::string temporary = name + std::string(kTemporarySuffix);
-  if (engine::FileExists(engine::StrView(temporary))) {
-    status = engine::FileDelete(engine::StrView(temporary));
-    if (!status.ok()) return engine::ReportStatus(status, engine::StrView(temporary));
-  }
-  if (!out.empty()) {
-    status = engine::FileWriteAll(engine::StrView(temporary), 0, engine::StrView(out));
-  } else {
-    status = engine::FileWriteAt(engine::StrView(temporary), 0, engine::StrLit(""));
-    if (status == engine::kNothing) status = engine::kOk;
-  }
-  if (status.ok()) status = engine::FileRename(engine::StrView(temporary), engine::StrView(name));
-  if (!status.ok()) {
-    (void)engine::FileDelete(engine::StrView(temporary));
-    return engine::ReportStatus(status, engine::StrView(name));
-  }
+  // Written beside the report and renamed over it: the report is the old one or the new one.
+  status = engine::WriteWholeFile(engine::CurrentFileSystem(), name, out);
+  if (!status.ok()) return engine::ReportStatus(status, engine::StrView(name));
   return engine::kOk;
 }
 

@@ -1,11 +1,9 @@
 // AcFullBalance and AcBLabel.
 #include "ledger/full_balance.h"
 
-#include <filesystem>
 #include <vector>
 
 #include "engine/core/error_latch.h"
-#include "engine/core/file_system_posix.h"
 #include "engine/core/list_string.h"
 #include "engine/core/messages.h"
 #include "engine/core/streams.h"

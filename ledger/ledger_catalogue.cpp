@@ -44,7 +44,9 @@ constexpr StrRef kCatalogue = engine::StrLit(
     "or type another\t"
     "1043 Entry %s written.\t"
     "1044 The year up to %s was not closed: there is no close to undo\t"
-    "1045 %s is not in the chart of accounts");
+    "1045 %s is not in the chart of accounts\t"
+    "1046 Neither the rollback log nor the backup copy %s could put the books back: the next "
+    "start applies the rollback log again; should that fail too, restore the backup copy");
 
 }  // namespace
 

@@ -43,6 +43,7 @@ inline constexpr uint16_t kMsgUnknownAccount = 1042;     // ... and was not crea
 inline constexpr uint16_t kMsgRegistered = 1043;         // a registration from the menu is written
 inline constexpr uint16_t kMsgNothingToReopen = 1044;    // a reopen of a year never closed
 inline constexpr uint16_t kMsgAccountNotInChart = 1045;  // an imported line's account
+inline constexpr uint16_t kMsgBackupNotRestored = 1046;  // ... nor could the backup
 
 // The items of message 1020.
 enum class AcItem : uint16_t {

@@ -11,7 +11,7 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/error_latch.h"
-#include "engine/core/file_system_posix.h"
+#include "engine/core/file_system.h"
 #include "engine/core/hooks.h"
 #include "engine/core/list_string.h"
 #include "engine/core/message_box.h"
@@ -414,12 +414,12 @@ Status Backup(CloseRun* run) {
   {
     engine::StrAreaScope scope;
     const std::string name = "YearClose-" + run->last + "-" + Stamp();
-    run->backup = engine::PathNative(
-        Text(engine::PathJoin(engine::AppPath(engine::kPathBackRel), engine::StrView(name))));
+    run->backup = engine::CurrentFileSystem().DisplayName(
+        engine::PathJoin(engine::AppPath(engine::kPathBackRel), engine::StrView(name)).view());
   }
   Status status = engine::MakeFolders(run->backup);
   for (uint8_t file = 1; status.ok() && file <= engine::FileCount(); ++file) {
-    status = engine::CopyDataFile(file, run->backup, 0);
+    status = engine::CopyDataFile(file, run->backup, engine::kCopyBackup);
     if (status == engine::kFileNotFound) status = engine::kOk;
   }
   if (!status.ok()) return status;
@@ -431,7 +431,7 @@ Status Backup(CloseRun* run) {
 Status RestoreBackup(const CloseRun& run) {
   Status status = engine::FileCloseAll();
   for (uint8_t file = 1; file <= engine::FileCount(); ++file) {
-    const Status restored = engine::CopyDataFile(file, run.backup, 1);
+    const Status restored = engine::CopyDataFile(file, run.backup, engine::kCopyRestoreAll);
     if (restored.IsError() && restored != engine::kFileNotFound && status.ok()) status = restored;
   }
   return status;
@@ -503,11 +503,13 @@ Status Close() {
     const Status cause = status;
     status = engine::TransactionRollBack(cause);
     if (status != cause) {
-      Log(CatalogueMessage(kMsgBackupRestored, {run.backup}));
       const Status restored = RestoreBackup(run);
-      status =
-          engine::ReportStatus(restored.ok() ? cause : restored,
-                               engine::StrView(CatalogueMessage(kMsgBackupRestored, {run.backup})));
+      // A restore that failed too says so, after the file it could not bring back.
+      const std::string said = CatalogueMessage(
+          restored.ok() ? kMsgBackupRestored : kMsgBackupNotRestored, {run.backup});
+      Log(said);
+      status = engine::ReportStatus(restored.ok() ? cause : restored, engine::StrView(said),
+                                    !restored.ok());
     } else {
       Log(CatalogueMessage(kMsgCloseUndone));
       engine::StrAreaScope scope;

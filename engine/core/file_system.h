@@ -12,7 +12,8 @@
 //   175 kPermissionDenied  the platform denied access
 //   163 kBadInputData      a name the platform cannot take (one holding a NUL byte)
 //   136 kDiskReadError, 137 kDiskWriteError, 131 kFileIO  a read, write or other I/O failure
-// No operation here latches or reports; the callers decide.
+// No operation here latches or reports; the callers decide. Whole files (written beside their name
+// and renamed over it, copied, read at once) and folder chains are built on these in whole_file.h.
 #pragma once
 
 #include <cstddef>
@@ -81,6 +82,13 @@ class File {
   }
 };
 
+// What the file system keeps about a file or a folder.
+struct FileInfo {
+  bool folder = false;
+  uint64_t size = 0;     // bytes, for a file
+  int64_t modified = 0;  // the time of the last change, nanoseconds since the epoch
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -115,6 +123,30 @@ class FileSystem {
     *nanoseconds = 0;
     return kFileIO;
   }
+  // What the file system keeps about the file or folder `name`: 164 when nothing has that name;
+  // 131 when the file system keeps nothing.
+  [[nodiscard]] virtual Status Info(std::string_view name, FileInfo* info) {
+    (void)name;
+    *info = FileInfo{};
+    return kFileIO;
+  }
+  // Sets the time of the file's last change (a copy keeps its source's); 164 when the file does
+  // not exist, 131 when the file system keeps no times.
+  [[nodiscard]] virtual Status SetModifiedTime(std::string_view name, int64_t nanoseconds) {
+    (void)name;
+    (void)nanoseconds;
+    return kFileIO;
+  }
+  // Creates the folder `name` inside an existing one: 165 when something already has the name,
+  // 164 when the folder that would hold it does not exist.
+  [[nodiscard]] virtual Status MakeFolder(std::string_view name) {
+    (void)name;
+    return kFileIO;
+  }
+  // The name made absolute from the current folder, in the platform's form, with its "." and ".."
+  // steps and doubled separators taken out; nothing is looked up on disk. Two names of one file
+  // (as the engine writes them) have the same absolute name.
+  virtual std::string AbsoluteName(std::string_view name) { return std::string(name); }
 };
 
 // The current file system: the platform's unless a test set another one.

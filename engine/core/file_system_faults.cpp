@@ -131,4 +131,14 @@ Status FaultFileSystem::SyncFolderOf(std::string_view name) {
   return crash.ok() ? base_.SyncFolderOf(name) : crash;
 }
 
+Status FaultFileSystem::SetModifiedTime(std::string_view name, int64_t nanoseconds) {
+  const Status crash = BeforeChange();
+  return crash.ok() ? base_.SetModifiedTime(name, nanoseconds) : crash;
+}
+
+Status FaultFileSystem::MakeFolder(std::string_view name) {
+  const Status crash = BeforeChange();
+  return crash.ok() ? base_.MakeFolder(name) : crash;
+}
+
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "engine/core/file_system.h"
@@ -24,8 +25,8 @@ class FaultFileSystem : public FileSystem {
   void FailRead(uint32_t n, Status status = kDiskReadError);
   void FailWrite(uint32_t n, Status status = kDiskWriteError);
   // Once n more writes have gone through, the process counts as crashed: every later write,
-  // sync, rename, remove and every open that could create or truncate fails with 137 and
-  // reaches nothing. Reads go on, so a test can look at what the crash left.
+  // sync, rename, remove, folder creation, time change and every open that could create or truncate
+  // fails with 137 and reaches nothing. Reads go on, so a test can look at what the crash left.
   void CrashAfterWrites(uint32_t n);
   // Once files have grown by `bytes` more bytes, the disk is full: the write that passes the mark
   // writes what fits and fails with 137, and so does every later write that would grow a file.
@@ -55,6 +56,11 @@ class FaultFileSystem : public FileSystem {
   Status ModifiedTime(std::string_view name, int64_t* nanoseconds) override {
     return base_.ModifiedTime(name, nanoseconds);
   }
+  Status Info(std::string_view name, FileInfo* info) override { return base_.Info(name, info); }
+  Status SetModifiedTime(std::string_view name, int64_t nanoseconds) override;
+  Status MakeFolder(std::string_view name) override;
+  std::string AbsoluteName(std::string_view name) override { return base_.AbsoluteName(name); }
+  std::string DisplayName(std::string_view name) override { return base_.DisplayName(name); }
 
  private:
   friend class FaultFile;

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -248,6 +249,33 @@ class StandardFile : public File {
   int fd_;
 };
 
+constexpr int64_t kNanosecondsPerSecond = 1000000000;
+
+int64_t NanosecondsOf(const timespec& time) {
+  return static_cast<int64_t>(time.tv_sec) * kNanosecondsPerSecond + time.tv_nsec;
+}
+
+// An absolute path with its "." steps, its ".." steps (with the step before them) and its doubled
+// separators taken out; ".." at the root stays at the root.
+std::string LexicallyNormal(const std::string& absolute) {
+  std::string normal;
+  size_t pos = 0;
+  while (pos <= absolute.size()) {
+    size_t end = absolute.find('/', pos);
+    if (end == std::string::npos) end = absolute.size();
+    const std::string_view part = std::string_view(absolute).substr(pos, end - pos);
+    pos = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      normal.erase(std::min(normal.size(), normal.rfind('/')));
+      continue;
+    }
+    normal += '/';
+    normal += part;
+  }
+  return normal.empty() ? "/" : normal;
+}
+
 // The native path of an engine name; false for a name the platform cannot take (one holding a
 // NUL byte would name a different file).
 bool Resolve(std::string_view name, std::string* path) {
@@ -346,8 +374,52 @@ class PosixFileSystem : public FileSystem {
     if (!Resolve(name, &path)) return kBadInputData;
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return FileErrorStatus(errno);
-    *nanoseconds = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    *nanoseconds = NanosecondsOf(st.st_mtim);
     return kOk;
+  }
+
+  Status Info(std::string_view name, FileInfo* info) override {
+    *info = FileInfo{};
+    std::string path;
+    if (!Resolve(name, &path)) return kBadInputData;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return FileErrorStatus(errno);
+    info->folder = S_ISDIR(st.st_mode);
+    info->size = info->folder ? 0 : static_cast<uint64_t>(st.st_size);
+    info->modified = NanosecondsOf(st.st_mtim);
+    return kOk;
+  }
+
+  Status SetModifiedTime(std::string_view name, int64_t nanoseconds) override {
+    std::string path;
+    if (!Resolve(name, &path)) return kBadInputData;
+    timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;  // the access time stays
+    times[1].tv_sec = static_cast<time_t>(nanoseconds / kNanosecondsPerSecond);
+    times[1].tv_nsec = static_cast<long>(nanoseconds % kNanosecondsPerSecond);
+    if (times[1].tv_nsec < 0) {
+      times[1].tv_nsec += kNanosecondsPerSecond;
+      --times[1].tv_sec;
+    }
+    return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0 ? Status(kOk)
+                                                              : FileErrorStatus(errno);
+  }
+
+  Status MakeFolder(std::string_view name) override {
+    std::string path;
+    if (!Resolve(name, &path)) return kBadInputData;
+    if (::mkdir(path.c_str(), 0777) == 0) return kOk;
+    return errno == EEXIST ? Status(kFileExist) : FileErrorStatus(errno);
+  }
+
+  std::string AbsoluteName(std::string_view name) override {
+    std::string native = PathNative(name);
+    if (native.empty() || native.front() != '/') {
+      char here[4096];
+      if (::getcwd(here, sizeof here) != nullptr) native = JoinPath(here, native);
+    }
+    return LexicallyNormal(native);
   }
 
  private:

@@ -6,17 +6,18 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <vector>
 
 #include "engine/core/error_latch.h"
 #include "engine/core/file_system.h"
-#include "engine/core/file_system_posix.h"
 #include "engine/core/list_string.h"
 #include "engine/core/message_box.h"
 #include "engine/core/streams.h"
 #include "engine/core/string_area.h"
 #include "engine/core/string_slots.h"
 #include "engine/core/text_ops.h"
+#include "engine/core/whole_file.h"
 #include "engine/output/viewers.h"
 
 namespace engine {
@@ -28,6 +29,8 @@ constexpr float kMargin = 80;        // the text starts this far from the left a
 constexpr float kBottomMargin = 40;  // no line goes below this
 constexpr float kLeading = 10;
 constexpr float kDefaultSize = 10;
+constexpr uint64_t kMostImageBytes = uint64_t{64} << 20;
+constexpr HPDF_UINT32 kStreamChunk = 1 << 16;
 
 struct PdfSlot {
   bool used = false;
@@ -92,6 +95,22 @@ bool FitsWithAt(std::string_view image, std::string_view wanted) {
   return true;
 }
 
+// The document as the bytes of a PDF file; 137 when libharu cannot lay it out.
+Status DocumentBytes(HPDF_Doc doc, std::string* bytes) {
+  bytes->clear();
+  if (HPDF_SaveToStream(doc) != HPDF_OK) return kDiskWriteError;
+  bytes->reserve(HPDF_GetStreamSize(doc));
+  (void)HPDF_ResetStream(doc);
+  std::vector<HPDF_BYTE> chunk(kStreamChunk);
+  for (;;) {
+    HPDF_UINT32 got = kStreamChunk;
+    const HPDF_STATUS read = HPDF_ReadFromStream(doc, chunk.data(), &got);
+    bytes->append(reinterpret_cast<const char*>(chunk.data()), got);
+    if (read == HPDF_STREAM_EOF || got == 0) return kOk;
+    if (read != HPDF_OK) return kDiskWriteError;
+  }
+}
+
 PdfSlot* SlotOf(const OutputDevice& device) {
   return device.handle < kMaxPdfDocuments && g_slots[device.handle].used ? &g_slots[device.handle]
                                                                          : nullptr;
@@ -104,8 +123,12 @@ Status NewPage(PdfSlot& slot) {
   HPDF_Page_SetSize(slot.page, HPDF_PAGE_SIZE_A4, HPDF_PAGE_PORTRAIT);
   const float height = HPDF_Page_GetHeight(slot.page);
   if (!slot.header) {
-    slot.header =
-        HPDF_LoadPngImageFromFile(slot.doc, PathMatchCase(PathNative(slot.image)).c_str());
+    std::string png;
+    if (ReadWholeFile(CurrentFileSystem(), slot.image, kMostImageBytes, &png).ok()) {
+      slot.header =
+          HPDF_LoadPngImageFromMem(slot.doc, reinterpret_cast<const HPDF_BYTE*>(png.data()),
+                                   static_cast<HPDF_UINT>(png.size()));
+    }
   }
   if (!slot.header) return ReportStatus(kFileIO, StrView(slot.image));
   const float image_width = static_cast<float>(HPDF_Image_GetWidth(slot.header));
@@ -277,10 +300,11 @@ Status PdfClose(OutputDevice* device) {
   Status status = kOk;
   if (!slot->line.empty()) status = ShowLine(*slot, slot->line);
   if (slot->page) HPDF_Page_EndText(slot->page);
-  const std::string file = PathMatchCase(PathNative(device->file));
-  if (HPDF_SaveToFile(slot->doc, file.c_str()) != HPDF_OK && status.ok()) {
-    status = ReportStatus(kDiskWriteError, StrView(device->file));
-  }
+  std::string bytes;
+  Status saved = DocumentBytes(slot->doc, &bytes);
+  if (saved.ok()) saved = WriteWholeFile(CurrentFileSystem(), device->file, bytes);
+  // Whatever kept the file from being written, the PDF was not saved: 137.
+  if (!saved.ok() && status.ok()) status = ReportStatus(kDiskWriteError, StrView(device->file));
   HPDF_Free(slot->doc);
   *slot = PdfSlot{};
   // Without a viewer to show it, the user is told where the PDF is.

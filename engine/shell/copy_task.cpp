@@ -1,21 +1,19 @@
-// Backup and restore of the data files.
+// Backup and restore of the data files, through the engine's file system.
 #include "engine/shell/copy_task.h"
 
-#include <sys/stat.h>
 #include <time.h>
 
 #include <cmath>
-#include <filesystem>
-#include <system_error>
 
 #include "engine/core/error_latch.h"
-#include "engine/core/file_system_posix.h"
+#include "engine/core/file_system.h"
 #include "engine/core/list_string.h"
 #include "engine/core/message_box.h"
 #include "engine/core/messages.h"
 #include "engine/core/process_env.h"
 #include "engine/core/string_area.h"
 #include "engine/core/system_words.h"
+#include "engine/core/whole_file.h"
 #include "engine/data/dictionary.h"
 #include "engine/data/file_paths.h"
 #include "engine/data/record_file.h"
@@ -27,68 +25,143 @@ namespace engine {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr uint16_t kChooseFolderMessage = 49;  // "Choose Selection"
 constexpr uint16_t kDataKind = 2;
 constexpr uint16_t kIndexKind = 3;
 constexpr int64_t kTimeUnitMs = 120000;  // copies within two minutes of each other are as new
+constexpr int64_t kNanosecondsPerMs = 1000000;
 
 // A file's modification as the comparison reads it: the local date YYYYMMDD, the time of day in
 // two-minute units (rounded), the size; all 0 for a missing file.
 struct Stamp {
   int64_t date = 0;
   int64_t unit = 0;
-  uintmax_t size = 0;
+  uint64_t size = 0;
 };
 
 Stamp StampOf(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return {};
-  const time_t seconds = st.st_mtim.tv_sec;
+  FileInfo info;
+  if (!CurrentFileSystem().Info(path, &info).ok() || info.folder) return {};
+  const int64_t ms = info.modified / kNanosecondsPerMs;
+  const time_t seconds = static_cast<time_t>(ms / 1000);
   struct tm local {};
   localtime_r(&seconds, &local);
   Stamp stamp;
   stamp.date = (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
-  const int64_t of_day = local.tm_hour * 3600000LL + local.tm_min * 60000LL +
-                         local.tm_sec * 1000LL + st.st_mtim.tv_nsec / 1000000;
+  const int64_t of_day =
+      local.tm_hour * 3600000LL + local.tm_min * 60000LL + local.tm_sec * 1000LL + ms % 1000;
   stamp.unit = static_cast<int64_t>(std::llround(static_cast<double>(of_day) / kTimeUnitMs));
-  stamp.size = static_cast<uintmax_t>(st.st_size);
+  stamp.size = info.size;
   return stamp;
+}
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// The last step of a path, and the folder before it ("" for none).
+std::string_view LastStep(std::string_view path) {
+  const size_t cut = path.find_last_of("/\\");
+  return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+std::string_view FolderOf(std::string_view path) {
+  const size_t cut = path.find_last_of("/\\");
+  return cut == std::string_view::npos ? std::string_view() : path.substr(0, cut == 0 ? 1 : cut);
+}
+
+std::string InFolder(std::string_view folder, std::string_view name) {
+  std::string joined(folder);
+  if (!joined.empty() && !IsSeparator(joined.back())) joined += '/';
+  joined += name;
+  return joined;
 }
 
 // The path of a file below a folder: its own path with no root and no ".." steps, so that a copy
 // never lands outside the folder.
-std::string Below(const std::string& folder, const std::string& own) {
-  fs::path inside;
-  for (const fs::path& part : fs::path(own).relative_path()) {
-    if (part == ".." || part == ".") continue;
-    inside /= part;
+std::string Below(const std::string& folder, std::string_view own) {
+  std::string inside;
+  while (!own.empty()) {
+    const size_t cut = own.find_first_of("/\\");
+    const std::string_view step = own.substr(0, cut);
+    own = cut == std::string_view::npos ? std::string_view() : own.substr(cut + 1);
+    if (step.empty() || step == "." || step == ".." || (step.size() == 2 && step[1] == ':')) {
+      continue;
+    }
+    inside = inside.empty() ? std::string(step) : InFolder(inside, step);
   }
-  return (fs::path(folder) / inside).string();
+  return InFolder(folder, inside);
 }
 
-std::string Native(StrRef engine_path) { return PathMatchCase(PathNative(engine_path.view())); }
+// A copy that failed, named by the file it could not read or could not write.
+Status CopyFailed(Status status, const std::string& source, const std::string& target) {
+  const bool reading = status == kFileNotFound || status == kDiskReadError;
+  return ReportStatus(status, StrView(reading ? source : target));
+}
 
-// Copies `source` to `target` whole, keeping its modification time: written beside the target
-// under a temporary name, then renamed over it.
-Status CopyWhole(const std::string& source, const std::string& target) {
-  std::error_code error;
-  if (!fs::exists(source, error)) return ReportStatus(kFileNotFound, StrView(source));
-  const std::string temporary = target + ".copying";
-  fs::copy_file(source, temporary, fs::copy_options::overwrite_existing, error);
-  if (!error) fs::last_write_time(temporary, fs::last_write_time(source, error), error);
-  if (!error) fs::rename(temporary, target, error);
-  if (!error) return kOk;
-  fs::remove(temporary, error);
-  const bool denied = error == std::errc::permission_denied;
-  return ReportStatus(denied ? kPermissionDenied : kNothing, StrView(source));
+// The incremental rule: 124 when `target` is as new as `source`, 127 when it is newer (each
+// counted), 0 when it is to be copied.
+Status IncrementalCheck(const std::string& source, const std::string& target) {
+  if (!SysWordTest(kSysAuxStat, kAuxStatIncremental)) return kOk;
+  const Stamp from = StampOf(source);
+  const Stamp to = StampOf(target);
+  const bool same = from.date == to.date && from.unit == to.unit && from.size == to.size;
+  const bool older = from.date < to.date || (from.date == to.date && from.unit < to.unit);
+  if (same) {
+    SysWordSet(kSysCount, static_cast<int16_t>(SysWord(kSysCount) + 1));
+    return kUndefWarning;  // 124: as new as its source
+  }
+  if (older) {
+    SysWordSet(kSysHCount, static_cast<int16_t>(SysWord(kSysHCount) + 1));
+    return kOutOfData;  // 127: newer than its source
+  }
+  return kOk;
+}
+
+// A restore of a data file and its index: each copy that is to replace its file is written
+// beside the file first, and the files are replaced only once every such copy is whole, so that
+// a failure on the way leaves both files as they were. Without `whole` the incremental rule
+// keeps a file as new as its copy or newer; the answer is then the first rule's.
+Status RestorePair(const std::string (&copies)[2], const std::string (&own)[2], bool whole) {
+  FileSystem& fs = CurrentFileSystem();
+  bool beside[2] = {false, false};
+  Status rule = kOk;
+  for (int i = 0; i < 2; ++i) {
+    const Status kept = whole ? Status(kOk) : IncrementalCheck(copies[i], own[i]);
+    if (!kept.ok()) {
+      if (rule.ok()) rule = kept;
+      continue;
+    }
+    Status status = kOk;
+    if (!FolderOf(own[i]).empty()) status = MakeFolders(std::string(FolderOf(own[i])));
+    if (status.ok()) {
+      status = CopyBeside(fs, copies[i], own[i]);
+      if (!status.ok()) status = CopyFailed(status, copies[i], own[i]);
+    }
+    if (!status.ok()) {
+      if (beside[0]) (void)fs.Remove(BesideName(own[0]));
+      return status;
+    }
+    beside[i] = true;
+  }
+  for (int i = 0; i < 2; ++i) {
+    if (!beside[i]) continue;
+    const Status status = ReplaceWithBeside(fs, own[i]);
+    if (status.ok()) continue;
+    if (i == 1 && beside[0]) {
+      // The data file is back and its index is not: the message says so.
+      const std::string detail = own[1] + " (" + own[0] + " was restored without it)";
+      return ReportStatus(status, StrView(detail));
+    }
+    if (beside[1]) (void)fs.Remove(BesideName(own[1]));
+    return ReportStatus(status, StrView(own[i]));
+  }
+  return rule;
 }
 
 // The data file whose base name the chosen copy has; 0 when none.
 uint8_t DataFileNamed(const std::string& chosen) {
   StrAreaScope scope;
-  const std::string stem = fs::path(chosen).stem().string();
+  std::string_view stem = LastStep(chosen);
+  const size_t dot = stem.rfind('.');
+  if (dot != std::string_view::npos && dot != 0) stem = stem.substr(0, dot);
   return static_cast<uint8_t>(ListFind(FileNameList(kPathBaseName), ',', StrView(stem)));
 }
 
@@ -96,73 +169,57 @@ uint8_t DataFileNamed(const std::string& chosen) {
 
 Status MakeFolders(const std::string& path) {
   if (path.empty()) return kBadInputData;
-  std::error_code error;
-  if (fs::is_directory(path, error)) return kOk;
-  // The parents first, up to the root; then the folder itself.
-  const fs::path parent = fs::path(path).parent_path();
-  if (!parent.empty() && parent != fs::path(path) && !fs::is_directory(parent, error)) {
-    const Status status = MakeFolders(parent.string());
-    if (!status.ok()) return status;
-  }
-  fs::create_directory(path, error);
-  if (error && !fs::is_directory(path)) {
-    return ReportStatus(error == std::errc::permission_denied ? kPermissionDenied : kNothing,
-                        StrView(path));
-  }
-  return kOk;
+  const Status status = MakeFolderChain(CurrentFileSystem(), path);
+  return status.ok() ? status : ReportStatus(status, StrView(path));
 }
 
 Status FileCopyChecked(const std::string& source, const std::string& target) {
-  if (SysWordTest(kSysAuxStat, kAuxStatIncremental)) {
-    const Stamp from = StampOf(source);
-    const Stamp to = StampOf(target);
-    const bool same = from.date == to.date && from.unit == to.unit && from.size == to.size;
-    const bool older = from.date < to.date || (from.date == to.date && from.unit < to.unit);
-    if (same) {
-      SysWordSet(kSysCount, static_cast<int16_t>(SysWord(kSysCount) + 1));
-      return kUndefWarning;  // 124: as new as its source
-    }
-    if (older) {
-      SysWordSet(kSysHCount, static_cast<int16_t>(SysWord(kSysHCount) + 1));
-      return kOutOfData;  // 127: newer than its source
-    }
+  const Status rule = IncrementalCheck(source, target);
+  if (!rule.ok()) return rule;
+  const std::string folder(FolderOf(target));
+  if (!folder.empty()) {
+    const Status made = MakeFolders(folder);
+    if (!made.ok()) return made;
   }
-  const Status made = MakeFolders(fs::path(target).parent_path().string());
-  if (!made.ok() && !fs::path(target).parent_path().empty()) return made;
-  return CopyWhole(source, target);
+  const Status status = CopyWholeFile(CurrentFileSystem(), source, target);
+  return status.ok() ? status : CopyFailed(status, source, target);
 }
 
 Status CopyDataFile(uint8_t file, const std::string& folder, int direction) {
+  FileSystem& fs = CurrentFileSystem();
   std::string own[2];
   std::string there[2];
   for (int i = 0; i < 2; ++i) {
     StrAreaScope scope;
     const StrRef path = FilePath(file, i == 0 ? kDataKind : kIndexKind);
     if (path.IsStatus()) return StrCheck(path);
-    own[i] = Native(path);
+    own[i] = fs.DisplayName(path.view());
     // A backup keeps the file's own folders below the chosen one; a restore takes the copies
     // from the folder of the file chosen.
-    there[i] = direction == 0 ? Below(folder, std::string(PathNative(path.view())))
-                              : (fs::path(folder) / fs::path(own[i]).filename()).string();
+    there[i] =
+        direction == kCopyBackup ? Below(folder, own[i]) : InFolder(folder, LastStep(own[i]));
   }
-  if (direction != 0) {
+  if (direction != kCopyBackup) {
     // Both copies must be there before either file is replaced.
-    std::error_code error;
     for (const std::string& copy : there) {
-      if (!fs::exists(copy, error)) return ReportStatus(kFileNotFound, StrView(copy));
+      if (!fs.Exists(copy)) return ReportStatus(kFileNotFound, StrView(copy));
     }
+    return RestorePair(there, own, direction == kCopyRestoreAll);
   }
+  // Each file on its own: an index changed while its data file was not is still copied. The
+  // answer is the first file's left as it was (124, 127), or 0.
+  Status rule = kOk;
   for (int i = 0; i < 2; ++i) {
-    const Status status =
-        direction == 0 ? FileCopyChecked(own[i], there[i]) : FileCopyChecked(there[i], own[i]);
+    const Status status = FileCopyChecked(own[i], there[i]);
     // A file never created (or an index not made yet) is passed over in a backup.
-    if (status == kFileNotFound && direction == 0) {
+    if (status == kFileNotFound) {
       DetailClear();
       continue;
     }
-    if (!status.ok()) return status;
+    if (status.IsError()) return status;
+    if (rule.ok()) rule = status;
   }
-  return kOk;
+  return rule;
 }
 
 Status CopyTask(int32_t mode) {
@@ -177,7 +234,7 @@ Status CopyTask(int32_t mode) {
       return kOk;
   }
   StrAreaScope scope;
-  const std::string backups = Native(AppPath(kPathBackRel));
+  const std::string backups = CurrentFileSystem().DisplayName(AppPath(kPathBackRel).view());
   (void)MakeFolders(backups);
   std::string folder;
   uint8_t restored = 0;
@@ -189,8 +246,7 @@ Status CopyTask(int32_t mode) {
     if (chosen.empty()) return kUserCanceled;
     restored = DataFileNamed(chosen);
     if (restored == 0) return ReportStatus(kBadInputData, StrView(chosen));
-    const fs::path where = fs::absolute(fs::path(chosen)).parent_path();
-    folder = where.string();
+    folder = std::string(FolderOf(CurrentFileSystem().AbsoluteName(chosen)));
     // A data file this program has open is not overwritten under it.
     if (FileIsOpen(restored)) return ReportStatus(kPermissionDenied, StrView(chosen));
   }
@@ -199,12 +255,12 @@ Status CopyTask(int32_t mode) {
   Status status = kOk;
   if ((mode & 0xFF) == 0) {
     for (uint8_t file = 1; file <= count; ++file) {
-      status = CopyDataFile(file, folder, 0);
+      status = CopyDataFile(file, folder, kCopyBackup);
       // An error stops the backup; a file left as it was (124, 127) does not.
       if (status.IsError() || ProgressStep(1) == kUserCanceled) break;
     }
   } else {
-    status = CopyDataFile(restored, folder, 1);
+    status = CopyDataFile(restored, folder, kCopyRestore);
   }
   ProgressClose();
   if (status == kOk) (void)ShowStatus(kOk);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/core/error_latch.h"
-#include "engine/core/file_system_posix.h"
+#include "engine/core/file_system.h"
 #include "engine/core/hooks.h"
 #include "engine/core/list_string.h"
 #include "engine/core/message_box.h"
@@ -204,8 +204,9 @@ Status ShowAbout(StrRef text) {
              " (Orvendal)\r\n" + program->description;
   }
   about += "\r\nApplication: " + std::string(SlotGet(kGroupEnvironment, kEnvAppName).view());
-  about += "\r\nData folder: " + PathNative(AppPath(kPathDataFolder).view());
-  about += "\r\nDefinitions: " + PathNative(SlotGet(kGroupEnvironment, kEnvSearchPath).view());
+  FileSystem& fs = CurrentFileSystem();
+  about += "\r\nData folder: " + fs.DisplayName(AppPath(kPathDataFolder).view());
+  about += "\r\nDefinitions: " + fs.DisplayName(SlotGet(kGroupEnvironment, kEnvSearchPath).view());
   about += "\r\nDecimals: " + std::string(text.view());
   if (about.size() > kAboutLimit) about.resize(kAboutLimit);
   (void)ShowMessage(StrView(about), StrLit("About"), kBoxInformation);

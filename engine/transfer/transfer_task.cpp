@@ -3,12 +3,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "engine/core/error_latch.h"
-#include "engine/core/file_system_posix.h"
+#include "engine/core/file_system.h"
 #include "engine/core/list_string.h"
 #include "engine/core/message_box.h"
 #include "engine/core/messages.h"
@@ -17,6 +15,7 @@
 #include "engine/core/string_slots.h"
 #include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
+#include "engine/core/whole_file.h"
 #include "engine/data/dictionary.h"
 #include "engine/data/file_paths.h"
 #include "engine/data/open_file_sets.h"
@@ -173,8 +172,7 @@ Status ChooseExternalFile(uint16_t* mode, std::string* target) {
   const bool import = *mode & kTransImport;
   const std::string chosen = ChooseFile(!import, 0);
   if (chosen.empty()) return kUserCanceled;
-  std::error_code error;
-  const std::string absolute = std::filesystem::absolute(chosen, error).string();
+  const std::string absolute = CurrentFileSystem().AbsoluteName(chosen);
   StrAreaScope scope;
   StrRef form = StrFormat(512, Message(kMsgTargetForm), {StrView(absolute)});
   if (import) form = ListField(form, ',', 1);
@@ -301,7 +299,7 @@ Status RunSaved(StrRef path, uint16_t k) {
   }
   StrAreaScope scope;
   const StrRef params = StrView(request.params);
-  request.name = std::filesystem::path(std::string(path.view())).filename().string();
+  request.name = std::string(path.view().substr(path.view().find_last_of('/') + 1));
   request.mode = static_cast<uint16_t>(
       StrToInt(ParamValue(params, StrLit("TRANSPARMSMODE%"), kParamUnquoted)));
   if (request.mode == 0) return ReportStatus(kBadUserData, Message(kMsgNoMode));
@@ -487,8 +485,10 @@ Status SaveTransaction(const std::string& path, const std::string& name, uint16_
     }
   }
   StrAreaScope scope;
-  std::error_code error;
-  std::filesystem::create_directories(std::filesystem::path(PathNative(path)).parent_path(), error);
+  const size_t folder = path.find_last_of("/\\");
+  if (folder != std::string::npos && folder > 0) {
+    (void)MakeFolderChain(CurrentFileSystem(), std::string_view(path).substr(0, folder));
+  }
   const uint16_t k = static_cast<uint16_t>(ListCount(StrView(names), ',') + 1);
   if (k > kMostTransactions) return ReportStatus(kDataOutBound, StrView(path));
   const std::string list =

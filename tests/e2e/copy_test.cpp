@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "e2e_support.h"
 #include "engine/shell/exit_status.h"
@@ -29,9 +34,22 @@ class CopyApp : public AppFolder {
     Write("SETUP.PRC", setup);
     EXPECT_EQ(Run(kBilling, {"/RUN:'PrcExec SETUP.PRC'"}).exit_code, 0);
   }
-  ProgramResult Copy(const std::string& mode, const std::string& keys) const {
+  ProgramResult Copy(const std::string& mode, const std::string& keys,
+                     const std::string& faults = "") const {
     Write("keys.txt", keys);
-    return Run(kBilling, {"/RUN:'Copy " + mode + "'"}, {{"ORVENDAL_KEYS", "keys.txt"}});
+    std::map<std::string, std::string> env = {{"ORVENDAL_KEYS", "keys.txt"}};
+    if (!faults.empty()) env["ORVENDAL_FAULTS"] = faults;
+    return Run(kBilling, {"/RUN:'Copy " + mode + "'"}, env);
+  }
+  // The data and index files of the work folder, by name.
+  std::vector<std::string> DataFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(work())) {
+      const std::string ext = entry.path().extension().string();
+      if (ext == ".FD" || ext == ".DIR") names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
   }
   std::vector<std::string> Customers() const {
     std::vector<std::string> codes;
@@ -75,6 +93,87 @@ TEST(CopyTest, ABackupIsMadeAgainOnlyWhenNeededAndRestoresADamagedFile) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(app.Customers(), (std::vector<std::string>{"C00001", "C00002", "C00003"}));
   EXPECT_FALSE(std::filesystem::exists(app.work() + "/gacustomer.FD.copying"));
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Nothing half copied is left under a name of its own or beside it.
+void ExpectNoHalfCopy(const std::string& folder) {
+  if (!std::filesystem::exists(folder)) return;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    EXPECT_EQ(entry.path().string().find(".copying"), std::string::npos) << entry.path();
+  }
+}
+
+// A backup on a failing disk (the nth write of the run failing, for every n until a run gets
+// through, each on fresh books) ends with a failure, naming the file when its copy failed, and
+// every copy it left is whole; the next incremental backup copies what was missing. A restore
+// failing at any write leaves the damaged data file and its index as they were.
+TEST(CopyTest, ABackupOrARestoreOnAFailingDiskSaysSoAndLeavesNothingHalfCopied) {
+  const std::vector<std::string> files = {"gacustomer.DIR", "gacustomer.FD"};
+  int copies_failed = 0;
+  int index_fault = 0;  // the write whose failure fails the index's copy
+  for (int n = 1; n <= 30; ++n) {
+    SCOPED_TRACE("backup, write:" + std::to_string(n));
+    CopyApp app;
+    ASSERT_EQ(app.DataFiles(), files);
+    const std::string backup = app.root() + "/saved";
+    const ProgramResult r =
+        app.Copy("0", "text:" + backup + "\nEnter\n", "write:" + std::to_string(n));
+    if (r.exit_code == 0) break;
+    // The failing write may come after the backup, at the end of the run.
+    const bool completed = r.err.find("Process Completed") != std::string::npos;
+    copies_failed += r.err.find("gacustomer.") != std::string::npos;
+    if (r.err.find("gacustomer.DIR") != std::string::npos) index_fault = n;
+    size_t copied = 0;
+    for (const std::string& name : files) {
+      const std::string copy = backup + "/" + name;
+      if (!std::filesystem::exists(copy)) continue;
+      ++copied;
+      EXPECT_EQ(app.Read(name), ReadFile(copy)) << name;
+    }
+    EXPECT_EQ(copied == files.size(), completed) << r.err;
+    ExpectNoHalfCopy(backup);
+  }
+  EXPECT_EQ(copies_failed, 2);  // the data file's copy, then the index's
+  ASSERT_NE(index_fault, 0);
+
+  // A backup that failed on the index, then an incremental one: the index is copied.
+  CopyApp app;
+  const std::string backup = app.root() + "/saved";
+  ProgramResult r =
+      app.Copy("0", "text:" + backup + "\nEnter\n", "write:" + std::to_string(index_fault));
+  ASSERT_NE(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(backup + "/gacustomer.FD"));
+  EXPECT_FALSE(std::filesystem::exists(backup + "/gacustomer.DIR"));
+  const std::string settings = app.ReadApp("GACLCFIX.DAT");
+  app.WriteApp("GACLCFIX.DAT", settings + "_AUXSTAT=512\r\n");
+  r = app.Copy("0", "text:" + backup + "\nEnter\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  for (const std::string& name : files) EXPECT_EQ(app.Read(name), ReadFile(backup + "/" + name));
+
+  int restores_failed = 0;
+  for (int n = 1; n <= 30; ++n) {
+    SCOPED_TRACE("restore, write:" + std::to_string(n));
+    CopyApp books;
+    const std::string saved = books.root() + "/saved";
+    ASSERT_EQ(books.Copy("0", "text:" + saved + "\nEnter\n").exit_code, 0);
+    const std::string index = books.Read("gacustomer.DIR");
+    books.Write("gacustomer.FD", "broken");
+    r = books.Copy("1", "text:" + saved + "/gacustomer.FD\nEnter\n", "write:" + std::to_string(n));
+    if (r.exit_code == 0 || r.err.find("Process Completed") != std::string::npos) {
+      EXPECT_EQ(books.Customers(), (std::vector<std::string>{"C00001", "C00002", "C00003"}));
+      break;
+    }
+    restores_failed += r.err.find("gacustomer.") != std::string::npos;
+    EXPECT_EQ(books.Read("gacustomer.FD"), "broken");
+    EXPECT_EQ(books.Read("gacustomer.DIR"), index);
+    ExpectNoHalfCopy(books.work());
+  }
+  EXPECT_EQ(restores_failed, 2);
 }
 
 TEST(CopyTest, WhatCannotBeRestoredIsRefusedAndNothingChanges) {

@@ -1,6 +1,7 @@
 // The shape of the source tree: every include inside the engine points down the chain
 // core < lang < {data, ui} < proc < {output, transfer} < record_windows < shell (folders of one
-// rank do not include each other), and no source file passes 800 lines.
+// rank do not include each other), no source file passes 800 lines, and files are reached only
+// through the engine's file system (the platform's calls stay in the *_posix.cpp files).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -140,6 +141,69 @@ TEST(LayeringTest, EveryIncludeInTheEnginePointsDownTheChain) {
     }
   }
   EXPECT_GT(includes, 0u) << "no include was read under " << engine;
+}
+
+// The platform call on a line of code in `file` (a path from the repository root) that should go
+// through the engine's file system; the empty text when there is none. Comments are not code.
+std::string PlatformFileCall(const std::string& file, const std::string& line) {
+  const size_t code = line.find_first_not_of(" \t");
+  if (code == std::string::npos || line.compare(code, 2, "//") == 0) return "";
+  const std::string text = line.substr(0, line.find("//"));
+  const bool platform = file.size() > 10 && file.compare(file.size() - 10, 10, "_posix.cpp") == 0;
+  if (platform) return "";
+  if (text.find("engine/core/file_system_posix.h") != std::string::npos &&
+      file.compare(0, 12, "engine/core/") != 0) {
+    return "file_system_posix.h";
+  }
+  for (const char* call : {"std::filesystem", "<filesystem>", "<fstream>", "::stat(", "::lstat(",
+                           "fopen(", "::open(", "::rename(", "::unlink(", "::mkdir(", "opendir(",
+                           "HPDF_SaveToFile", "HPDF_LoadPngImageFromFile"}) {
+    if (text.find(call) != std::string::npos) return call;
+  }
+  return "";
+}
+
+TEST(LayeringTest, TheFileRuleTellsPlatformCallsFromTheEngines) {
+  const struct {
+    const char* file;
+    const char* line;
+    const char* call;
+  } cases[] = {
+      {"engine/shell/copy_task.cpp", "  fs::copy_file(a, b); std::filesystem::rename(a, b);",
+       "std::filesystem"},
+      {"engine/shell/copy_task.cpp", "  if (::stat(path.c_str(), &st) != 0) return {};", "::stat("},
+      {"ledger/year_close.cpp", "#include \"engine/core/file_system_posix.h\"",
+       "file_system_posix.h"},
+      {"engine/output/pdf_pages.cpp", "  HPDF_SaveToFile(doc, name);", "HPDF_SaveToFile"},
+      {"billing/counters.cpp", "  FILE* f = fopen(name, \"rb\");", "fopen("},
+      {"engine/core/streams.cpp", "#include \"engine/core/file_system_posix.h\"", ""},
+      {"engine/core/file_system_posix.cpp", "  fd = ::open(path.c_str(), flags, 0666);", ""},
+      {"engine/shell/copy_task.cpp", "  // ::rename(a, b) is not called here", ""},
+      {"engine/shell/copy_task.cpp", "  status = fs.Rename(from, to);  // not ::rename(", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + ": " + c.line);
+    EXPECT_EQ(PlatformFileCall(c.file, c.line), c.call);
+  }
+}
+
+TEST(LayeringTest, FilesAreReachedOnlyThroughTheEnginesFileSystem) {
+  const fs::path root(ORVENDAL_SOURCE_DIR);
+  size_t lines = 0;
+  for (const char* folder : {"engine", "modules", "ledger", "billing"}) {
+    if (!fs::exists(root / folder)) continue;
+    for (const fs::path& file : SourcesUnder(root / folder)) {
+      const std::string name = fs::relative(file, root).string();
+      std::ifstream in(file);
+      std::string line;
+      for (size_t number = 1; std::getline(in, line); ++number, ++lines) {
+        const std::string call = PlatformFileCall(name, line);
+        EXPECT_TRUE(call.empty()) << name << ":" << number << ": " << call
+                                  << " outside a *_posix.cpp file: use the engine's FileSystem";
+      }
+    }
+  }
+  EXPECT_GT(lines, 0u);
 }
 
 TEST(LayeringTest, NoSourceFilePassesTheSizeLimit) {
