@@ -139,7 +139,7 @@ Status CounterUpdate(const std::string& path, const std::string& name,
   if (status.ok()) status = file->Sync();
   file->Unlock();
   if (status.ok() && stored) *stored = value;
-  if (!status.ok() && status.code() >= 128 && status != engine::kDataOutBound) {
+  if (status.IsError() && status != engine::kDataOutBound) {
     return engine::ReportStatus(status, engine::StrView(path));
   }
   return status;
@@ -176,7 +176,7 @@ Status AutonumFunction(engine::FunctionCall& call) {
     return engine::ReturnWhole(next);
   }
   status = CounterStore(path, full, whole);
-  if (status.code() >= 128) return status;
+  if (status.IsError()) return status;
   scope.Keep();
   return engine::ReturnWhole(status.code());
 }

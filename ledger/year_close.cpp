@@ -110,7 +110,7 @@ void ReplaceAll(std::string* text, const std::string& from, const std::string& t
 // The text a step's result gives its log line.
 std::string ResultText(Status status) {
   if (status.ok()) return CatalogueMessage(kMsgCompleted);
-  if (status.code() <= 120) return CatalogueMessage(kMsgWarning);
+  if (status.IsWarning()) return CatalogueMessage(kMsgWarning);
   engine::StrAreaScope scope;
   return Text(engine::ErrorName(status.code()));
 }
@@ -121,7 +121,8 @@ void LogStep(int16_t step, const std::string& result) {
   Log(line);
 }
 
-bool Failed(Status status) { return status.code() > 120 && status != engine::kNothing; }
+// An error, or the user's cancel: the close goes no further.
+bool Stops(Status status) { return status.IsError() || status.IsUserCondition(); }
 
 // ---- Posting -----------------------------------------------------------------------------
 
@@ -456,7 +457,7 @@ Status RunSteps(const CloseRun& run) {
       status = StepWork(run, step);
       engine::SysWordSet(engine::kSysAux, step);
       LogStep(step, ResultText(status));
-      if (Failed(status)) return status;
+      if (Stops(status)) return status;
     }
     status = engine::ProgressStep(kStepUnits);
     if (!status.ok()) return status;
@@ -534,7 +535,7 @@ Status Close() {
 uint16_t YearCloseHook(uint16_t action_class) {
   if (action_class != engine::kFormConfirmed) return engine::kNothing;
   const Status status = Close();
-  if (Failed(status)) {
+  if (Stops(status)) {
     // The form set FAPE$ to the year it was asked to close: the saved open year stays in force.
     const std::string saved = SavedOpenYear();
     if (!saved.empty()) (void)engine::EvalStatus(engine::StrView("FAPE$='" + saved + "'"));

@@ -40,6 +40,7 @@ uint64_t Clock::SteadyMilliseconds() {
 }
 
 Clock& PlatformClock() {
+  // Process-wide: the system's clock holds no state of any engine.
   static PosixClock clock;
   return clock;
 }

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "engine/core/file_system.h"
+#include "engine/core/process_env.h"
 #include "engine/core/text_ops.h"
 
 namespace engine {
@@ -278,9 +279,18 @@ std::string LexicallyNormal(const std::string& absolute) {
 
 // The native path of an engine name; false for a name the platform cannot take (one holding a
 // NUL byte would name a different file).
+// A relative name is taken from the engine's current folder (its process environment's), so
+// that engines of one process with different folders each reach their own files.
 bool Resolve(std::string_view name, std::string* path) {
   if (name.find('\0') != std::string_view::npos) return false;
-  *path = PathMatchCase(PathNative(name));
+  std::string native = PathNative(name);
+  // The platform's environment's folder is the process's own, which the OS applies anyway.
+  ProcessEnv& env = CurrentProcessEnv();
+  if (!native.empty() && native.front() != '/' && &env != &PlatformProcessEnv()) {
+    const std::string folder = env.CurrentFolder();
+    if (!folder.empty() && folder != ".") native = JoinPath(folder, native);
+  }
+  *path = PathMatchCase(std::move(native));
   return true;
 }
 
@@ -429,6 +439,8 @@ class PosixFileSystem : public FileSystem {
 }  // namespace
 
 FileSystem& PlatformFileSystem() {
+  // Process-wide: the OS's file system holds no state of any engine (a relative name is
+  // resolved against the current engine's folder on each call).
   static PosixFileSystem fs = [] {
     // A write past the process's file size limit fails like one on a full disk instead of ending
     // the program.

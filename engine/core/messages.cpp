@@ -450,7 +450,7 @@ StrRef StatusText(Status status) {
   StrAreaScope scope;
   const uint16_t code = ReportedCode(status);
   if (code == kOk) return scope.Return(Message(5));
-  if (code <= 120) return scope.Return(Message(8));
+  if (Status(code).IsWarning()) return scope.Return(Message(8));
   if (code == kDetailOnly || code == kBadUserData) {
     const StrRef detail = DetailText();
     if (!detail.empty()) return scope.Return(detail);

@@ -66,6 +66,7 @@ class PosixProcessEnv : public ProcessEnv {
 }  // namespace
 
 ProcessEnv& PlatformProcessEnv() {
+  // Process-wide: the process's own environment, folder and terminal.
   static PosixProcessEnv env;
   return env;
 }

@@ -18,8 +18,17 @@ class [[nodiscard]] Status {
 
   constexpr uint16_t code() const { return code_; }
   constexpr bool ok() const { return code_ == 0; }
-  // An error in the engine's sense: 128 or more, but not the "nothing" value.
+  // Whether the operation failed: an error in the engine's sense, 128 or more, but not the
+  // "nothing" value. Every "did it fail?" asks this.
   constexpr bool IsError() const { return code_ >= 128 && code_ != 0xFFFF; }
+  // A warning or an ordinary small result (1..120): the work was done, with something to say.
+  constexpr bool IsWarning() const { return code_ >= 1 && code_ <= 120; }
+  // A condition of the user's making or the detail-only report (121..127): canceled, data typed
+  // wrong, nothing more to read; the work was not done, but nothing is broken.
+  constexpr bool IsUserCondition() const { return code_ >= 121 && code_ <= 127; }
+  // Canceled by the user or anything worse (122 and up, "nothing" excepted): the work that got
+  // it goes no further.
+  constexpr bool Stops() const { return code_ >= 122 && code_ != 0xFFFF; }
 
  private:
   uint16_t code_ = 0;

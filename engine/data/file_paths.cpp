@@ -40,6 +40,7 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 }  // namespace
 
 std::string UniqueToken() {
+  // Process-wide: one source of unique names serves every engine of the process.
   static std::mt19937_64 generator{std::random_device{}()};
   static const char kHex[] = "0123456789abcdef";
   uint64_t bits = generator();

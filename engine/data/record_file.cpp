@@ -566,7 +566,7 @@ Status FileOpen(uint8_t file, uint8_t mode) {
   }
   if (!status.ok()) {
     (void)ReportStatus(status, StrView(open->data_path));
-    return AbandonOpen(file, kNothing);
+    return AbandonOpen(file, kDiskOpenError);
   }
   if (open->indexed) {
     status = TakePath(file, temporary ? kPathTemporary : kPathIndex, &open->index_path);

@@ -78,10 +78,10 @@ DataFileCtrl& FileCtrl(uint8_t file);
 // ---- Opening and closing -----------------------------------------------------------------
 
 // Opens the file with `mode` (see the mode bits). An open file with exactly this mode is left as
-// it is (0). 175 when opening locked and the marker exists; 0xFFFF when the data file cannot be
-// opened or created; 131 when the data file's size is not a whole number of records; 130 when
-// the index cannot be read; 145 when its blocks cannot be had. Ends on the first record of the
-// current key.
+// it is (0). 175 when opening locked and the marker exists; 138 when the data file cannot be
+// opened or created (its path the detail text); 131 when the data file's size is not a whole number
+// of records; 130 when the index cannot be read; 145 when its blocks cannot be had. Ends on the
+// first record of the current key.
 [[nodiscard]] Status FileOpen(uint8_t file, uint8_t mode);
 // Writes the index back when it changed (after making the data durable), closes both files,
 // removes the lock marker of a locked open, frees the buffer and the file's record lists and

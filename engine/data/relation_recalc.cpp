@@ -72,7 +72,7 @@ Status DefineFromStruct(uint8_t* target) {
 }
 
 // A status that stops the list: a cancel, another user-level condition (122 to 127) or an error.
-bool StopsTheList(Status status) { return status >= kUserCanceled && status != kNothing; }
+bool StopsTheList(Status status) { return status.Stops(); }
 
 // Runs the task items in order; the first item that ends with a status of 122 or more stops them
 // and its status is the result (a step the user cancelled or refused is no success).

@@ -611,7 +611,7 @@ Status EvalStatus(StrRef text) {
   StrAreaScope scope;
   ValueKind kind;
   const Status status = Evaluate(text, &kind);
-  return status >= kTypeMismatch ? status : Status(kOk);
+  return status.IsError() ? status : Status(kOk);
 }
 
 Status EvalStatements(StrRef list) { return EvalStatus(list); }
@@ -637,7 +637,7 @@ Status EvalAssignment(StrRef statement) {
     }
   }
   if (IsEvalFailure(status)) LatchRecord(kLatchFirst, kSiteExpExec, status);
-  return status >= kTypeMismatch ? status : Status(kOk);
+  return status.IsError() ? status : Status(kOk);
 }
 
 // ---- The evaluator's side of a function call -------------------------------------------

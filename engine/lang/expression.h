@@ -22,10 +22,8 @@
 
 namespace engine {
 
-// Whether an evaluation status is a failure: 122, or 128 and above.
-constexpr bool IsEvalFailure(Status status) {
-  return status == kUserCanceled || status >= kTypeMismatch;
-}
+// Whether an evaluation status is a failure: the user's cancel, or an error.
+constexpr bool IsEvalFailure(Status status) { return status == kUserCanceled || status.IsError(); }
 
 // Evaluates `text`. Unless it fails, the result is left as the newest temporary and *kind says
 // whether it is a string or a number; a failure leaves the StringArea as it was found.

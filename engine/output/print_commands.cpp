@@ -172,7 +172,7 @@ Status PrintDocument(StrRef device_text, StrRef document, StrRef settings, StrRe
     name = Text(StrView(name.substr(0, semicolon)));
     if (!file.empty()) {
       const Status compiled = ProcedureCompile(StrView(file), &procedure);
-      if (compiled > kDetailOnly) return compiled;
+      if (compiled.Stops()) return compiled;
     }
   }
   const uint16_t depth = OpenSetDepth();

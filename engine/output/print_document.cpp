@@ -178,7 +178,7 @@ Status OuterLoop(PrintRun& run, const Outer& outer) {
     first = false;
     previous = key;
     if (Holds(outer.document_condition, &status)) status = PrintCopies(run, outer, scan_flags, key);
-    if (status.IsError() || status >= kUserCanceled || (run.flags & kCancelled)) break;
+    if (status.Stops() || (run.flags & kCancelled)) break;
     if (outer.repeat_condition.empty()) break;
     if (outer.default_repeat && run.file != 0) {
       // The next document begins after the record this one began with.
@@ -245,7 +245,7 @@ Status DocumentRun(const DocumentRunArgs& args) {
     }
   }
   if (status.ok()) status = OuterLoop(run, outer);
-  if (!status.IsError() && status <= kUserCanceled) status = kOk;
+  if (status.IsWarning() || status == kDetailOnly || status == kUserCanceled) status = kOk;
   (void)SlotTruncate(kGroupPrintLines, run.first);
   if (run.progress_mode != "NONE") ProgressClose();
   if (!args.device && run.device) {

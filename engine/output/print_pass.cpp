@@ -283,7 +283,7 @@ Status DetailNextRecord(PrintRun& run, const DocLine& line, const std::string& c
   if (RangeCheck(run.file, kScanNext, end_key) != kOk) return kOk;
   status = ScanStep(run.file, kScanNext | kScanMoveFirst, StrView(condition), end_key, {});
   if (status == kOk) *next = true;
-  return status >= kUserCanceled ? status : Status(kOk);
+  return status.Stops() ? status : Status(kOk);
 }
 
 // Whether the group ends at the current record: BRKEND$ with "[$]" the end key, or else the

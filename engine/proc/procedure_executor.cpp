@@ -31,7 +31,7 @@ constexpr StrRef kLocalVars = StrLit("LOCALVARS");
 constexpr char kListSeparator = ',';
 
 // A statement status that ends the run: a cancel, or an error.
-bool Stops(Status status) { return status == kUserCanceled || status >= kTypeMismatch; }
+bool Stops(Status status) { return IsEvalFailure(status); }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 

@@ -89,7 +89,7 @@ Status ReadAction(WinHandle window, ActionCode action) {
     return kOk;
   }
   const Status status = AcceptDefaultAction(window, action);
-  if (status < kDetailOnly && (status & 8)) {
+  if (status.IsWarning() && (status & 8)) {
     FormConfirmedForget(window);
     SetLastKey(kKeyEnter);
     WinEndModal();

@@ -173,6 +173,7 @@ class PosixSystemServices final : public SystemServices {
 }  // namespace
 
 SystemServices& PlatformSystemServices() {
+  // Process-wide: the services hold no state (the children an engine started are its own).
   static PosixSystemServices services;
   return services;
 }

@@ -239,7 +239,7 @@ Status StoreLine(Doc& d, bool confirm) {
     status = MayWriteLine(d, line, confirm);
     if (!status.ok()) return status;
     status = WriteNavigationLine(d, line);
-    if (status.IsError() || (status > 0 && status < kDetailOnly)) {
+    if (status.IsError() || status.IsWarning()) {
       if (!status.IsError()) Show(MessageEntry(kStatusMessage, status.code()));
       return status.IsError() ? status : Status(kStopped);
     }

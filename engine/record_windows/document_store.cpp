@@ -177,7 +177,7 @@ Status WriteHeader(Doc& d, StrRef relations) {
     const bool holds = Trimmed(condition).empty() ? !written : Holds(condition).ok();
     if (!holds && !(n == count && !written)) continue;
     status = DocumentSave(d.file, 0x0500, relations);
-    if (status.IsError() || (status > 0 && status < kDetailOnly)) return status;
+    if (status.IsError() || status.IsWarning()) return status;
     written = true;
     if (!by_cab0) (void)Evaluate(Entry(cabs, 3));
   }
@@ -194,7 +194,7 @@ Status WriteLines(Doc& d, StrRef relations) {
     Status status = Evaluate(writing);
     if (!status.ok()) return status;
     status = DocumentSave(d.file, 0x0500, relations);
-    if (status.IsError() || (status > 0 && status < kDetailOnly)) return status;
+    if (status.IsError() || status.IsWarning()) return status;
   }
   return kOk;
 }
@@ -286,7 +286,7 @@ Status Save(Doc& d) {
   status = DocumentDeleteAll(d.file, StrView(d.key), relations);
   if (!status.IsError()) status = WriteHeader(d, relations);
   if (status.ok()) status = WriteLines(d, relations);
-  if (status.IsError() || status == kUserCanceled || (status > 0 && status < kDetailOnly)) {
+  if (status.IsError() || status == kUserCanceled || status.IsWarning()) {
     const Status cause = status;
     (void)TransactionRollBack(cause.IsError() ? cause : Status(kDiskWriteError));
     status = FileReopenData(d.file, cause);

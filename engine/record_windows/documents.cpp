@@ -497,7 +497,7 @@ Status DocActionWin(WinHandle window, ActionCode action) {
     return status;
   }
   // 24: the window is to close and its close request follows (126, a refused value, does not).
-  if ((status & 8) && status < kDetailOnly) return status;
+  if ((status & 8) && status.IsWarning()) return status;
   if (Doc* again = DocOf(window)) Display(*again);
   return status;
 }

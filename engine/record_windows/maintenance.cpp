@@ -270,7 +270,7 @@ Status RecordCommand(Mant& m, uint16_t command, bool from_page_key) {
   }
   if (status == kNetAccessError && (code & 0x0100) && c != kNavDelete) return SaveConflict(m);
   SysWordSet(kSysIer, static_cast<int16_t>(status.code()));
-  if (status > 0 && status < kDetailOnly) Show(MessageEntry(kStatusMessage, status.code()));
+  if (status.IsWarning()) Show(MessageEntry(kStatusMessage, status.code()));
   if ((code & 0x01) != 0) {
     StrAreaScope scope;
     (void)EvalStatus(ListField(StrView(ScreenOption("SET$")), ',', 2));
@@ -602,7 +602,7 @@ Status MantActionWin(WinHandle window, ActionCode action) {
     return status;
   }
   // 24: the window is to close (126, a value refused, is no such answer).
-  if ((status & 8) && status < kDetailOnly) return status;
+  if ((status & 8) && status.IsWarning()) return status;
   // The secondary rules: Shift+Tab in the index area switches the index; leaving the index area
   // for the editing area searches by the key typed.
   if (status.ok() && before == kStateIndex && m->state == kStateIndex &&

@@ -245,7 +245,7 @@ Status EngineStart(StrRef command_line, StrRef identifier, StrRef title, uint16_
   engine.started = true;
   engine.flags = flags;
   status = StartSteps(command_line, identifier, title, flags, callback);
-  if (status > kDetailOnly) (void)ShowStatus(status);
+  if (status.Stops()) (void)ShowStatus(status);
   return status;
 }
 
@@ -349,7 +349,7 @@ Status EngineEnd(ModuleCallback callback, Status status) {
   if (result.ok()) result = module_end;
   if (result.ok()) result = engine_end;
   // A run that went on after an error it showed ends with that error.
-  if (result < kTypeMismatch) result = SessionFailure();
+  if (!result.IsError() && result != kNothing) result = SessionFailure();
   return result;
 }
 

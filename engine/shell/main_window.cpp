@@ -84,7 +84,7 @@ Status MainWindowAction(WinHandle, ActionCode action) {
       break;
   }
   // A smaller status of a task is no request to the window (the close bit among its bits).
-  return status >= kUserCanceled ? status : Status(kOk);
+  return status.Stops() ? status : Status(kOk);
 }
 
 Status RunMainWindow(StrRef title, StrRef menu) {

@@ -94,7 +94,7 @@ Status Selected(const Run& run, bool* selected) {
     StrAreaScope scope;
     bool truth = false;
     const Status status = EvalCondition(StrView(run.condition), &truth);
-    if (status >= kUserCanceled) return status;
+    if (status.Stops()) return status;
     if (!truth) return kOk;
   }
   *selected = true;
@@ -105,7 +105,7 @@ Status Evaluated(const std::string& expression) {
   if (expression.empty()) return kOk;
   StrAreaScope scope;
   const Status status = EvalStatus(StrView(expression));
-  return status >= kUserCanceled ? status : Status(kOk);
+  return status.Stops() ? status : Status(kOk);
 }
 
 Status ReportRecord(const Run& run) {
@@ -326,7 +326,7 @@ Status ExportValues(const Run& run, std::vector<ExportValue>* values) {
       value.width = width ? width : def.length;
     } else {
       const StrRef got = EvalText(StrView(entry.expression));
-      if (got.IsStatus() && StrCheck(got) >= kUserCanceled) return StrCheck(got);
+      if (got.IsStatus() && StrCheck(got).Stops()) return StrCheck(got);
       value.text = got.view();
       value.width = width ? width : static_cast<uint16_t>(value.text.size());
     }

@@ -113,8 +113,8 @@ Status Confirm(FormWindow& w) {
   if (w.completion) answer = w.completion(kFormConfirmed);
   const Status result = answer == kNothing ? Status(kAnswerClose) : Status(answer);
   // Only an answer that closes the form confirms it (an error of 128 and more has bit 8 too).
-  if ((result & 8) && result < kDetailOnly) S().confirmed.push_back(native);
-  if (result >= kUserCanceled && result != kNothing) S().refused.emplace_back(native, answer);
+  if ((result & 8) && Status(result).IsWarning()) S().confirmed.push_back(native);
+  if (Status(result).Stops()) S().refused.emplace_back(native, answer);
   return result;
 }
 

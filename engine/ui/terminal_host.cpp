@@ -37,10 +37,13 @@ struct SavedTerminal {
   char leave[512] = {};
   size_t leave_length = 0;
 };
+// Process-wide: a signal handler restores the terminal from it, and the terminal is the
+// process's, whichever engine drew on it.
 SavedTerminal g_saved;
 
 constexpr int kExitSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+// Process-wide: signal dispositions belong to the process.
 struct sigaction g_previous[NSIG];
 bool g_installed[NSIG] = {};
 

@@ -658,12 +658,12 @@ Status WinDispatch(WinHandle source, ActionCode action) {
   }
   // The close bit is a flag of the small statuses a form answers; 121 to 127 are conditions
   // to show (126 for a value the field refused must not close the form), whatever their bits.
-  if ((status & kCloseBit) && status < kDetailOnly) {
+  if ((status & kCloseBit) && status.IsWarning()) {
     const WinHandle top = StackTop();
     if (top != kNoWindow) WinPostClose(top);
     status = static_cast<uint16_t>(status & ~kAuxNoBits);
   }
-  if (status > kDetailOnly && status != kNothing) (void)ShowStatus(status);
+  if (status.Stops()) (void)ShowStatus(status);
   return status;
 }
 

@@ -407,7 +407,7 @@ TEST_F(RecordFileTest, LockMarker) {
   FaultFileSystem faults(PlatformFileSystem());
   SetFileSystem(&faults);
   faults.FailOpen(2, kPermissionDenied);  // the data file's open
-  EXPECT_EQ(FileOpen(1, kModeLocked), kNothing);
+  EXPECT_EQ(FileOpen(1, kModeLocked), kDiskOpenError);
   EXPECT_FALSE(folder().Has("items.lock"));
   EXPECT_FALSE(FileIsOpen(1));
   SetFileSystem(nullptr);
