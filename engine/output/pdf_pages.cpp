@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/file_system.h"
 #include "engine/core/list_string.h"
@@ -51,8 +52,13 @@ struct PdfSlot {
   uint16_t device_column = 1;
 };
 
-std::array<PdfSlot, kMaxPdfDocuments> g_slots;
-std::string g_document;
+// What this file keeps between calls, a part of the current engine.
+struct PdfPagesState {
+  std::array<PdfSlot, kMaxPdfDocuments> slots;
+  std::string document;
+};
+
+PdfPagesState& S() { return EnginePart<PdfPagesState>(); }
 
 float SizeOf(char byte) {
   switch (byte) {
@@ -112,8 +118,9 @@ Status DocumentBytes(HPDF_Doc doc, std::string* bytes) {
 }
 
 PdfSlot* SlotOf(const OutputDevice& device) {
-  return device.handle < kMaxPdfDocuments && g_slots[device.handle].used ? &g_slots[device.handle]
-                                                                         : nullptr;
+  return device.handle < kMaxPdfDocuments && S().slots[device.handle].used
+             ? &S().slots[device.handle]
+             : nullptr;
 }
 
 Status NewPage(PdfSlot& slot) {
@@ -188,7 +195,7 @@ Status ShowLine(PdfSlot& slot, std::string text) {
 
 }  // namespace
 
-void PdfSetDocument(std::string_view document) { g_document = document; }
+void PdfSetDocument(std::string_view document) { S().document = document; }
 
 Status PdfHeaderImage(std::string_view document, std::string* path) {
   std::string database;
@@ -229,11 +236,11 @@ Status PdfHeaderImage(std::string_view document, std::string* path) {
 }
 
 Status PdfOpen(OutputDevice* device) {
-  const auto free_slot =
-      std::find_if(g_slots.begin(), g_slots.end(), [](const PdfSlot& slot) { return !slot.used; });
-  if (free_slot == g_slots.end()) return ReportStatus(kOutOfMemory, StrView(device->name));
+  const auto free_slot = std::find_if(S().slots.begin(), S().slots.end(),
+                                      [](const PdfSlot& slot) { return !slot.used; });
+  if (free_slot == S().slots.end()) return ReportStatus(kOutOfMemory, StrView(device->name));
   PdfSlot& slot = *free_slot;
-  std::string document = g_document;
+  std::string document = S().document;
   if (document.empty()) {
     document = device->name.substr(device->name.find_last_of("\\/") + 1);
     document = document.substr(0, document.find_last_of('.'));
@@ -248,7 +255,7 @@ Status PdfOpen(OutputDevice* device) {
   slot.used = true;
   HPDF_SetCompressionMode(slot.doc, HPDF_COMP_ALL);
   slot.font = HPDF_GetFont(slot.doc, "Courier", "CP1252");
-  device->handle = static_cast<uint16_t>(free_slot - g_slots.begin());
+  device->handle = static_cast<uint16_t>(free_slot - S().slots.begin());
   if (device->file.empty()) device->file = device->name;
   slot.device_page = device->page;
   const Status status = NewPage(slot);

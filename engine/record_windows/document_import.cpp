@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/hooks.h"
 #include "engine/core/list_string.h"
@@ -129,16 +130,21 @@ Status MakeLine(Doc& d, const std::string& record, bool* made) {
 }
 
 // The answers of the import form by the names of its fields, taken while it is confirmed.
-std::vector<std::pair<std::string, std::string>>* g_answers = nullptr;
+// What this file keeps between calls, a part of the current engine.
+struct DocumentImportState {
+  std::vector<std::pair<std::string, std::string>>* answers = nullptr;
+};
+
+DocumentImportState& S() { return EnginePart<DocumentImportState>(); }
 
 uint16_t KeepAnswers(uint16_t action_class) {
   const FormWindow* form = CurrentFormWindow();
-  if (action_class != kFormConfirmed || !form || !g_answers) return kNothing;
+  if (action_class != kFormConfirmed || !form || !S().answers) return kNothing;
   const FormScreen& s = ScreenOf(*form);
   for (uint16_t n = 1; n <= s.fields.size(); ++n) {
     StrAreaScope scope;
     const StrRef text = FormFieldText(n);
-    g_answers->emplace_back(s.fields[n - 1].name, text.IsStatus() ? "" : Trimmed(text.view()));
+    S().answers->emplace_back(s.fields[n - 1].name, text.IsStatus() ? "" : Trimmed(text.view()));
   }
   return kNothing;
 }
@@ -182,13 +188,13 @@ Status ImportLines(Doc& d) {
   if (!status.ok()) return status;
   if (!import.form.empty()) {
     std::vector<std::pair<std::string, std::string>> answers;
-    g_answers = &answers;
+    S().answers = &answers;
     AcceptResult answer;
     {
       StrAreaScope scope;
       answer = AcceptForm(Message(kImportTitle), StrView(import.form), nullptr, &KeepAnswers);
     }
-    g_answers = nullptr;
+    S().answers = nullptr;
     if (answer.status.ok()) answer.status = SetAnswers(answers);
     // A form not confirmed imports nothing.
     if (!answer.status.ok()) {

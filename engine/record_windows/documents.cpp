@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/hooks.h"
 #include "engine/core/list_string.h"
@@ -38,21 +39,26 @@ using namespace forms_internal;
 
 namespace {
 
-std::vector<Doc> g_docs;
-LineKeyRepair g_key_repair = nullptr;
-DocumentActionFilter g_action_filter = nullptr;
+// What this file keeps between calls, a part of the current engine.
+struct DocumentsState {
+  std::vector<Doc> docs;
+  LineKeyRepair key_repair = nullptr;
+  DocumentActionFilter action_filter = nullptr;
+};
+
+DocumentsState& S() { return EnginePart<DocumentsState>(); }
 
 }  // namespace
 
-LineKeyRepair KeyRepair() { return g_key_repair; }
-DocumentActionFilter ActionFilter() { return g_action_filter; }
-void SetKeyRepair(LineKeyRepair repair) { g_key_repair = repair; }
-void SetActionFilter(DocumentActionFilter filter) { g_action_filter = filter; }
+LineKeyRepair KeyRepair() { return S().key_repair; }
+DocumentActionFilter ActionFilter() { return S().action_filter; }
+void SetKeyRepair(LineKeyRepair repair) { S().key_repair = repair; }
+void SetActionFilter(DocumentActionFilter filter) { S().action_filter = filter; }
 
-std::vector<Doc>& Docs() { return g_docs; }
+std::vector<Doc>& Docs() { return S().docs; }
 
 Doc* DocOf(WinHandle window) {
-  for (Doc& d : g_docs) {
+  for (Doc& d : S().docs) {
     if (d.window == window) return &d;
   }
   return nullptr;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/hooks.h"
 #include "engine/core/list_string.h"
@@ -84,10 +85,15 @@ struct Mant {
   bool closing = false;
   uint16_t port = kNoPort;  // the barcode scanner's serial port
 };
-std::vector<Mant> g_mants;
+// What this file keeps between calls, a part of the current engine.
+struct MaintenanceState {
+  std::vector<Mant> mants;
+};
+
+MaintenanceState& S() { return EnginePart<MaintenanceState>(); }
 
 Mant* MantOf(WinHandle window) {
-  for (Mant& m : g_mants) {
+  for (Mant& m : S().mants) {
     if (m.window == window) return &m;
   }
   return nullptr;
@@ -489,7 +495,7 @@ Status CloseWindow(Mant& m) {
   if (m.opened_files) {
     (void)OpenSetGiveBack(m.set_depth);
     // The sets of windows opened later moved down by one.
-    for (Mant& other : g_mants) {
+    for (Mant& other : S().mants) {
       if (&other != &m && other.opened_files && other.set_depth > m.set_depth) --other.set_depth;
     }
   }
@@ -598,7 +604,7 @@ Status MantActionWin(WinHandle window, ActionCode action) {
   if (m->closing) {
     // The native window goes with this answer; the engine window and the record go now.
     FormWindowClose(window);
-    g_mants.erase(g_mants.begin() + (m - g_mants.data()));
+    S().mants.erase(S().mants.begin() + (m - S().mants.data()));
     return status;
   }
   // 24: the window is to close (126, a value refused, is no such answer).
@@ -721,11 +727,11 @@ Status MantWindow(StrRef task_line, uint16_t default_mode) {
   } else {
     m.state = kStateEditing;
   }
-  g_mants.push_back(m);
+  S().mants.push_back(m);
   (void)ScreenActionSet(&MantActionWin, nullptr);
   WinShow(window);
-  Display(g_mants.back());
-  StartScanner(g_mants.back());
+  Display(S().mants.back());
+  StartScanner(S().mants.back());
   return kOk;
 }
 
