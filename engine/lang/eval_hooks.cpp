@@ -42,7 +42,9 @@ FieldAccess& CurrentFieldAccess() { return *g_field_access; }
 
 bool ArgList::AtEnd() const { return text.len == 0 || pos > text.len; }
 
-Status FunctionTable::Assign(uint16_t, ArgList, StrRef, ValueKind) { return kSyntaxError; }
+Status FunctionTable::Assign(uint16_t, const ArgKinds&, ArgList*, StrRef, ValueKind) {
+  return kSyntaxError;
+}
 
 void SetFunctionTable(FunctionTable* table) {
   g_function_table = table ? table : &g_no_functions;
