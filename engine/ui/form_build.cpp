@@ -28,8 +28,6 @@ FormTables& Tables() {
   return tables;
 }
 
-std::string Trimmed(std::string_view text) { return std::string(TrimBlanks(text)); }
-
 std::string Upper(std::string text) {
   for (char& c : text) c = AsciiUpper(c);
   return text;
