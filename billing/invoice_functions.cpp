@@ -43,14 +43,9 @@ int64_t GetLittleEndian(const char* in) {
 bool AllDigits(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
-std::string Trimmed(std::string s) {
-  const size_t first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
 // Left-padded with zeros to `width`.
 std::string ZeroPadded(std::string s, size_t width) {
-  s = Trimmed(std::move(s));
+  s = engine::Trimmed(s, " ");
   if (s.size() < width) s.insert(0, width - s.size(), '0');
   return s;
 }
@@ -232,7 +227,7 @@ std::string IbanFields(std::string iban, std::string bank, std::string branch, s
   if (!AllDigits(bank) || !AllDigits(branch) || !AllDigits(account)) return {};
   const std::string computed = std::to_string(BankControlDigit("00" + bank + branch)) +
                                std::to_string(BankControlDigit(account));
-  control = Trimmed(std::move(control));
+  control = engine::Trimmed(control, " ");
   if (!control.empty() && ZeroPadded(control, 2) != computed) return {};
   iban.erase(std::remove(iban.begin(), iban.end(), ' '), iban.end());
   for (char& c : iban) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -25,6 +25,7 @@
 #include "engine/data/scans.h"
 #include "engine/lang/definitions.h"
 #include "engine/lang/expression.h"
+#include "engine/lang/language.h"
 #include "engine/lang/masks.h"
 #include "engine/lang/number.h"
 #include "engine/output/device_text.h"
@@ -80,10 +81,6 @@ struct Run {
   bool numeric_group = false;
 };
 
-std::string Text(StrRef value) {
-  return value.IsStatus() ? std::string() : std::string(value.view());
-}
-
 // The grouping field compared with a value: texts in quotes (so that codes of letters and empty
 // values compare as texts), numbers as numbers.
 std::string Comparison(const Run& run, std::string_view op, const std::string& value) {
@@ -104,7 +101,8 @@ bool Greater(const Run& run, const std::string& value, const std::string& previo
 
 std::string GroupValue(const Run& run) {
   engine::StrAreaScope scope;
-  return std::string(engine::TrimBlanks(Text(engine::FieldGet(run.source, run.group_field))));
+  return std::string(
+      engine::TrimBlanks(engine::ToString(engine::FieldGet(run.source, run.group_field))));
 }
 
 // The smallest grouping value above the previous one among the selected records; *found false
@@ -141,7 +139,7 @@ bool ConfirmationAsked() {
   const uint16_t field = WindowField(Setting(kConfirmWindowField));
   if (field == 0) return false;
   engine::StrAreaScope scope;
-  const std::string value(engine::TrimBlanks(Text(engine::FormFieldText(field))));
+  const std::string value(engine::TrimBlanks(engine::ToString(engine::FormFieldText(field))));
   Status status;
   return !value.empty() && engine::EvalNumber(engine::StrView(value), &status) != 0 && status.ok();
 }
@@ -152,12 +150,12 @@ Status AskConfirmation(const Run& run, const std::string& document, const std::s
                        Choice* choice) {
   engine::StrAreaScope scope;
   engine::SysWordSet(engine::kSysCurFil, run.source);
-  const std::string snapshot = Text(engine::FileSnapshot(run.source));
+  const std::string snapshot = engine::ToString(engine::FileSnapshot(run.source));
   engine::FileCtrl(run.source).key = kKeyOfNotes;
   engine::FileCtrl(run.source).last_status = engine::kFound;
   engine::SysWordSet(engine::kSysCurEdFld, kCancel);
   const std::string labels =
-      Text(engine::SlotGet(engine::kGroupEnvironment, engine::kEnvButtonLabels));
+      engine::ToString(engine::SlotGet(engine::kGroupEnvironment, engine::kEnvButtonLabels));
   Status status =
       engine::SlotSet(engine::kGroupEnvironment, engine::kEnvButtonLabels, kConfirmButtons);
   engine::DocumentRunArgs args;
@@ -187,8 +185,7 @@ Status AllocateNumber(const Run& run) {
   const std::string name = Setting(kNumberField);
   const uint16_t field = engine::FieldByName(run.invoice, engine::StrView(name));
   if (field == 0) return engine::ReportStatus(engine::kBadInputData, engine::StrView(name));
-  const std::string reference = Text(engine::FormatFieldRef(run.invoice, field));
-  const std::string increment = reference + "=" + reference + "+1";
+  const std::string reference = engine::ToString(engine::FormatFieldRef(run.invoice, field));
   const uint16_t length = engine::FieldDefOf(run.invoice, field).length;
   for (;;) {
     engine::StrAreaScope round;
@@ -197,11 +194,15 @@ Status AllocateNumber(const Run& run) {
     Status status = engine::RecordCount(run.invoice, kKeyOfNotes, engine::StrView(key),
                                         engine::StrView(key), engine::StrLit(""), &taken);
     if (!status.ok() || taken == 0) return status;
-    const std::string stored = Text(engine::FieldGetRaw(run.invoice, field, engine::kHalfCurrent));
+    const std::string stored =
+        engine::ToString(engine::FieldGetRaw(run.invoice, field, engine::kHalfCurrent));
     if (stored == std::string(length, '9')) {
       return engine::ReportStatus(engine::kBadInputData, engine::StrView(name));
     }
-    status = engine::EvalStatus(engine::StrView(increment));
+    int64_t number = 0;
+    status = engine::LangGetNumber(engine::StrView(reference), &number);
+    if (status.ok()) status = engine::NumberAdd(number, engine::PrecisScale(), &number);
+    if (status.ok()) status = engine::LangSetNumber(engine::StrView(reference), number);
     if (status.ok()) status = PollProgress();
     if (status.ok()) {
       status = StoreWindowField(Setting(kNumberWindowField), engine::FieldGet(run.invoice, field));
@@ -233,13 +234,13 @@ Status WriteLines(const Run& run, const std::string& note_condition, const std::
     const bool accepted = choice == kConfirm;
     if (accepted) engine::SysWordSet(engine::kSysLNum, static_cast<int16_t>(*lines + 1));
     status = engine::RecListRead(run.source, engine::kHalfBoth, h);
-    const std::string note = Text(engine::KeyValue(
+    const std::string note = engine::ToString(engine::KeyValue(
         run.source, kKeyOfNotes, engine::BufferGet(run.source, engine::kHalfCurrent)));
     uint32_t next = h;
     while (status.ok() && next < count) {
       status = engine::RecListRead(run.source, engine::kHalfBoth, next);
       if (!status.ok()) break;
-      const std::string key = Text(engine::KeyValue(
+      const std::string key = engine::ToString(engine::KeyValue(
           run.source, kKeyOfNotes, engine::BufferGet(run.source, engine::kHalfCurrent)));
       if (key != note) break;
       if (accepted) status = engine::EvalStatus(engine::StrView(reading));
@@ -267,7 +268,8 @@ void NoteMade(Run& run) {
     const uint16_t field =
         name.empty() ? 0 : engine::FieldByName(run.invoice, engine::StrView(name));
     if (field == 0) continue;
-    const std::string value(engine::TrimBlanks(Text(engine::FieldGet(run.invoice, field))));
+    const std::string value(
+        engine::TrimBlanks(engine::ToString(engine::FieldGet(run.invoice, field))));
     if (!shown.empty() && !value.empty()) shown += ' ';
     shown += value;
   }
@@ -277,7 +279,8 @@ void NoteMade(Run& run) {
       total_name.empty() ? 0 : engine::FieldByName(run.invoice, engine::StrView(total_name));
   if (total == 0) return;
   int64_t value = 0;
-  const std::string text(engine::TrimBlanks(Text(engine::FieldGet(run.invoice, total))));
+  const std::string text(
+      engine::TrimBlanks(engine::ToString(engine::FieldGet(run.invoice, total))));
   if (!text.empty() && engine::NumberFromText(engine::StrView(text), &value).ok()) {
     run.made.total += value;
     run.made.totalled = true;
@@ -367,7 +370,7 @@ Status Groups(Run& run) {
   const engine::FormScreen* screen = engine::CurrentFormScreen();
   Status status = engine::kOk;
   for (uint16_t f = first; first != 0 && screen && f <= screen->fields.size() && status.ok(); ++f) {
-    const std::string value = Text(engine::FormFieldText(f));
+    const std::string value = engine::ToString(engine::FormFieldText(f));
     status = engine::FormFieldStore(f, engine::StrView(value), engine::kStoreTyped);
   }
   if (!status.ok()) return status;
@@ -385,7 +388,8 @@ Status Groups(Run& run) {
   if (run.group_field == 0) {
     return engine::ReportStatus(engine::kBadInputData, engine::StrView(group_name));
   }
-  const std::string reference = Text(engine::FormatFieldRef(run.source, run.group_field));
+  const std::string reference =
+      engine::ToString(engine::FormatFieldRef(run.source, run.group_field));
   const char type = engine::FieldDefOf(run.source, run.group_field).type;
   run.numeric_group = type == 'N' || (type >= '1' && type <= '9');
   run.group_operand = run.numeric_group ? reference : "FN$TRIM(" + reference + ")";
@@ -430,7 +434,7 @@ std::string Summary(const Made& made) {
 Status InvoicingRun() {
   engine::StrAreaScope scope;
   const std::string contexts =
-      Text(engine::SlotGet(engine::kGroupDiagnostics, engine::kDiagContextNames));
+      engine::ToString(engine::SlotGet(engine::kGroupDiagnostics, engine::kDiagContextNames));
   Status status =
       engine::SlotSet(engine::kGroupDiagnostics, engine::kDiagContextNames, kStageNames);
   if (status.ok()) status = EnterStage(kBegin);

@@ -34,10 +34,6 @@ constexpr uint16_t kParamUpdate = engine::TaskParamNumber("UPDFIELDS$");
 
 bool g_progress_shown = false;
 
-std::string Trimmed(StrRef text) {
-  return text.IsStatus() ? std::string() : std::string(engine::TrimBlanks(text.view()));
-}
-
 // The file named by the active stage's TARGET$ (bracket-expanded); 163 when it names none.
 Status TargetFile(uint8_t* file) {
   std::string name;
@@ -136,7 +132,7 @@ Status ScreenUpdate() {
   const std::string names = Param(kParamUpdate);
   const StrRef list = engine::StrView(names);
   for (uint16_t i = 1; i <= engine::ListCount(list, ',') && status.ok(); ++i) {
-    const uint16_t field = WindowField(Trimmed(engine::ListField(list, ',', i)));
+    const uint16_t field = WindowField(engine::Trimmed(engine::ListField(list, ',', i).view()));
     if (field != 0) status = engine::FormFieldRecompute(field);
   }
   return status;
@@ -178,7 +174,8 @@ Status ExpandedParam(uint16_t n, std::string* text) { return Expand(Param(n), te
 std::string Setting(uint16_t item) {
   engine::StrAreaScope scope;
   if (engine::SlotCount(engine::kGroupInvoicingRun) == 0) return {};
-  return Trimmed(engine::ListField(engine::SlotLast(engine::kGroupInvoicingRun), ',', item));
+  return engine::Trimmed(
+      engine::ListField(engine::SlotLast(engine::kGroupInvoicingRun), ',', item).view());
 }
 
 Status FieldCondition(std::string_view list, std::string* condition) {
@@ -187,8 +184,8 @@ Status FieldCondition(std::string_view list, std::string* condition) {
   const StrRef items = engine::StrView(list);
   const uint16_t count = engine::ListCount(items, ',');
   for (uint16_t i = 1; i <= count; ++i) {
-    const std::string item = Trimmed(engine::ListField(items, ',', i));
-    if (item.empty() || Trimmed(engine::FormFieldText(i)).empty()) continue;
+    const std::string item = engine::Trimmed(engine::ListField(items, ',', i).view());
+    if (item.empty() || engine::TrimBlanks(engine::FormFieldText(i).view()).empty()) continue;
     std::string expanded;
     const Status status = Expand(item, &expanded);
     if (!status.ok()) return status;

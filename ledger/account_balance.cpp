@@ -202,8 +202,6 @@ uint16_t AccountDateKey(uint8_t file, uint16_t field, uint16_t date_field) {
   return 0;
 }
 
-std::string Trimmed(const std::string& s) { return std::string(engine::TrimBlanks(s)); }
-
 // The part of `file` for `account` between two dates: by the key account + date when the file
 // has one, else through every record (a file without such a key is read whole). `add` takes each
 // record of the account inside the dates.
@@ -219,7 +217,7 @@ Status AccountPart(uint8_t file, uint16_t account_field, uint16_t date_field,
     const std::string stored = FieldText(file, account_field);
     if (stored.empty()) return true;  // a line without an account on this side
     if (!whole && stored.compare(0, code.size(), code) != 0) return true;
-    if (whole && stored != Trimmed(code)) return true;
+    if (whole && stored != engine::TrimBlanks(code)) return true;
     if (accept()) add();
     return true;
   };

@@ -15,7 +15,7 @@
 #include "engine/data/record_file.h"
 #include "engine/data/record_keys.h"
 #include "engine/lang/dates.h"
-#include "engine/lang/expression.h"
+#include "engine/lang/language.h"
 #include "engine/record_windows/documents.h"
 #include "ledger/account_balance.h"
 #include "ledger/balance_functions.h"
@@ -31,7 +31,7 @@ namespace {
 
 std::string Variable(const char* name) {
   engine::StrAreaScope scope;
-  const StrRef value = engine::EvalText(engine::StrView(std::string(name)));
+  const StrRef value = engine::LangGetText(engine::StrView(name));
   return value.IsStatus() ? std::string() : std::string(engine::TrimBlanks(value.view()));
 }
 
@@ -44,9 +44,10 @@ int64_t Whole(const std::string& text) {
   }
 }
 
-Status SetVariable(const std::string& statement) {
-  engine::StrAreaScope scope;
-  return engine::EvalStatus(engine::StrView(statement));
+Status SetEntry(int64_t entry) { return engine::LangSetWhole(engine::StrLit("_LENT#"), entry); }
+
+Status SetText(const char* name, const std::string& value) {
+  return engine::LangSetText(engine::StrView(name), engine::StrView(value));
 }
 
 struct JournalKey {
@@ -102,8 +103,8 @@ Status LookUp(const JournalKey& layout, const std::string& date) {
       entry = EntryPart(layout, std::string(key.view()));
     }
   }
-  Status status = SetVariable("_LENT#=" + std::to_string(entry));
-  if (status.ok()) status = SetVariable("_LDAT$='" + date + "'");
+  Status status = SetEntry(entry);
+  if (status.ok()) status = SetText("_LDAT$", date);
   return status;
 }
 
@@ -173,11 +174,11 @@ Status AcGetEntryNumFunction(engine::FunctionCall& call) {
   }
   const int16_t ier = engine::SysWord(engine::kSysIer);
   if (!engine::TrimBlanks(read_key).empty() && read_key != Variable("_LKEY$")) {
-    status = SetVariable("_LKEY$='" + read_key + "'");
+    status = SetText("_LKEY$", read_key);
     if (status.ok() && ier == 0) {
-      status = SetVariable("_LDAT$='" + read_key.substr(0, layout.date_width) + "'");
+      status = SetText("_LDAT$", read_key.substr(0, layout.date_width));
       if (status.ok()) {
-        status = SetVariable("_LENT#=" + std::to_string(EntryPart(layout, read_key)));
+        status = SetEntry(EntryPart(layout, read_key));
       }
     }
     if (status.IsError()) return status;
@@ -199,8 +200,8 @@ Status AcGetEntryNumFunction(engine::FunctionCall& call) {
         MoveLine(kFileJournal, layout.entry_field, number, &ConfirmExistingEntry, &prefix, &moved);
     if (status.IsError()) return status;
     if (moved) {
-      status = SetVariable("_LENT#=" + std::to_string(number));
-      if (status.ok()) status = SetVariable("_LKEY$='" + prefix + "'");
+      status = SetEntry(number);
+      if (status.ok()) status = SetText("_LKEY$", prefix);
       if (status.IsError()) return status;
     }
   }
@@ -209,9 +210,11 @@ Status AcGetEntryNumFunction(engine::FunctionCall& call) {
     if (!inserting) {
       const int64_t current = Whole(Variable("_LENT#"));
       // The previous entry balances: a new one; otherwise the unbalanced entry goes on.
-      const bool balanced = engine::EvalNumber(engine::StrLit("QNC1#")) == 0;
+      int64_t difference = 0;
+      (void)engine::LangGetNumber(engine::StrLit("QNC1#"), &difference);
+      const bool balanced = difference == 0;
       result = balanced ? current + 1 : current;
-      status = SetVariable("_LENT#=" + std::to_string(result));
+      status = SetEntry(result);
       if (status.IsError()) return status;
     }
   }

@@ -21,7 +21,7 @@
 #include "engine/data/record_file.h"
 #include "engine/data/record_keys.h"
 #include "engine/lang/definitions.h"
-#include "engine/lang/expression.h"
+#include "engine/lang/language.h"
 #include "engine/lang/number.h"
 #include "engine/record_windows/documents.h"
 #include "engine/record_windows/maintenance.h"
@@ -118,12 +118,7 @@ int64_t Difference(const engine::LinesBuffer& b, const LineColumns& c, bool with
 }
 
 void SetQnc(int64_t difference) {
-  engine::StrAreaScope scope;
-  const StrRef text = engine::NumberToText(difference);
-  if (text.IsStatus()) return;
-  // A zero's text is empty: "QNC1#=" alone would not parse.
-  const std::string value = text.empty() ? "0" : std::string(text.view());
-  (void)engine::EvalStatus(engine::StrView("QNC1#=" + value));
+  (void)engine::LangSetNumber(engine::StrLit("QNC1#"), difference);
 }
 
 std::string MoneyText(int64_t value) {
@@ -234,7 +229,7 @@ bool AccountAccepted(const engine::LinesBuffer& b, const LineColumns& c) {
   if (!task.empty() && code.size() == CodeLength()) {
     engine::StrAreaScope scope;
     if (engine::AskYesDefaultNo(engine::StrView(CatalogueMessage(kMsgCreateAccount, {code})))) {
-      Status status = engine::EvalStatus(engine::StrView("NEWACC$='" + code + "'"));
+      Status status = engine::LangSetText(engine::StrLit("NEWACC$"), engine::StrView(code));
       if (status.ok()) status = engine::RunTaskLine(engine::StrView(task));
       if (status.IsError()) (void)engine::ShowStatus(status);
       if (AccountInChart(code) == ChartAccount::kPostable) return true;

@@ -27,6 +27,7 @@
 #include "engine/data/rollback_log.h"
 #include "engine/lang/definitions.h"
 #include "engine/lang/expression.h"
+#include "engine/lang/language.h"
 #include "engine/lang/number.h"
 #include "engine/shell/copy_task.h"
 #include "engine/shell/log_file.h"
@@ -80,13 +81,9 @@ void Log(const std::string& text) {
   (void)engine::LogLine(engine::StrView(text), kLogCategory);
 }
 
-std::string Text(StrRef value) {
-  return value.IsStatus() ? std::string() : std::string(value.view());
-}
-
-std::string Variable(const char* name) {
+std::string Variable(StrRef name) {
   engine::StrAreaScope scope;
-  return std::string(engine::TrimBlanks(Text(engine::EvalText(engine::StrView(name)))));
+  return std::string(engine::TrimBlanks(engine::ToString(engine::LangGetText(name))));
 }
 
 Status Refused(uint16_t code, std::initializer_list<std::string> values) {
@@ -112,7 +109,7 @@ std::string ResultText(Status status) {
   if (status.ok()) return CatalogueMessage(kMsgCompleted);
   if (status.IsWarning()) return CatalogueMessage(kMsgWarning);
   engine::StrAreaScope scope;
-  return Text(engine::ErrorName(status.code()));
+  return engine::ToString(engine::ErrorName(status.code()));
 }
 
 void LogStep(int16_t step, const std::string& result) {
@@ -137,7 +134,7 @@ struct CloseRun {
 
 std::string AmountText(int64_t amount) {
   engine::StrAreaScope scope;
-  const std::string text = Text(engine::NumberToText(amount));
+  const std::string text = engine::ToString(engine::NumberToText(amount));
   return text.empty() ? "0" : text;
 }
 
@@ -148,7 +145,7 @@ Status LineText(const std::string& account, const char* counterpart, int64_t amo
   *text = StepParam(kParamWrite);
   if (engine::TrimBlanks(*text).empty()) {
     engine::StrAreaScope scope;
-    const std::string name = Text(engine::TaskParamName(kParamWrite));
+    const std::string name = engine::ToString(engine::TaskParamName(kParamWrite));
     return engine::ReportStatus(engine::kBadInputData,
                                 engine::StrView(name + " " + CatalogueMessage(kMsgNotDefined)));
   }
@@ -160,7 +157,7 @@ Status LineText(const std::string& account, const char* counterpart, int64_t amo
 
 std::string JournalKey() {
   engine::StrAreaScope scope;
-  return Text(
+  return engine::ToString(
       engine::KeyValue(kFileJournal, 1, engine::BufferGet(kFileJournal, engine::kHalfCurrent)));
 }
 
@@ -252,7 +249,7 @@ Status Regularise(const CloseRun& run) {
     if (!status.ok()) return status;
   }
   if (sum == 0) return engine::kOk;
-  const std::string result = Variable("_CTAP$");
+  const std::string result = Variable(engine::StrLit("_CTAP$"));
   if (result.empty()) return Refused(kMsgNoResultAccount, {"_CTAP$"});
   return Post(result, "_CPTG$", -sum);
 }
@@ -358,9 +355,9 @@ bool SwitchedOn(int16_t step) {
 // ---- Before anything changes -------------------------------------------------------------
 
 Status ReadDates(CloseRun* run) {
-  run->open = Variable("FAPE$");
-  run->last = Variable("_FINI$");
-  run->next = Variable("_FFIN$");
+  run->open = Variable(kOpenYear);
+  run->last = Variable(engine::StrLit("_FINI$"));
+  run->next = Variable(engine::StrLit("_FFIN$"));
   if (!IsDateText(run->open) || !IsDateText(run->last) || !IsDateText(run->next) ||
       run->open > run->last || run->next <= run->last) {
     return Declined(kMsgCloseDates,
@@ -488,7 +485,7 @@ Status Close() {
   if (!status.ok()) return status;
   status = engine::ProgressOpen(engine::kProgressDefaultWidth, kStepCount * kStepUnits, false);
   if (!status.ok()) return status;
-  const std::string saved_open = Variable("FAPE$");
+  const std::string saved_open = Variable(kOpenYear);
   const std::string parameters = ParameterFileText();
   engine::TransactionBegin();
   status = RunSteps(run);
@@ -514,7 +511,7 @@ Status Close() {
     } else {
       Log(CatalogueMessage(kMsgCloseUndone));
       engine::StrAreaScope scope;
-      const std::string detail = Text(engine::DetailText());
+      const std::string detail = engine::ToString(engine::DetailText());
       (void)engine::ReportStatus(
           cause,
           engine::StrView(detail.empty() ? CatalogueMessage(kMsgCloseUndone)
@@ -523,7 +520,7 @@ Status Close() {
   }
   if (!status.ok()) {
     // FAPE$ goes back with the books.
-    (void)engine::EvalStatus(engine::StrView("FAPE$='" + saved_open + "'"));
+    (void)engine::LangSetText(kOpenYear, engine::StrView(saved_open));
     if (ParameterFileText() != parameters) (void)WriteParameterFile(parameters);
   }
   engine::ProgressClose();
@@ -538,7 +535,7 @@ uint16_t YearCloseHook(uint16_t action_class) {
   if (Stops(status)) {
     // The form set FAPE$ to the year it was asked to close: the saved open year stays in force.
     const std::string saved = SavedOpenYear();
-    if (!saved.empty()) (void)engine::EvalStatus(engine::StrView("FAPE$='" + saved + "'"));
+    if (!saved.empty()) (void)engine::LangSetText(kOpenYear, engine::StrView(saved));
     return status.code();
   }
   (void)engine::ShowStatus(engine::kOk);

@@ -14,6 +14,8 @@
 namespace ledger {
 
 inline constexpr engine::StrRef kCloseLogName = engine::StrLit("CLOSEYEAR.LOG");
+// The variable holding the first day of the open year.
+inline constexpr engine::StrRef kOpenYear = engine::StrLit("FAPE$");
 
 // Installs a list of step names as the task-parameter contexts (the comma list _AUX indexes) and
 // puts the previous list and _AUX back when it goes.

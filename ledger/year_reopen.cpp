@@ -17,6 +17,7 @@
 #include "engine/data/rollback_log.h"
 #include "engine/lang/definitions.h"
 #include "engine/lang/expression.h"
+#include "engine/lang/language.h"
 #include "engine/shell/config_files.h"
 #include "engine/shell/paths.h"
 #include "engine/ui/forms.h"
@@ -32,7 +33,6 @@ using engine::StrRef;
 
 namespace {
 
-constexpr StrRef kOpenYear = engine::StrLit("FAPE$");
 constexpr uint16_t kParameterFileItem = 3;
 
 std::string ParameterFile() {
@@ -97,7 +97,7 @@ std::string SavedOpenYear() {
 Status SaveOpenYear() {
   std::string text = WithoutOpenYear(ParameterFileText(), nullptr);
   engine::StrAreaScope scope;
-  const std::string value(engine::TrimBlanks(engine::EvalText(kOpenYear).view()));
+  const std::string value(engine::TrimBlanks(engine::LangGetText(kOpenYear).view()));
   if (!value.empty()) {
     const StrRef quoted = engine::StrQuote(engine::StrView(value), '\'');
     if (quoted.IsStatus()) return engine::StrCheck(quoted);
@@ -149,7 +149,7 @@ Status Reopen() {
     }
   }
   const std::string parameters = ParameterFileText();
-  const std::string open_year(engine::TrimBlanks(engine::EvalText(kOpenYear).view()));
+  const std::string open_year(engine::TrimBlanks(engine::LangGetText(kOpenYear).view()));
   Status status = engine::ProgressOpen(engine::kProgressDefaultWidth, 0, true);
   if (!status.ok()) return status;
   engine::TransactionBegin();
@@ -168,7 +168,7 @@ Status Reopen() {
   const std::string year_start = ShiftYears(opened, -1);
   if (status.ok()) {
     engine::SysWordSet(engine::kSysAux, 3);
-    status = engine::EvalStatus(engine::StrView("FAPE$='" + year_start + "'"));
+    status = engine::LangSetText(kOpenYear, engine::StrView(year_start));
     if (status.ok()) status = engine::EvalStatus(engine::StrView(StepParam(kParamSet)));
   }
   // The balances up to the end of the year that was opened: its opening amounts are gone.
@@ -176,7 +176,7 @@ Status Reopen() {
   if (status.ok()) status = SaveOpenYear();
   status = status.ok() ? engine::TransactionCommit() : engine::TransactionRollBack(status);
   if (!status.ok()) {
-    (void)engine::EvalStatus(engine::StrView("FAPE$='" + open_year + "'"));
+    (void)engine::LangSetText(kOpenYear, engine::StrView(open_year));
     if (ParameterFileText() != parameters) (void)WriteParameterFile(parameters);
   }
   engine::ProgressClose();

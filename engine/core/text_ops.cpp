@@ -489,10 +489,14 @@ StrRef StrFormat(size_t max, StrRef format, std::initializer_list<FormatArg> arg
   return scope.Return(StrMake(out, length));
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-  const size_t start = text.find_first_not_of(" \t");
+std::string_view TrimBlanks(std::string_view text, std::string_view blanks) {
+  const size_t start = text.find_first_not_of(blanks);
   if (start == std::string_view::npos) return {};
-  return text.substr(start, text.find_last_not_of(" \t") - start + 1);
+  return text.substr(start, text.find_last_not_of(blanks) - start + 1);
+}
+
+std::string Trimmed(std::string_view text, std::string_view blanks) {
+  return std::string(TrimBlanks(text, blanks));
 }
 
 std::vector<std::string> SplitLines(std::string_view text) {

@@ -185,8 +185,11 @@ class FormatArg {
 // (site kSiteFormatStrings). A status value as the format or as an argument is passed through.
 StrRef StrFormat(size_t max, StrRef format, std::initializer_list<FormatArg> args);
 
-// The text without the blanks and tabs at either end (a view into it).
-std::string_view TrimBlanks(std::string_view text);
+// The text without the blanks and tabs at either end (a view into it), or without the bytes of
+// `blanks`.
+std::string_view TrimBlanks(std::string_view text, std::string_view blanks = kBlankChars.view());
+// The same as a copy.
+std::string Trimmed(std::string_view text, std::string_view blanks = kBlankChars.view());
 // The lines of a text, each ended by LF or CR LF (the last one may have no end).
 std::vector<std::string> SplitLines(std::string_view text);
 

@@ -264,26 +264,22 @@ Status Accumulator(FunctionCall& call) {
   return status.ok() ? ArrayPush(kAccumulators, OneIndex(number)) : status;
 }
 
-Status AccumulatorAssign(ArgList args, StrRef value, ValueKind kind) {
+Status AccumulatorAssign(FunctionCall& call, StrRef value, ValueKind kind) {
   if (kind != ValueKind::kNumber) return kTypeMismatch;
   StrAreaScope scope;
+  Status status = call.ArgCount(0, 2);
+  if (!status.ok()) return status;
   ValueKind first_kind;
-  Status status = EvalNextArgument(&args, &first_kind);
-  if (IsEvalFailure(status)) return status;
-  const StrRef first = StrAreaTop();
+  StrRef first;
+  status = call.ArgValue(1, &first_kind, &first);
+  if (!status.ok()) return status;
   if (first_kind == ValueKind::kString && first.view() == kClearWord.view()) return kSyntaxError;
-  int64_t offset = 0;
-  if (!args.AtEnd()) {
-    ValueKind offset_kind;
-    status = EvalNextArgument(&args, &offset_kind);
-    if (IsEvalFailure(status)) return status;
-    if (offset_kind == ValueKind::kString) return kTypeMismatch;
-    offset = NumberToInteger(NumberAt(StrAreaTop()));
-  }
-  if (!args.AtEnd()) return kSyntaxError;
+  int16_t offset = 0;
+  status = call.ArgInteger(2, 0, &offset);
+  if (!status.ok()) return status;
   int32_t number = 0;
   bool found = true;
-  status = AccumulatorNumber(first_kind, first, static_cast<int32_t>(offset), &number, &found);
+  status = AccumulatorNumber(first_kind, first, offset, &number, &found);
   if (!status.ok()) return status;
   if (!found) return kDataOutBound;
   status = AccumulatorsCreate();

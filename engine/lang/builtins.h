@@ -23,7 +23,7 @@ Status Slots(FunctionCall& call);        // _$
 Status Time(FunctionCall& call);         // TIME$
 Status SqlChild(FunctionCall& call);     // SQLCHILD
 // `_#(args)=value`.
-Status AccumulatorAssign(ArgList args, StrRef value, ValueKind kind);
+Status AccumulatorAssign(FunctionCall& call, StrRef value, ValueKind kind);
 // Creates the 257 accumulators when they do not exist.
 Status AccumulatorsCreate();
 // Whether the text is the name of a scalar variable and nothing more, so that it can stand left

@@ -50,7 +50,9 @@ FieldAccess& CurrentFieldAccess() { return *S().field_access; }
 
 bool ArgList::AtEnd() const { return text.len == 0 || pos > text.len; }
 
-Status FunctionTable::Assign(uint16_t, ArgList, StrRef, ValueKind) { return kSyntaxError; }
+Status FunctionTable::Assign(uint16_t, const ArgKinds&, ArgList*, StrRef, ValueKind) {
+  return kSyntaxError;
+}
 
 void SetFunctionTable(FunctionTable* table) {
   S().function_table = table ? table : &S().no_functions;

@@ -77,9 +77,10 @@ class FunctionTable {
   // described by `kinds`; `rest` holds the arguments left as text. On success the function has
   // pushed exactly one result, of the kind its name gives (a string when the name holds '$').
   [[nodiscard]] virtual Status Run(uint16_t number, const ArgKinds& kinds, ArgList* rest) = 0;
-  // Assigns `value` through the function used as an assignment target (`_#(n)=v`); `args` is
-  // the target's argument text. 147 for a function that cannot be a target.
-  [[nodiscard]] virtual Status Assign(uint16_t number, ArgList args, StrRef value, ValueKind kind);
+  // Assigns `value` through the function used as an assignment target (`_#(n)=v`); the target's
+  // arguments are handed over as Run receives them. 147 for a function that cannot be a target.
+  [[nodiscard]] virtual Status Assign(uint16_t number, const ArgKinds& kinds, ArgList* rest,
+                                      StrRef value, ValueKind kind);
 };
 
 // The current table; null restores the default, which holds no function.

@@ -12,6 +12,7 @@
 #include "engine/core/text_ops.h"
 #include "engine/lang/expression_program.h"
 #include "engine/lang/expression_text.h"
+#include "engine/lang/function_table.h"
 #include "engine/lang/number.h"
 #include "engine/lang/operators.h"
 
@@ -65,9 +66,7 @@ struct Cursor {
   StrRef ArrayName() const { return StrMake(text.ptr + start, length + 1); }
 };
 
-ValueKind KindOfName(StrRef name) {
-  return name.view().find('$') != std::string_view::npos ? ValueKind::kString : ValueKind::kNumber;
-}
+ValueKind KindOfName(StrRef name) { return FunctionResultKind(name); }
 
 // How deep items may nest (parentheses, function arguments), and how deep they do now, across
 // every evaluation in progress.
@@ -239,25 +238,16 @@ Status ReadField(Cursor* c) {
 // has the other kind) or pushes nothing leaves the empty value of the promised kind.
 Status CallFunction(Cursor* c) {
   FunctionTable& table = CurrentFunctionTable();
-  c->kind = KindOfName(c->Operand());
+  c->kind = FunctionResultKind(c->Operand());
   const uint16_t depth = SlotCount(kGroupArguments);
   ArgList args{c->Args(), 0};
   ArgKinds kinds;
-  Status status = EvalArguments(&args, table.PreEvaluated(c->function), &kinds);
-  if (status.ok()) status = table.Run(c->function, kinds, &args);
-  const Status truncated = SlotTruncate(kGroupArguments, depth);
-  if (!IsEvalFailure(status) && !truncated.ok()) status = truncated;
-  if (IsEvalFailure(status)) return status;
-  if (StrAreaMark() == c->mark || status == kTypeWarning) {
-    StrAreaRelease(c->mark);
-    const Status pushed =
-        c->kind == ValueKind::kString ? StrAreaPushCopy(StrLit("")) : PushNumber(0);
-    return pushed.ok() ? status : pushed;
+  const Status status = EvalArguments(&args, table.PreEvaluated(c->function), &kinds);
+  if (!status.ok()) {
+    (void)SlotTruncate(kGroupArguments, depth);
+    return status;
   }
-  const StrRef result = StrAreaTop();
-  if (c->kind == ValueKind::kNumber && result.len != kNumberSize) return kInternalError;
-  const Status kept = StrCheck(StrAreaReturn(c->mark, result));
-  return kept.ok() ? status : kept;
+  return FunctionRunPushed(c->function, kinds, &args, depth, c->mark, c->kind);
 }
 
 Status ReadLiteral(Cursor* c) {
@@ -372,9 +362,18 @@ Status Assign(Cursor* left, Cursor* right) {
       if (status.ok()) status = ArrayAssign(left->ArrayName(), indices, value, kind);
       break;
     }
-    case OperandClass::kFunction:
-      status = CurrentFunctionTable().Assign(left->function, ArgList{left->Args(), 0}, value, kind);
+    case OperandClass::kFunction: {
+      const uint16_t depth = SlotCount(kGroupArguments);
+      ArgList args{left->Args(), 0};
+      ArgKinds kinds;
+      status = EvalArguments(&args, CurrentFunctionTable().PreEvaluated(left->function), &kinds);
+      if (status.ok()) {
+        status = FunctionAssignPushed(left->function, kinds, &args, depth, value, kind);
+      } else {
+        (void)SlotTruncate(kGroupArguments, depth);
+      }
       break;
+    }
     case OperandClass::kField: {
       const StrRef text = kind == ValueKind::kString ? value : NumberToText(NumberAt(value));
       status = StrCheck(text);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <string_view>
 
 #include "engine/core/engine.h"
 #include "engine/core/string_area.h"
@@ -31,7 +32,7 @@ struct EngineFunction {
 
 // The engine's functions; their positions are their numbers.
 constexpr EngineFunction kEngineFunctions[] = {
-    {StrLit("_#"), Accumulator, kAll},
+    {kAccumulatorName, Accumulator, kAll},
     {StrLit("FN#FLEN"), FileLength, kAll},
     {StrLit("FN#SLEN"), TextLength, kAll},
     {StrLit("FN#PARM"), ListNumber, kAll},
@@ -144,9 +145,11 @@ class EngineFunctionTable final : public FunctionTable {
     return kSyntaxError;
   }
 
-  Status Assign(uint16_t number, ArgList args, StrRef value, ValueKind kind) override {
+  Status Assign(uint16_t number, const ArgKinds& kinds, ArgList* rest, StrRef value,
+                ValueKind kind) override {
     if (number != kAccumulatorFunction) return kSyntaxError;
-    return AccumulatorAssign(args, value, kind);
+    FunctionCall call(kinds, rest);
+    return AccumulatorAssign(call, value, kind);
   }
 };
 
@@ -288,6 +291,34 @@ uint16_t FunctionFind(StrRef name) {
 }
 
 // ---- Results -----------------------------------------------------------------------------
+
+ValueKind FunctionResultKind(StrRef name) {
+  return name.view().find('$') != std::string_view::npos ? ValueKind::kString : ValueKind::kNumber;
+}
+
+Status FunctionRunPushed(uint16_t number, const ArgKinds& kinds, ArgList* rest, uint16_t depth,
+                         uint16_t mark, ValueKind kind) {
+  Status status = CurrentFunctionTable().Run(number, kinds, rest);
+  const Status truncated = SlotTruncate(kGroupArguments, depth);
+  if (!IsEvalFailure(status) && !truncated.ok()) status = truncated;
+  if (IsEvalFailure(status)) return status;
+  if (StrAreaMark() == mark || status == kTypeWarning) {
+    StrAreaRelease(mark);
+    const Status pushed = kind == ValueKind::kString ? StrAreaPushCopy(StrLit("")) : PushNumber(0);
+    return pushed.ok() ? status : pushed;
+  }
+  const StrRef result = StrAreaTop();
+  if (kind == ValueKind::kNumber && result.len != kNumberSize) return kInternalError;
+  const Status kept = StrCheck(StrAreaReturn(mark, result));
+  return kept.ok() ? status : kept;
+}
+
+Status FunctionAssignPushed(uint16_t number, const ArgKinds& kinds, ArgList* rest, uint16_t depth,
+                            StrRef value, ValueKind kind) {
+  const Status status = CurrentFunctionTable().Assign(number, kinds, rest, value, kind);
+  const Status truncated = SlotTruncate(kGroupArguments, depth);
+  return status.ok() ? truncated : status;
+}
 
 Status ReturnNumber(int64_t scaled) { return PushNumber(scaled); }
 

@@ -24,6 +24,8 @@ inline constexpr uint16_t kEngineFunctionCount = 33;
 inline constexpr uint16_t kModuleFunctionMax = 16;
 inline constexpr uint16_t kFirstModuleFunction = kEngineFunctionCount + 1;
 inline constexpr uint16_t kEnvFunctionList = 8;  // StringSlots item (0, 8)
+// The accumulators' function: _#(n) reads accumulator n, _#(n)=v sets it.
+inline constexpr StrRef kAccumulatorName = StrLit("_#");
 
 // The call in progress, as a function sees it. Arguments are numbered from 1 in the order
 // written; only the pre-evaluated ones can be read with the Arg operations. A missing argument
@@ -92,6 +94,19 @@ void FunctionTableStop();
 
 // The number of the function called `name`, 0 when none.
 uint16_t FunctionFind(StrRef name);
+
+// The one way a call runs, for the evaluator and for calls made with values (language.h): the
+// call's evaluated arguments are on group 35 above `depth`, described by `kinds`, and `rest` holds
+// those left as text. Runs function `number` of the current table, cuts group 35 back to `depth`
+// whatever happened, and leaves exactly one result of `kind` above `mark`: a function that answers
+// 125 (its result has the other kind) or pushes nothing leaves the empty value of `kind`.
+[[nodiscard]] Status FunctionRunPushed(uint16_t number, const ArgKinds& kinds, ArgList* rest,
+                                       uint16_t depth, uint16_t mark, ValueKind kind);
+// The same for the function used as an assignment target: assigns `value` through it.
+[[nodiscard]] Status FunctionAssignPushed(uint16_t number, const ArgKinds& kinds, ArgList* rest,
+                                          uint16_t depth, StrRef value, ValueKind kind);
+// The kind a function's name gives its result: a string when it holds '$'.
+ValueKind FunctionResultKind(StrRef name);
 
 // Helpers for handlers: push one result and answer the status to return.
 [[nodiscard]] Status ReturnNumber(int64_t scaled);

@@ -51,12 +51,6 @@ bool ReadWhole(std::string_view value, uint16_t* out) {
   return true;
 }
 
-std::string_view Trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
 bool IsPortWord(std::string_view stem) { return stem == "LPT" || stem == "lp" || stem == "usb"; }
 
 }  // namespace
@@ -67,13 +61,13 @@ Status DeviceTextSplit(StrRef text, DeviceSettings* settings) {
   const std::string_view all = text.view();
   int which = 0;
   size_t at = NextSetting(all, 0, &which);
-  settings->name = std::string(Trimmed(all.substr(0, at)));
+  settings->name = Trimmed(all.substr(0, at));
   if (settings->name.empty()) settings->name = "CON";
   while (at != std::string_view::npos) {
     const int key = which;
     const size_t value_start = at + kSettingKeys[key].size();
     at = NextSetting(all, value_start, &which);
-    const std::string_view value = Trimmed(all.substr(
+    const std::string_view value = TrimBlanks(all.substr(
         value_start, at == std::string_view::npos ? std::string_view::npos : at - value_start));
     bool taken = true;
     switch (key) {
@@ -93,7 +87,7 @@ Status DeviceTextSplit(StrRef text, DeviceSettings* settings) {
         break;
     }
     if (!taken) {
-      const std::string setting = std::string(Trimmed(kSettingKeys[key])) + std::string(value);
+      const std::string setting = Trimmed(kSettingKeys[key]) + std::string(value);
       return ReportStatus(kBadInputData, StrView(setting));
     }
   }
@@ -101,7 +95,7 @@ Status DeviceTextSplit(StrRef text, DeviceSettings* settings) {
 }
 
 uint8_t DeviceKind(StrRef name) {
-  const std::string_view text = Trimmed(name.view());
+  const std::string_view text = TrimBlanks(name.view());
   if (text.empty() || text.substr(0, text.find(' ')) == "CON") return kDevScreen;
   std::string_view stem = text;
   while (!stem.empty() && static_cast<unsigned char>(stem.back()) < ':') stem.remove_suffix(1);

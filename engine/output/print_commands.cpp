@@ -19,6 +19,7 @@
 #include "engine/data/scans.h"
 #include "engine/lang/definitions.h"
 #include "engine/lang/expression.h"
+#include "engine/lang/language.h"
 #include "engine/output/print_document.h"
 #include "engine/output/report_task.h"
 #include "engine/output/select_device.h"
@@ -34,24 +35,22 @@ constexpr uint16_t kUpStatNoSelection = 4;  // _UPSTAT: the caller positioned th
 constexpr std::string_view kBoundsLimits =
     "FN$TRIM(FN$PARM(_$(.envvar;.dialog);1);'FIT'),FN$TRIM(FN$PARM(_$(.envvar;.dialog);2);'FIT')";
 
-std::string Text(StrRef text) { return std::string(TrimBlanks(text.view())); }
-
 // A value of the current definition, else the variable of that name (empty when neither).
 std::string DefinitionOrVariable(std::string_view name) {
   StrAreaScope scope;
   if (SlotCount(kGroupDefinitionStack) > 0) {
     const StrRef value = DefinitionValue(StrView(std::string(name)));
-    if (!value.IsStatus() && !TrimBlanks(value.view()).empty()) return Text(value);
+    if (!value.IsStatus() && !TrimBlanks(value.view()).empty()) return Trimmed(value.view());
   }
-  const StrRef variable = EvalText(StrView(std::string(name)));
-  return variable.IsStatus() ? std::string() : Text(variable);
+  const StrRef variable = LangGetText(StrView(name));
+  return Trimmed(variable.view());
 }
 
 std::string DefinitionText(std::string_view name) {
   if (SlotCount(kGroupDefinitionStack) == 0) return {};
   StrAreaScope scope;
   const StrRef value = DefinitionValue(StrView(std::string(name)));
-  return value.IsStatus() ? std::string() : Text(value);
+  return Trimmed(value.view());
 }
 
 // The records of the "file;n" entries of a list, read from their definition files and joined
@@ -165,11 +164,11 @@ Status ReportCommand(const CommandArgs& args) {
 
 Status PrintDocument(StrRef device_text, StrRef document, StrRef settings, StrRef files,
                      uint16_t flags) {
-  std::string name = Text(document);
+  std::string name = Trimmed(document.view());
   uint16_t procedure = kNothing;
   if (const size_t semicolon = name.find(';'); semicolon != std::string::npos) {
-    const std::string file = Text(StrView(name.substr(semicolon + 1)));
-    name = Text(StrView(name.substr(0, semicolon)));
+    const std::string file = Trimmed(name.substr(semicolon + 1));
+    name = Trimmed(name.substr(0, semicolon));
     if (!file.empty()) {
       const Status compiled = ProcedureCompile(StrView(file), &procedure);
       if (compiled.Stops()) return compiled;
@@ -182,7 +181,8 @@ Status PrintDocument(StrRef device_text, StrRef document, StrRef settings, StrRe
     if (status == kEndOfFile) status = kOutOfData;
   }
   if (status.ok()) {
-    status = PrintOnce(Text(device_text), name, settings, "", (flags & kPrintFromCurrent) != 0);
+    status = PrintOnce(Trimmed(device_text.view()), name, settings, "",
+                       (flags & kPrintFromCurrent) != 0);
   }
   (void)OpenSetRestoreTo(depth);
   if (procedure != kNothing) (void)ProcedureFree(procedure);

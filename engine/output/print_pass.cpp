@@ -13,6 +13,8 @@
 #include "engine/data/scans.h"
 #include "engine/lang/definitions.h"
 #include "engine/lang/expression.h"
+#include "engine/lang/function_table.h"
+#include "engine/lang/language.h"
 #include "engine/lang/masks.h"
 #include "engine/lang/number.h"
 #include "engine/output/print_run.h"
@@ -166,6 +168,18 @@ std::string WithDecimals(std::string picture) {
          picture.substr(digits);
 }
 
+// Adds a printed amount to accumulator `number` (the _# function's).
+Status Accumulate(int32_t number, int64_t amount) {
+  StrAreaScope scope;
+  ValueKind kind = ValueKind::kNumber;
+  Status status = LangCall(kAccumulatorName, {LangValue::Whole(number)}, &kind);
+  int64_t total = 0;
+  if (status.ok()) status = NumberAdd(NumberAt(StrAreaTop()), amount, &total);
+  return status.ok() ? LangAssignCall(kAccumulatorName, {LangValue::Whole(number)},
+                                      LangValue::Number(total))
+                     : status;
+}
+
 // Prints one field: the expression's value laid into the picture (a number also added to the
 // accumulator when one is given); the picture itself when there is no expression or its value
 // cannot be had.
@@ -180,10 +194,10 @@ Status FieldPrint(PrintRun& run, const std::string& picture, const std::string& 
     if (status < 2) {
       std::string value;
       if (kind == ValueKind::kNumber) {
-        value = std::string(NumberToText(NumberAt(StrAreaTop())).view());
+        const int64_t amount = NumberAt(StrAreaTop());
+        value = std::string(NumberToText(amount).view());
         if (accumulator > 0 && !value.empty()) {
-          const std::string n = std::to_string(accumulator);
-          const Status added = EvalStatus(StrView("_#(" + n + ")=_#(" + n + ")+(" + value + ")"));
+          const Status added = Accumulate(accumulator, amount);
           if (added.IsError()) return added;
         }
       } else {

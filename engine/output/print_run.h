@@ -12,8 +12,6 @@
 
 namespace engine::print_internal {
 
-inline std::string Trimmed(std::string_view text) { return std::string(TrimBlanks(text)); }
-
 // Run flags.
 inline constexpr uint16_t kFooterStart = 0x1;
 inline constexpr uint16_t kDoubled = 0x2;

@@ -19,6 +19,8 @@
 #include "engine/core/text_ops.h"
 #include "engine/lang/definitions.h"
 #include "engine/lang/expression.h"
+#include "engine/lang/language.h"
+#include "engine/lang/number.h"
 #include "engine/record_windows/document_window.h"
 #include "engine/ui/accept_form.h"
 #include "engine/ui/form_tables.h"
@@ -153,14 +155,15 @@ uint16_t KeepAnswers(uint16_t action_class) {
 Status SetAnswers(const std::vector<std::pair<std::string, std::string>>& answers) {
   for (const auto& [name, value] : answers) {
     if (name.empty()) continue;
-    std::string text = value;
+    Status status = kOk;
     if (name.back() == '$') {
-      std::erase(text, '\'');
-      text = "'" + text + "'";
-    } else if (text.empty()) {
-      text = "0";
+      status = LangSetText(StrView(name), StrView(value));
+    } else {
+      int64_t number = 0;
+      status = NumberFromText(StrView(value), &number);
+      status =
+          status.ok() ? LangSetNumber(StrView(name), number) : ReportStatus(status, StrView(value));
     }
-    const Status status = Evaluate(name + "=" + text);
     if (!status.ok()) return status;
   }
   return kOk;

@@ -23,13 +23,11 @@ constexpr uint16_t kMsgRecordWords = 106;  // "record,records"
 constexpr uint16_t kMsgRefusedTaken = 107;
 constexpr uint16_t kMsgRefusedMissing = 108;
 
-std::string Text(StrRef s) { return std::string(s.view()); }
-
 // "1 record", "25 records".
 std::string Records(uint32_t n) {
   StrAreaScope scope;
   return std::to_string(n) + " " +
-         Text(StrTrim(ListField(Message(kMsgRecordWords), ',', n == 1 ? 1 : 2), kTrimBoth));
+         ToString(StrTrim(ListField(Message(kMsgRecordWords), ',', n == 1 ? 1 : 2), kTrimBoth));
 }
 
 // A message of the catalogue with up to three texts in its places.
@@ -37,7 +35,7 @@ std::string Formatted(uint16_t message, const std::string& a, const std::string&
                       const std::string& c = {}) {
   StrAreaScope scope;
   const size_t size = Message(message).len + a.size() + b.size() + c.size();
-  return Text(StrFormat(size, Message(message), {StrView(a), StrView(b), StrView(c)}));
+  return ToString(StrFormat(size, Message(message), {StrView(a), StrView(b), StrView(c)}));
 }
 
 // "3 refused, their keys in the file already or repeated: A1, B2, C3 and 4 more".
@@ -69,7 +67,7 @@ std::string TransferSummary(uint16_t mode, const std::string& target,
   std::string caption;
   {
     StrAreaScope scope;
-    caption = Text(FileCaption(counts.file));
+    caption = ToString(FileCaption(counts.file));
   }
   const std::string external = TrimBlanks(target).empty() ? counts.external : target;
   if (mode & kTransIndexChk) return Formatted(kMsgCounted, caption, Records(counts.written));

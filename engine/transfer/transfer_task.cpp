@@ -64,12 +64,10 @@ constexpr uint16_t kLimitFieldsShown = 8;
 constexpr auto kProgressDelay = std::chrono::milliseconds(150);
 constexpr uint16_t kMostTransactions = 99;
 
-std::string Text(StrRef s) { return std::string(s.view()); }
-
 // Field n of a form's values list, unquoted and trimmed.
 std::string FormValue(const AcceptResult& result, uint16_t n) {
   StrAreaScope scope;
-  return Text(StrUnquote(StrTrim(ListField(StrView(result.values), ',', n), kTrimBoth)));
+  return ToString(StrUnquote(StrTrim(ListField(StrView(result.values), ',', n), kTrimBoth)));
 }
 
 // A form of one input under a title; its first value.
@@ -126,7 +124,7 @@ Status BoundLetters(uint8_t file, StrRef item, std::string* letters) {
   if (!TrimBlanks(item.view()).empty()) {
     const StrRef value = EvalText(item);
     if (value.IsStatus()) return StrCheck(value);
-    *letters = Text(value);
+    *letters = ToString(value);
     return kOk;
   }
   std::string form;
@@ -158,8 +156,8 @@ Status ChooseFields(uint8_t file, std::string* structure) {
       continue;
     }
     StrAreaScope scope;
-    chosen +=
-        (chosen.empty() ? "" : ",") + Text(FieldName(file, f)) + "{" + std::to_string(file) + "}";
+    chosen += (chosen.empty() ? "" : ",") + ToString(FieldName(file, f)) + "{" +
+              std::to_string(file) + "}";
   }
   if (chosen.empty()) return kUserCanceled;
   *structure = all ? std::string() : chosen;
@@ -178,7 +176,7 @@ Status ChooseExternalFile(uint16_t* mode, std::string* target) {
   if (import) form = ListField(form, ',', 1);
   const AcceptResult result = AcceptForm(Message(kMsgTargetFile), form);
   if (!result.status.ok()) return result.status;
-  *target = Text(ListFieldValue(ListField(StrView(result.values), ',', 1)));
+  *target = ToString(ListFieldValue(ListField(StrView(result.values), ',', 1)));
   if (!import && StrToInt(StrView(FormValue(result, 2))) != 0) *mode |= kTransAppend;
   return target->empty() ? Status(kUserCanceled) : Status(kOk);
 }
@@ -294,7 +292,7 @@ Status RunSaved(StrRef path, uint16_t k) {
     StrAreaScope scope;
     const Status status = ReadDefinition(path, k, kDefPpn, ':');
     if (!status.ok()) return status;
-    request.params = Text(SlotLast(kGroupDefinitionStack));
+    request.params = ToString(SlotLast(kGroupDefinitionStack));
     (void)DropDefinition();
   }
   StrAreaScope scope;
@@ -333,7 +331,7 @@ std::string SavedEntry(StrRef path, uint16_t k, const std::string& name) {
   StrAreaScope scope;
   std::string params;
   if (ReadDefinition(path, k, kDefPpn, ':').ok()) {
-    params = Text(SlotLast(kGroupDefinitionStack));
+    params = ToString(SlotLast(kGroupDefinitionStack));
     (void)DropDefinition();
   }
   DetailClear();
@@ -347,17 +345,19 @@ std::string SavedEntry(StrRef path, uint16_t k, const std::string& name) {
                         : (mode & kTransDeleting) ? 4
                         : mode != 0               ? 3
                                                   : 6;
-  const std::string what = Text(StrTrim(ListField(Message(kMsgKinds), ',', kind), kTrimBoth));
+  const std::string what = ToString(StrTrim(ListField(Message(kMsgKinds), ',', kind), kTrimBoth));
   const std::string caption =
-      file != 0 && file <= FileCount() ? Text(FileCaption(file)) : Text(file_name);
-  std::string entry = Text(StrFormat(256 + name.size() + caption.size(), Message(kMsgSavedEntry),
-                                     {StrView(name), StrView(what), StrView(caption)}));
+      file != 0 && file <= FileCount() ? ToString(FileCaption(file)) : ToString(file_name);
+  std::string entry =
+      ToString(StrFormat(256 + name.size() + caption.size(), Message(kMsgSavedEntry),
+                         {StrView(name), StrView(what), StrView(caption)}));
   if (mode & kTransExternFile) {
     const uint16_t layout = (mode & kTransHumanRead)   ? 4
                             : (mode & kTransDelimited) ? 3
                             : (mode & kTransStream)    ? 2
                                                        : 1;
-    entry += " (" + Text(StrTrim(ListField(Message(kMsgLayouts), ',', layout), kTrimBoth)) + ")";
+    entry +=
+        " (" + ToString(StrTrim(ListField(Message(kMsgLayouts), ',', layout), kTrimBoth)) + ")";
   }
   std::erase(entry, ',');
   return entry;
@@ -370,14 +370,15 @@ Status ChooseAndRun(StrRef named) {
     StrAreaScope scope;
     const StrRef name = StrTrim(named, kTrimBoth);
     path = name.empty() ? DefaultTransactionsFile()
-                        : Text(HasExtension(name) ? name : DefFileName(name, kDefPpn));
+                        : ToString(HasExtension(name) ? name : DefFileName(name, kDefPpn));
   }
   for (;;) {
     std::string names;
     {
       StrAreaScope scope;
       if (ReadDefinition(StrView(path), 0, kDefPpn, ':').ok()) {
-        names = Text(ParamValue(SlotLast(kGroupDefinitionStack), StrLit("FD$"), kParamUnquoted));
+        names =
+            ToString(ParamValue(SlotLast(kGroupDefinitionStack), StrLit("FD$"), kParamUnquoted));
         (void)DropDefinition();
       }
       DetailClear();
@@ -390,7 +391,7 @@ Status ChooseAndRun(StrRef named) {
     std::string entries;
     for (uint16_t k = 1; k <= count; ++k) {
       StrAreaScope scope;
-      const std::string name = Text(StrTrim(ListField(StrView(names), ',', k), kTrimBoth));
+      const std::string name = ToString(StrTrim(ListField(StrView(names), ',', k), kTrimBoth));
       entries += (k > 1 ? "," : "") + SavedEntry(StrView(path), k, name);
     }
     StrAreaScope scope;
@@ -406,8 +407,8 @@ Status ChooseAndRun(StrRef named) {
 
 std::string DefaultTransactionsFile() {
   StrAreaScope scope;
-  const std::string name = Text(AppPrefix()) + "trans.ppn";
-  return Text(JoinFolder(ExpandPath(StrLit("%APPPATH_DATA%")), StrView(name)));
+  const std::string name = ToString(AppPrefix()) + "trans.ppn";
+  return ToString(JoinFolder(ExpandPath(StrLit("%APPPATH_DATA%")), StrView(name)));
 }
 
 BoundsFields BoundsForm(uint8_t file, StrRef letters) {
@@ -426,17 +427,18 @@ BoundsFields BoundsForm(uint8_t file, StrRef letters) {
     const StrRef width = StrView(width_text);
     // A text field's value keeps its trailing blanks: it is compared without them, so that a
     // To bound or a selection takes the record that holds just what was typed.
-    const std::string field = def.type == 'A' ? "FN$TRIM(" + Text(name) + "{})" : Text(name) + "{}";
+    const std::string field =
+        def.type == 'A' ? "FN$TRIM(" + ToString(name) + "{})" : ToString(name) + "{}";
     const std::string caption = FieldCaptionLabel(file, f);
     const auto input = [&](StrRef label, StrRef comparison) {
       const StrRef text =
           StrFormat(512, StrLit("'%s%s:':'%s%s':%s%s"),
                     {StrView(caption), label, type, width, StrView(field), comparison});
-      bounds.form += (bounds.form.empty() ? "" : ",") + Text(text);
+      bounds.form += (bounds.form.empty() ? "" : ",") + ToString(text);
     };
     if (c == 'L') {
-      const std::string from = " " + Text(ListField(Message(kMsgBoundLabels), ',', 4));
-      const std::string to = " " + Text(ListField(Message(kMsgBoundLabels), ',', 5));
+      const std::string from = " " + ToString(ListField(Message(kMsgBoundLabels), ',', 4));
+      const std::string to = " " + ToString(ListField(Message(kMsgBoundLabels), ',', 5));
       input(StrView(from), StrLit(">="));
       input(StrView(to), StrLit("<="));
     } else {
@@ -475,7 +477,7 @@ Status SaveTransaction(const std::string& path, const std::string& name, uint16_
   {
     StrAreaScope scope;
     if (ReadDefinition(StrView(path), 0, kDefPpn, ':').ok()) {
-      names = Text(ParamValue(SlotLast(kGroupDefinitionStack), StrLit("FD$"), kParamUnquoted));
+      names = ToString(ParamValue(SlotLast(kGroupDefinitionStack), StrLit("FD$"), kParamUnquoted));
       (void)DropDefinition();
     }
     DetailClear();

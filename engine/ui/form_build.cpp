@@ -26,8 +26,6 @@ namespace forms_internal {
 
 FormTables& Tables() { return EnginePart<FormTables>(); }
 
-std::string Trimmed(std::string_view text) { return std::string(TrimBlanks(text)); }
-
 std::string Upper(std::string text) {
   for (char& c : text) c = AsciiUpper(c);
   return text;

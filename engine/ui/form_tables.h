@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/text_ops.h"
 #include "engine/ui/forms.h"
 
 namespace engine::forms_internal {
@@ -18,8 +19,6 @@ struct FormTables {
 };
 FormTables& Tables();
 
-// Blanks and tabs trimmed at both ends.
-std::string Trimmed(std::string_view text);
 std::string Upper(std::string text);
 // Entry n (from 1) of a comma list, trimmed.
 std::string Entry(const std::string& list, uint16_t n);

@@ -17,6 +17,7 @@
 #include "engine/lang/expression.h"
 #include "engine/lang/field_types.h"
 #include "engine/lang/function_seams.h"
+#include "engine/lang/language.h"
 #include "engine/lang/number.h"
 #include "engine/lang/variables.h"
 #include "engine/ui/controls.h"
@@ -151,14 +152,16 @@ Status StoreInto(FormWindow& w, uint16_t n, StrRef value, uint16_t flags, bool* 
   if ((flags & kStoreShow) && !f->hidden) ShowValue(w, *f, n);
   Status status = kOk;
   if ((flags & kStoreRecord) && (f->flags & kFieldMainFile) && !f->data_reference.empty()) {
-    // A number goes in as a number, a text quoted.
+    // A number goes in as a number, a text as it is.
     const std::string value = ValueIn(w.values, *f);
-    const std::string number = Trimmed(value).empty() ? std::string("0") : Trimmed(value);
-    const StrRef assigned =
-        TypeIsNumber(f->type) ? StrView(number) : StrQuote(StrView(value), '\'');
-    status = assigned.IsStatus()
-                 ? StrCheck(assigned)
-                 : EvalStatus(StrView(f->data_reference + "=" + std::string(assigned.view())));
+    const StrRef target = StrView(f->data_reference);
+    if (TypeIsNumber(f->type)) {
+      int64_t number = 0;
+      status = NumberFromText(StrView(value), &number);
+      status = status.ok() ? LangSetNumber(target, number) : ReportStatus(status, StrView(value));
+    } else {
+      status = LangSetText(target, StrView(value));
+    }
   }
   if (status.ok() && (flags & kStoreRecompute)) {
     if (*changed && !f->perform.empty()) status = EvalStatus(StrView(f->perform));

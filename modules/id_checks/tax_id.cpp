@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "engine/core/string_area.h"
+#include "engine/core/text_ops.h"
 #include "engine/lang/function_table.h"
 
 namespace id_checks {
@@ -35,12 +36,6 @@ constexpr std::string_view kShouldBe = " should be ";
 bool Contains(std::string_view set, char c) { return set.find(c) != std::string_view::npos; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return c >= 'A' && c <= 'Z'; }
-
-std::string Trimmed(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
 
 std::string Upper(std::string_view text) {
   std::string out(text);
@@ -110,9 +105,9 @@ TaxIdVerdict CheckTaxId(std::string_view id) {
 }
 
 std::string TaxIdProblem(std::string_view id, std::string_view country) {
-  const std::string shown = Trimmed(id);
+  const std::string shown = engine::Trimmed(id, " ");
   if (CompactTaxId(shown).empty()) return std::string(kMissing);
-  const std::string place = Upper(Trimmed(country));
+  const std::string place = Upper(engine::Trimmed(country, " "));
   if (!place.empty() && place != kSpain.view()) return {};
   const TaxIdVerdict verdict = CheckTaxId(shown);
   if (verdict.valid) return {};

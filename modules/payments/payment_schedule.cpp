@@ -21,6 +21,7 @@
 #include "engine/lang/definitions.h"
 #include "engine/lang/expression.h"
 #include "engine/lang/function_table.h"
+#include "engine/lang/language.h"
 #include "engine/lang/number.h"
 #include "engine/lang/variables.h"
 #include "engine/record_windows/documents.h"
@@ -74,8 +75,9 @@ std::string CentsText(int64_t cents) {
   return text;
 }
 
-Status Assign(const std::string& statement) {
-  return engine::EvalStatus(engine::StrView(statement));
+// An amount in cents as the number it is at the current precision.
+Status ScaledFromCents(int64_t cents, int64_t* scaled) {
+  return engine::NumberFromText(engine::StrView(CentsText(cents)), scaled);
 }
 
 // Where the schedule lives: the file and its date, amount and line-number fields.
@@ -254,8 +256,10 @@ Status GenerateLines(std::vector<ScheduleLine>* lines) {
     }
     lines->push_back({std::string(date.view()), CentsText(amounts[size_t(n - 1)])});
     engine::StrAreaRelease(mark);
-    Status status = Assign("VNEX=" + std::to_string(n));
-    if (status.ok()) status = Assign("C#=" + CentsText(amounts.front()));
+    Status status = engine::LangSetWhole(engine::StrLit("VNEX"), n);
+    int64_t first_amount = 0;
+    if (status.ok()) status = ScaledFromCents(amounts.front(), &first_amount);
+    if (status.ok()) status = engine::LangSetNumber(engine::StrLit("C#"), first_amount);
     if (!status.ok()) {
       lines->clear();
       return status;

@@ -6,11 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/lang/function_fixture.h"
 #include "engine/lang/function_seams.h"
+#include "support/reporting_child.h"
 #include "support/temp_folder.h"
 
 namespace billing {
@@ -105,22 +108,20 @@ TEST_F(CountersTest, RefusalsLeaveTheFileAsItWas) {
 
 TEST_F(CountersTest, TwoProcessesCreatingAndSettingAtOnceLoseNothing) {
   constexpr int kNames = 60;
-  pid_t children[2];
+  std::vector<std::unique_ptr<engine::testing::ReportingChild>> children;
   for (int c = 0; c < 2; ++c) {
-    children[c] = fork();
-    ASSERT_GE(children[c], 0);
-    if (children[c] == 0) {
+    children.push_back(std::make_unique<engine::testing::ReportingChild>([&](int) {
       int failures = 0;
       for (int k = 1; k <= kNames; ++k) {
         const std::string name = std::string(c == 0 ? "P" : "Q") + std::to_string(k);
         if (!CounterStore(Path(), name, k * 10 + c).ok()) ++failures;
       }
       _exit(failures);
-    }
+    }));
+    ASSERT_TRUE(children.back()->started());
   }
-  for (const pid_t child : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+  for (const auto& child : children) {
+    const int status = child->Wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
   for (int c = 0; c < 2; ++c) {
@@ -155,14 +156,9 @@ TEST_F(CountersTest, TakingTheNextNumberStoresIt) {
 // lost: together they take 1 to 2 x 80.
 TEST_F(CountersTest, TwoProcessesTakingNumbersAtOnceNeverShareOne) {
   constexpr int kTakes = 80;
-  int pipes[2][2];
-  pid_t children[2];
+  std::vector<std::unique_ptr<engine::testing::ReportingChild>> children;
   for (int c = 0; c < 2; ++c) {
-    ASSERT_EQ(pipe(pipes[c]), 0);
-    children[c] = fork();
-    ASSERT_GE(children[c], 0);
-    if (children[c] == 0) {
-      close(pipes[c][0]);
+    children.push_back(std::make_unique<engine::testing::ReportingChild>([&](int report) {
       std::string taken;
       for (int k = 1; k <= kTakes; ++k) {
         int64_t number = 0;
@@ -170,26 +166,19 @@ TEST_F(CountersTest, TwoProcessesTakingNumbersAtOnceNeverShareOne) {
         taken += std::to_string(number) + "\n";
       }
       const bool written =
-          write(pipes[c][1], taken.data(), taken.size()) == static_cast<ssize_t>(taken.size());
+          write(report, taken.data(), taken.size()) == static_cast<ssize_t>(taken.size());
       _exit(written ? 0 : 2);
-    }
-    close(pipes[c][1]);
+    }));
+    ASSERT_TRUE(children.back()->started());
   }
   std::multiset<int64_t> numbers;
-  for (int c = 0; c < 2; ++c) {
-    std::string text;
-    char buffer[512];
-    for (ssize_t got; (got = read(pipes[c][0], buffer, sizeof buffer)) > 0;)
-      text.append(buffer, got);
-    close(pipes[c][0]);
+  for (const auto& child : children) {
+    const int status = child->Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string& text = child->Log();
     for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
       numbers.insert(std::stoll(text.substr(at, end - at)));
     }
-  }
-  for (const pid_t child : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
   ASSERT_EQ(numbers.size(), 2u * kTakes);
   int64_t expected = 1;

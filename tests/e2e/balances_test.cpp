@@ -35,10 +35,7 @@ const std::vector<std::string> kPrefixes = {"430", "57", "4"};
 // The bundled ledger application in a fresh folder.
 class Books : public AppFolder {
  public:
-  Books() : AppFolder("") {
-    std::filesystem::copy(std::filesystem::path(ORVENDAL_SOURCE_DIR) / "ledger" / "app", apps(),
-                          std::filesystem::copy_options::recursive);
-  }
+  Books() : AppFolder("") { CopyBundledApp("ledger", apps()); }
   ProgramResult Procedure(const std::string& name, const std::string& text) const {
     Write(name, text);
     return Run(kLedger, {"/RUN:'PrcExec " + name + "'"});

@@ -51,7 +51,7 @@ class Shop : public AppFolder {
  public:
   Shop() : AppFolder("") {
     const fs::path source(ORVENDAL_SOURCE_DIR);
-    fs::copy(source / "billing" / "app", apps(), fs::copy_options::recursive);
+    CopyBundledApp("billing", apps());
     fs::copy(source / "billing" / "demo", work(), fs::copy_options::recursive);
     const ProgramResult r = Run(kBilling, {"/INPUT:GASETUP.INP"});
     EXPECT_EQ(r.exit_code, 0) << r.err;

@@ -21,10 +21,7 @@ namespace {
 // A bundled application in a fresh folder, its report definitions sent to the devices given.
 class Bundled : public AppFolder {
  public:
-  explicit Bundled(const char* program) : AppFolder("") {
-    std::filesystem::copy(std::filesystem::path(ORVENDAL_SOURCE_DIR) / program / "app", apps(),
-                          std::filesystem::copy_options::recursive);
-  }
+  explicit Bundled(const char* program) : AppFolder("") { CopyBundledApp(program, apps()); }
   void Devices(const std::string& reports, const std::vector<std::string>& devices) const {
     std::string definition = ReadApp(reports);
     for (size_t i = 0; i < devices.size(); ++i) {

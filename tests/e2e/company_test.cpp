@@ -29,7 +29,7 @@ class Company {
     const fs::path source(ORVENDAL_SOURCE_DIR);
     for (const auto& [folder, name] :
          {std::pair{&billing, "billing"}, std::pair{&ledger, "ledger"}}) {
-      fs::copy(source / name / "app", folder->apps(), fs::copy_options::recursive);
+      CopyBundledApp(name, folder->apps());
       fs::copy(source / name / "demo", folder->work(), fs::copy_options::recursive);
     }
     const ProgramResult b = billing.Run(kBilling, {"/INPUT:GASETUP.INP"});

@@ -256,8 +256,7 @@ std::string Poster(int n) {
 TEST(ConcurrencyTest, PostingsAndInvoicingRunsSideBySideLoseAndDoubleNothing) {
   Demo shop("billing", kBilling, kBillingSetup);
   const fs::path source(ORVENDAL_SOURCE_DIR);
-  fs::copy(source / "ledger" / "app", shop.apps(),
-           fs::copy_options::recursive | fs::copy_options::skip_existing);
+  CopyBundledApp("ledger", shop.apps(), fs::copy_options::skip_existing);
   fs::copy(source / "ledger" / "demo", shop.work(),
            fs::copy_options::recursive | fs::copy_options::skip_existing);
   ASSERT_EQ(shop.Run(kLedger, {kLedgerSetup}).exit_code, 0);

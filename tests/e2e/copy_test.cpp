@@ -24,8 +24,7 @@ constexpr const char* kCustomerWidths = "6,40,15,40,30,5,20,2,15,40,2,2,1,5,3,10
 class CopyApp : public AppFolder {
  public:
   CopyApp() : AppFolder("") {
-    std::filesystem::copy(std::filesystem::path(ORVENDAL_SOURCE_DIR) / "billing" / "app", apps(),
-                          std::filesystem::copy_options::recursive);
+    CopyBundledApp("billing", apps());
     std::string setup = "FILESELECT 'gacustomer;4'\r\n";
     for (const char* code : {"C00001", "C00002", "C00003"}) {
       setup += std::string("X=FILELOCATE('NEW';3)\r\nCODE{3}='") + code +

@@ -46,8 +46,7 @@ std::vector<fs::path> FilesStarting(const std::string& folder, const std::string
 class DemoCopy : public AppFolder {
  public:
   explicit DemoCopy(const std::string& listing = "listing.txt") : AppFolder("") {
-    const fs::path source(ORVENDAL_SOURCE_DIR);
-    fs::copy(source / "ledger" / "app", apps(), fs::copy_options::recursive);
+    CopyBundledApp("ledger", apps());
     WriteApp("COREPORTS.PPN",
              ReadApp("COREPORTS.PPN") + " 1 DEVICE$='" + listing + "'\r\n 1 PROG_MODE$='NONE'\r\n");
     fs::copy(Built(), work(), fs::copy_options::recursive);
@@ -64,7 +63,7 @@ class DemoCopy : public AppFolder {
     static const bool made = [] {
       AppFolder setup("");
       const fs::path source(ORVENDAL_SOURCE_DIR);
-      fs::copy(source / "ledger" / "app", setup.apps(), fs::copy_options::recursive);
+      CopyBundledApp("ledger", setup.apps());
       fs::copy(source / "ledger" / "demo", setup.work(), fs::copy_options::recursive);
       const ProgramResult r = setup.Run(kLedger, {"/RUN:'PrcExec COSETUP.PRC'"});
       EXPECT_EQ(r.exit_code, 0) << r.err;

@@ -51,8 +51,7 @@ const std::vector<Line> kThree = {{"BOLT", "Bolts M8", "10", "0.25"},
 class Shop : public AppFolder {
  public:
   Shop() : AppFolder("") {
-    std::filesystem::copy(std::filesystem::path(ORVENDAL_SOURCE_DIR) / "billing" / "app", apps(),
-                          std::filesystem::copy_options::recursive);
+    CopyBundledApp("billing", apps());
     // The items the lines name (the notes refuse an item that is not on file); a ring costs what
     // the washers it replaces on a line cost.
     std::vector<BillingItem> items = {{"BOLT"},  {"NUT"},          {"WASH"},
@@ -517,8 +516,7 @@ std::string Typed(const std::string& date, const std::string& entry,
 class Books : public AppFolder {
  public:
   Books() : AppFolder("") {
-    std::filesystem::copy(std::filesystem::path(ORVENDAL_SOURCE_DIR) / "ledger" / "app", apps(),
-                          std::filesystem::copy_options::recursive);
+    CopyBundledApp("ledger", apps());
     LoadDemoChart(*this);
   }
   ProgramRun Journal(const std::string& keys) const {

@@ -18,9 +18,12 @@
 #include <vector>
 
 #include "program_runner.h"
+#include "support/bundled_app.h"
 #include "support/temp_folder.h"
 
 namespace orvendal::e2e {
+
+using engine::testing::CopyBundledApp;
 
 inline const std::string kLedger = ORVENDAL_LEDGER;
 inline const std::string kBilling = ORVENDAL_BILLING;
@@ -265,8 +268,7 @@ class Demo : public AppFolder {
   Demo(const std::string& program, const std::string& binary, const std::string& setup)
       : AppFolder(""), binary_(binary) {
     const std::filesystem::path source(ORVENDAL_SOURCE_DIR);
-    std::filesystem::copy(source / program / "app", apps(),
-                          std::filesystem::copy_options::recursive);
+    CopyBundledApp(program, apps());
     std::filesystem::copy(source / program / "demo", work(),
                           std::filesystem::copy_options::recursive);
     const ProgramResult r = Run(binary_, {setup});

@@ -13,10 +13,7 @@ namespace {
 
 class HelpApp : public AppFolder {
  public:
-  HelpApp() : AppFolder("") {
-    std::filesystem::copy(std::filesystem::path(ORVENDAL_SOURCE_DIR) / "billing" / "app", apps(),
-                          std::filesystem::copy_options::recursive);
-  }
+  HelpApp() : AppFolder("") { CopyBundledApp("billing", apps()); }
   ProgramResult Help(const std::string& line, const std::string& keys = "Esc\n") const {
     Write("keys.txt", keys);
     std::filesystem::remove(std::filesystem::path(work()) / "screens.txt");

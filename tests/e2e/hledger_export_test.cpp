@@ -61,8 +61,7 @@ std::map<std::string, double> HledgerBalances(const std::string& journal) {
 
 TEST(HledgerExportTest, HledgerAcceptsTheExportAndAgreesWithTheJournal) {
   AppFolder books("");
-  std::filesystem::copy(std::filesystem::path(ORVENDAL_SOURCE_DIR) / "ledger" / "app", books.apps(),
-                        std::filesystem::copy_options::recursive);
+  CopyBundledApp("ledger", books.apps());
   std::string setup = "FILESELECT 'coaccount;4,cobalance;4,cojournal;4'\r\n";
   for (const Line& l : kLines) {
     setup += std::string("X=FILELOCATE('NEW';9)\r\nDATE{9}='") + l.date +
@@ -113,7 +112,7 @@ TEST(HledgerExportTest, HledgerAcceptsTheExportAndAgreesWithTheJournal) {
 TEST(HledgerExportTest, TheDemoYearAgreesWithTheProgramsOwnBalances) {
   AppFolder books("");
   const std::filesystem::path ledger = std::filesystem::path(ORVENDAL_SOURCE_DIR) / "ledger";
-  std::filesystem::copy(ledger / "app", books.apps(), std::filesystem::copy_options::recursive);
+  CopyBundledApp("ledger", books.apps());
   std::filesystem::copy(
       ledger / "demo", books.work(),
       std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);

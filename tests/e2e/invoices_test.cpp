@@ -29,8 +29,7 @@ constexpr char kSchedule[] = "AcceptRun GADOCS;3,3,-1,-1,,,,,EXEC$(\"PAYSETUP\";
 class Office : public AppFolder {
  public:
   explicit Office(const std::string& device) : AppFolder("") {
-    std::filesystem::copy(std::filesystem::path(ORVENDAL_SOURCE_DIR) / "billing" / "app", apps(),
-                          std::filesystem::copy_options::recursive);
+    CopyBundledApp("billing", apps());
     WriteApp("GADOCS.PPN", ReadApp("GADOCS.PPN") + " 2 DEVICE$='" + device + "'\r\n");
     WriteApp("GAREPORTS.PPN", ReadApp("GAREPORTS.PPN") + " 3 DEVICE$='register.txt /LP:66'\r\n" +
                                   " 4 DEVICE$='list.txt /LP:66'\r\n");

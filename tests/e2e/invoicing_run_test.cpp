@@ -458,8 +458,7 @@ class DemoShop : public AppFolder {
  public:
   DemoShop() : AppFolder("") {
     const std::filesystem::path source(ORVENDAL_SOURCE_DIR);
-    std::filesystem::copy(source / "billing" / "app", apps(),
-                          std::filesystem::copy_options::recursive);
+    CopyBundledApp("billing", apps());
     std::filesystem::copy(source / "billing" / "demo", work(),
                           std::filesystem::copy_options::recursive);
     const ProgramResult r = Run(kBilling, {"/RUN:'PrcExec GASETUP.PRC'"});

@@ -47,8 +47,7 @@ inline Posting Both(const std::string& text) { return {"6290000000", "5720000001
 class Books : public AppFolder {
  public:
   Books() : AppFolder("") {
-    std::filesystem::copy(std::filesystem::path(ORVENDAL_SOURCE_DIR) / "ledger" / "app", apps(),
-                          std::filesystem::copy_options::recursive);
+    CopyBundledApp("ledger", apps());
     LoadDemoChart(*this);
   }
   ProgramResult Journal(const std::string& keys) const {

@@ -21,8 +21,7 @@ namespace {
 class JournalBooks : public AppFolder {
  public:
   JournalBooks() : AppFolder("") {
-    std::filesystem::copy(std::filesystem::path(ORVENDAL_SOURCE_DIR) / "ledger" / "app", apps(),
-                          std::filesystem::copy_options::recursive);
+    CopyBundledApp("ledger", apps());
     LoadDemoChart(*this);
   }
   ProgramResult Import(const std::string& csv) const {

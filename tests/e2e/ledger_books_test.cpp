@@ -29,7 +29,7 @@ class DemoBooks : public AppFolder {
  public:
   DemoBooks() : AppFolder("") {
     const fs::path source(ORVENDAL_SOURCE_DIR);
-    fs::copy(source / "ledger" / "app", apps(), fs::copy_options::recursive);
+    CopyBundledApp("ledger", apps());
     fs::copy(source / "ledger" / "demo", work(), fs::copy_options::recursive);
   }
   void Devices(const std::vector<std::pair<int, std::string>>& devices) const {

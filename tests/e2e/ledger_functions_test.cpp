@@ -37,7 +37,7 @@ constexpr const char* kJournal =
 class Books : public AppFolder {
  public:
   Books() : AppFolder("") {
-    fs::copy(fs::path(ORVENDAL_SOURCE_DIR) / "ledger" / "app", apps(), fs::copy_options::recursive);
+    CopyBundledApp("ledger", apps());
     WriteApp("COTEST.PDC", "01001done\r\n");
   }
   ProgramResult Procedure(const std::string& text) const {

@@ -58,6 +58,8 @@ TEST(MaintenanceTest, RecordsAreCreatedChangedAndDeletedFromTheKeyboard) {
   renamed["4300"] = "Trade creditors";
   std::map<std::string, std::string> deleted = kThree;
   deleted.erase("5720");
+  std::map<std::string, std::string> awkward = kThree;
+  awkward["4300"] = "O'Neil \"Jr\", (AP)";
   const Case cases[] = {
       // New (button 3001), both fields typed; Enter past the last field saves.
       {"create", {"click:3001", "text:6000", "Enter", "text:Sales", "Enter"}, created},
@@ -67,6 +69,8 @@ TEST(MaintenanceTest, RecordsAreCreatedChangedAndDeletedFromTheKeyboard) {
       {"insert", {"click:3001", "text:6000", "Enter", "text:Sales", "F9"}, created},
       // A key typed in the index area finds the record; the name typed over is saved.
       {"change", {"text:4300", "Enter", "text:Trade creditors", "Enter"}, renamed},
+      // A name holding both quotes, a comma and brackets is saved as typed.
+      {"change to quotes", {"text:4300", "Enter", "text:O'Neil \"Jr\", (AP)", "Enter"}, awkward},
       // F8 asks first: no keeps the record, yes deletes it.
       {"delete refused", {"text:5720", "Enter", "F8", "text:N"}, kThree},
       {"delete", {"text:5720", "Enter", "F8", "text:Y"}, deleted},
@@ -361,7 +365,7 @@ TEST(MaintenanceTest, EveryBundledMasterFileTakesARecord) {
       const auto [name, length] = DataFileOf(sources / "app" / p.dictionary, n);
       SCOPED_TRACE(std::string(p.sources) + " " + name);
       AppFolder app("");
-      std::filesystem::copy(sources / "app", app.apps(), std::filesystem::copy_options::recursive);
+      CopyBundledApp(p.sources, app.apps());
       // A customer and the company need a name and a valid tax id besides their code.
       const bool named = p.program == &kBilling && (n == 3 || n == 1);
       app.Write("keys.txt", named ? "Ctrl+N\ntext:12\nEnter\ntext:Name\nEnter\ntext:B46123451\n"

@@ -41,7 +41,7 @@ TEST(MenuWalkTest, EveryOptionOfBothMenusRunsWithoutAnErrorOrACrash) {
   for (const ProgramCase& p : kBothPrograms) {
     AppFolder app("");
     const std::filesystem::path source = std::filesystem::path(ORVENDAL_SOURCE_DIR) / p.fixture;
-    std::filesystem::copy(source / "app", app.apps(), std::filesystem::copy_options::recursive);
+    CopyBundledApp(p.fixture, app.apps());
     std::filesystem::copy(source / "demo", app.work(), std::filesystem::copy_options::recursive);
     app.Write("keys.txt", "");
     const auto options = MenuOptions(app.ReadApp(p.prefix.substr(0, 1) + "2MENU.PMT"));
@@ -75,7 +75,7 @@ class BuiltDemo : public AppFolder {
             const char* reports, int report_count)
       : AppFolder(""), binary_(binary) {
     const std::filesystem::path source = std::filesystem::path(ORVENDAL_SOURCE_DIR) / program;
-    std::filesystem::copy(source / "app", apps(), std::filesystem::copy_options::recursive);
+    CopyBundledApp(program, apps());
     std::filesystem::copy(source / "demo", work(), std::filesystem::copy_options::recursive);
     std::string definition = ReadApp(reports);
     for (int n = 1; n <= report_count; ++n) {

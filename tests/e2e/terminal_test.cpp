@@ -30,8 +30,7 @@ namespace {
 class BundledApp {
  public:
   BundledApp(const std::string& sources, const std::string& dictionary) : folder_("") {
-    std::filesystem::copy(std::filesystem::path(ORVENDAL_SOURCE_DIR) / sources / "app",
-                          folder_.apps(), std::filesystem::copy_options::recursive);
+    CopyBundledApp(sources, folder_.apps());
     std::ifstream in(std::filesystem::path(folder_.apps()) / dictionary);
     std::string line;
     std::string name;

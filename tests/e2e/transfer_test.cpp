@@ -172,8 +172,7 @@ TEST(TransferE2eTest, ACancelHalfWayKeepsNothingOfTheImport) {
 class BundledApp : public AppFolder {
  public:
   BundledApp(const char* program, const std::string& setup) : AppFolder("") {
-    std::filesystem::copy(std::filesystem::path(ORVENDAL_SOURCE_DIR) / program / "app", apps(),
-                          std::filesystem::copy_options::recursive);
+    CopyBundledApp(program, apps());
     Write("SETUP.PRC", setup);
   }
 };

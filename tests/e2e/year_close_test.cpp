@@ -64,7 +64,7 @@ class ClosingBooks : public AppFolder {
  public:
   ClosingBooks() : AppFolder("") {
     const fs::path source(ORVENDAL_SOURCE_DIR);
-    fs::copy(source / "ledger" / "app", apps(), fs::copy_options::recursive);
+    CopyBundledApp("ledger", apps());
     fs::copy(source / "ledger" / "demo", work(), fs::copy_options::recursive);
     const ProgramResult r = Run(kLedger, {"/RUN:'PrcExec COSETUP.PRC'"});
     EXPECT_EQ(r.exit_code, 0) << r.err;

@@ -22,10 +22,12 @@
 #include "engine/core/file_system.h"
 #include "engine/data/record_index.h"
 #include "engine/data/reorganize.h"
+#include "support/reporting_child.h"
 
 namespace engine {
 namespace {
 
+using testing::ChildReport;
 using testing::DataFixture;
 using testing::DefineTable;
 
@@ -53,11 +55,6 @@ std::string Record(int key, int version) {
   std::string record = Code(key) + Name(key, version) + ver;
   record.resize(kLength, '.');
   return record;
-}
-
-void Report(int fd, const std::string& line) {
-  const std::string text = line + "\n";
-  if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) _exit(4);
 }
 
 class RecordProcessTest : public DataFixture {
@@ -114,7 +111,7 @@ class RecordProcessTest : public DataFixture {
     const int choice = static_cast<int>(random() % 100);
     if (live.empty() || choice < 50) {
       const int key = next_key++;
-      Report(fd, "i " + std::to_string(key) + " 1");
+      ChildReport(fd, "i " + std::to_string(key) + " 1");
       if (BufferPut(1, kHalfCurrent, StrView(Record(key, 1))) != kOk) _exit(3);
       const Status status = RecordInsert(1);
       if (status != kFound && status != kRepeatedKey) _exit(5);
@@ -126,17 +123,17 @@ class RecordProcessTest : public DataFixture {
       if (KeyFind(1, 1, StrView(Code(key)), 0) != kFound) _exit(6);
       if (choice < 85) {
         const int version = it->second + 1;
-        Report(fd, "u " + std::to_string(key) + " " + std::to_string(version));
+        ChildReport(fd, "u " + std::to_string(key) + " " + std::to_string(version));
         if (BufferPut(1, kHalfCurrent, StrView(Record(key, version))) != kOk) _exit(3);
         if (RecordUpdate(1) != kFound) _exit(7);
         it->second = version;
       } else {
-        Report(fd, "d " + std::to_string(key) + " 0");
+        ChildReport(fd, "d " + std::to_string(key) + " 0");
         if (RecordDelete(1, 0) != kFound) _exit(8);
         live.erase(it);
       }
     }
-    Report(fd, "done");
+    ChildReport(fd, "done");
   }
   _exit(FileClose(1) == kOk ? 0 : 9);
 }
@@ -150,26 +147,15 @@ TEST_F(RecordProcessTest, KilledAtRandomPointsLosesNoReportedRecord) {
   for (; rounds < 60; ++rounds) {
     if (rounds >= 12 && std::chrono::steady_clock::now() - start > std::chrono::seconds(15)) break;
     SCOPED_TRACE("round " + std::to_string(rounds));
-    int pipe_fds[2];
-    ASSERT_EQ(::pipe(pipe_fds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(pipe_fds[0]);
-      ChildWork(pipe_fds[1], live, next_key, static_cast<uint32_t>(random()));
-    }
-    ::close(pipe_fds[1]);
+    const uint32_t seed = static_cast<uint32_t>(random());
+    testing::ReportingChild child([&](int report) { ChildWork(report, live, next_key, seed); });
+    ASSERT_TRUE(child.started());
     std::this_thread::sleep_for(std::chrono::milliseconds(5 + random() % 60));
-    ::kill(child, SIGKILL);
-    int wait_status = 0;
-    ASSERT_EQ(::waitpid(child, &wait_status, 0), child);
+    const int wait_status = child.Kill();
     ASSERT_TRUE(WIFSIGNALED(wait_status)) << "the child ended by itself: " << wait_status;
 
     // What the child reported: finished operations, and at most one in progress.
-    std::string log;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) log.append(buffer, n);
-    ::close(pipe_fds[0]);
+    const std::string log = child.Log();
     char pending_op = 0;
     int pending_key = 0;
     int pending_version = 0;
@@ -299,45 +285,31 @@ TEST_F(RecordProcessTest, AReopenAfterAKillAtAMillionRecordsRebuildsAndFindsEver
   ASSERT_EQ(FileClose(1), kOk);
   std::filesystem::remove(folder().path() / "log.txt");
 
-  int pipe_fds[2];
-  ASSERT_EQ(::pipe(pipe_fds), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(pipe_fds[0]);
+  testing::ReportingChild child([](int report) {
     std::mt19937 random(99);
     if (FileOpen(1, 0) != kOk) _exit(2);
-    Report(pipe_fds[1], "ready");
+    ChildReport(report, "ready");
     for (int next = kRecords;;) {
       if (random() % 2 == 0) {
-        Report(pipe_fds[1], "i " + std::to_string(next));
+        ChildReport(report, "i " + std::to_string(next));
         if (BufferPut(1, kHalfCurrent, StrView(Record(next++, 1))) != kOk) _exit(3);
         if (RecordInsert(1) != kFound) _exit(5);
       } else {
         const int key = static_cast<int>(random() % kRecords);
         if (KeyFind(1, 1, StrView(Code(key)), 0) != kFound) _exit(6);
-        Report(pipe_fds[1], "u " + std::to_string(key));
+        ChildReport(report, "u " + std::to_string(key));
         if (BufferPut(1, kHalfCurrent, StrView(Record(key, 2))) != kOk) _exit(3);
         if (RecordUpdate(1) != kFound) _exit(7);
       }
-      Report(pipe_fds[1], "done");
+      ChildReport(report, "done");
     }
-  }
-  ::close(pipe_fds[1]);
-  std::string log;
-  char buffer[4096];
-  while (log.find("ready\n") == std::string::npos) {
-    const ssize_t n = ::read(pipe_fds[0], buffer, sizeof buffer);
-    ASSERT_GT(n, 0) << "the child ended before its open";
-    log.append(buffer, static_cast<size_t>(n));
-  }
+  });
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(child.WaitFor("ready")) << "the child ended before its open";
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ::kill(child, SIGKILL);
-  int wait_status = 0;
-  ASSERT_EQ(::waitpid(child, &wait_status, 0), child);
+  const int wait_status = child.Kill();
   ASSERT_TRUE(WIFSIGNALED(wait_status)) << wait_status;
-  for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) log.append(buffer, n);
-  ::close(pipe_fds[0]);
+  const std::string log = child.Log();
 
   // What the child reported done, and the one change it may have been in.
   std::map<int, int> versions;  // the keys it inserted or updated, with their version

@@ -24,6 +24,7 @@
 
 #include "data_fixture.h"
 #include "engine/core/file_system_faults.h"
+#include "support/reporting_child.h"
 
 namespace engine {
 namespace {
@@ -325,18 +326,12 @@ TEST_F(RollbackLogTest, AWriterKilledAtRandomPointsLeavesEachTransactionWholeOrA
     const bool enough = rounds >= 40 || (rounds >= 10 && spent > std::chrono::seconds(10));
     if (enough && (committed.size() > 20 || spent > std::chrono::seconds(60))) break;
     SCOPED_TRACE("round " + std::to_string(rounds));
-    int pipe_fds[2];
-    ASSERT_EQ(::pipe(pipe_fds), 0);
     const uint32_t seed = static_cast<uint32_t>(random());
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(pipe_fds[0]);
+    testing::ReportingChild child([&](int report) {
       std::mt19937 work(seed);
       if (FileOpen(1, 0) != kOk || FileOpen(2, 0) != kOk) _exit(2);
       for (int num = next;; num += 2) {
-        const std::string line = "b " + std::to_string(num) + "\n";
-        if (::write(pipe_fds[1], line.data(), line.size()) < 0) _exit(3);
+        testing::ChildReport(report, "b " + std::to_string(num));
         const char* codes[] = {"A", "B", "C"};
         TransactionBegin();
         Status status = Post(std::to_string(num), codes[work() % 3], static_cast<int>(work() % 50));
@@ -345,20 +340,14 @@ TEST_F(RollbackLogTest, AWriterKilledAtRandomPointsLeavesEachTransactionWholeOrA
         }
         status = status.ok() ? TransactionCommit() : TransactionRollBack(status);
         if (!status.ok()) _exit(4);
-        const std::string done = "c " + std::to_string(num) + "\n";
-        if (::write(pipe_fds[1], done.data(), done.size()) < 0) _exit(5);
+        testing::ChildReport(report, "c " + std::to_string(num));
       }
-    }
-    ::close(pipe_fds[1]);
+    });
+    ASSERT_TRUE(child.started());
     std::this_thread::sleep_for(std::chrono::milliseconds(5 + random() % 40));
-    ::kill(child, SIGKILL);
-    int wait_status = 0;
-    ASSERT_EQ(::waitpid(child, &wait_status, 0), child);
+    const int wait_status = child.Kill();
     ASSERT_TRUE(WIFSIGNALED(wait_status)) << "the child ended by itself: " << wait_status;
-    std::string log;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) log.append(buffer, n);
-    ::close(pipe_fds[0]);
+    const std::string log = child.Log();
     int pending = 0;
     std::istringstream lines(log);
     for (std::string kind, number; lines >> kind >> number;) {

@@ -121,9 +121,13 @@ class FakeFunctions final : public FunctionTable {
     }
   }
 
-  Status Assign(uint16_t number, ArgList args, StrRef value, ValueKind kind) override {
+  Status Assign(uint16_t number, const ArgKinds& kinds, ArgList*, StrRef value,
+                ValueKind kind) override {
     if (number != kAcc || kind != ValueKind::kNumber) return kSyntaxError;
-    accumulator_args = ToString(args.text);
+    accumulator_args.clear();
+    for (uint16_t n = 0; n < kinds.count; ++n) {
+      accumulator_args += (n ? "," : "") + Describe(kinds, n);
+    }
     accumulator = NumberAt(value);
     return kOk;
   }
@@ -253,8 +257,11 @@ TEST_F(FunctionCallTest, ResultsOfTheWrongKind) {
 
 TEST_F(FunctionCallTest, FunctionsAsAssignmentTargets) {
   EXPECT_EQ(Eval("ACC#(3)=2.5"), "2.5");
-  EXPECT_EQ(functions_.accumulator_args, "3");
+  // The target's arguments arrive evaluated, as a call's do.
+  EXPECT_EQ(functions_.accumulator_args, "N3");
   EXPECT_EQ(Eval("ACC#(3)=ACC#(3)+1"), "3.5");
+  EXPECT_EQ(Eval("ACC#(1+2;'a,b')=1"), "1");
+  EXPECT_EQ(functions_.accumulator_args, "N3,Sa,b");
   EXPECT_EQ(EvalStatus(StrLit("SUM#(1)=2")), kSyntaxError);
   EXPECT_EQ(EvalStatus(StrLit("ACC#(1)='x'")), kSyntaxError);
 }
