@@ -1,6 +1,7 @@
 // The stages of the invoicing run and the steps that complete an invoice.
 #include "billing/invoicing_stages.h"
 
+#include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/list_string.h"
 #include "engine/core/string_area.h"
@@ -32,7 +33,12 @@ constexpr uint16_t kParamUntil = engine::TaskParamNumber("EOT_EXP$");
 constexpr uint16_t kParamRelations = engine::TaskParamNumber("RELOPT%");
 constexpr uint16_t kParamUpdate = engine::TaskParamNumber("UPDFIELDS$");
 
-bool g_progress_shown = false;
+// What this file keeps between calls, a part of the current engine.
+struct InvoicingStagesState {
+  bool progress_shown = false;
+};
+
+InvoicingStagesState& S() { return engine::EnginePart<InvoicingStagesState>(); }
 
 // The file named by the active stage's TARGET$ (bracket-expanded); 163 when it names none.
 Status TargetFile(uint8_t* file) {
@@ -140,9 +146,9 @@ Status ScreenUpdate() {
 
 }  // namespace
 
-void SetProgressShown(bool shown) { g_progress_shown = shown; }
+void SetProgressShown(bool shown) { S().progress_shown = shown; }
 
-Status PollProgress() { return g_progress_shown ? engine::ProgressPoll() : Status(engine::kOk); }
+Status PollProgress() { return S().progress_shown ? engine::ProgressPoll() : Status(engine::kOk); }
 
 Status EnterStage(int16_t stage) {
   engine::SysWordSet(engine::kSysAux, stage);

@@ -15,7 +15,6 @@ class CoreFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     BlockPoolConfig() = BlockPoolSettings{64, 512};
-    LatchClear();
     ASSERT_EQ(MemoryStart(), kOk);
   }
   void TearDown() override {

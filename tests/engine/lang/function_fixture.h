@@ -29,10 +29,6 @@ class FunctionFixture : public LocaleFixture {
   }
   void TearDown() override {
     FunctionTableStop();
-    SetDataFileFunctions(nullptr);
-    SetPathExpander(nullptr);
-    SetEnvironmentReader(nullptr);
-    HooksClear();
     LocaleFixture::TearDown();
   }
 

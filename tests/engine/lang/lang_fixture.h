@@ -1,5 +1,5 @@
-// A fixture for the expression language: the engine's memory with the system variables, and
-// the evaluator's extension points back at their defaults after each test.
+// A fixture for the expression language: the engine's memory with the system variables, (each test
+// runs on an engine of its own, so the evaluator's extension points start at their defaults).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,10 +21,6 @@ class LangFixture : public CoreFixture {
     ASSERT_EQ(SystemVariablesInit(), kOk);
   }
   void TearDown() override {
-    SetFieldAccess(nullptr);
-    SetFunctionTable(nullptr);
-    SetCellResolver(nullptr);
-    SetNameResolver(nullptr);
     VariablesStop();
     CoreFixture::TearDown();
   }

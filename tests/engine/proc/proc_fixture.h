@@ -43,29 +43,13 @@ class ProcFixture : public CoreFixture {
     ASSERT_EQ(LangStart(), kOk);
     ProceduresStart();
     SetWindowHost(&model_);
-    WinLayerReset();
-    ScreenGeometryReset();
-    FontsClear();
     SetDefaultScreen(80, 24, 0, 0, 0);
   }
   void TearDown() override {
     EXPECT_EQ(DataStop(), kOk);
     ProceduresStop();
-    SetEventPump(nullptr);
-    for (RunResourceKind kind : {RunResourceKind::kFileSets, RunResourceKind::kStructures,
-                                 RunResourceKind::kDevices, RunResourceKind::kWindows}) {
-      SetRunResource(kind, {});
-    }
-    SetSystemServices(nullptr);
-    SetDataFileFunctions(nullptr);
-    SetPathExpander(nullptr);
     ProgressClose();
-    WinLayerReset();
     SetWindowHost(nullptr);
-    ScreenGeometryReset();
-    SetDefaultScreen(80, 25, 0, 0, 0);
-    FontsClear();
-    HooksClear();
     StreamCloseAll();
     LangStop();
     CoreFixture::TearDown();

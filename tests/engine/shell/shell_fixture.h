@@ -1,7 +1,7 @@
 // A fixture for the application shell: the engine's memory with the system variables and the
 // language-variables evaluator, a fresh current folder, a process environment the test sets,
-// a headless window host that records message boxes, and the shell's process-wide state put
-// back after each test.
+// a headless window host that records message boxes, and its files released after each test
+// (each test runs on an engine of its own).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -46,7 +46,6 @@ class ShellFixture : public CoreFixture {
   void SetUp() override {
     CoreFixture::SetUp();
     ASSERT_EQ(LangStart(), kOk);
-    LanguageReset();
     env_.current = dir_.path().string();
     SetProcessEnv(&env_);
     SetWindowHost(&model_);
@@ -54,14 +53,8 @@ class ShellFixture : public CoreFixture {
   }
   void TearDown() override {
     RunStateRelease();
-    HooksClear();
-    SetTaskHandler(nullptr);
-    SetApplicationTasks({});
     SetWindowHost(nullptr);
     SetProcessEnv(nullptr);
-    LanguageReset();
-    LatchClear();
-    DetailClear();
     LangStop();
     CoreFixture::TearDown();
   }

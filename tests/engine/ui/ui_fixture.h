@@ -27,20 +27,11 @@ class UiFixture : public CoreFixture {
     CoreFixture::SetUp();
     ASSERT_EQ(SystemVariablesInit(), kOk);
     SetWindowHost(&model_);
-    WinLayerReset();
-    ScreenGeometryReset();
-    FontsClear();
-    SetDefaultScreen(80, 24, 0, 0, 0);
-  }
+
   void TearDown() override {
     ProgressClose();
     FloatingTextClose();
-    WinLayerReset();
-    SetFormFieldOps(nullptr);
     SetWindowHost(nullptr);
-    ScreenGeometryReset();
-    SetDefaultScreen(80, 25, 0, 0, 0);
-    FontsClear();
     VariablesStop();
     CoreFixture::TearDown();
   }
