@@ -27,7 +27,8 @@ class UiFixture : public CoreFixture {
     CoreFixture::SetUp();
     ASSERT_EQ(SystemVariablesInit(), kOk);
     SetWindowHost(&model_);
-
+    SetDefaultScreen(80, 24, 0, 0, 0);
+  }
   void TearDown() override {
     ProgressClose();
     FloatingTextClose();
