@@ -8,7 +8,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -270,7 +270,8 @@ TEST(ConcurrencyTest, PostingsAndInvoicingRunsSideBySideLoseAndDoubleNothing) {
         kLedger, shop.Prepared({"/RUN:'PrcExec POST" + std::to_string(n) + ".PRC'"})));
   }
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(SoakSeconds());
-  std::atomic<int> last_day{0};  // the last day of March both invoicers have run through
+  // The last day of March each invoicer ran through (each thread writes its own; read after join).
+  int last_days[2] = {0, 0};
   std::vector<std::thread> invoicers;
   std::vector<std::vector<ProgramResult>> invoiced(2);
   for (int t = 0; t < 2; ++t) {
@@ -280,7 +281,7 @@ TEST(ConcurrencyTest, PostingsAndInvoicingRunsSideBySideLoseAndDoubleNothing) {
         const std::string dd = (day < 10 ? "0" : "") + std::to_string(day);
         shop.Write(name, "AcceptRun GAINVRUN;1,1,-1,-1\r\n,A,03-" + dd + "-26,,,0,\r\n");
         invoiced[t].push_back(shop.Run(kBilling, {"/INPUT:" + name}));
-        if (t == 0) last_day = day;
+        last_days[t] = day;
       }
     });
   }
@@ -300,9 +301,11 @@ TEST(ConcurrencyTest, PostingsAndInvoicingRunsSideBySideLoseAndDoubleNothing) {
     for (const ProgramResult& r : results) EXPECT_EQ(r.exit_code, 0) << r.err;
   }
 
-  // The notes: each on one invoice line; those up to the last day both runs reached invoiced.
+  // The notes: each on one invoice line; those up to the furthest day a run reached invoiced (that
+  // run went through every day before it), none after it.
+  const int last_day = std::max(last_days[0], last_days[1]);
   const std::string through =
-      "202603" + std::string(last_day < 10 ? "0" : "") + std::to_string(last_day.load());
+      "202603" + std::string(last_day < 10 ? "0" : "") + std::to_string(last_day);
   ExpectEachNoteInvoicedOnce(shop, through);
 
   // The journal: the demo's lines and each poster's lines, each once.
