@@ -46,7 +46,6 @@ class EngineStartTest : public ::testing::Test {
     SetProcessEnv(&env_);
     SetWindowHost(&model_);
     SetMemoryLimits(512, 64);
-    LatchClear();
   }
   void TearDown() override {
     EngineRelease();

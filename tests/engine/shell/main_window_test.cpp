@@ -19,13 +19,7 @@
 namespace engine {
 namespace {
 
-class MainWindowTest : public testing::ShellFixture {
- protected:
-  void TearDown() override {
-    WinLayerReset();
-    ShellFixture::TearDown();
-  }
-};
+class MainWindowTest : public testing::ShellFixture {};
 
 std::vector<std::string> g_tasks;
 Status RecordTask(const ParsedTask& task) {

@@ -34,7 +34,6 @@ class MenusTest : public testing::ShellFixture {
   }
   void TearDown() override {
     if (menu_ != kNoMenu) model_.DestroyMenu(menu_);
-    WinLayerReset();
     ShellFixture::TearDown();
   }
 

@@ -23,7 +23,6 @@ class ReorgTaskTest : public testing::ShellFixture {
  protected:
   void SetUp() override {
     ShellFixture::SetUp();
-    WinLayerReset();
     SetDefaultScreen(80, 24, 0, 0, 0);
     for (const char* name : {"notes", "items"}) {
       testing::DefineTable(name, {{"CODE", 1, 'A'}, {"NAME", 4, 'A'}}, {{0, 1}});
@@ -35,8 +34,6 @@ class ReorgTaskTest : public testing::ShellFixture {
   }
   void TearDown() override {
     ProgressClose();
-    WinLayerReset();
-    SetDefaultScreen(80, 25, 0, 0, 0);
     EXPECT_EQ(DataStop(), kOk);
     ShellFixture::TearDown();
   }
