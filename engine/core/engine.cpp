@@ -5,18 +5,32 @@
 
 namespace engine {
 
-namespace {
+namespace engine_internal {
 
 // The engine of the innermost scope on this thread: per thread by design (each thread works
 // with one engine at a time), so it cannot belong to an engine itself.
-thread_local Engine* t_current = nullptr;
+constinit thread_local Engine* t_current = nullptr;
 
-}  // namespace
+Engine& UseFallbackEngine() {
+  // Code that runs before a program or a test made its engine current works with this one; it
+  // lives as long as the process (no part is destroyed after main returns).
+  static Engine* const fallback = new Engine;
+  t_current = fallback;
+  return *fallback;
+}
+
+}  // namespace engine_internal
+
+using engine_internal::t_current;
+
+Engine::Engine() : serial_(NextSerial()) {}
 
 Engine::~Engine() {
   // A part's destructor may still reach its engine (a stream closing its file): this one stays
   // current while the parts go, and a part made again meanwhile goes too.
   EngineScope scope(*this);
+  // Parts reached from now on are looked up again, not taken from a thread's last answer.
+  serial_ = NextSerial();
   while (!made_.empty()) {
     const size_t id = made_.back();
     made_.pop_back();
@@ -24,6 +38,12 @@ Engine::~Engine() {
     parts_[id] = Slot{};
     slot.destroy(slot.object);
   }
+}
+
+uint64_t Engine::NextSerial() {
+  // Serials are shared by every engine of the process, so that no two engines ever have one.
+  static std::atomic<uint64_t> next{1};
+  return next++;
 }
 
 size_t Engine::NextPartId() {
@@ -40,14 +60,6 @@ void* Engine::Make(size_t id, void* (*make)(), void (*destroy)(void*)) {
   slot.destroy = destroy;
   made_.push_back(id);
   return slot.object;
-}
-
-Engine& CurrentEngine() {
-  if (t_current != nullptr) return *t_current;
-  // Code that runs before a program or a test made its engine current works with this one; it
-  // lives as long as the process (no part is destroyed after main returns).
-  static Engine* const fallback = new Engine;
-  return *fallback;
 }
 
 EngineScope::EngineScope(Engine& engine) : previous_(t_current) { t_current = &engine; }

@@ -76,24 +76,26 @@ bool StringAreaStarted() { return S().area.data != nullptr; }
 uint16_t StrAreaMark() { return S().area.top; }
 
 uint16_t StrAreaRelease(uint16_t mark) {
-  if (mark >= S().area.capacity || mark > S().area.top) return S().area.top;
+  Area& a = S().area;
+  if (mark >= a.capacity || mark > a.top) return a.top;
   char* end = EntryEnd(mark);
-  if (end < S().area.data || end >= AreaEnd()) return S().area.top;
-  S().area.free_pos = end;
-  S().area.top = mark;
-  return S().area.top;
+  if (end < a.data || end >= AreaEnd()) return a.top;
+  a.free_pos = end;
+  a.top = mark;
+  return a.top;
 }
 
 Status StrAreaAlloc(size_t length, uint8_t fill) {
+  Area& a = S().area;
   if (length > kMaxStrLen) return kStringTooLong;
   // Both limits are checked before anything changes, so a failed push leaves no trace.
-  if (S().area.top + 1 >= S().area.capacity) return kOutOfMemory;
-  if (RoundUp(length) >= static_cast<size_t>(AreaEnd() - S().area.free_pos)) return kOutOfMemory;
-  StrRef value{S().area.free_pos, static_cast<uint16_t>(length)};
-  S().area.free_pos += RoundUp(length);
-  S().area.entries[++S().area.top] = value;
-  if (S().area.top > S().area.highest_top) S().area.highest_top = S().area.top;
-  if (BytesUsed() > S().area.highest_bytes) S().area.highest_bytes = BytesUsed();
+  if (a.top + 1 >= a.capacity) return kOutOfMemory;
+  if (RoundUp(length) >= static_cast<size_t>(AreaEnd() - a.free_pos)) return kOutOfMemory;
+  StrRef value{a.free_pos, static_cast<uint16_t>(length)};
+  a.free_pos += RoundUp(length);
+  a.entries[++a.top] = value;
+  if (a.top > a.highest_top) a.highest_top = a.top;
+  if (BytesUsed() > a.highest_bytes) a.highest_bytes = BytesUsed();
   if (fill != kNoFill) std::memset(StrWritable(value), fill, length);
   return kOk;
 }

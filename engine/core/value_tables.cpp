@@ -25,8 +25,9 @@ struct ValueTablesState {
 ValueTablesState& S() { return EnginePart<ValueTablesState>(); }
 
 Table* Find(uint16_t table) {
-  if (!S().tables || table >= kValueTableCount || !S().tables[table].elements) return nullptr;
-  return &S().tables[table];
+  Table* const tables = S().tables;
+  if (!tables || table >= kValueTableCount || !tables[table].elements) return nullptr;
+  return &tables[table];
 }
 
 }  // namespace
