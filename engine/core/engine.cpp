@@ -10,40 +10,36 @@ namespace engine_internal {
 // The engine of the innermost scope on this thread: per thread by design (each thread works
 // with one engine at a time), so it cannot belong to an engine itself.
 constinit thread_local Engine* t_current = nullptr;
+constinit thread_local uint64_t t_epoch = 1;
 
 Engine& UseFallbackEngine() {
   // Code that runs before a program or a test made its engine current works with this one; it
   // lives as long as the process (no part is destroyed after main returns).
   static Engine* const fallback = new Engine;
   t_current = fallback;
+  ++t_epoch;
   return *fallback;
 }
 
 }  // namespace engine_internal
 
 using engine_internal::t_current;
-
-Engine::Engine() : serial_(NextSerial()) {}
+using engine_internal::t_epoch;
 
 Engine::~Engine() {
   // A part's destructor may still reach its engine (a stream closing its file): this one stays
   // current while the parts go, and a part made again meanwhile goes too.
+  // (Entering the scope starts a new epoch: parts reached from now on are looked up again.)
   EngineScope scope(*this);
-  // Parts reached from now on are looked up again, not taken from a thread's last answer.
-  serial_ = NextSerial();
   while (!made_.empty()) {
     const size_t id = made_.back();
     made_.pop_back();
     Slot slot = parts_[id];
     parts_[id] = Slot{};
     slot.destroy(slot.object);
+    // A part gone is not to be found among this thread's last answers.
+    ++t_epoch;
   }
-}
-
-uint64_t Engine::NextSerial() {
-  // Serials are shared by every engine of the process, so that no two engines ever have one.
-  static std::atomic<uint64_t> next{1};
-  return next++;
 }
 
 size_t Engine::NextPartId() {
@@ -62,8 +58,14 @@ void* Engine::Make(size_t id, void* (*make)(), void (*destroy)(void*)) {
   return slot.object;
 }
 
-EngineScope::EngineScope(Engine& engine) : previous_(t_current) { t_current = &engine; }
+EngineScope::EngineScope(Engine& engine) : previous_(t_current) {
+  t_current = &engine;
+  ++t_epoch;
+}
 
-EngineScope::~EngineScope() { t_current = previous_; }
+EngineScope::~EngineScope() {
+  t_current = previous_;
+  ++t_epoch;
+}
 
 }  // namespace engine

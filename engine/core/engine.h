@@ -20,15 +20,11 @@ namespace engine {
 
 class Engine {
  public:
-  Engine();
+  Engine() = default;
   // Destroys the parts in the reverse of the order they were made.
   ~Engine();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
-
-  // A number no other engine of the process has had, nor this one before (it changes when the
-  // engine starts destroying its parts).
-  uint64_t serial() const { return serial_; }
 
   // The part of type T, value-initialised on first use.
   template <typename T>
@@ -55,10 +51,8 @@ class Engine {
     return id;
   }
   static size_t NextPartId();
-  static uint64_t NextSerial();
   void* Make(size_t id, void* (*make)(), void (*destroy)(void*));
 
-  uint64_t serial_;
   std::vector<Slot> parts_;
   std::vector<size_t> made_;  // part numbers in the order they were made
 };
@@ -66,6 +60,9 @@ class Engine {
 namespace engine_internal {
 // The engine of the innermost scope on this thread (null outside any scope until asked for).
 extern constinit thread_local Engine* t_current;
+// A number that changes whenever this thread's current engine does, or starts going: the parts
+// a thread reached are trusted only while it stays the same.
+extern constinit thread_local uint64_t t_epoch;
 // Makes the process's default engine this thread's current one and answers it.
 Engine& UseFallbackEngine();
 }  // namespace engine_internal
@@ -91,11 +88,11 @@ class EngineScope {
 };
 
 // The current engine's part of type T. The evaluator and the string area ask for their parts on
-// every step, so each thread keeps the part it reached last with its engine's serial: while the
-// engine stays the same, asking costs a comparison.
+// every step, so each thread keeps the part of each type it reached last with the epoch it was
+// reached in: while the thread's engine stays the same, asking costs a comparison.
 template <typename T>
 struct LastPart {
-  static constinit thread_local inline uint64_t serial = 0;
+  static constinit thread_local inline uint64_t epoch = 0;
   static constinit thread_local inline T* part = nullptr;
 };
 
@@ -103,16 +100,14 @@ template <typename T>
 [[gnu::noinline]] T& EnginePartLookup() {
   Engine& engine = CurrentEngine();
   LastPart<T>::part = &engine.Part<T>();
-  LastPart<T>::serial = engine.serial();
+  LastPart<T>::epoch = engine_internal::t_epoch;
   return *LastPart<T>::part;
 }
 
 template <typename T>
 [[gnu::always_inline]] inline T& EnginePart() {
-  const Engine* engine = engine_internal::t_current;
-  if (engine != nullptr && engine->serial() == LastPart<T>::serial) [[likely]] {
+  if (LastPart<T>::epoch == engine_internal::t_epoch) [[likely]]
     return *LastPart<T>::part;
-  }
   return EnginePartLookup<T>();
 }
 

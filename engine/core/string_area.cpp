@@ -32,13 +32,15 @@ StringAreaState& S() { return EnginePart<StringAreaState>(); }
 
 constexpr size_t RoundUp(size_t n) { return (n + kAreaAlign - 1) & ~(kAreaAlign - 1); }
 
-char* AreaEnd() { return S().area.data + S().area.total; }
+char* AreaEnd(const Area& a) { return a.data + a.total; }
+char* AreaEnd() { return AreaEnd(S().area); }
 
-uint32_t BytesUsed() { return static_cast<uint32_t>(S().area.free_pos - S().area.data); }
+uint32_t BytesUsed(const Area& a) { return static_cast<uint32_t>(a.free_pos - a.data); }
+uint32_t BytesUsed() { return BytesUsed(S().area); }
 
 // The end of an entry's rounded length: where the next temporary begins.
-char* EntryEnd(uint16_t index) {
-  const StrRef& e = S().area.entries[index];
+char* EntryEnd(const Area& a, uint16_t index) {
+  const StrRef& e = a.entries[index];
   return const_cast<char*>(e.ptr) + RoundUp(e.len);
 }
 
@@ -78,8 +80,8 @@ uint16_t StrAreaMark() { return S().area.top; }
 uint16_t StrAreaRelease(uint16_t mark) {
   Area& a = S().area;
   if (mark >= a.capacity || mark > a.top) return a.top;
-  char* end = EntryEnd(mark);
-  if (end < a.data || end >= AreaEnd()) return a.top;
+  char* end = EntryEnd(a, mark);
+  if (end < a.data || end >= AreaEnd(a)) return a.top;
   a.free_pos = end;
   a.top = mark;
   return a.top;
@@ -90,12 +92,12 @@ Status StrAreaAlloc(size_t length, uint8_t fill) {
   if (length > kMaxStrLen) return kStringTooLong;
   // Both limits are checked before anything changes, so a failed push leaves no trace.
   if (a.top + 1 >= a.capacity) return kOutOfMemory;
-  if (RoundUp(length) >= static_cast<size_t>(AreaEnd() - a.free_pos)) return kOutOfMemory;
+  if (RoundUp(length) >= static_cast<size_t>(AreaEnd(a) - a.free_pos)) return kOutOfMemory;
   StrRef value{a.free_pos, static_cast<uint16_t>(length)};
   a.free_pos += RoundUp(length);
   a.entries[++a.top] = value;
   if (a.top > a.highest_top) a.highest_top = a.top;
-  if (BytesUsed() > a.highest_bytes) a.highest_bytes = BytesUsed();
+  if (BytesUsed(a) > a.highest_bytes) a.highest_bytes = BytesUsed(a);
   if (fill != kNoFill) std::memset(StrWritable(value), fill, length);
   return kOk;
 }
