@@ -119,7 +119,7 @@ void LogStep(int16_t step, const std::string& result) {
 }
 
 // An error, or the user's cancel: the close goes no further.
-bool Stops(Status status) { return status.IsError() || status.IsUserCondition(); }
+bool EndsTheClose(Status status) { return status.IsError() || status.IsUserCondition(); }
 
 // ---- Posting -----------------------------------------------------------------------------
 
@@ -454,7 +454,7 @@ Status RunSteps(const CloseRun& run) {
       status = StepWork(run, step);
       engine::SysWordSet(engine::kSysAux, step);
       LogStep(step, ResultText(status));
-      if (Stops(status)) return status;
+      if (EndsTheClose(status)) return status;
     }
     status = engine::ProgressStep(kStepUnits);
     if (!status.ok()) return status;
@@ -532,7 +532,7 @@ Status Close() {
 uint16_t YearCloseHook(uint16_t action_class) {
   if (action_class != engine::kFormConfirmed) return engine::kNothing;
   const Status status = Close();
-  if (Stops(status)) {
+  if (EndsTheClose(status)) {
     // The form set FAPE$ to the year it was asked to close: the saved open year stays in force.
     const std::string saved = SavedOpenYear();
     if (!saved.empty()) (void)engine::LangSetText(kOpenYear, engine::StrView(saved));

@@ -1,7 +1,5 @@
 // Serial ports on termios: raw mode, the speed and framing of the device text, no flow control,
 // DTR on and RTS off (where the device has modem lines), input read without waiting.
-#include "engine/core/serial_port.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -17,6 +15,7 @@
 #include "engine/core/error_latch.h"
 #include "engine/core/list_string.h"
 #include "engine/core/process_env.h"
+#include "engine/core/serial_port.h"
 #include "engine/core/text_ops.h"
 
 namespace engine {

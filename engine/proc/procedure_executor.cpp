@@ -30,9 +30,6 @@ constexpr StrRef kTraceLine = StrLit("%s\t%s %s\r\n");
 constexpr StrRef kLocalVars = StrLit("LOCALVARS");
 constexpr char kListSeparator = ',';
 
-// A statement status that ends the run: a cancel, or an error.
-bool Stops(Status status) { return IsEvalFailure(status); }
-
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // The state of one run. Each run has its own, nested runs of the same procedure included.
@@ -195,7 +192,7 @@ Status Step(Run& run, Next* next) {
   run.last = index;
   if (SysWordTest(kSysTrace, kTraceProcedures)) Trace(index, s.keyword, text);
   Status status = PumpEvents();
-  if (Stops(status)) return status;
+  if (IsEvalFailure(status)) return status;
   run.current = index + 1;
   bool truth = false;
   switch (s.keyword) {
@@ -267,7 +264,7 @@ Status Loop(Run& run) {
   while (true) {
     Next next;
     Status status = Step(run, &next);
-    if (next == Next::kEnd || Stops(status)) return status;
+    if (next == Next::kEnd || IsEvalFailure(status)) return status;
     if (next != Next::kCommand) continue;
     status = Command(run.procedure.statements[run.last].keyword, run.procedure.Text(run.last));
     StrAreaRelease(run.Floor());
@@ -302,7 +299,7 @@ Status ProcedureExecute(uint16_t procedure, uint16_t start, uint16_t flags, bool
   Status status = Loop(run);
   ProcedureLeave(run.procedure.block);
   StrAreaRelease(run.mark);
-  if (Stops(status) && status != kUserCanceled) {
+  if (IsEvalFailure(status) && status != kUserCanceled) {
     LatchRecord(kLatchFirst, kSiteExecRunTime, status);
     if (LatchedCode() != 0) ReportLine(run);
   }
