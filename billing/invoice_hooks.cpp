@@ -217,7 +217,7 @@ Status DeleteMatching(uint8_t file) {
   const uint32_t count = status.ok() ? engine::RecListCount(file) : 0;
   if (status == engine::kEndOfFile || (status.ok() && count == 0)) {
     engine::RecListFree(file);
-    (void)engine::ShowStatus(engine::kOutOfData);
+    engine::ShowStatus(engine::kOutOfData);
     return engine::kOk;
   }
   if (status.ok() && count > 1) {

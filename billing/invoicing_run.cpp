@@ -477,7 +477,7 @@ Status InvoicingRun() {
                                                                  : Summary(run.made))
                                 : Summary(run.made);
       if (one_at_a_time.waited()) summary = std::string(kWaited) + summary;
-      (void)engine::WriteReport(engine::StrView("Invoicing run: " + summary), engine::StrLit(""));
+      engine::NoteInLog(engine::StrView("Invoicing run: " + summary));
       (void)engine::ShowMessage(engine::StrView(summary), engine::StrLit("Invoicing run"),
                                 engine::kBoxInformation);
     }

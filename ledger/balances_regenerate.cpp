@@ -227,7 +227,7 @@ uint16_t BalancesRegenerateHook(uint16_t action_class) {
   if (status.IsError() || status == engine::kUserCanceled || status == engine::kBadUserData) {
     return status.code();
   }
-  (void)engine::ShowStatus(engine::kOk);
+  engine::ShowStatus(engine::kOk);
   return engine::kOk;
 }
 

@@ -107,8 +107,7 @@ Status Walk(uint8_t file, const std::vector<Listed>& lines, uint16_t t, int d) {
     const size_t p = d > 0 ? lines.size() - 1 - i : i;
     if (Within(lines, lines[p].key) > 1) {
       engine::StrAreaScope scope;
-      (void)engine::WriteReport(engine::StrView("NavsOrderFit: Duplicate key: " + lines[p].key),
-                                engine::StrLit(""));
+      engine::NoteInLog(engine::StrView("NavsOrderFit: Duplicate key: " + lines[p].key));
     }
     status = Renumber(file, lines[p], static_cast<uint16_t>(t + (d > 0 ? 1 : 0) + p));
   }
@@ -331,7 +330,7 @@ Status NavsOrderUnique(uint8_t file) {
   if (!status.ok()) return status;
   {
     engine::StrAreaScope scope;
-    (void)engine::WriteReport(engine::StrView("NavsOrderUnique: " + key), engine::StrLit(""));
+    engine::NoteInLog(engine::StrView("NavsOrderUnique: " + key));
   }
   // Back on the key, the line stored last.
   status = engine::KeyFind(file, kKey, engine::StrView(key), 0);

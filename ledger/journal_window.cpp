@@ -231,7 +231,7 @@ bool AccountAccepted(const engine::LinesBuffer& b, const LineColumns& c) {
     if (engine::AskYesDefaultNo(engine::StrView(CatalogueMessage(kMsgCreateAccount, {code})))) {
       Status status = engine::LangSetText(engine::StrLit("NEWACC$"), engine::StrView(code));
       if (status.ok()) status = engine::RunTaskLine(engine::StrView(task));
-      if (status.IsError()) (void)engine::ShowStatus(status);
+      if (status.IsError()) engine::ShowStatus(status);
       if (AccountInChart(code) == ChartAccount::kPostable) return true;
     }
   }

@@ -248,7 +248,7 @@ Status RegisterEntry(bool window, std::string* written) {
     (void)engine::SlotSet(engine::kGroupDiagnostics, engine::kDiagContextNames,
                           engine::StrView(contexts));
   }
-  if (status == engine::kUserCanceled) (void)engine::ShowStatus(status);  // nothing registered
+  if (status == engine::kUserCanceled) engine::ShowStatus(status);  // nothing registered
   return status;
 }
 

@@ -512,10 +512,9 @@ Status Close() {
       Log(CatalogueMessage(kMsgCloseUndone));
       engine::StrAreaScope scope;
       const std::string detail = engine::ToString(engine::DetailText());
-      (void)engine::ReportStatus(
-          cause,
-          engine::StrView(detail.empty() ? CatalogueMessage(kMsgCloseUndone)
-                                         : detail + "\r\n" + CatalogueMessage(kMsgCloseUndone)));
+      engine::SetDetail(engine::StrView(detail.empty()
+                                            ? CatalogueMessage(kMsgCloseUndone)
+                                            : detail + "\r\n" + CatalogueMessage(kMsgCloseUndone)));
     }
   }
   if (!status.ok()) {
@@ -538,7 +537,7 @@ uint16_t YearCloseHook(uint16_t action_class) {
     if (!saved.empty()) (void)engine::LangSetText(kOpenYear, engine::StrView(saved));
     return status.code();
   }
-  (void)engine::ShowStatus(engine::kOk);
+  engine::ShowStatus(engine::kOk);
   return engine::kOk;
 }
 

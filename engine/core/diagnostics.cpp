@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
@@ -85,6 +86,13 @@ Status WriteReport(StrRef text, StrRef file) {
   StreamClose(handle);
   if (!status.ok()) return ReportStatus(status, file, true);
   return kOk;
+}
+
+void NoteInLog(StrRef text) {
+  // A log that cannot be written names itself in the detail text; the detail of whatever the
+  // caller is reporting is what the user must see, so it is put back.
+  const std::string detail(DetailText().view());
+  if (!WriteReport(text, StrLit("")).ok()) SetDetail(StrView(detail));
 }
 
 StrRef InvariantCheck(bool condition, StrRef name) {

@@ -35,6 +35,10 @@ StrRef LogFileName();
 // with the file name as detail text when the file cannot be opened for appending; the write's
 // status when it fails.
 [[nodiscard]] Status WriteReport(StrRef text, StrRef file);
+// WriteReport(text, "") for a report that records work done or refused: the log is where such
+// reports go, so a log that cannot be written has nowhere further to be reported, and must not
+// stop or undo the work it describes.
+void NoteInLog(StrRef text);
 
 // Returns `name` when `condition` holds. Otherwise shows `name` in an error box titled
 // "Assertion Fail", appends a dated report of it to "assertions.log" in the current folder and

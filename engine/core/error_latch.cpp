@@ -60,7 +60,7 @@ StrRef DetailText() { return SlotGet(kGroupDiagnostics, kDiagDetailText); }
 
 void DetailClear() { (void)SlotSet(kGroupDiagnostics, kDiagDetailText, StrLit("")); }
 
-Status ReportStatus(Status code, StrRef text, bool append) {
+void SetDetail(StrRef text, bool append) {
   if (text.IsStatus()) text = StrLit("");
   StrAreaScope scope;
   StrRef old = DetailText();
@@ -81,6 +81,10 @@ Status ReportStatus(Status code, StrRef text, bool append) {
     LatchRecord(kLatchAlways, static_cast<uint16_t>(latched >> 16),
                 static_cast<uint16_t>(latched & 0xFFFF));
   }
+}
+
+Status ReportStatus(Status code, StrRef text, bool append) {
+  SetDetail(text, append);
   return code;
 }
 

@@ -74,10 +74,12 @@ StrRef ErrorResult(int condition, uint16_t site, uint16_t code, StrRef s);
 StrRef DetailText();
 void DetailClear();
 
-// Stores `text` as the detail text and returns `code`. With `append` and a detail text already
-// present, the new detail is the old one, CR LF, and `text`; the old text is first cut back at
-// its last CR until it is at most 1,024 bytes (an old text with no CR keeps its first 1,024).
-// Never fails visibly: when the text cannot be stored the code is still returned.
+// Stores `text` as the detail text. With `append` and a detail text already present, the new
+// detail is the old one, CR LF, and `text`; the old text is first cut back at its last CR until
+// it is at most 1,024 bytes (an old text with no CR keeps its first 1,024). Never fails visibly:
+// a detail that cannot be kept leaves the latched error as it was.
+void SetDetail(StrRef text, bool append = false);
+// SetDetail(text, append), then `code`: the form for returning a failure with its detail.
 Status ReportStatus(Status code, StrRef text, bool append = false);
 
 // The detail text that names a line of a file: "<file>, line <number>", with ": " and `text`

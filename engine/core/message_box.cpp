@@ -143,8 +143,8 @@ bool AskYesDefaultNo(StrRef text) {
   return ShowMessage(text, StrLit(""), kBoxNoYes) == PositiveAnswer();
 }
 
-Status ShowStatus(Status code) {
-  if (code == kNothing && LatchedCode() == 0) return kOk;
+void ShowStatus(Status code) {
+  if (code == kNothing && LatchedCode() == 0) return;
   StrAreaScope scope;
   const uint16_t shown = code == kNothing ? LatchedCode() : code.code();
   const bool error = Status(shown).IsError();
@@ -155,7 +155,6 @@ Status ShowStatus(Status code) {
                                                  : kWarningTitleMessage;
   (void)ShowMessage(ErrorReportText(shown), Message(title), error ? kBoxError : kBoxWarning);
   DetailClear();
-  return kOk;
 }
 
 }  // namespace engine

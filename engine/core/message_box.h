@@ -77,7 +77,7 @@ bool AskYes(StrRef text);
 bool AskYesDefaultNo(StrRef text);
 // Shows ErrorReportText(code): an error box titled with message 0013 for a code of 128 or
 // more, else a warning box titled with message 0012; then clears the detail text. A code of
-// 0xFFFF with nothing latched shows nothing. Answers 0.
-Status ShowStatus(Status code);
+// 0xFFFF with nothing latched shows nothing.
+void ShowStatus(Status code);
 
 }  // namespace engine

@@ -572,7 +572,7 @@ Status AssignLine(StrRef line) {
   if (!S().lang_vars_evaluator) return LangVarsFailure(kExpCalcError, statement);
   const Status status = S().lang_vars_evaluator(statement);
   // The evaluator's detail says what failed; the line says where.
-  if (status.IsError()) (void)ReportStatus(status, line, true);
+  if (status.IsError()) SetDetail(line, true);
   return status;
 }
 

@@ -57,7 +57,7 @@ Status Fail(Status status) {
 Status FailWith(Status status, StrRef name) {
   const std::string shown =
       name.IsStatus() ? std::string() : CurrentFileSystem().DisplayName(name.view());
-  (void)ReportStatus(status, StrView(shown), true);
+  SetDetail(StrView(shown), true);
   return Fail(status);
 }
 
@@ -365,7 +365,7 @@ Status FileWriteAt(StrRef name, uint64_t position, StrRef data) {
   Status status = StreamOpen(name, 0, &handle);
   if (!status.ok()) return status;
   status = WriteAndClose(handle, position, data, false);
-  if (!status.ok()) (void)ReportStatus(status, name, true);
+  if (!status.ok()) SetDetail(name, true);
   return status;
 }
 

@@ -28,7 +28,7 @@ DamageState& State() { return EnginePart<DamageState>(); }
 void NoteDataDamage(DataDamage damage) {
   std::string line = "Damaged data file " + damage.file + ": " + damage.found;
   if (!damage.kept.empty()) line += " " + damage.kept;
-  (void)WriteReport(StrView(line), StrLit(""));
+  NoteInLog(StrView(line));
   // What was found first stays (a later open sees what the first one's recovery left); where
   // things were kept is the last word.
   for (DataDamage& d : State().pending) {

@@ -130,7 +130,7 @@ bool SegmentInside(const KeySegment& s, uint16_t record_length) {
 
 Status DataReport(Status status, StrRef detail) {
   if (status.ok()) return status;
-  (void)ReportStatus(status, detail);
+  SetDetail(detail);
   if (status.IsError()) LatchRecord(kLatchFirst, kSiteDataFile, status);
   return status;
 }

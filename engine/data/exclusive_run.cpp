@@ -94,7 +94,7 @@ Status ExclusiveRun::Take(uint8_t file, std::string_view what,
     waited_ = true;
     const std::string holder = HolderText(lock.get());
     const std::string message = WaitingMessage(holder);
-    (void)WriteReport(StrView(message), StrLit(""));
+    NoteInLog(StrView(message));
     if (notice) notice(message);
     // Whatever this copy holds that the other run may need is given back before it waits.
     BeforeWait();

@@ -60,7 +60,7 @@ Status ReadWhole(File* file, uint64_t size, std::vector<char>* bytes) {
   return kOk;
 }
 
-void WriteLogLine(const std::string& text) { (void)WriteReport(StrView(text), StrLit("")); }
+void WriteLogLine(const std::string& text) { NoteInLog(StrView(text)); }
 
 std::string DisplayPath(const std::string& path) { return CurrentFileSystem().DisplayName(path); }
 
@@ -565,7 +565,7 @@ Status FileOpen(uint8_t file, uint8_t mode) {
     status = OpenDataFile(open);
   }
   if (!status.ok()) {
-    (void)ReportStatus(status, StrView(open->data_path));
+    SetDetail(StrView(open->data_path));
     return AbandonOpen(file, kDiskOpenError);
   }
   if (open->indexed) {

@@ -188,7 +188,7 @@ Status RelationRecalc(uint8_t target, StrRef tasks) {
     if (status.ok()) status = restored;
   }
   SysWordSet(kSysCurFil, current);
-  if (StopsTheList(status)) (void)ShowStatus(status);
+  if (StopsTheList(status)) ShowStatus(status);
   return status;
 }
 

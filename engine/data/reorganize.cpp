@@ -161,10 +161,10 @@ Status FileReorganize(uint8_t file, const ReorgProgress& progress) {
     // reorganised.
     const std::string aside = paths.copy + ".old-" + UniqueToken();
     if (!fs.Rename(paths.copy, aside).ok()) return DataReport(kFileIO, paths.copy);
-    (void)WriteReport(StrView("A reorganisation copy beside a data file with other records was "
-                              "set aside: " +
-                              aside),
-                      StrLit(""));
+    NoteInLog(
+        StrView("A reorganisation copy beside a data file with other records was "
+                "set aside: " +
+                aside));
     use_copy = false;
   }
   if (use_copy && has_data) {
@@ -191,8 +191,7 @@ Status FileReorganize(uint8_t file, const ReorgProgress& progress) {
   status = FileClose(file);
   if (!status.ok()) return status;
   if (!torn_note.empty()) {
-    (void)WriteReport(StrView("Incomplete last record of " + paths.copy + ": " + torn_note),
-                      StrLit(""));
+    NoteInLog(StrView("Incomplete last record of " + paths.copy + ": " + torn_note));
   }
   (void)fs.Remove(paths.copy);
   return kOk;
@@ -250,9 +249,7 @@ Status RecoverUnfinishedChanges() {
     });
     for (const std::string& entry : stale) {
       if (fs.Remove(folder + entry).ok()) {
-        (void)WriteReport(
-            StrView("Removed the temporary of an index save cut short: " + folder + entry),
-            StrLit(""));
+        NoteInLog(StrView("Removed the temporary of an index save cut short: " + folder + entry));
       }
     }
   }

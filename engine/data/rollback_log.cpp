@@ -60,7 +60,7 @@ struct Transaction {
 
 Transaction& Current() { return EnginePart<Transaction>(); }
 
-void LogLine(const std::string& text) { (void)WriteReport(StrView(text), StrLit("")); }
+void LogLine(const std::string& text) { NoteInLog(StrView(text)); }
 
 uint32_t Checksum(std::string_view bytes) {
   uint32_t hash = 2166136261u;

@@ -389,11 +389,10 @@ struct Value {
 // A failure of an instruction: reported with its text, then with its item's, as the walk does.
 Status Fail(const ExprProgram& p, const Instruction& in, Status status, bool with_own_text) {
   if (with_own_text) {
-    (void)ReportStatus(status, StrMake(p.prepared.data() + in.from, in.to - in.from), true);
+    SetDetail(StrMake(p.prepared.data() + in.from, in.to - in.from), true);
   }
   const auto& item = p.items[in.item];
-  (void)ReportStatus(status, StrMake(p.prepared.data() + item.first, item.second - item.first),
-                     true);
+  SetDetail(StrMake(p.prepared.data() + item.first, item.second - item.first), true);
   return status;
 }
 

@@ -121,7 +121,7 @@ Status PrintOnce(std::string device_text, const std::string& document, StrRef se
     if (status == kUserCanceled) return kOk;
     if (status.IsError()) return status;
     if (status != kOk) {
-      (void)ShowStatus(kOutOfData);
+      ShowStatus(kOutOfData);
       return kOk;
     }
   }
@@ -148,7 +148,7 @@ Status PrintOnce(std::string device_text, const std::string& document, StrRef se
 // The commands' result goes to _STAT, and a failure is shown; the procedure goes on.
 Status Reported(Status status) {
   SetCommandStat(status);
-  if (status.IsError()) (void)ShowStatus(status);
+  if (status.IsError()) ShowStatus(status);
   return kOk;
 }
 

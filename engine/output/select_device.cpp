@@ -131,7 +131,7 @@ StrRef SelectDevice(StrRef initial) {
       if (printer != 0 && WinKind(WinTop()) == kKindPopup) WinDestroy(WinTop());
       if (printer != 0) {
         const Status configured = ConfigurePrinter(printer);
-        if (configured.IsError()) (void)ShowStatus(configured);
+        if (configured.IsError()) ShowStatus(configured);
       }
       continue;
     }

@@ -281,7 +281,7 @@ void ReportLine(const Run& run) {
   const StrRef line = StrFormat(
       kMaxStrLen, kLineReport,
       {static_cast<int64_t>(run.last) + 1, KeywordName(keyword), run.procedure.Text(run.last)});
-  (void)ReportStatus(LatchedCode(), line, true);
+  SetDetail(line, true);
 }
 
 }  // namespace

@@ -307,7 +307,7 @@ Status Save(Doc& d) {
     StrAreaScope print_scope;
     const Status printed = DocumentPrint(d.file, StrView(d.key), StrView(Option(d, "DEVICE$")),
                                          StrView(document), StrView(Option(d, "DOCSETS$")));
-    if (printed.IsError()) (void)ShowStatus(printed);
+    if (printed.IsError()) ShowStatus(printed);
   }
   Reset(d);
   return status;

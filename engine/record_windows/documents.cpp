@@ -440,7 +440,7 @@ Status DocGridEvent(WinHandle window, uint16_t grid, uint16_t event) {
     // The caller's own handling; what it reports as failed counts as handled.
     Status status = d->pad_events(window, d->buffer, event);
     if (status.IsError()) {
-      (void)ShowStatus(status);
+      ShowStatus(status);
       status = kOk;
     }
     // The handler may have opened windows of its own: the document is looked up again.

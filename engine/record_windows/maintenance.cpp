@@ -474,7 +474,7 @@ void StartScanner(Mant& m) {
   if (device.empty() || !EvalCondition(StrLit("CHKSCAN"), &wanted).ok() || !wanted) return;
   const uint16_t port = SerialOpen(device);
   if (port >= kSerialPortCount) {
-    (void)ShowStatus(ReportStatus(kDeviceIOError, device));
+    ShowStatus(ReportStatus(kDeviceIOError, device));
     return;
   }
   m.port = port;

@@ -228,7 +228,7 @@ Status CopyTask(int32_t mode) {
     case 1:
       break;
     case 2:
-      (void)ShowStatus(ReportStatus(kFeatureRemoved, StrLit("Copy")));
+      ShowStatus(ReportStatus(kFeatureRemoved, StrLit("Copy")));
       return kOk;
     default:
       return kOk;
@@ -263,7 +263,7 @@ Status CopyTask(int32_t mode) {
     status = CopyDataFile(restored, folder, kCopyRestore);
   }
   ProgressClose();
-  if (status == kOk) (void)ShowStatus(kOk);
+  if (status == kOk) ShowStatus(kOk);
   return status;
 }
 

@@ -76,7 +76,7 @@ Status ReportDataDamage() {
   text += failed;
   shown += failed;
   // On a read-only data folder the log cannot be written; the screen still tells.
-  (void)WriteReport(StrView(text), StrLit(""));
+  NoteInLog(StrView(text));
   {
     StrAreaScope scope;
     (void)ShowMessage(StrView(shown), kDamageTitle, kBoxError);
@@ -112,7 +112,7 @@ void CheckDataFolderAccess() {
   if (status != kPermissionDenied) return;
   SetDataReadOnly(true);
   StrAreaScope scope;
-  (void)WriteReport(StrView(kReadOnlyNote), StrLit(""));
+  NoteInLog(StrView(kReadOnlyNote));
   (void)ShowMessage(StrView(kReadOnlyNote), kReadOnlyTitle, kBoxInformation);
 }
 

@@ -201,7 +201,7 @@ Status StopEngine() {
   RunStateRelease();
   const Status data = StopDataFiles();
   // An index that could not be saved is shown while its path can still be told.
-  if (data.IsError()) (void)ShowStatus(data);
+  if (data.IsError()) ShowStatus(data);
   DamageReportReset();
   StreamCloseAll();
   ProceduresStop();
@@ -245,7 +245,7 @@ Status EngineStart(StrRef command_line, StrRef identifier, StrRef title, uint16_
   engine.started = true;
   engine.flags = flags;
   status = StartSteps(command_line, identifier, title, flags, callback);
-  if (status.Stops()) (void)ShowStatus(status);
+  if (status.Stops()) ShowStatus(status);
   return status;
 }
 
@@ -337,7 +337,7 @@ Status RunStartMenu(StrRef menu, const StartOptions& options) {
       shown = true;
     }
   }
-  if (!status.ok() && !shown) (void)ShowStatus(status);
+  if (!status.ok() && !shown) ShowStatus(status);
   return status;
 }
 

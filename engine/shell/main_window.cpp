@@ -97,7 +97,7 @@ Status RunMainWindow(StrRef title, StrRef menu) {
   const WinHandle main = WinOpen({.kind = kKindMain, .title = StatusLineText(title)}, &status);
   if (main == kNoWindow) {
     if (bar != kNoMenu) CurrentWindowHost().DestroyMenu(bar);
-    (void)ShowStatus(status);
+    ShowStatus(status);
     return status;
   }
   if (bar != kNoMenu) (void)WinSetMenuBar(main, bar);

@@ -130,7 +130,7 @@ Status RecordConverter::Convert(uint16_t record, uint16_t level, StrRef caption,
   } leave{&depth_};
   Status status = ReadDefinition(file_, record, kDefPpn, ':');
   if (status != kOk) {
-    if (status == kFileNotFound) (void)ReportStatus(kFileNotFound, file_, true);
+    if (status == kFileNotFound) SetDetail(file_, true);
     return status;
   }
   const StrRef menu = MenuParam();
@@ -317,7 +317,7 @@ Status BuildMenu(uint16_t group, StrRef file, MenuHandle* menu) {
     }
     host.DestroyMenu(bar);
     StrAreaRelease(start);
-    if (status == kOutOfMemory) (void)ReportStatus(kOutOfMemory, file, true);
+    if (status == kOutOfMemory) SetDetail(file, true);
     return status;
   }
   close_deeper(0, nullptr, nullptr);
@@ -345,7 +345,7 @@ MenuHandle LoadMenu(StrRef name, Status* status) {
   if (result == kOk) result = BuildMenu(group, file, &menu);
   (void)SlotClearGroup(group);
   if (result != kOk) {
-    (void)ShowStatus(result);
+    ShowStatus(result);
     if (status) *status = result;
   }
   return menu;

@@ -38,7 +38,7 @@ Status ReorgTask() {
     return ProgressStep(1);
   });
   ProgressClose();
-  if (status == kOk) (void)ShowStatus(kOk);
+  if (status == kOk) ShowStatus(kOk);
   return status;
 }
 

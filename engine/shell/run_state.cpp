@@ -100,7 +100,7 @@ Status Start() {
     // No other copy runs: what copies that ended abnormally left unfinished is cleared, whatever
     // the file says (a copy that ended while another ran leaves no "1" behind).
     const Status cleared = RecoverUnfinishedChanges();
-    if (!cleared.ok()) (void)ShowStatus(cleared);
+    if (!cleared.ok()) ShowStatus(cleared);
   }
   char digit = '0';
   size_t got = 0;
@@ -115,7 +115,7 @@ Status Start() {
     // A file that cannot be recovered is shown, and fails again when it is opened; the others are
     // recovered and the program starts.
     status = RecoverAfterAbnormalEnd();
-    if (!status.ok()) (void)ShowStatus(status);
+    if (!status.ok()) ShowStatus(status);
   }
   // Shared from here on: later copies see a running copy, and ours sees them at its end. A
   // copy that found another running waits here while that one finishes its own start, and

@@ -78,7 +78,7 @@ Status RunTaskEntry(const TaskEntry& entry, StrRef argument) {
   if (!entry.run) return TaskUndefined();
   const Status status = entry.run(argument);
   if (entry.failure == TaskFailure::kReturned) return status;
-  if (status.Stops()) (void)ShowStatus(status);
+  if (status.Stops()) ShowStatus(status);
   return kOk;
 }
 

@@ -27,7 +27,7 @@ namespace {
 Status Reported(Status status, bool stop) {
   SetCommandStat(status == kUserCanceled || status == kOutOfData ? Status(kOk) : status);
   if (!status.IsError()) return kOk;
-  (void)ShowStatus(status);
+  ShowStatus(status);
   return stop ? status : Status(kOk);
 }
 

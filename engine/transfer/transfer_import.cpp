@@ -248,7 +248,7 @@ Status Refused(const Run& run, const std::vector<InputFault>& faults) {
   for (size_t i = 0; i < faults.size(); ++i) {
     const std::string text = InputFaultText(run.external_path, faults[i]);
     StrAreaScope scope;
-    (void)WriteReport(StrView(text), StrLit(""));
+    NoteInLog(StrView(text));
     if (i < kFaultsShown) shown += (shown.empty() ? "" : "\r\n") + text;
   }
   if (faults.size() > kFaultsShown) {
@@ -263,7 +263,7 @@ void LogRefused(const Run& run, Status status, const std::string& key) {
   const std::string name(ListField(Message(kMsgPositioning), ',', status).view());
   const std::string line = "Import into " + std::string(FileBaseName(run.file).view()) + " from " +
                            run.external_path + ": " + name + " " + std::string(TrimBlanks(key));
-  (void)WriteReport(StrView(line), StrLit(""));
+  NoteInLog(StrView(line));
 }
 
 // Reads, checks and stages the whole input; nothing of the data file changes. Every line is

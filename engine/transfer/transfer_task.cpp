@@ -83,7 +83,7 @@ void Refuse(uint16_t message, const std::string& detail) {
   StrAreaScope scope;
   const StrRef text =
       StrFormat(Message(message).len + detail.size(), Message(message), {StrView(detail)});
-  (void)ShowStatus(ReportStatus(kBadUserData, text));
+  ShowStatus(ReportStatus(kBadUserData, text));
 }
 
 // Picks an entry of a comma list in the selection window: its number, 0 when the user stops.
@@ -213,7 +213,7 @@ Status RunAndReport(TransferRequest& request) {
     (void)ShowMessage(StrView(summary), StrLit(""), kBoxInformation);
     return kOk;
   }
-  (void)ShowStatus(status);
+  ShowStatus(status);
   return status;
 }
 
@@ -235,7 +235,7 @@ void OfferSave(uint16_t mode, const std::string& params) {
       Refuse(status == kFileExist ? kMsgNameTaken : kMsgNameRefused, std::string(TrimBlanks(name)));
       continue;
     }
-    if (!status.ok()) (void)ShowStatus(status);
+    if (!status.ok()) ShowStatus(status);
     return;
   }
 }
@@ -399,7 +399,7 @@ Status ChooseAndRun(StrRef named) {
     if (picked == 0) return kOk;
     if (picked > count) return kBadInputData;
     const Status status = RunSaved(StrView(path), picked);
-    if (status.IsError() && status != kUserCanceled) (void)ShowStatus(status);
+    if (status.IsError() && status != kUserCanceled) ShowStatus(status);
   }
 }
 

@@ -208,7 +208,7 @@ void Take(Dialog& d, const std::string& typed) {
     return;
   }
   if (!d.save && !CurrentFileSystem().Exists(path)) {
-    (void)ShowStatus(ReportStatus(kFileNotFound, StrView(text)));
+    ShowStatus(ReportStatus(kFileNotFound, StrView(text)));
     host.SetFocus(d.path);
     host.SelectAllText(d.path);
     return;

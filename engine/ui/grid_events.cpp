@@ -75,7 +75,7 @@ bool GridKeyEvent(const HostEvent& event) {
   const WinHandle window = host.ParentOf(event.target);
   const Status status =
       S().handler(window, static_cast<uint16_t>(id - kIdListViewFirst), grid_event);
-  if (status.IsError()) (void)ShowStatus(status);
+  if (status.IsError()) ShowStatus(status);
   return true;
 }
 
@@ -89,7 +89,7 @@ bool GridCommandEvent(WinHandle window, const HostEvent& event) {
                                                                   : 112;
     const Status status =
         S().handler(window, static_cast<uint16_t>(event.id - kIdListViewFirst), grid_event);
-    if (status.IsError()) (void)ShowStatus(status);
+    if (status.IsError()) ShowStatus(status);
   }
   return true;
 }

@@ -663,7 +663,7 @@ Status WinDispatch(WinHandle source, ActionCode action) {
     if (top != kNoWindow) WinPostClose(top);
     status = static_cast<uint16_t>(status & ~kAuxNoBits);
   }
-  if (status.Stops()) (void)ShowStatus(status);
+  if (status.Stops()) ShowStatus(status);
   return status;
 }
 

@@ -98,6 +98,20 @@ TEST_F(DiagnosticsTest, WithoutAFileTheReportGoesToTheLogFile) {
   EXPECT_EQ(dir_.Read("trace.txt"), std::string(kMomentHeader) + "x" + kFooter);
 }
 
+TEST_F(DiagnosticsTest, ALogThatCannotBeWrittenLeavesTheDetailOfTheFailureBeingReported) {
+  ASSERT_EQ(SlotSet(kGroupDiagnostics, kDiagLogFile, StrLit("no-such-folder/log.txt")), kOk);
+  EXPECT_NE(WriteReport(StrLit("x"), StrLit("")), kOk);
+  EXPECT_EQ(Show(DetailText()), "no-such-folder/log.txt");
+
+  SetDetail(StrLit("C.DAT"));
+  NoteInLog(StrLit("the run stopped"));
+  EXPECT_EQ(Show(DetailText()), "C.DAT");
+  ASSERT_EQ(SlotSet(kGroupDiagnostics, kDiagLogFile, StrLit("trace.txt")), kOk);
+  NoteInLog(StrLit("the run stopped"));
+  EXPECT_EQ(dir_.Read("trace.txt"), std::string(kMomentHeader) + "the run stopped" + kFooter);
+  EXPECT_EQ(Show(DetailText()), "C.DAT");
+}
+
 TEST_F(DiagnosticsTest, AFileThatCannotBeOpenedIsFileNotFoundWithItsName) {
   EXPECT_EQ(WriteReport(StrLit("lost"), StrLit("no-folder\\report.log")), kFileNotFound);
   EXPECT_EQ(Show(DetailText()), "no-folder\\report.log");

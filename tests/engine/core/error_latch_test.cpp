@@ -42,10 +42,10 @@ TEST_F(ErrorLatchTest, ReportStatusReplacesOrAppendsTheDetail) {
   EXPECT_EQ(ReportStatus(kFileNotFound, StrLit("A.DAT")), kFileNotFound);
   EXPECT_EQ(ReportStatus(kFileNotFound, StrLit("B.DAT"), true), kFileNotFound);
   EXPECT_EQ(Show(DetailText()), "A.DAT\r\nB.DAT");
-  (void)ReportStatus(kFileNotFound, StrLit("C.DAT"));
+  SetDetail(StrLit("C.DAT"));
   EXPECT_EQ(Show(DetailText()), "C.DAT");
   DetailClear();
-  (void)ReportStatus(kFileNotFound, StrLit("D.DAT"), true);
+  SetDetail(StrLit("D.DAT"), true);
   EXPECT_EQ(Show(DetailText()), "D.DAT");
 }
 
@@ -68,13 +68,13 @@ TEST_F(ErrorLatchTest, AReportWithTheStringAreaFullLeavesTheLatchToTheReportedEr
 TEST_F(ErrorLatchTest, AppendingCutsALongOldDetailBackByLines) {
   const std::string line(600, 'x');
   const std::string three_lines = line + "\r\n" + line + "\r\n" + line;
-  (void)ReportStatus(kFileIO, StrView(three_lines));
-  (void)ReportStatus(kFileIO, StrLit("new"), true);
+  SetDetail(StrView(three_lines));
+  SetDetail(StrLit("new"), true);
   EXPECT_EQ(Show(DetailText()), line + "\r\nnew");
 
   const std::string no_breaks(3000, 'y');
-  (void)ReportStatus(kFileIO, StrView(no_breaks));
-  (void)ReportStatus(kFileIO, StrLit("new"), true);
+  SetDetail(StrView(no_breaks));
+  SetDetail(StrLit("new"), true);
   EXPECT_EQ(Show(DetailText()), std::string(1024, 'y') + "\r\nnew");
 }
 

@@ -125,32 +125,32 @@ TEST_F(MessageBoxTest, AnswerLettersComeFromTheLanguage) {
 
 TEST_F(MessageBoxTest, ShowStatusShowsTheReportAndClearsTheDetail) {
   LatchRecord(kLatchFirst, kSiteStreams, kFileNotFound);
-  (void)ReportStatus(kFileNotFound, StrLit("A.DAT"));
-  EXPECT_EQ(ShowStatus(kFileNotFound), kOk);
+  SetDetail(StrLit("A.DAT"));
+  ShowStatus(kFileNotFound);
   EXPECT_EQ(LastBox().kind, kBoxError);
   EXPECT_EQ(LastBox().title, "Fatal Error Ocurred");
   EXPECT_EQ(LastBox().text, "Error File Not Found(Streams): A.DAT");
   EXPECT_EQ(testing::Show(DetailText()), "");
 
-  EXPECT_EQ(ShowStatus(kNothing), kOk);  // the latched code
+  ShowStatus(kNothing);  // the latched code
   EXPECT_EQ(LastBox().text, "Error File Not Found(Streams)");
   LatchClear();
 
-  EXPECT_EQ(ShowStatus(kUserCanceled), kOk);
+  ShowStatus(kUserCanceled);
   EXPECT_EQ(LastBox().kind, kBoxWarning);
   EXPECT_EQ(LastBox().title, "Information Message");
   EXPECT_EQ(LastBox().text, "User Canceled");
-  EXPECT_EQ(ShowStatus(kOk), kOk);
+  ShowStatus(kOk);
   EXPECT_EQ(LastBox().text, "Process Completed Succesfully");
   // A refused value asks the user to check it, with the reason alone.
-  (void)ReportStatus(kBadUserData, StrLit("13 is not a month"));
-  EXPECT_EQ(ShowStatus(kBadUserData), kOk);
+  SetDetail(StrLit("13 is not a month"));
+  ShowStatus(kBadUserData);
   EXPECT_EQ(LastBox().kind, kBoxWarning);
   EXPECT_EQ(LastBox().title, "Please check");
   EXPECT_EQ(LastBox().text, "13 is not a month");
 
   const size_t shown = host_.boxes().size();
-  EXPECT_EQ(ShowStatus(kNothing), kOk);  // nothing latched: nothing to show
+  ShowStatus(kNothing);  // nothing latched: nothing to show
   EXPECT_EQ(host_.boxes().size(), shown);
 }
 

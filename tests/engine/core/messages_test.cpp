@@ -205,7 +205,7 @@ TEST_F(MessagesTest, StatusAndReportTexts) {
   EXPECT_EQ(Show(ErrorReportText(kUserCanceled)), "User Canceled");
   EXPECT_EQ(Show(ErrorReportText(kOutOfMemory)), "Error OUTOFMEMORY");
 
-  (void)ReportStatus(kDetailOnly, StrLit("Only the detail"));
+  SetDetail(StrLit("Only the detail"));
   EXPECT_EQ(Show(StatusText(kDetailOnly)), "Only the detail");
   EXPECT_EQ(Show(StatusText(kBadUserData)), "Only the detail");
   DetailClear();
@@ -213,7 +213,7 @@ TEST_F(MessagesTest, StatusAndReportTexts) {
   // A failed format latches 146 at FormatStrings.
   EXPECT_EQ(StrCheck(StrFormat(3, StrLit("%s"), {StrLit("toolong")})), kStringTooLong);
   EXPECT_EQ(Show(ErrorReportText(kStringTooLong)), "Error STRINGTOOLONG(FormatStrings)");
-  (void)ReportStatus(kStringTooLong, StrLit("A.DAT"));
+  SetDetail(StrLit("A.DAT"));
   EXPECT_EQ(Show(ErrorReportText(kStringTooLong)), "Error STRINGTOOLONG(FormatStrings): A.DAT");
   // 0xFFFF stands for the latched code.
   EXPECT_EQ(Show(StatusText(kNothing)), "STRINGTOOLONG");

@@ -129,7 +129,7 @@ TEST(EngineInstanceTest, AnErrorAndItsDetailStayWithTheEngineThatHadThem) {
   {
     EngineScope use(first);
     ASSERT_EQ(MemoryStart(), kOk);
-    (void)ReportStatus(kBadInputData, StrLit("only in the first"));
+    SetDetail(StrLit("only in the first"));
     LatchRecord(kLatchFirst, kSiteDataFile, kBadInputData);
   }
   {
