@@ -46,7 +46,9 @@ constexpr StrRef kCatalogue = engine::StrLit(
     "1044 The year up to %s was not closed: there is no close to undo\t"
     "1045 %s is not in the chart of accounts\t"
     "1046 Neither the rollback log nor the backup copy %s could put the books back: the next "
-    "start applies the rollback log again; should that fail too, restore the backup copy");
+    "start applies the rollback log again; should that fail too, restore the backup copy\t"
+    "1047 The open year could not be written back to %s: the books are as they were, but the "
+    "year shows as closed until it is reopened");
 
 }  // namespace
 

@@ -39,11 +39,12 @@ inline constexpr uint16_t kMsgNoResultAccount = 1038;  // _CTAP$ empty
 inline constexpr uint16_t kMsgNotLastClose = 1039;     // a reopen of a year that is not the last
 inline constexpr uint16_t kMsgCreateAccount = 1040;  // a journal line's account is not in the chart
 inline constexpr uint16_t kMsgGroupAccount = 1041;   // a journal line posted to a group account
-inline constexpr uint16_t kMsgUnknownAccount = 1042;     // ... and was not created
-inline constexpr uint16_t kMsgRegistered = 1043;         // a registration from the menu is written
-inline constexpr uint16_t kMsgNothingToReopen = 1044;    // a reopen of a year never closed
-inline constexpr uint16_t kMsgAccountNotInChart = 1045;  // an imported line's account
-inline constexpr uint16_t kMsgBackupNotRestored = 1046;  // ... nor could the backup
+inline constexpr uint16_t kMsgUnknownAccount = 1042;      // ... and was not created
+inline constexpr uint16_t kMsgRegistered = 1043;          // a registration from the menu is written
+inline constexpr uint16_t kMsgNothingToReopen = 1044;     // a reopen of a year never closed
+inline constexpr uint16_t kMsgAccountNotInChart = 1045;   // an imported line's account
+inline constexpr uint16_t kMsgBackupNotRestored = 1046;   // ... nor could the backup
+inline constexpr uint16_t kMsgOpenYearNotPutBack = 1047;  // the parameter file after a failure
 
 // The items of message 1020.
 enum class AcItem : uint16_t {

@@ -78,7 +78,7 @@ constexpr uint16_t kParamRelopt = engine::TaskParamNumber("RELOPT%");
 
 void Log(const std::string& text) {
   engine::StrAreaScope scope;
-  (void)engine::LogLine(engine::StrView(text), kLogCategory);
+  (void)engine::LogLine(engine::StrView(text), kLogCategory);  // a trace: never stops the close
 }
 
 std::string Variable(StrRef name) {
@@ -495,20 +495,22 @@ Status Close() {
     status = engine::EvalStatus(engine::StrLit("FAPE$=_FFIN$"));
     if (status.ok()) status = SaveOpenYear();
   }
-  if (status.ok()) {
-    status = engine::TransactionCommit();
-  } else {
-    const Status cause = status;
-    status = engine::TransactionRollBack(cause);
-    if (status != cause) {
+  // A commit that fails rolls back too: either way the books must be as before the close.
+  const Status cause = status;
+  status = cause.ok() ? engine::TransactionCommit() : engine::TransactionRollBack(cause);
+  if (!status.ok()) {
+    const Status failure = cause.ok() ? status : cause;
+    if (engine::TransactionLeftForNextStart()) {
+      // The rollback could not write the books back: the backup copy does.
       const Status restored = RestoreBackup(run);
       // A restore that failed too says so, after the file it could not bring back.
       const std::string said = CatalogueMessage(
           restored.ok() ? kMsgBackupRestored : kMsgBackupNotRestored, {run.backup});
       Log(said);
-      status = engine::ReportStatus(restored.ok() ? cause : restored, engine::StrView(said),
+      status = engine::ReportStatus(restored.ok() ? failure : restored, engine::StrView(said),
                                     !restored.ok());
     } else {
+      status = failure;
       Log(CatalogueMessage(kMsgCloseUndone));
       engine::StrAreaScope scope;
       const std::string detail = engine::ToString(engine::DetailText());
@@ -517,11 +519,8 @@ Status Close() {
                                             : detail + "\r\n" + CatalogueMessage(kMsgCloseUndone)));
     }
   }
-  if (!status.ok()) {
-    // FAPE$ goes back with the books.
-    (void)engine::LangSetText(kOpenYear, engine::StrView(saved_open));
-    if (ParameterFileText() != parameters) (void)WriteParameterFile(parameters);
-  }
+  // FAPE$ goes back with the books.
+  if (!status.ok()) status = PutBackOpenYear(status, saved_open, parameters);
   engine::ProgressClose();
   return status;
 }
@@ -534,6 +533,7 @@ uint16_t YearCloseHook(uint16_t action_class) {
   if (EndsTheClose(status)) {
     // The form set FAPE$ to the year it was asked to close: the saved open year stays in force.
     const std::string saved = SavedOpenYear();
+    // The session's copy only: the parameter file keeps the saved year for the next start.
     if (!saved.empty()) (void)engine::LangSetText(kOpenYear, engine::StrView(saved));
     return status.code();
   }

@@ -68,6 +68,12 @@ std::string SavedOpenYear();
 // The user parameter file's text (empty when there is none), and the file written back whole.
 std::string ParameterFileText();
 [[nodiscard]] engine::Status WriteParameterFile(const std::string& text);
+// After a close or a reopen that failed: FAPE$ and the user parameter file go back to what they
+// held before it. A parameter file that cannot be written back is said in the detail text (with
+// message 1047) after what is there, and in the trace log; `failure`, the failure that undid
+// the work, is what is returned.
+[[nodiscard]] engine::Status PutBackOpenYear(engine::Status failure, const std::string& open_year,
+                                             const std::string& parameters);
 
 // The hooks (TaskWindowHook): they act when the form is confirmed.
 uint16_t YearCloseHook(uint16_t action_class);

@@ -4,6 +4,7 @@
 // user parameter file in which the close keeps the open year (FAPE$).
 #include <string>
 
+#include "engine/core/diagnostics.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/hooks.h"
 #include "engine/core/list_string.h"
@@ -88,9 +89,22 @@ Status WriteParameterFile(const std::string& text) {
   return engine::FileExists(name) ? engine::FileDelete(name) : Status(engine::kOk);
 }
 
+Status PutBackOpenYear(Status failure, const std::string& open_year,
+                       const std::string& parameters) {
+  engine::StrAreaScope scope;
+  // The variable is only the session's copy of the parameter file: its next load sets it again.
+  (void)engine::LangSetText(kOpenYear, engine::StrView(open_year));
+  if (ParameterFileText() == parameters) return failure;
+  if (WriteParameterFile(parameters).ok()) return failure;
+  const std::string said = CatalogueMessage(kMsgOpenYearNotPutBack, {ParameterFile()});
+  engine::NoteInLog(engine::StrView(said));
+  engine::SetDetail(engine::StrView(said), true);
+  return failure;
+}
+
 std::string SavedOpenYear() {
   std::string saved;
-  (void)WithoutOpenYear(ParameterFileText(), &saved);
+  (void)WithoutOpenYear(ParameterFileText(), &saved);  // only the saved value is wanted
   return saved;
 }
 
@@ -175,10 +189,7 @@ Status Reopen() {
   if (status.ok()) status = BalancesRegenerate(year_start, ShiftYears(closed, 1));
   if (status.ok()) status = SaveOpenYear();
   status = status.ok() ? engine::TransactionCommit() : engine::TransactionRollBack(status);
-  if (!status.ok()) {
-    (void)engine::LangSetText(kOpenYear, engine::StrView(open_year));
-    if (ParameterFileText() != parameters) (void)WriteParameterFile(parameters);
-  }
+  if (!status.ok()) status = PutBackOpenYear(status, open_year, parameters);
   engine::ProgressClose();
   return status;
 }

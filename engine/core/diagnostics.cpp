@@ -90,9 +90,9 @@ Status WriteReport(StrRef text, StrRef file) {
 
 void NoteInLog(StrRef text) {
   // A log that cannot be written names itself in the detail text; the detail of whatever the
-  // caller is reporting is what the user must see, so it is put back.
-  const std::string detail(DetailText().view());
-  if (!WriteReport(text, StrLit("")).ok()) SetDetail(StrView(detail));
+  // caller is reporting is what the user must see.
+  const KeptDetail kept;
+  (void)WriteReport(text, StrLit(""));  // nowhere further to report it
 }
 
 StrRef InvariantCheck(bool condition, StrRef name) {

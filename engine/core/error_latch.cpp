@@ -83,6 +83,12 @@ void SetDetail(StrRef text, bool append) {
   }
 }
 
+KeptDetail::KeptDetail() : text_(DetailText().view()) {}
+
+KeptDetail::~KeptDetail() {
+  if (DetailText().view() != text_) SetDetail(StrView(text_));
+}
+
 Status ReportStatus(Status code, StrRef text, bool append) {
   SetDetail(text, append);
   return code;

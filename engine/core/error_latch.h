@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "engine/core/name_table.h"
@@ -79,6 +80,18 @@ void DetailClear();
 // it is at most 1,024 bytes (an old text with no CR keeps its first 1,024). Never fails visibly:
 // a detail that cannot be kept leaves the latched error as it was.
 void SetDetail(StrRef text, bool append = false);
+// Keeps the detail text as it was for as long as it lives: for work done beside a failure being
+// reported (a trace line, a report to the log) whose own failures must not take its detail.
+class KeptDetail {
+ public:
+  KeptDetail();
+  ~KeptDetail();
+  KeptDetail(const KeptDetail&) = delete;
+  KeptDetail& operator=(const KeptDetail&) = delete;
+
+ private:
+  std::string text_;
+};
 // SetDetail(text, append), then `code`: the form for returning a failure with its detail.
 Status ReportStatus(Status code, StrRef text, bool append = false);
 

@@ -36,7 +36,7 @@ class FaultFile : public File {
   }
   Status Size(uint64_t* size) override { return base_->Size(size); }
   Status Sync() override {
-    const Status fault = fs_.BeforeChange();
+    const Status fault = fs_.BeforeSync();
     if (!fault.ok()) return fault;
     return base_->Sync();
   }
@@ -55,15 +55,21 @@ class FaultFile : public File {
 };
 
 void FaultFileSystem::FailOpen(uint32_t n, Status status) {
-  open_fault_ = Fault{n ? opens_ + n : 0, status};
+  open_fault_ = Fault{n ? opens_ + n : 0, opens_ + n, status};
 }
 
 void FaultFileSystem::FailRead(uint32_t n, Status status) {
-  read_fault_ = Fault{n ? reads_ + n : 0, status};
+  read_fault_ = Fault{n ? reads_ + n : 0, reads_ + n, status};
 }
 
-void FaultFileSystem::FailWrite(uint32_t n, Status status) {
-  write_fault_ = Fault{n ? writes_ + n : 0, status};
+void FaultFileSystem::FailWrite(uint32_t n, Status status) { FailWrites(n, n, status); }
+
+void FaultFileSystem::FailWrites(uint32_t n, uint32_t last, Status status) {
+  write_fault_ = Fault{n ? writes_ + n : 0, writes_ + std::max(n, last), status};
+}
+
+void FaultFileSystem::FailSyncs(uint32_t n, uint32_t last, Status status) {
+  sync_fault_ = Fault{n ? syncs_ + n : 0, syncs_ + std::max(n, last), status};
 }
 
 void FaultFileSystem::CrashAfterWrites(uint32_t n) {
@@ -77,15 +83,15 @@ void FaultFileSystem::DiskFullAfter(uint64_t bytes) {
 }
 
 void FaultFileSystem::Reset() {
-  open_fault_ = read_fault_ = write_fault_ = Fault{};
+  open_fault_ = read_fault_ = write_fault_ = sync_fault_ = Fault{};
   crash_armed_ = false;
   disk_limited_ = false;
 }
 
 Status FaultFileSystem::Take(uint32_t* counter, Fault* fault) {
   ++*counter;
-  if (fault->at != 0 && *counter == fault->at) {
-    fault->at = 0;
+  if (fault->at != 0 && *counter >= fault->at) {
+    if (*counter >= fault->through) fault->at = 0;
     return fault->status;
   }
   return kOk;
@@ -99,6 +105,12 @@ Status FaultFileSystem::BeforeWrite() {
     return kDiskWriteError;
   }
   return Take(&writes_, &write_fault_);
+}
+
+Status FaultFileSystem::BeforeSync() {
+  const Status crash = BeforeChange();
+  if (!crash.ok()) return crash;
+  return Take(&syncs_, &sync_fault_);
 }
 
 Status FaultFileSystem::Open(std::string_view name, uint32_t flags, std::unique_ptr<File>* file) {

@@ -24,6 +24,12 @@ class FaultFileSystem : public FileSystem {
   void FailOpen(uint32_t n, Status status = kPermissionDenied);
   void FailRead(uint32_t n, Status status = kDiskReadError);
   void FailWrite(uint32_t n, Status status = kDiskWriteError);
+  // Every write from the nth through the last-th counted from now fails: a disk that goes bad
+  // for a while, so that the work that follows a failure (a rollback, a restore) meets it too.
+  void FailWrites(uint32_t n, uint32_t last, Status status = kDiskWriteError);
+  // Every sync of a file from the nth through the last-th counted from now fails: data that the
+  // disk took but could not make durable.
+  void FailSyncs(uint32_t n, uint32_t last, Status status = kDiskWriteError);
   // Once n more writes have gone through, the process counts as crashed: every later write,
   // sync, rename, remove, folder creation, time change and every open that could create or truncate
   // fails with 137 and reaches nothing. Reads go on, so a test can look at what the crash left.
@@ -66,7 +72,8 @@ class FaultFileSystem : public FileSystem {
   friend class FaultFile;
 
   struct Fault {
-    uint32_t at = 0;  // the call number that fails; 0 for none
+    uint32_t at = 0;       // the first call number that fails; 0 for none
+    uint32_t through = 0;  // the last one
     Status status;
   };
   // Counts one call and answers the status it must fail with, or 0.
@@ -74,6 +81,7 @@ class FaultFileSystem : public FileSystem {
   Status BeforeRead();
   Status BeforeWrite();
   Status BeforeChange() const { return crashed() ? kDiskWriteError : kOk; }
+  Status BeforeSync();
 
   FileSystem& base_;
   uint32_t opens_ = 0;
@@ -82,6 +90,8 @@ class FaultFileSystem : public FileSystem {
   Fault open_fault_;
   Fault read_fault_;
   Fault write_fault_;
+  Fault sync_fault_;
+  uint32_t syncs_ = 0;
   uint32_t crash_after_ = 0;  // the write count at which the crash happens; 0 for none
   bool crash_armed_ = false;
   bool disk_limited_ = false;

@@ -55,6 +55,7 @@ struct Transaction {
   std::string log_path;
   uint64_t log_size = 0;
   bool unsynced = false;
+  bool left_for_next_start = false;  // the last rollback could not write the images back
   std::vector<Touched> files;
 };
 
@@ -314,8 +315,13 @@ std::string FolderOf(const std::string& path) {
 
 void TransactionBegin() {
   Transaction& t = Current();
-  if (t.depth++ == 0) t.aborted = kOk;
+  if (t.depth++ == 0) {
+    t.aborted = kOk;
+    t.left_for_next_start = false;
+  }
 }
+
+bool TransactionLeftForNextStart() { return Current().left_for_next_start; }
 
 bool InTransaction() { return Current().depth > 0; }
 
@@ -390,6 +396,7 @@ Status TransactionRollBack(Status cause) {
   Finish(!status.ok());
   for (const std::string& path : paths) ReloadOpenFilesOn(path);
   if (!status.ok()) {
+    t.left_for_next_start = true;
     LogLine("A change could not be rolled back; the next start does it from " + log_path);
     return status;
   }

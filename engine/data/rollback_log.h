@@ -43,6 +43,10 @@ void TransactionBegin();
 // writer give up, answered by the commits of the enclosing levels. The result is `cause`, or 137
 // when the images could not be written back (the rollback file is kept for the next start).
 [[nodiscard]] Status TransactionRollBack(Status cause);
+// Whether the transaction begun last ended in a rollback (its own, or the one a failed commit
+// does) that could not write the images back: its changes stay on disk, and its rollback file
+// waits for the next start. A result of 137 alone cannot say so when the cause was 137 too.
+bool TransactionLeftForNextStart();
 bool InTransaction();
 
 // ---- For the record files ------------------------------------------------------------------

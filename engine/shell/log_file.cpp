@@ -2,6 +2,7 @@
 #include "engine/shell/log_file.h"
 
 #include "engine/core/diagnostics.h"
+#include "engine/core/error_latch.h"
 #include "engine/core/streams.h"
 #include "engine/core/string_area.h"
 #include "engine/core/string_slots.h"
@@ -27,6 +28,8 @@ Status LogLine(StrRef text, uint16_t category) {
   }
   const Status status = StrConcat(text, StrLit("\r\n"));
   if (!status.ok()) return status;
+  // A trace is written beside the work it follows, often while a failure is being reported.
+  const KeptDetail kept;
   const Status written = FileWriteAll(LogFileName(), kPosEnd, StrAreaTop());
   return written == kNothing ? Status(kOk) : written;
 }

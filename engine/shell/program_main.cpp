@@ -70,8 +70,9 @@ void PrintUsage(const ProgramIdentity& id) {
           "                  the file is UTF-8\n"
           "  ORVENDAL_SCREENS=file  append the 80x24 screen (UTF-8) to this file whenever the\n"
           "                  program waits\n"
-          "  ORVENDAL_FAULTS=write:N or crash:N  (for tests) the Nth write of the run fails, or\n"
-          "                  every write after the Nth fails as if the program had been killed\n"
+          "  ORVENDAL_FAULTS=write:N[-M], sync:N[-M] or crash:N  (for tests) the Nth write of\n"
+          "                  the run fails (or the Nth to the Mth), the Nth sync, or every write\n"
+          "                  after the Nth fails as if the program had been killed\n"
           "  ORVENDAL_LOCK_WAIT=seconds  how long a run without a screen waits for a data file\n"
           "                  another user is changing (120); on a terminal, until you cancel\n"
           "  ORVENDAL_COMn=device  the device of serial port COMn: (else /dev/ttyS(n-1))\n"
@@ -189,17 +190,24 @@ int ProgramMain(const ProgramIdentity& identity, int argc, char** argv, Applicat
   if (CurrentProcessEnv().Variable("ORVENDAL_FAULTS", &fault)) {
     const size_t colon = fault.find(':');
     const std::string kind = fault.substr(0, colon);
-    const std::string count = colon == std::string::npos ? "" : fault.substr(colon + 1);
-    const bool digits = !count.empty() && count.size() < 9 &&
-                        count.find_first_not_of("0123456789") == std::string::npos;
-    if (!digits || (kind != "write" && kind != "crash")) {
+    const std::string counts = colon == std::string::npos ? "" : fault.substr(colon + 1);
+    const size_t dash = kind == "crash" ? std::string::npos : counts.find('-');
+    const std::string count = counts.substr(0, dash);
+    const std::string last = dash == std::string::npos ? count : counts.substr(dash + 1);
+    const auto number = [](const std::string& digits) {
+      return !digits.empty() && digits.size() < 9 &&
+             digits.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (!number(count) || !number(last) || (kind != "write" && kind != "sync" && kind != "crash")) {
       Say(kStdErr, std::string(identity.name) + ": ORVENDAL_FAULTS: " + fault +
-                       " is not write:N or crash:N\n");
+                       " is not write:N[-M], sync:N[-M] or crash:N\n");
       return kExitUsage;
     }
     const uint32_t n = static_cast<uint32_t>(std::stoul(count));
     if (kind == "write") {
-      faults.FailWrite(n);
+      faults.FailWrites(n, static_cast<uint32_t>(std::stoul(last)));
+    } else if (kind == "sync") {
+      faults.FailSyncs(n, static_cast<uint32_t>(std::stoul(last)));
     } else {
       faults.CrashAfterWrites(n);
     }

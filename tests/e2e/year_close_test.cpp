@@ -542,5 +542,81 @@ TEST(YearCloseTest, TheYearIsClosedOnATerminal) {
   EXPECT_FALSE(EntryLines(journal, "20270101", "OP").empty());
 }
 
+// A disk that fails in the last step of the close and goes on failing through its rollback: the
+// books come back from the backup copy when the disk recovers in time, and from the rollback log
+// at the next start when it does not; the user is told which, and never that the close was
+// simply undone.
+TEST(YearCloseTest, WhenTheRollbackCannotWriteTheBooksComeBackAllTheSame) {
+  ClosingBooks books;
+  const Records journal = books.Journal();
+  const Records periods = books.Periods();
+  const Records accounts = books.Accounts();
+  const fs::path saved = fs::path(books.root()) / "saved";
+  fs::copy(books.work(), saved, fs::copy_options::recursive);
+  struct Case {
+    const char* faults;  // writes 520 on fall in the last step, after records were overwritten
+    const char* shown;
+    bool restored_at_once;
+  };
+  const Case cases[] = {
+      {"write:520-524", "they were restored from the backup copy", true},
+      {"write:520-99999", "Neither the rollback log nor the backup copy", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.faults);
+    fs::remove_all(books.work());
+    fs::copy(saved, books.work(), fs::copy_options::recursive);
+    const ProgramResult r = books.Close("000111", {{"ORVENDAL_FAULTS", c.faults}});
+    EXPECT_NE(r.exit_code, 0);
+    EXPECT_NE(r.err.find(c.shown), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("The close was undone"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Process Completed Succesfully"), std::string::npos) << r.err;
+    if (c.restored_at_once) {
+      EXPECT_NE(books.Log().find(c.shown), std::string::npos) << books.Log();
+      EXPECT_EQ(books.Journal(), journal);
+      EXPECT_EQ(books.Periods(), periods);
+    }
+    ASSERT_EQ(books.OpenBooks().exit_code, 0);
+    EXPECT_EQ(books.Journal(), journal);
+    EXPECT_EQ(books.Periods(), periods);
+    EXPECT_EQ(books.Accounts(), accounts);
+  }
+}
+
+// A disk that stops making data durable at the commit, after the new open year was saved: the
+// commit rolls back, the rollback and the restore of the backup cannot be made durable either,
+// and the user is told so; the open year is put back, and the next start puts the books back.
+TEST(YearCloseTest, ACommitThatCannotBeMadeDurableLeavesTheBooksAsBefore) {
+  ClosingBooks books;
+  const Records journal = books.Journal();
+  const Records periods = books.Periods();
+  const fs::path saved = fs::path(books.root()) / "saved";
+  fs::copy(books.work(), saved, fs::copy_options::recursive);
+  const auto close_failing_syncs_from = [&](int n) {
+    fs::remove_all(books.work());
+    fs::copy(saved, books.work(), fs::copy_options::recursive);
+    return books.Close("000111", {{"ORVENDAL_FAULTS", "sync:" + std::to_string(n) + "-99999"}});
+  };
+  const auto completed = [](const ProgramResult& r) {
+    return r.err.find("Process Completed Succesfully") != std::string::npos;
+  };
+  // The last sync the close cannot do without is its commit's.
+  int failed = 1;
+  int survived = 4000;
+  ASSERT_TRUE(completed(close_failing_syncs_from(survived)));
+  while (survived - failed > 1) {
+    const int n = (failed + survived) / 2;
+    (completed(close_failing_syncs_from(n)) ? survived : failed) = n;
+  }
+  const ProgramResult r = close_failing_syncs_from(failed);
+  EXPECT_NE(r.exit_code, 0);
+  EXPECT_NE(r.err.find("Neither the rollback log nor the backup copy"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(books.Parameters().find("20270101"), std::string::npos) << books.Parameters();
+  ASSERT_EQ(books.OpenBooks().exit_code, 0);
+  EXPECT_EQ(books.Journal(), journal);
+  EXPECT_EQ(books.Periods(), periods);
+}
+
 }  // namespace
 }  // namespace orvendal::e2e

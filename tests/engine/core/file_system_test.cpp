@@ -223,6 +223,13 @@ TEST_F(FaultFileSystemTest, FailsTheNthCallOnceAndWritesNothingForIt) {
   EXPECT_EQ(faults_.Open(dir_ / "g.dat", kOpenWrite | kOpenCreate, &other), kOk);
 }
 
+TEST_F(FaultFileSystemTest, ARunOfFailingWritesEndsAtItsLast) {
+  auto file = OpenFile("f.dat");
+  faults_.FailWrites(2, 3);
+  const Status expected[] = {kOk, kDiskWriteError, kDiskWriteError, kOk, kOk};
+  for (const Status want : expected) EXPECT_EQ(file->Write(0, Bytes("ab")), want);
+}
+
 TEST_F(FaultFileSystemTest, ACrashLetsNothingMoreReachTheDisk) {
   dir_.Write("old.dat", "old");
   auto file = OpenFile("new.dat");
