@@ -405,10 +405,9 @@ Status DocAction(Doc& d, ActionCode action) {
     case kActFieldEntered: {
       // A click on a field: the state follows it (the lines only through the grid).
       const uint16_t field = ActionArgument(action);
-      if (field != 0 && !InRange(d, field) && d.state == kStateLines) {
-        const Status left = LeaveLines(d);
-        if (!left.ok()) return left;
-      }
+      const bool leaves = field != 0 && !InRange(d, field) && d.state == kStateLines;
+      const Status left = leaves ? LeaveLines(d) : Status(kOk);
+      if (!left.ok()) return left;
       return AcceptDefaultAction(d.window, action);
     }
     default:
