@@ -85,8 +85,7 @@ Status SetHolds(bool* holds) {
 
 Status NumberTaken() {
   engine::StrAreaScope scope;
-  (void)engine::ShowMessage(engine::Message(kMsgNumberTaken), engine::StrLit(""),
-                            engine::kBoxWarning);
+  engine::ShowMessage(engine::Message(kMsgNumberTaken), engine::StrLit(""), engine::kBoxWarning);
   return engine::kBadInputData;
 }
 
@@ -398,11 +397,11 @@ uint16_t InvoicingRunHook(uint16_t action_class) {
 }
 
 void RegisterInvoiceHooks() {
-  (void)engine::RegisterHookAs<engine::TaskWindowHook>(&DocumentSearchHook, engine::kHookDocSearch);
-  (void)engine::RegisterHookAs<engine::TaskWindowHook>(&InvoicingRunHook, kHookInvoicingRun);
-  (void)engine::RegisterHookAs<engine::TaskWindowHook>(&payments::PaymentsHook,
-                                                       payments::kPaymentsHookSlot);
-  (void)engine::RegisterHookAs<engine::TaskWindowHook>(&InvoiceListTaskHook, kHookList);
+  engine::RegisterHookAs<engine::TaskWindowHook>(&DocumentSearchHook, engine::kHookDocSearch);
+  engine::RegisterHookAs<engine::TaskWindowHook>(&InvoicingRunHook, kHookInvoicingRun);
+  engine::RegisterHookAs<engine::TaskWindowHook>(&payments::PaymentsHook,
+                                                 payments::kPaymentsHookSlot);
+  engine::RegisterHookAs<engine::TaskWindowHook>(&InvoiceListTaskHook, kHookList);
 }
 
 }  // namespace billing

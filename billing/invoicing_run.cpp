@@ -169,6 +169,7 @@ Status AskConfirmation(const Run& run, const std::string& document, const std::s
   if (status.ok()) status = engine::DocumentRun(args);
   const bool screen = engine::DeviceKind(engine::StrView(args.device_text)) == engine::kDevScreen;
   *choice = screen ? static_cast<Choice>(engine::SysWord(engine::kSysCurEdFld)) : kConfirm;
+  // Display only.
   (void)engine::SlotSet(engine::kGroupEnvironment, engine::kEnvButtonLabels,
                         engine::StrView(labels));
   const Status restored = engine::FileRestore(run.source, engine::StrView(snapshot));
@@ -461,11 +462,12 @@ Status InvoicingRun() {
     engine::ExclusiveRun one_at_a_time;
     if (status.ok()) {
       status = one_at_a_time.Take(run.invoice, kRunName, [shown](const std::string& message) {
-        if (shown) (void)engine::ProgressText(engine::StrView(message));
+        if (shown) (void)engine::ProgressText(engine::StrView(message));  // display only
       });
     }
     if (status.ok()) status = Groups(run);
-    (void)EnterStage(kEnd);
+    const Status ended = EnterStage(kEnd);
+    if (status.ok()) status = ended;
     // A run that went through says what it made, on the screen and in the log; one that failed
     // is shown by its caller, after the invoices it made were kept.
     // A run the user stopped says so, and what it made before.
@@ -478,14 +480,15 @@ Status InvoicingRun() {
                                 : Summary(run.made);
       if (one_at_a_time.waited()) summary = std::string(kWaited) + summary;
       engine::NoteInLog(engine::StrView("Invoicing run: " + summary));
-      (void)engine::ShowMessage(engine::StrView(summary), engine::StrLit("Invoicing run"),
-                                engine::kBoxInformation);
+      engine::ShowMessage(engine::StrView(summary), engine::StrLit("Invoicing run"),
+                          engine::kBoxInformation);
     }
     engine::ProgressClose();
     SetProgressShown(false);
-    (void)engine::SlotPop(engine::kGroupInvoicingRun);
+    (void)engine::SlotPop(engine::kGroupInvoicingRun);  // the run's own settings, pushed above
   }
-  (void)EnterStage(0);
+  (void)EnterStage(0);  // stage 0 only sets the word
+  // Diagnostics only.
   (void)engine::SlotSet(engine::kGroupDiagnostics, engine::kDiagContextNames,
                         engine::StrView(contexts));
   return status == engine::kEndOfFile || status == engine::kUserCanceled ? Status(engine::kOk)

@@ -66,9 +66,10 @@ FileVisit::FileVisit(uint8_t file) : file_(file) {
 
 FileVisit::~FileVisit() {
   if (opened_) {
-    (void)engine::FileClose(file_);
+    (void)engine::FileClose(file_);  // opened read-only: nothing to save
   } else if (!snapshot_.empty()) {
-    (void)engine::FileRestore(file_, engine::StrView(snapshot_));
+    (void)engine::FileRestore(
+        file_, engine::StrView(snapshot_));  // the file stays open: the snapshot fits it
   }
 }
 

@@ -47,6 +47,7 @@ StepContexts::StepContexts(StrRef names) : aux_(engine::SysWord(engine::kSysAux)
 
 StepContexts::~StepContexts() {
   engine::StrAreaScope scope;
+  // Diagnostics only.
   (void)engine::SlotSet(engine::kGroupDiagnostics, engine::kDiagContextNames,
                         engine::StrView(previous_));
   engine::SysWordSet(engine::kSysAux, aux_);
@@ -69,10 +70,20 @@ WritableBooks::WritableBooks() {
   }
 }
 
-WritableBooks::~WritableBooks() {
-  for (const uint8_t file : opened_) {
-    if (file != 0 && engine::FileIsOpen(file)) (void)engine::FileClose(file);
+Status WritableBooks::Close() {
+  Status first = engine::kOk;
+  for (uint8_t& file : opened_) {
+    if (file != 0 && engine::FileIsOpen(file)) {
+      const Status closed = engine::FileClose(file);
+      if (first.ok()) first = closed;
+    }
+    file = 0;
   }
+  return first;
+}
+
+WritableBooks::~WritableBooks() {
+  (void)Close();  // already failing, or closed by Close: the first failure is reported
 }
 
 namespace {
@@ -208,6 +219,8 @@ Status BalancesRegenerate(const std::string& from, const std::string& to) {
     engine::SysWordSet(engine::kSysAux, 3);
     status = FitAccounts(f);
   }
+  const Status closed = books.Close();
+  if (!status.IsError() && status != engine::kUserCanceled) status = closed;
   return status.IsError() || status == engine::kUserCanceled ? status : Status(engine::kOk);
 }
 

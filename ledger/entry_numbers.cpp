@@ -211,7 +211,7 @@ Status AcGetEntryNumFunction(engine::FunctionCall& call) {
       const int64_t current = Whole(Variable("_LENT#"));
       // The previous entry balances: a new one; otherwise the unbalanced entry goes on.
       int64_t difference = 0;
-      (void)engine::LangGetNumber(engine::StrLit("QNC1#"), &difference);
+      (void)engine::LangGetNumber(engine::StrLit("QNC1#"), &difference);  // unset: balanced
       const bool balanced = difference == 0;
       result = balanced ? current + 1 : current;
       status = SetEntry(result);

@@ -133,6 +133,7 @@ Status RenumberFrom(uint8_t file, const std::string& prefix, uint16_t t, int d,
   for (size_t p = 0; grid && p < lines.size(); ++p) {
     const size_t line = row + p;
     if (line >= 1 && line <= grid->last()) {
+      // The row is in the grid.
       (void)grid->SetCell(static_cast<int32_t>(line), S().order.column,
                           std::to_string(t + (d > 0 ? 1 : 0) + p));
     }
@@ -198,7 +199,9 @@ Status LineEvent(const std::string& word, int64_t* result) {
       if (!is_new) return engine::ReportStatus(engine::kInternalError, kSaveSite);
       const uint16_t previous = current > 1 ? CellNumber(grid, current - 1) : 0;
       t = static_cast<uint16_t>(previous + 1);
-      if (grid) (void)grid->SetCell(current, S().order.column, std::to_string(t));
+      if (grid)
+        (void)grid->SetCell(current, S().order.column,
+                            std::to_string(t));  // the row is in the grid
       const Status status = SetOrder(file, S().order.order_field, t);
       if (!status.ok()) return engine::ReportStatus(status, kSaveSite);
     }
@@ -211,7 +214,8 @@ Status LineEvent(const std::string& word, int64_t* result) {
     if (t == 0) return engine::kOk;
     const Status status =
         RenumberFrom(file, prefix, t, +1, grid, static_cast<uint16_t>(current + 1), result);
-    if (status.ok() && grid) (void)grid->SetCell(current, S().order.column, std::to_string(t));
+    if (status.ok() && grid)
+      (void)grid->SetCell(current, S().order.column, std::to_string(t));  // the row is in the grid
     return status;
   }
   if (word == "DEL") {
@@ -227,11 +231,12 @@ Status LineEvent(const std::string& word, int64_t* result) {
     // they take their numbers when they are, after the lines before them; and the deleted
     // line is no longer the record the window read.
     for (int32_t row = current + static_cast<int32_t>(*result); row <= grid->last(); ++row) {
-      (void)grid->SetCell(row, S().order.column, "");
+      (void)grid->SetCell(row, S().order.column, "");  // the row is in the grid
     }
     engine::StrAreaScope scope;
     const StrRef read = engine::BufferGet(file, engine::kHalfRead);
     if (!read.IsStatus()) {
+      // Of the record's own length: cannot fail.
       (void)engine::BufferPut(file, engine::kHalfRead, engine::StrView(std::string(read.len, ' ')));
     }
     return status;
@@ -248,7 +253,9 @@ KeptRecord::KeptRecord(uint8_t file) : file_(file) {
 }
 
 KeptRecord::~KeptRecord() {
-  if (!snapshot_.empty()) (void)engine::FileRestore(file_, engine::StrView(snapshot_));
+  if (!snapshot_.empty())
+    (void)engine::FileRestore(
+        file_, engine::StrView(snapshot_));  // the file stays open: the snapshot fits it
 }
 
 void ResetLineOrder() { S().order = LineOrder{}; }

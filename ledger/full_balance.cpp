@@ -45,6 +45,7 @@ ScopedLog::ScopedLog(StrRef name)
 }
 
 ScopedLog::~ScopedLog() {
+  // Diagnostics only.
   (void)engine::SlotSet(engine::kGroupDiagnostics, engine::kDiagLogFile,
                         engine::StrView(previous_));
 }
@@ -169,7 +170,7 @@ Status SumLines(const BalanceFields& f, const std::vector<ModelLine>& lines,
         const std::string text =
             FormatColumns(engine::Message(kMsgAccountLine).view(),
                           {account, Amount(pair.debit), Amount(pair.credit), Amount(value)});
-        (void)engine::LogLine(engine::StrView(text), kLogCategory);
+        (void)engine::LogLine(engine::StrView(text), kLogCategory);  // a log line
       }
       status = AddToLine(line.name, offset, value);
       if (status == engine::kDataOutBound) {

@@ -118,7 +118,8 @@ int64_t Difference(const engine::LinesBuffer& b, const LineColumns& c, bool with
 }
 
 void SetQnc(int64_t difference) {
-  (void)engine::LangSetNumber(engine::StrLit("QNC1#"), difference);
+  (void)engine::LangSetNumber(engine::StrLit("QNC1#"),
+                              difference);  // a working variable of the window
 }
 
 std::string MoneyText(int64_t value) {
@@ -181,7 +182,8 @@ bool FillBalance(const engine::LinesBuffer& b, const LineColumns& c) {
   if (fill == 0) return false;
   const std::string text = MoneyText(fill < 0 ? -fill : fill);
   engine::StrAreaScope scope;
-  (void)engine::FormFieldStore(form->current, engine::StrView(text), engine::kStoreTyped);
+  (void)engine::FormFieldStore(form->current, engine::StrView(text),
+                               engine::kStoreTyped);  // a refusal is met again on leaving the field
   return true;
 }
 
@@ -221,8 +223,8 @@ bool AccountAccepted(const engine::LinesBuffer& b, const LineColumns& c) {
   engine::FormSelectCurrentText(*form);
   if (state == ChartAccount::kGroup) {
     engine::StrAreaScope scope;
-    (void)engine::ShowMessage(engine::StrView(AccountRefusal(code, kMsgUnknownAccount)),
-                              engine::Message(kWarningTitle), engine::kBoxWarning);
+    engine::ShowMessage(engine::StrView(AccountRefusal(code, kMsgUnknownAccount)),
+                        engine::Message(kWarningTitle), engine::kBoxWarning);
     return false;
   }
   const std::string task(engine::TrimBlanks(engine::ScreenOption("NEWACC$")));
@@ -236,8 +238,8 @@ bool AccountAccepted(const engine::LinesBuffer& b, const LineColumns& c) {
     }
   }
   engine::StrAreaScope scope;
-  (void)engine::ShowMessage(engine::StrView(AccountRefusal(code, kMsgUnknownAccount)),
-                            engine::Message(kWarningTitle), engine::kBoxWarning);
+  engine::ShowMessage(engine::StrView(AccountRefusal(code, kMsgUnknownAccount)),
+                      engine::Message(kWarningTitle), engine::kBoxWarning);
   return false;
 }
 
@@ -258,8 +260,8 @@ bool JournalAction(engine::WinHandle window, engine::ActionCode* action, Status*
   if (action_class == engine::kActNavigate && argument == engine::kNavInsert && editing &&
       Predefined() && b->current() >= 2) {
     engine::StrAreaScope scope;
-    (void)engine::ShowMessage(engine::Message(kMsgNoInsert), engine::Message(kWarningTitle),
-                              engine::kBoxWarning);
+    engine::ShowMessage(engine::Message(kMsgNoInsert), engine::Message(kWarningTitle),
+                        engine::kBoxWarning);
     return true;
   }
   if (action_class == engine::kActNavigate && argument == engine::kNavDelete && editing &&

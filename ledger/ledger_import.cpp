@@ -139,7 +139,7 @@ Status ImportFunction(engine::FunctionCall& call) {
     if (status.ok()) status = engine::RecordUpdate(kFileRegister);
   }
   status = status.ok() ? engine::TransactionCommit() : engine::TransactionRollBack(status);
-  if (pushed) (void)engine::DropDefinition();
+  if (pushed) (void)engine::DropDefinition();  // its parameters are read
   return engine::ReturnWhole(status.code());
 }
 

@@ -85,7 +85,7 @@ uint16_t WindowsTaskHook(uint16_t action_class) {
 
 Status RegisterModule() {
   engine::RegisterStandardHooks();
-  (void)engine::RegisterHookAs<engine::TaskWindowHook>(&WindowsTaskHook, kHookWindowsTask);
+  engine::RegisterHookAs<engine::TaskWindowHook>(&WindowsTaskHook, kHookWindowsTask);
   for (const auto& [hook, slot] :
        {std::pair{&RegistrationHook, kHookRegistration},
         std::pair{&RegistrationHook, kHookRegistrationToo},
@@ -93,11 +93,10 @@ Status RegisterModule() {
         std::pair{&JournalWindowHook, kHookJournalWindow},
         std::pair{&YearCloseHook, kHookYearClose}, std::pair{&YearReopenHook, kHookYearReopen},
         std::pair{&BalancesRegenerateHook, kHookRegenerate}}) {
-    (void)engine::RegisterHookAs<engine::TaskWindowHook>(hook, slot);
+    engine::RegisterHookAs<engine::TaskWindowHook>(hook, slot);
   }
   // An imported journal line posts to accounts of the chart, as a typed one does.
-  (void)engine::RegisterHookAs<engine::ImportCheckHook>(&JournalImportCheck,
-                                                        engine::kHookImportCheck);
+  engine::RegisterHookAs<engine::ImportCheckHook>(&JournalImportCheck, engine::kHookImportCheck);
   // The journal window keeps its line keys unique and its entries balanced.
   engine::SetLineKeyRepair(&RepairLineKey);
   // Damaged data files found by an open are followed by the check of the books.

@@ -245,6 +245,7 @@ Status RegisterEntry(bool window, std::string* written) {
   }
   {
     engine::StrAreaScope scope;
+    // Diagnostics only.
     (void)engine::SlotSet(engine::kGroupDiagnostics, engine::kDiagContextNames,
                           engine::StrView(contexts));
   }
@@ -259,7 +260,7 @@ Status Register() {
   const bool window = engine::CurrentDocumentLines(&doc) && doc.file == kFileJournal;
   Status status = FormChecked();
   if (!status.ok()) return status;
-  const WritableBooks books;
+  WritableBooks books;
   if (!books.status().ok()) return books.status();
   const bool register_opened = !engine::FileIsOpen(kFileRegister);
   if (register_opened) {
@@ -272,11 +273,13 @@ Status Register() {
     const Status closed = engine::FileClose(kFileRegister);
     if (status.ok()) status = closed;
   }
+  const Status closed = books.Close();
+  if (status.ok()) status = closed;
   if (!status.ok()) return status;
   if (window) return engine::DocumentReload(doc.window);
   engine::StrAreaScope scope;
-  (void)engine::ShowMessage(engine::StrView(CatalogueMessage(kMsgRegistered, {written})),
-                            engine::StrLit(""), engine::kBoxInformation);
+  engine::ShowMessage(engine::StrView(CatalogueMessage(kMsgRegistered, {written})),
+                      engine::StrLit(""), engine::kBoxInformation);
   return engine::kOk;
 }
 

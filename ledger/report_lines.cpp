@@ -100,6 +100,7 @@ Status AddToLine(const std::string& name, int32_t offset, int64_t amount) {
     {
       engine::StrAreaScope scope;
       const std::string slot_text = std::to_string(slot);
+      // A log line.
       (void)engine::LogLine(engine::StrFormat(engine::kMaxStrLen, engine::Message(kMsgLineTotal),
                                               {engine::StrView(line), engine::StrView(slot_text),
                                                engine::NumberToText(total)}),

@@ -37,7 +37,8 @@ class StepContexts {
 std::string StepParam(uint16_t number);
 
 // Opens the module's accounts, journal and period balances for writing where they are closed,
-// and closes those again at the end.
+// and closes those again: by Close, whose status says whether what was written reached the
+// disk, or at the end, where a failure to close is not heard (a path already failing).
 class WritableBooks {
  public:
   WritableBooks();
@@ -45,6 +46,8 @@ class WritableBooks {
   WritableBooks(const WritableBooks&) = delete;
   WritableBooks& operator=(const WritableBooks&) = delete;
   engine::Status status() const { return status_; }
+  // Closes the files it opened; the first failure.
+  [[nodiscard]] engine::Status Close();
 
  private:
   uint8_t opened_[3] = {};

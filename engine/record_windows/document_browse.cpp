@@ -30,9 +30,9 @@ std::vector<std::string> TypeEntries(const Doc& d) { return NameList(Option(d, "
 // The key of the record found made the document's key in its fields, and the document loaded.
 Status LoadFound(Doc& d) {
   for (const uint16_t n : d.key_fields) {
-    (void)FormFieldRecompute(n);
+    (void)FormFieldRecompute(n);  // display only
     StrAreaScope scope;
-    (void)FormFieldStore(n, FormFieldText(n), kStoreShow);
+    (void)FormFieldStore(n, FormFieldText(n), kStoreShow);  // display only
   }
   return Load(d);
 }
@@ -51,7 +51,7 @@ Status FastFind(Doc& d) {
   const std::string line = Option(d, "FASTFIND$");
   if (line.empty()) {
     StrAreaScope scope;
-    (void)ShowMessage(Message(10), Message(12), kBoxInformation);
+    ShowMessage(Message(10), Message(12), kBoxInformation);
     return kOk;
   }
   if (d.state == kStateLines) {
@@ -77,7 +77,9 @@ Status FastFind(Doc& d) {
   }
   // The document of the record found: its key into the key fields, then loaded.
   Reset(d);
-  (void)DocumentFindBy(d.file, static_cast<uint16_t>(std::max(index, 1)), StrView(key));
+  const Status found =
+      DocumentFindBy(d.file, static_cast<uint16_t>(std::max(index, 1)), StrView(key));
+  if (found.IsError()) return found;
   return LoadFound(d);
 }
 
@@ -99,7 +101,8 @@ Status Browse(Doc& d, uint16_t command) {
   if (from.empty()) {
     for (const uint16_t n : d.key_fields) {
       StrAreaScope scope;
-      (void)FormFieldStore(n, FormFieldText(n), kStoreRecord);
+      const Status stored = FormFieldStore(n, FormFieldText(n), kStoreRecord);
+      if (!stored.ok()) return stored;
     }
     from = DocumentKey(d.file);
     if (Trimmed(from).empty()) from.clear();
@@ -118,7 +121,8 @@ Status Browse(Doc& d, uint16_t command) {
     return kOk;
   }
   Reset(d);
-  (void)DocumentFind(d.file, StrView(key));
+  const Status found = DocumentFind(d.file, StrView(key));
+  if (found.IsError()) return found;
   return LoadFound(d);
 }
 
@@ -186,7 +190,7 @@ void ShowTypeList(Doc& d) {
     list = host.CreateControl(desc, nullptr);
     ResetExtentOverride();
     if (list == kNoWindow) return;
-    for (const std::string& entry : entries) (void)host.ListAdd(list, StrView(entry));
+    for (const std::string& entry : entries) host.ListAdd(list, StrView(entry));
   }
   StrAreaScope scope;
   const std::string now(Trimmed(FormFieldText(TypeField(d)).view()));

@@ -78,11 +78,11 @@ std::string DocumentKey(uint8_t file) {
   return value.substr(0, KeyLength(file, kDocumentKey, KeySegmentsBeforeLine(file)));
 }
 
-void DocumentSetLine(uint8_t file, uint16_t line) {
+Status DocumentSetLine(uint8_t file, uint16_t line) {
   const uint16_t field = LineField(file);
-  if (field == 0) return;
+  if (field == 0) return kOk;
   StrAreaScope scope;
-  (void)FieldSet(file, field, StrView(std::to_string(line)));
+  return FieldSet(file, field, StrView(std::to_string(line)));
 }
 
 uint16_t DocumentCurrentLine(uint8_t file) {
@@ -98,8 +98,8 @@ Status DocumentFind(uint8_t file, StrRef key) {
   if (status.IsError()) return status;
   // No header: an empty record with the document's key.
   BufferClear(file, 0);
-  (void)KeyFieldsSet(file, kDocumentKey, key);
-  return kEndOfFile;
+  const Status set = KeyFieldsSet(file, kDocumentKey, key);
+  return set.ok() ? Status(kEndOfFile) : set;
 }
 
 Status DocumentLineRecords(uint8_t file, StrRef key, uint16_t max, std::vector<uint32_t>* records) {
@@ -239,7 +239,7 @@ void DocumentLogLine(uint8_t file, bool existed) {
       std::string(KeyValue(file, key, BufferGet(file, kHalfCurrent)).view()) + "> Keyr:<" +
       std::string(KeyValue(file, key, BufferGet(file, kHalfRead)).view()) + "> Data:<" +
       std::string(BufferGet(file, kHalfCurrent).view()) + ">";
-  (void)RecordWindowLog(StrView(text), kTraceLines);
+  (void)RecordWindowLog(StrView(text), kTraceLines);  // a trace line
 }
 
 }  // namespace engine

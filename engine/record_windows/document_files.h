@@ -21,7 +21,7 @@ std::string DocumentKey(uint8_t file);
 // The line number (N_LINE) of the current record.
 uint16_t DocumentCurrentLine(uint8_t file);
 // Puts the line number into the line-number field (N_LINE) when the file has one.
-void DocumentSetLine(uint8_t file, uint16_t line);
+[[nodiscard]] Status DocumentSetLine(uint8_t file, uint16_t line);
 // The header of the document: the record with the key, line number 0, made current; 2 when
 // there is none.
 [[nodiscard]] Status DocumentFind(uint8_t file, StrRef key);

@@ -103,14 +103,14 @@ Status MakeLine(Doc& d, const std::string& record, bool* made) {
   if (line == 0 || !Unused(d, line)) ++line;
   if (line > b->max_lines()) return ReportStatus(kDataOutBound, StrLit("MAXLIN%"));
   ShowLine(d, line, true);
-  LineToRecord(d, line);
+  Status status = LineToRecord(d, line);
   bool truth = false;
-  Status status = Truth(record, true, &truth);
+  if (status.ok()) status = Truth(record, true, &truth);
   if (!status.ok() || !truth) {
     // The line opened for it goes again.
     if (line == b->last() && Unused(d, line)) {
       b->SetCurrent(line);
-      (void)b->Shift(-1);
+      (void)b->Shift(-1);  // the last line is there to drop
     }
     return status;
   }

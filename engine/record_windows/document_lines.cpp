@@ -77,7 +77,7 @@ Status FillLine(Doc& d, uint16_t line, bool recompute) {
       status = b->SetCell(line, c, value.IsStatus() ? "" : value.view());
       continue;
     }
-    if (recompute) (void)FormFieldRecompute(n);
+    if (recompute) (void)FormFieldRecompute(n);  // a failed computation is shown by it
     const StrRef text = FormFieldText(n);
     status = b->SetCell(line, c, text.IsStatus() ? "" : text.view());
   }
@@ -95,22 +95,22 @@ void ShowLine(Doc& d, uint16_t line, bool opened) {
     // A new line: the fields get their defaults, and the line is in the buffer from now on.
     for (uint16_t n = d.first; n <= d.last; ++n) {
       StrAreaScope scope;
-      (void)FormFieldStore(n, StrLit(""), kStoreShow);
-      if (!s.fields[n - 1].assign.empty()) (void)FormFieldRecompute(n);
+      (void)FormFieldStore(n, StrLit(""), kStoreShow);                   // display only
+      if (!s.fields[n - 1].assign.empty()) (void)FormFieldRecompute(n);  // display only
     }
-    (void)FillLine(d, line, false);
+    (void)FillLine(d, line, false);  // within the buffer: line is clamped
   } else {
     for (uint16_t c = 1; c <= b->column_count(); ++c) {
       const uint16_t n = b->column(c).screen_field;
       if (n == 0) continue;
       StrAreaScope scope;
-      (void)FormFieldStore(n, StrView(Trimmed(b->Cell(line, c))), kStoreShow);
+      (void)FormFieldStore(n, StrView(Trimmed(b->Cell(line, c))), kStoreShow);  // display only
     }
   }
   b->SetCurrent(line);
   SysWordSet(kSysLNum, static_cast<int16_t>(line));
   // The line as the fields give it back: what is left unchanged is not written again.
-  (void)FillLine(d, line, false);
+  (void)FillLine(d, line, false);  // within the buffer: line is clamped
   d.line_read = LineText(*b, line);
   d.line_image.clear();
   if (Navigation(d) && !fresh &&
@@ -133,12 +133,12 @@ void ShowLine(Doc& d, uint16_t line, bool opened) {
     desc.type = f.password ? 'P' : f.type;
     desc.editable = f.sequence != 0 && !(d.flags & kFlagReadOnly);
     desc.grid = true;
-    (void)WinFieldControl(desc);
+    WinFieldControl(desc);
   }
   ResetExtentOverride();
   for (uint16_t n = d.first; n <= d.last; ++n) {
     StrAreaScope scope;
-    (void)FormFieldStore(n, FormFieldText(n), kStoreShow);
+    (void)FormFieldStore(n, FormFieldText(n), kStoreShow);  // display only
   }
   const std::vector<uint16_t> fields = FieldsOf(d, Part::kLine);
   if (!fields.empty()) FormOf(d).current = fields.front();
@@ -155,15 +155,15 @@ Status WriteNavigationLine(Doc& d, uint16_t line) {
   TransactionBegin();
   const uint16_t number = StoredNumber(d, line);
   const Status found = DocumentFindLine(d.file, StrView(d.key), number);
-  HeaderToRecord(d);
-  DocumentSetLine(d.file, number);
-  LineToRecord(d, line);
+  status = found.IsError() ? found : HeaderToRecord(d);
+  if (status.ok()) status = DocumentSetLine(d.file, number);
+  if (status.ok()) status = LineToRecord(d, line);
   StrAreaScope scope;
   const StrRef relations = StrView(ScreenOption("RELOPT%"));
   // A new line never goes over a record it was not read from (one another program wrote with
   // the same number): it is inserted beside it.
   const bool over = found == 0 && !d.line_image.empty();
-  status = found.IsError() ? found : DocumentSave(d.file, over ? 0x0700 : 0x0500, relations);
+  if (status.ok()) status = DocumentSave(d.file, over ? 0x0700 : 0x0500, relations);
   if (!status.IsError()) DocumentLogLine(d.file, over);
   // A key the file now holds twice is repaired (the line's record is current) in the same change.
   bool repaired = false;
@@ -213,7 +213,7 @@ Status MayWriteLine(Doc& d, uint16_t line, bool confirm) {
     if (found != 0 || DocumentRecordImage(d.file) != d.line_image) {
       Show(MessageEntry(kStatusMessage, 7));
       if (found == 0) {
-        (void)FillLine(d, line, true);
+        (void)FillLine(d, line, true);  // the stored line shown; the conflict is reported
         ShowLine(d, line);
       } else {
         d.line_image.clear();  // gone from the disk: written again as a new line if confirmed
@@ -258,12 +258,12 @@ void UpdateFields(Doc& d) {
   for (const std::string& entry : NameList(Option(d, "FLDUPDATE$"))) {
     const uint16_t field = FormFieldByName(ScreenOf(FormOf(d)), entry);
     if (field == 0) {
-      (void)Evaluate(entry);
+      (void)Evaluate(entry);  // display only
       continue;
     }
     StrAreaScope scope;
-    (void)FormFieldRecompute(field);
-    (void)FormFieldStore(field, FormFieldText(field), kStoreShow);
+    (void)FormFieldRecompute(field);                                // display only
+    (void)FormFieldStore(field, FormFieldText(field), kStoreShow);  // display only
   }
 }
 
@@ -303,7 +303,7 @@ Status LeaveLines(Doc& d) {
   if (LinesBuffer* b = BufferOf(d)) {
     // A new line left blank is no line.
     if (b->current() == b->last() && b->IsBlank(b->current()) && b->last() > 0) {
-      (void)b->Shift(-1);
+      (void)b->Shift(-1);  // the last line is there to drop
       b->SetCurrent(std::max<uint16_t>(b->last(), 1));
     }
   }
@@ -365,7 +365,7 @@ Status DeleteLine(Doc& d) {
     status = LinesShiftIf(*b, -1, StrView(deleting));
   }
   if (!status.ok()) return status;
-  (void)Evaluate(Entry(deleting, 3));
+  (void)Evaluate(Entry(deleting, 3));  // after the line went: undoes nothing
   UpdateFields(d);
   d.flags &= static_cast<uint8_t>(~kFlagInserted);
   d.state = kStateEditing;  // nothing typed to store: the line is gone

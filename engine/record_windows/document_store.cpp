@@ -25,35 +25,43 @@ void ClearFields(Doc& d, bool keys_too) {
   for (uint16_t n = 1; n <= s.fields.size(); ++n) {
     if (!keys_too && IsKey(d, n)) continue;
     StrAreaScope scope;
-    (void)FormFieldStore(n, StrLit(""), kStoreShow);
-    if (!s.fields[n - 1].assign.empty()) (void)FormFieldRecompute(n);
+    (void)FormFieldStore(n, StrLit(""), kStoreShow);                   // display only
+    if (!s.fields[n - 1].assign.empty()) (void)FormFieldRecompute(n);  // display only
   }
 }
 
-// Every field outside the lines range into the record buffer.
-void HeaderToRecord(const Doc& d) {
+// A field's value as the form holds it into the record buffer.
+Status FieldToRecord(uint16_t n) {
+  StrAreaScope scope;
+  return FormFieldStore(n, FormFieldText(n), kStoreRecord);
+}
+
+Status HeaderToRecord(const Doc& d) {
   const FormScreen& s = ScreenOf(FormOf(d));
   for (uint16_t n = 1; n <= s.fields.size(); ++n) {
     if (InRange(d, n) || !(s.fields[n - 1].flags & kFieldMainFile)) continue;
-    StrAreaScope scope;
-    (void)FormFieldStore(n, FormFieldText(n), kStoreRecord);
+    const Status status = FieldToRecord(n);
+    if (!status.ok()) return status;
   }
+  return kOk;
 }
 
-// The line's cells into the record buffer (the columns bound to the document's file).
-void LineToRecord(const Doc& d, uint16_t line) {
+Status LineToRecord(const Doc& d, uint16_t line) {
   const LinesBuffer* b = BufferOf(d);
   for (uint16_t c = 1; b && c <= b->column_count(); ++c) {
     const LineColumn& column = b->column(c);
     if (column.screen_field == 0 || column.file != d.file) continue;
     StrAreaScope scope;
-    (void)FormFieldStore(column.screen_field, StrView(Trimmed(b->Cell(line, c))), kStoreRecord);
+    const Status status =
+        FormFieldStore(column.screen_field, StrView(Trimmed(b->Cell(line, c))), kStoreRecord);
+    if (!status.ok()) return status;
   }
+  return kOk;
 }
 
 // Back to an empty document in the index area.
 void Reset(Doc& d) {
-  (void)Evaluate("_#('CLS')");
+  (void)Evaluate("_#('CLS')");  // display only
   if (LinesBuffer* b = BufferOf(d)) b->Clear();
   GridRedraw(d.grid, true);
   RemoveLineControls(d);
@@ -65,7 +73,7 @@ void Reset(Doc& d) {
   ClearFields(d, true);
   // What SET$ entry 2 gives the new document (a number offered, say) is a default, not a change
   // the user would lose.
-  (void)Evaluate(Entry(ScreenOption("SET$"), 2));
+  (void)Evaluate(Entry(ScreenOption("SET$"), 2));  // a default, as above
   FormOf(d).previous = FormOf(d).values;
   d.state = kStateIndex;
   if (!d.key_fields.empty()) FormOf(d).current = d.key_fields.front();
@@ -79,8 +87,8 @@ bool Changed(const Doc& d) {
 // The key typed: the document is loaded, or a new one starts.
 Status Load(Doc& d) {
   for (const uint16_t n : d.key_fields) {
-    StrAreaScope scope;
-    (void)FormFieldStore(n, FormFieldText(n), kStoreRecord);
+    const Status stored = FieldToRecord(n);
+    if (!stored.ok()) return stored;
   }
   const std::string key = DocumentKey(d.file);
   if (Trimmed(key).empty()) return kOk;
@@ -93,11 +101,11 @@ Status Load(Doc& d) {
   for (uint16_t n = 1; n <= s.fields.size(); ++n) {
     if (IsKey(d, n) || InRange(d, n)) continue;
     if (found) {
-      (void)FormFieldRecompute(n);
+      (void)FormFieldRecompute(n);  // display only
     } else {
       StrAreaScope scope;
-      (void)FormFieldStore(n, StrLit(""), kStoreShow);
-      if (!s.fields[n - 1].assign.empty()) (void)FormFieldRecompute(n);
+      (void)FormFieldStore(n, StrLit(""), kStoreShow);                   // display only
+      if (!s.fields[n - 1].assign.empty()) (void)FormFieldRecompute(n);  // display only
     }
   }
   const std::string header = FormOf(d).values;
@@ -124,14 +132,17 @@ Status Load(Doc& d) {
     if (status.IsError()) return status;
   }
   // The header fields show the header, whatever the lines' records held.
-  if (found) (void)DocumentFind(d.file, StrView(key));
+  if (found) {
+    status = DocumentFind(d.file, StrView(key));
+    if (status.IsError()) return status;
+  }
   FormOf(d).values.replace(0, std::min(header.size(), FormOf(d).values.size()), header);
   for (uint16_t n = 1; n <= s.fields.size(); ++n) {
     if (InRange(d, n)) continue;
     StrAreaScope scope;
-    (void)FormFieldStore(n, FormFieldText(n), kStoreShow);
+    (void)FormFieldStore(n, FormFieldText(n), kStoreShow);  // display only
   }
-  (void)Evaluate(Option(d, "FTCLC$"));
+  (void)Evaluate(Option(d, "FTCLC$"));  // checked again on saving
   UpdateFields(d);
   b->SetFlag(kLinesChanged, false);
   b->SetFlag(kLinesRedraw, true);
@@ -153,19 +164,20 @@ Status Load(Doc& d) {
 // Writes the header records: NUMCAB$ of them under WRITECAB0$ (or WRITECABS$ entries); a header
 // is always written once, and the loop stops at its bound.
 Status WriteHeader(Doc& d, StrRef relations) {
-  DocumentSetLine(d.file, 0);
-  HeaderToRecord(d);
+  Status status = DocumentSetLine(d.file, 0);
+  if (status.ok()) status = HeaderToRecord(d);
   // The header holds no line's values.
-  for (uint16_t n = d.first; n <= d.last; ++n) {
+  for (uint16_t n = d.first; status.ok() && n <= d.last; ++n) {
     if (ScreenOf(FormOf(d)).fields[n - 1].flags & kFieldMainFile) {
-      (void)FormFieldStore(n, StrLit(""), kStoreRecord);
+      status = FormFieldStore(n, StrLit(""), kStoreRecord);
     }
   }
+  if (!status.ok()) return status;
   const std::string cab0 = Option(d, "WRITECAB0$");
   const std::string cabs = Option(d, "WRITECABS$");
   const bool by_cab0 = !cab0.empty();
   const std::string setup = by_cab0 ? cab0 : Entry(cabs, 1);
-  Status status = Evaluate(setup);
+  status = Evaluate(setup);
   if (!status.ok()) return status;
   const int32_t count = std::max<int32_t>(StrToInt(StrView(Option(d, "NUMCAB$"))), 1);
   bool written = false;
@@ -179,7 +191,10 @@ Status WriteHeader(Doc& d, StrRef relations) {
     status = DocumentSave(d.file, 0x0500, relations);
     if (status.IsError() || status.IsWarning()) return status;
     written = true;
-    if (!by_cab0) (void)Evaluate(Entry(cabs, 3));
+    if (!by_cab0) {
+      status = Evaluate(Entry(cabs, 3));
+      if (!status.ok()) return status;
+    }
   }
   return kOk;
 }
@@ -189,9 +204,9 @@ Status WriteLines(Doc& d, StrRef relations) {
   const std::string writing = Option(d, "WRITELINS$");
   for (uint16_t line = 1; line <= b->last(); ++line) {
     SysWordSet(kSysLNum, static_cast<int16_t>(line));
-    DocumentSetLine(d.file, line);
-    LineToRecord(d, line);
-    Status status = Evaluate(writing);
+    Status status = DocumentSetLine(d.file, line);
+    if (status.ok()) status = LineToRecord(d, line);
+    if (status.ok()) status = Evaluate(writing);
     if (!status.ok()) return status;
     status = DocumentSave(d.file, 0x0500, relations);
     if (status.IsError() || status.IsWarning()) return status;
@@ -264,8 +279,8 @@ Status Save(Doc& d) {
   // it a number (one taken from a counter as it is saved).
   if (!(d.flags & kFlagLoaded)) {
     for (const uint16_t n : d.key_fields) {
-      StrAreaScope scope;
-      (void)FormFieldStore(n, FormFieldText(n), kStoreRecord);
+      status = FieldToRecord(n);
+      if (!status.ok()) return status;
     }
     d.key = DocumentKey(d.file);
   }
@@ -279,16 +294,18 @@ Status Save(Doc& d) {
   if (!(d.flags & kFlagLoaded)) {
     status = DocumentKeyFree(d.file, StrView(d.key));
     if (!status.ok()) {
-      (void)TransactionRollBack(status);
+      (void)TransactionRollBack(status);  // already failing: the first failure is reported
       return status;
     }
   }
   status = DocumentDeleteAll(d.file, StrView(d.key), relations);
   if (!status.IsError()) status = WriteHeader(d, relations);
   if (status.ok()) status = WriteLines(d, relations);
-  if (status.IsError() || status == kUserCanceled || status.IsWarning()) {
+  if (!status.ok()) {
     const Status cause = status;
-    (void)TransactionRollBack(cause.IsError() ? cause : Status(kDiskWriteError));
+    (void)TransactionRollBack(
+        cause.IsError() ? cause
+                        : Status(kDiskWriteError));  // already failing: the cause is reported
     status = FileReopenData(d.file, cause);
     SysWordSet(kSysIer, static_cast<int16_t>(cause.code()));
     if (!cause.IsError()) Show(MessageEntry(kStatusMessage, cause.code()));
@@ -299,7 +316,7 @@ Status Save(Doc& d) {
   SysWordSet(kSysIer, static_cast<int16_t>(status.code()));
   if (!status.ok()) return status;
   b->SetFlag(kLinesChanged, false);
-  (void)Evaluate(Option(d, "SAVED$"));
+  (void)Evaluate(Option(d, "SAVED$"));  // after the commit: undoes nothing saved
   status = RaiseEvent(d, kSaveEvent);
   // In print mode the document just saved is printed; a failed print loses nothing saved.
   const std::string document = Option(d, "DOC$");

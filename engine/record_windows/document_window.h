@@ -151,10 +151,11 @@ bool OnTypeField(const Doc& d);
 void ShowTypeList(Doc& d);
 
 // ---- Loading, saving and deleting (document_store.cpp)
-// Every field outside the lines range into the record buffer.
-void HeaderToRecord(const Doc& d);
-// The line's cells into the record buffer (the columns bound to the document's file).
-void LineToRecord(const Doc& d, uint16_t line);
+// Every field outside the lines range into the record buffer; the first value the record does
+// not take is the failure.
+[[nodiscard]] Status HeaderToRecord(const Doc& d);
+// The line's cells into the record buffer (the columns bound to the document's file), as above.
+[[nodiscard]] Status LineToRecord(const Doc& d, uint16_t line);
 void Reset(Doc& d);
 bool Changed(const Doc& d);
 [[nodiscard]] Status Load(Doc& d);

@@ -70,7 +70,7 @@ std::string MessageEntry(uint16_t message, uint16_t entry) {
 }
 
 void Show(const std::string& text) {
-  if (!text.empty()) (void)ShowMessage(StrView(text), StrLit(""), kBoxInformation);
+  if (!text.empty()) ShowMessage(StrView(text), StrLit(""), kBoxInformation);
 }
 
 // A document option: during an event the name with the event's prefix first; a name the screen
@@ -255,11 +255,11 @@ void Display(Doc& d) {
     text = MessageEntry(kStateMessage, static_cast<uint16_t>(std::min<uint8_t>(d.state, 8) + 1));
   }
   if (const WinHandle box = host.FindControl(d.window, kIdBottomEdit2); box != kNoWindow) {
-    (void)host.SetText(box, StrView(text));
+    host.SetText(box, StrView(text));
   }
   if (const WinHandle box = host.FindControl(d.window, kIdBottomEdit1); box != kNoWindow) {
     const LinesBuffer* b = BufferOf(d);
-    (void)host.SetText(box, StrView(b ? b->CounterText(kCounterWidth) : std::string()));
+    host.SetText(box, StrView(b ? b->CounterText(kCounterWidth) : std::string()));
   }
   const FormScreen& s = ScreenOf(FormOf(d));
   for (uint16_t n = 1; n <= s.fields.size(); ++n) {
@@ -273,7 +273,7 @@ void Display(Doc& d) {
   SysWordSetBits(kSysScrStat, kScrStatLinesReady, d.state != kStateIndex);
   GridRedraw(d.grid);
   if (d.state == kStateLines && BufferOf(d)) {
-    (void)GridShowLine(d.grid, BufferOf(d)->current());
+    GridShowLine(d.grid, BufferOf(d)->current());
   }
   LinesSetCurrent(d.buffer);
   FormSetCurrentField(FormOf(d).current);
@@ -334,7 +334,7 @@ void CloseDocument(Doc& d) {
   GridClose(d.grid);
   LinesRelease(d.buffer);
   if (d.opened_files) {
-    (void)OpenSetGiveBack(d.set_depth);
+    (void)OpenSetGiveBack(d.set_depth);  // each save was synced as it was made
     for (Doc& other : Docs()) {
       if (&other != &d && other.opened_files && other.set_depth > d.set_depth) --other.set_depth;
     }
@@ -351,13 +351,14 @@ Status ConfirmPad(Doc& d) {
       CurrentWindowHost().FindControl(d.window, static_cast<uint16_t>(kIdFieldBase + field));
   if (control != kNoWindow) {
     StrAreaScope scope;
-    (void)FormFieldStore(field, WinControlText(control, 0), kStoreTyped);
+    (void)FormFieldStore(field, WinControlText(control, 0),
+                         kStoreTyped);  // a refusal is met again on saving
   }
   const Status stored = StoreLine(d);
   if (!stored.ok()) return stored;
   if (LinesBuffer* b = BufferOf(d)) b->Trim();
-  (void)Evaluate(ScreenOption("ON_CONFIRM$"));
-  if (FormOf(d).completion) (void)FormOf(d).completion(kFormConfirmed);
+  (void)Evaluate(ScreenOption("ON_CONFIRM$"));  // the window closes whatever it says
+  if (FormOf(d).completion) FormOf(d).completion(kFormConfirmed);
   return 8;  // the window closes
 }
 
@@ -404,7 +405,9 @@ Status DocAction(Doc& d, ActionCode action) {
     case kActFieldEntered: {
       // A click on a field: the state follows it (the lines only through the grid).
       const uint16_t field = ActionArgument(action);
-      if (field != 0 && !InRange(d, field) && d.state == kStateLines) (void)LeaveLines(d);
+      const bool leaves = field != 0 && !InRange(d, field) && d.state == kStateLines;
+      const Status left = leaves ? LeaveLines(d) : Status(kOk);
+      if (!left.ok()) return left;
       return AcceptDefaultAction(d.window, action);
     }
     default:
@@ -673,17 +676,18 @@ Status DocumentWindow(StrRef task_line, DocumentKind kind) {
     bar.parent = window;
     bar.id = kIdBottomEdit2;
     bar.rect = Rect{ColumnX(1), RowY(rows), CellsWidth(columns - kCounterWidth - 2), cell.height};
-    (void)host.CreateControl(bar, nullptr);
+    host.CreateControl(bar, nullptr);
     bar.id = kIdBottomEdit1;
     bar.rect =
         Rect{ColumnX(columns - kCounterWidth), RowY(rows), CellsWidth(kCounterWidth), cell.height};
-    (void)host.CreateControl(bar, nullptr);
+    host.CreateControl(bar, nullptr);
   }
   ResetExtentOverride();
   if (!status.ok()) {
     GridClose(d.grid);
     LinesRelease(d.buffer);
-    if (d.opened_files) (void)OpenSetGiveBack(d.set_depth);
+    if (d.opened_files)
+      (void)OpenSetGiveBack(d.set_depth);  // already failing: the first failure is reported
     if (FormWindowOf(window)) FormWindowClose(window);
     WinDestroy(window);
     return status;
@@ -692,10 +696,10 @@ Status DocumentWindow(StrRef task_line, DocumentKind kind) {
   LinesSetCurrent(d.buffer);
   Docs().push_back(d);
   Doc& doc = Docs().back();
-  (void)ScreenActionSet(&DocActionWin, nullptr);
+  (void)ScreenActionSet(&DocActionWin, nullptr);  // cannot fail: the window is current
   WinSetGridHandler(&DocGridEvent);
   status = RaiseEvent(doc, kInit);
-  (void)Evaluate(Entry(ScreenOption("SET$"), 1));
+  (void)Evaluate(Entry(ScreenOption("SET$"), 1));  // the screen's setup; defaults stay
   Reset(doc);
   WinShow(window);
   Display(doc);
@@ -760,7 +764,7 @@ Status LinsGridPadCreate(StrRef title, StrRef fields, uint16_t rows, uint16_t ma
     ok.id = kIdOk;
     ok.rect = Rect{ColumnX(2), RowY(visible + 2), CellsWidth(6), CurrentCellSize().height};
     ok.text = StrLit("Ok");
-    (void)CurrentWindowHost().CreateControl(ok, &status);
+    CurrentWindowHost().CreateControl(ok, &status);
   }
   ResetExtentOverride();
   if (!status.ok()) {
@@ -771,10 +775,12 @@ Status LinsGridPadCreate(StrRef title, StrRef fields, uint16_t rows, uint16_t ma
     return status;
   }
   LinesBuffer& b = *LinesAt(d.buffer);
-  if (rows > 0) (void)b.SetCell(std::min(rows, b.max_lines()), 1, "");
+  if (rows > 0)
+    (void)b.SetCell(std::min(rows, b.max_lines()), 1, "");  // within the buffer's bounds
   for (size_t n = 0; n < initial.size() && n < b.max_lines(); ++n) {
     for (size_t c = 0; c < initial[n].size() && c < b.column_count(); ++c) {
-      (void)b.SetCell(static_cast<int32_t>(n + 1), static_cast<uint16_t>(c + 1), initial[n][c]);
+      (void)b.SetCell(static_cast<int32_t>(n + 1), static_cast<uint16_t>(c + 1),
+                      initial[n][c]);  // within the buffer's bounds
     }
   }
   b.SetFlag(kLinesChanged, false);
@@ -782,7 +788,7 @@ Status LinsGridPadCreate(StrRef title, StrRef fields, uint16_t rows, uint16_t ma
   LinesSetCurrent(d.buffer);
   Docs().push_back(d);
   Doc& pad = Docs().back();
-  (void)ScreenActionSet(&DocActionWin, completion);
+  (void)ScreenActionSet(&DocActionWin, completion);  // cannot fail: the window is current
   WinSetGridHandler(&DocGridEvent);
   WinShow(window);
   ShowLine(pad, 1);

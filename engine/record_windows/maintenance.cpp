@@ -126,7 +126,7 @@ uint8_t StateOfField(const Mant& m) {
 }
 
 void Show(const std::string& text) {
-  if (!text.empty()) (void)ShowMessage(StrView(text), StrLit(""), kBoxInformation);
+  if (!text.empty()) ShowMessage(StrView(text), StrLit(""), kBoxInformation);
 }
 
 std::string MessageEntry(uint16_t message, uint16_t entry) {
@@ -137,7 +137,7 @@ std::string MessageEntry(uint16_t message, uint16_t entry) {
 // Every field from the record (bound fields) and its computations.
 void LoadFields(const Mant& m) {
   const FormScreen& s = ScreenOf(FormOf(m));
-  for (uint16_t n = 1; n <= s.fields.size(); ++n) (void)FormFieldRecompute(n);
+  for (uint16_t n = 1; n <= s.fields.size(); ++n) (void)FormFieldRecompute(n);  // display only
   FormOf(m).previous = FormOf(m).values;
 }
 
@@ -163,7 +163,7 @@ void Display(Mant& m) {
   }
   const WinHandle index = host.FindControl(m.window, kIndexButton);
   if (index != kNoWindow) {
-    (void)host.SetText(index, StrView("Index " + std::to_string(m.index)));
+    host.SetText(index, StrView("Index " + std::to_string(m.index)));
   }
   const uint16_t entry = static_cast<uint16_t>(std::min<uint8_t>(m.state, 8) + 1);
   std::string text = MessageEntry(kStateMessage, entry);
@@ -176,7 +176,7 @@ void Display(Mant& m) {
   const std::string statmsg = ScreenOption("STATMSG$");
   if (!statmsg.empty()) text += " [" + statmsg + "]";
   const WinHandle bar = host.FindControl(m.window, kBottomEdit);
-  if (bar != kNoWindow) (void)host.SetText(bar, StrView(text));
+  if (bar != kNoWindow) host.SetText(bar, StrView(text));
   // A key typed in the index area finds a record; the checks of the key fields wait for a save.
   FormWindow& w = FormOf(m);
   w.flags = static_cast<uint8_t>(m.state == kStateIndex ? w.flags | kFormKeySearch
@@ -232,7 +232,7 @@ Status SaveConflict(Mant& m) {
                   "their values), or Esc and open the record again to see theirs."
                 : "Another user is changing this file: your changes are still here. Save again "
                   "in a moment.";
-  (void)ShowMessage(StrView(text), StrLit("Warning"), kBoxWarning);
+  ShowMessage(StrView(text), StrLit("Warning"), kBoxWarning);
   SysWordSet(kSysIer, static_cast<int16_t>(kNetAccessError));
   return kOk;
 }
@@ -272,14 +272,16 @@ Status RecordCommand(Mant& m, uint16_t command, bool from_page_key) {
   if (status.ok() && code != 0) {
     StrAreaScope scope;
     status = MantRun(m.file, m.index, code, StrView(ScreenOption("RELOPT%")));
-    if (status.ok() && (code & 0xFF00)) (void)EvalStatus(StrView(ScreenOption("SAVED$")));
+    if (status.ok() && (code & 0xFF00))
+      (void)EvalStatus(StrView(ScreenOption("SAVED$")));  // after the save: undoes nothing saved
   }
   if (status == kNetAccessError && (code & 0x0100) && c != kNavDelete) return SaveConflict(m);
   SysWordSet(kSysIer, static_cast<int16_t>(status.code()));
   if (status.IsWarning()) Show(MessageEntry(kStatusMessage, status.code()));
   if ((code & 0x01) != 0) {
     StrAreaScope scope;
-    (void)EvalStatus(ListField(StrView(ScreenOption("SET$")), ',', 2));
+    (void)EvalStatus(
+        ListField(StrView(ScreenOption("SET$")), ',', 2));  // a default for the new record
   }
   // The fields show the record now current, whatever the command did.
   if (!status.IsError()) LoadFields(m);
@@ -327,7 +329,7 @@ Status SearchTyped(Mant& m) {
   if (status.IsError()) return status;
   if (status != 0) {
     Show(MessageEntry(kStatusMessage, status.code()));
-    for (const uint16_t n : KeyFields(m)) (void)FormFieldRecompute(n);
+    for (const uint16_t n : KeyFields(m)) (void)FormFieldRecompute(n);  // display only
     m.state = kStateIndex;
     return kOk;
   }
@@ -414,7 +416,7 @@ Status FieldWindows(Mant& m) {
   const std::string kind = line.substr(0, line.find_first_of(" ,"));
   if (kind == "Help") {
     if (!help.empty() && show_help) return show_help(StrView(help));
-    (void)ShowMessage(StrView(MessageEntry(72, 1)), Message(71), kBoxInformation);
+    ShowMessage(StrView(MessageEntry(72, 1)), Message(71), kBoxInformation);
     return kOk;
   }
   char number[8];
@@ -463,7 +465,7 @@ void ScannerTick(WinHandle window, uint16_t /*id*/) {
   const std::string text = SerialReadAll(m->port);
   StrAreaScope scope;
   if (text.empty() || ScannerInputPush(StrView(text)) != kOk) return;
-  (void)WinDispatch(window, MakeAction(kActScannerText));
+  (void)WinDispatch(window, MakeAction(kActScannerText));  // nothing waits on the answer
 }
 
 void StartScanner(Mant& m) {
@@ -493,7 +495,7 @@ void StopScanner(Mant& m) {
 Status CloseWindow(Mant& m) {
   StopScanner(m);
   if (m.opened_files) {
-    (void)OpenSetGiveBack(m.set_depth);
+    (void)OpenSetGiveBack(m.set_depth);  // each save was synced as it was made
     // The sets of windows opened later moved down by one.
     for (Mant& other : S().mants) {
       if (&other != &m && other.opened_files && other.set_depth > m.set_depth) --other.set_depth;
@@ -512,7 +514,8 @@ void TakePendingText(const Mant& m) {
       CurrentWindowHost().FindControl(m.window, static_cast<uint16_t>(kIdFieldBase + w.current));
   if (control == kNoWindow || ScreenOf(w).fields[w.current - 1].sequence == 0) return;
   StrAreaScope scope;
-  (void)FormFieldStore(w.current, WinControlText(control, 0), kStoreTyped);
+  (void)FormFieldStore(w.current, WinControlText(control, 0),
+                       kStoreTyped);  // a refusal is met again on saving
 }
 
 Status Cancel(Mant& m) {
@@ -520,7 +523,8 @@ Status Cancel(Mant& m) {
   if (m.state >= kStateEditing && m.file && BuffersDiffer(m.file)) {
     StrAreaScope scope;
     if (!AskYes(Message(kLossMessage))) return kOk;
-    (void)MantRun(m.file, m.index, StepOf(kNavNew), StrLit(""));
+    (void)MantRun(m.file, m.index, StepOf(kNavNew),
+                  StrLit(""));  // changes given up: nothing is written
     LoadFields(m);
   }
   const bool starts_first = StrToInt(StrView(ScreenOption("BEGINFLD%"))) <= 1;
@@ -684,7 +688,8 @@ Status MantWindow(StrRef task_line, uint16_t default_mode) {
   }
   if (status.ok()) status = ScreenSetWin(2);
   if (status.ok()) {
-    (void)EvalStatus(ListField(StrView(ScreenOption("SET$")), ',', 1));
+    (void)EvalStatus(
+        ListField(StrView(ScreenOption("SET$")), ',', 1));  // the screen's setup; defaults stay
     const uint16_t captions_column = 1;
     const StrRef captions =
         columns <= kShortCaptionColumns ? kShortCaptions : Message(kCaptionsMessage);
@@ -700,18 +705,19 @@ Status MantWindow(StrRef task_line, uint16_t default_mode) {
     index.id = kIndexButton;
     index.rect = Rect{ColumnX(1), RowY(rows), CellsWidth(9), cell.height};
     index.text = StrLit("Index 1");
-    (void)host.CreateControl(index, nullptr);
+    host.CreateControl(index, nullptr);
     ControlDesc bar;
     bar.kind = ControlKind::kEdit;
     bar.style = kCtlVisible | kCtlReadOnly;
     bar.parent = window;
     bar.id = kBottomEdit;
     bar.rect = Rect{ColumnX(1) + CellsWidth(10), RowY(rows), CellsWidth(columns - 11), cell.height};
-    (void)host.CreateControl(bar, nullptr);
+    host.CreateControl(bar, nullptr);
   }
   ResetExtentOverride();
   if (!status.ok() || status.IsError()) {
-    if (m.opened_files) (void)OpenSetGiveBack(m.set_depth);
+    if (m.opened_files)
+      (void)OpenSetGiveBack(m.set_depth);  // already failing: the first failure is reported
     if (FormWindowOf(window)) FormWindowClose(window);
     WinDestroy(window);
     return status;
@@ -721,14 +727,15 @@ Status MantWindow(StrRef task_line, uint16_t default_mode) {
               : MantLastStatus(m.file) > 1 ? kStateModify
                                            : kStateIndex;
     if ((mode & kMantFileTitle) && !(mode & kMantEditing)) {
-      (void)MantRun(m.file, m.index, StepOf(kNavTop), StrLit(""));
+      (void)MantRun(m.file, m.index, StepOf(kNavTop),
+                    StrLit(""));  // the first record shown, when there is one
     }
     LoadFields(m);
   } else {
     m.state = kStateEditing;
   }
   S().mants.push_back(m);
-  (void)ScreenActionSet(&MantActionWin, nullptr);
+  (void)ScreenActionSet(&MantActionWin, nullptr);  // cannot fail: the window is current
   WinShow(window);
   Display(S().mants.back());
   StartScanner(S().mants.back());

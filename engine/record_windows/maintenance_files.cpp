@@ -37,7 +37,7 @@ bool MantKeyChanged(uint8_t file, uint16_t index) {
 void MantRestoreKey(uint8_t file, uint16_t index) {
   StrAreaScope scope;
   const std::string read(KeyValue(file, index, BufferGet(file, kHalfRead)).view());
-  (void)KeyFieldsSet(file, index, StrView(read));
+  (void)KeyFieldsSet(file, index, StrView(read));  // the key read from this file fits it
 }
 
 // The save phase (with the code's save options; the move codes only when the record changed; a

@@ -67,7 +67,7 @@ Status AcceptTask(StrRef argument, uint16_t option_bits) {
   }
   const std::string title_text(title.view());
   const int32_t slot = StrToInt(slot_text);
-  (void)DropDefinition();
+  (void)DropDefinition();  // its parameters are read
   if (spec_text.empty()) return ReportStatus(kBadInputData, kSpecParam);
   CompletionHandler completion = nullptr;
   if (slot > 0) {
@@ -80,8 +80,8 @@ Status AcceptTask(StrRef argument, uint16_t option_bits) {
   std::string saved_line = SetCompletionTaskLine(std::string(argument.view()));
   const AcceptResult result =
       AcceptForm(StrView(title_text), StrView(spec_text), nullptr, completion);
-  (void)SetCompletionHookSlot(saved_slot);
-  (void)SetCompletionTaskLine(std::move(saved_line));
+  SetCompletionHookSlot(saved_slot);
+  SetCompletionTaskLine(std::move(saved_line));
   return result.status;
 }
 

@@ -16,7 +16,8 @@ Status RunApplication(const Application& app, StrRef command_line) {
   SetMemoryLimits(kProgramAreaKb, kNothing);
   SetApplicationTasks(app.tasks);
   SetDefaultScreen(kProgramColumns, kProgramRows, 0, 0, 0);
-  (void)AddFont(kProgramFontHeight, kProgramFontWidth, kProgramFontWeight, kProgramFontFace);
+  (void)AddFont(kProgramFontHeight, kProgramFontWidth, kProgramFontWeight,
+                kProgramFontFace);  // the default font stays
   Status status = EngineStart(command_line, app.identifier, app.title, app.flags, app.callback);
   if (!status.ok()) return status;
   {
@@ -24,7 +25,7 @@ Status RunApplication(const Application& app, StrRef command_line) {
     status = RunStartMenu(ResolveStartMenu(app.start_menu), CommandLineStartOptions());
   }
   // Damage found by the run's last task is told now; a run that told of any ends with a failure.
-  (void)ReportDataDamage();
+  (void)ReportDataDamage();  // read back through DataDamageReported
   if (status.ok() && DataDamageReported()) status = kDataDamaged;
   const Status ended = RunState(kRunEnded);
   if (status.ok()) status = ended;

@@ -136,7 +136,8 @@ Status RestorePair(const std::string (&copies)[2], const std::string (&own)[2], 
       if (!status.ok()) status = CopyFailed(status, copies[i], own[i]);
     }
     if (!status.ok()) {
-      if (beside[0]) (void)fs.Remove(BesideName(own[0]));
+      if (beside[0])
+        (void)fs.Remove(BesideName(own[0]));  // already failing: the first failure is reported
       return status;
     }
     beside[i] = true;
@@ -150,7 +151,8 @@ Status RestorePair(const std::string (&copies)[2], const std::string (&own)[2], 
       const std::string detail = own[1] + " (" + own[0] + " was restored without it)";
       return ReportStatus(status, StrView(detail));
     }
-    if (beside[1]) (void)fs.Remove(BesideName(own[1]));
+    if (beside[1])
+      (void)fs.Remove(BesideName(own[1]));  // already failing: the first failure is reported
     return ReportStatus(status, StrView(own[i]));
   }
   return rule;
@@ -235,7 +237,7 @@ Status CopyTask(int32_t mode) {
   }
   StrAreaScope scope;
   const std::string backups = CurrentFileSystem().DisplayName(AppPath(kPathBackRel).view());
-  (void)MakeFolders(backups);
+  (void)MakeFolders(backups);  // the chooser starts where it can
   std::string folder;
   uint8_t restored = 0;
   if ((mode & 0xFF) == 0) {
@@ -251,7 +253,7 @@ Status CopyTask(int32_t mode) {
     if (FileIsOpen(restored)) return ReportStatus(kPermissionDenied, StrView(chosen));
   }
   const uint16_t count = (mode & 0xFF) == 0 ? FileCount() : 1;
-  (void)ProgressOpen(kProgressDefaultWidth, (mode & 0xFF) == 0 ? count : 0, false);
+  (void)ProgressOpen(kProgressDefaultWidth, (mode & 0xFF) == 0 ? count : 0, false);  // display only
   Status status = kOk;
   if ((mode & 0xFF) == 0) {
     for (uint8_t file = 1; file <= count; ++file) {

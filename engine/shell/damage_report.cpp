@@ -79,7 +79,7 @@ Status ReportDataDamage() {
   NoteInLog(StrView(text));
   {
     StrAreaScope scope;
-    (void)ShowMessage(StrView(shown), kDamageTitle, kBoxError);
+    ShowMessage(StrView(shown), kDamageTitle, kBoxError);
   }
   S().reported = true;
   return kDataDamaged;
@@ -88,7 +88,7 @@ Status ReportDataDamage() {
 bool DataDamageReported() { return S().reported; }
 
 void DamageReportReset() {
-  (void)TakeDataDamage();
+  TakeDataDamage();  // the pending reports go unshown
   SetDamageCheck(nullptr);
   SetDataReadOnly(false);
   S().reported = false;
@@ -106,14 +106,14 @@ void CheckDataFolderAccess() {
   const Status status = fs.Open(probe, kOpenWrite | kOpenCreate | kOpenExclusive, &file);
   file.reset();
   if (status.ok()) {
-    (void)fs.Remove(probe);
+    (void)fs.Remove(probe);  // a leftover probe harms nothing
     return;
   }
   if (status != kPermissionDenied) return;
   SetDataReadOnly(true);
   StrAreaScope scope;
   NoteInLog(StrView(kReadOnlyNote));
-  (void)ShowMessage(StrView(kReadOnlyNote), kReadOnlyTitle, kBoxInformation);
+  ShowMessage(StrView(kReadOnlyNote), kReadOnlyTitle, kBoxInformation);
 }
 
 }  // namespace engine

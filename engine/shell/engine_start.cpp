@@ -138,7 +138,7 @@ Status StartTrace(Status status) {
   if (!(trace & kTraceStart)) return status;
   StrAreaScope scope;
   if (!(trace & kTraceStartLog)) {
-    (void)ShowAbout(IntToStr(SysWord(kSysPrecis)));
+    (void)ShowAbout(IntToStr(SysWord(kSysPrecis)));  // a start trace
     DetailClear();
     return status;
   }
@@ -152,7 +152,7 @@ Status StartTrace(Status status) {
 Status StartSteps(StrRef command_line, StrRef identifier, StrRef title, uint16_t flags,
                   ModuleCallback callback) {
   const uint16_t module_flags = static_cast<uint16_t>(flags << 4);
-  (void)RegisterHookAs<NameResolver>(&ScreenFieldValue, kHookScreenField);
+  RegisterHookAs<NameResolver>(&ScreenFieldValue, kHookScreenField);
   SetNameResolver(&ScreenFieldValue);
   SetPathExpander(&ExpandPathVars);
   SetEnvironmentReader(&EnvironmentVariable);
@@ -216,7 +216,7 @@ Status StopEngine() {
   FontsClear();
   LangStop();
   const uint16_t leaked = MemoryStop();
-  if (leaked != 0) (void)BlockPoolShutdown(true);
+  if (leaked != 0) BlockPoolShutdown(true);
   return data.ok() && leaked != 0 ? Status(kMemoryLeaks) : data;
 }
 
@@ -236,7 +236,7 @@ Status EngineStart(StrRef command_line, StrRef identifier, StrRef title, uint16_
   status = LangStart();
   if (!status.ok()) {
     LangStop();
-    (void)MemoryStop();
+    MemoryStop();
     return status;
   }
   // The procedure runner is there before the module registers its own hooks and commands.
@@ -330,7 +330,8 @@ Status RunStartMenu(StrRef menu, const StartOptions& options) {
       SysWordSetBits(kSysScrStat, kScrRunOption, true);
       status = RunTaskLine(options.run);
       // A window the task left open (a maintenance window) is used until it is closed.
-      if (status.ok() && StackCount() > 0) (void)WinRunModal(kNoWindow);
+      if (status.ok() && StackCount() > 0)
+        (void)WinRunModal(kNoWindow);  // what it showed fails the session
     } else if (status.ok()) {
       // The main window shows what went wrong with it before its loop runs.
       status = RunMainWindow(SlotGet(kGroupEnvironment, kEnvAppDescription), menu);
@@ -353,6 +354,6 @@ Status EngineEnd(ModuleCallback callback, Status status) {
   return result;
 }
 
-void EngineRelease() { (void)StopEngine(); }
+void EngineRelease() { (void)StopEngine(); }  // after a failed start: that failure is reported
 
 }  // namespace engine

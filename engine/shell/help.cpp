@@ -192,7 +192,7 @@ Status ShowHelpText(StrRef file, uint16_t record) {
     body += (body.empty() ? "" : "\r\n") + text.substr(at + 1, next - at - 1);
     at = next;
   }
-  (void)ShowMessage(StrView(body), StrView(title), kBoxInformation);
+  ShowMessage(StrView(body), StrView(title), kBoxInformation);
   return status;
 }
 
@@ -209,7 +209,7 @@ Status ShowAbout(StrRef text) {
   about += "\r\nDefinitions: " + fs.DisplayName(SlotGet(kGroupEnvironment, kEnvSearchPath).view());
   about += "\r\nDecimals: " + std::string(text.view());
   if (about.size() > kAboutLimit) about.resize(kAboutLimit);
-  (void)ShowMessage(StrView(about), StrLit("About"), kBoxInformation);
+  ShowMessage(StrView(about), StrLit("About"), kBoxInformation);
   return kOk;
 }
 
@@ -224,12 +224,12 @@ Status ShowContextHelp(StrRef help) {
     DetailClear();
     const std::string said =
         std::string(Message(kNoHelpPageMessage).view()) + "\r\n" + std::string(help.view());
-    (void)ShowMessage(StrView(said), Message(kHelpTitleMessage), kBoxInformation);
+    ShowMessage(StrView(said), Message(kHelpTitleMessage), kBoxInformation);
   }
   return kOk;
 }
 
-void HelpInstall() { (void)RegisterHookAs<HelpShower>(&ShowContextHelp, kHookHelp); }
+void HelpInstall() { RegisterHookAs<HelpShower>(&ShowContextHelp, kHookHelp); }
 
 Status HelpTask(StrRef argument) {
   StrAreaScope scope;
@@ -248,7 +248,7 @@ Status HelpTask(StrRef argument) {
   if (page.IsStatus()) {
     const std::string said = std::string(Message(kNoHelpPageMessage).view()) + "\r\n" +
                              std::string(AppPrefix().view()) + std::string(kIndexPage);
-    (void)ShowMessage(StrView(said), Message(kHelpTitleMessage), kBoxInformation);
+    ShowMessage(StrView(said), Message(kHelpTitleMessage), kBoxInformation);
     return kOk;
   }
   if (OpenInViewer(kViewerHelp, page) == kOk) return kOk;
@@ -257,7 +257,7 @@ Status HelpTask(StrRef argument) {
   const Status status = ReadShownFile(page, &html);
   if (status.ok()) {
     StrAreaScope scope;
-    (void)ReportWindowShow(HtmlAsText(html), Message(kHelpTitleMessage).view());
+    ReportWindowShow(HtmlAsText(html), Message(kHelpTitleMessage).view());
   }
   return status;
 }

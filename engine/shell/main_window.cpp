@@ -39,7 +39,7 @@ void ShowMenuHint(WinHandle window) {
   desc.parent = window;
   desc.rect = Rect{0, std::max(0, client.height / cell - 1) * cell, client.width, cell};
   desc.text = kMenuHint;
-  (void)host.CreateControl(desc, nullptr);
+  host.CreateControl(desc, nullptr);
 }
 
 StrRef CountsText(uint16_t code, uint16_t screens, uint16_t windows) {
@@ -56,7 +56,7 @@ bool ConfirmClose(uint16_t screens, uint16_t windows) {
     if (answer != kFeatureRemoved) return answer == kOk;
   }
   if (screens > 1 || windows > 1) {
-    (void)ShowMessage(CountsText(kWindowsOpenMessage, screens, windows), StrLit(""), kBoxWarning);
+    ShowMessage(CountsText(kWindowsOpenMessage, screens, windows), StrLit(""), kBoxWarning);
     return false;
   }
   if (SysWordTest(kSysAuxStat, kAuxCloseWithoutAsking)) return true;
@@ -100,13 +100,13 @@ Status RunMainWindow(StrRef title, StrRef menu) {
     ShowStatus(status);
     return status;
   }
-  if (bar != kNoMenu) (void)WinSetMenuBar(main, bar);
+  if (bar != kNoMenu) (void)WinSetMenuBar(main, bar);  // display only
   SysWordSetBits(kSysScrStat, kScrMainWindow, true);
-  (void)WinShowLogo(main);
+  (void)WinShowLogo(main);  // display only
   if (bar != kNoMenu) ShowMenuHint(main);
   WinSetActionHandler(main, MainWindowAction);
   WinShow(main);
-  (void)WinRunModal(kNoWindow);
+  (void)WinRunModal(kNoWindow);  // what it showed fails the session
   WinCloseAll();
   WinLayerReset();
   SerialCloseAll();

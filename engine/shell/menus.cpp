@@ -139,7 +139,7 @@ Status RecordConverter::Convert(uint16_t record, uint16_t level, StrRef caption,
   const StrRef load = DefinitionParam(kParamLoad);
   for (StrRef s : {menu, callers, exec, load}) {
     if (s.IsStatus()) {
-      (void)DropDefinition();
+      (void)DropDefinition();  // already failing: the first failure is reported
       return StrCheck(s);
     }
   }
@@ -215,7 +215,7 @@ bool MenuLineFirst(MenuLineReader* reader, uint16_t group) {
 
 bool MenuLineNext(MenuLineReader* reader) {
   if (reader->left == 0) return false;
-  (void)SlotPop(reader->group);
+  (void)SlotPop(reader->group);  // the previous line's slot, if any
   --reader->left;
   return ReadCurrent(reader);
 }
@@ -269,9 +269,9 @@ Status BuildMenu(uint16_t group, StrRef file, MenuHandle* menu) {
       const OpenPopup top = open.back();
       open.pop_back();
       const MenuHandle parent = open.empty() ? bar : open.back().popup;
-      (void)host.AppendSubMenu(parent, top.popup, top.caption);
+      host.AppendSubMenu(parent, top.popup, top.caption);
       if (text) {
-        (void)StrAreaKeep(top.mark, {text});
+        (void)StrAreaKeep(top.mark, {text});  // display only: the caption is kept if it can be
         *mark = top.mark;
       } else {
         StrAreaRelease(top.mark);
@@ -291,7 +291,7 @@ Status BuildMenu(uint16_t group, StrRef file, MenuHandle* menu) {
       if (reader.option) {
         const StrRef caption = WinText(StrTrim(ListField(reader.text, ',', 1), kTrimBoth));
         const MenuHandle target = open.empty() ? bar : open.back().popup;
-        (void)host.AppendMenuItem(target, next, caption);
+        host.AppendMenuItem(target, next, caption);
         if (next < kMenuFirstCommand + kMenuOptionLimit) {
           const uint16_t comma = StrFindChar(reader.text, 0, ',', false);
           status = SlotSet(kGroupMenuTasks, static_cast<uint16_t>(next - kMenuFirstCommand),
@@ -343,7 +343,7 @@ MenuHandle LoadMenu(StrRef name, Status* status) {
   }
   MenuHandle menu = kNoMenu;
   if (result == kOk) result = BuildMenu(group, file, &menu);
-  (void)SlotClearGroup(group);
+  (void)SlotClearGroup(group);  // scratch slots of the build
   if (result != kOk) {
     ShowStatus(result);
     if (status) *status = result;
@@ -360,7 +360,7 @@ Status RunMenuOption(uint16_t k) {
   const Status status = RunTaskLine(line);
   // What the task's opens found damaged is told once it is over, with its files where it left
   // them.
-  (void)ReportDataDamage();
+  (void)ReportDataDamage();  // told on the screen; the task's status stands
   return status;
 }
 

@@ -28,7 +28,9 @@ const ProgramIdentity* g_running = nullptr;
 
 // Writes program output (the usage text, notices) through the engine's standard streams.
 void Say(uint16_t stream, const std::string& text) {
-  (void)StreamWrite(stream, kPosEnd, std::span<const char>(text.data(), text.size()));
+  (void)StreamWrite(
+      stream, kPosEnd,
+      std::span<const char>(text.data(), text.size()));  // nowhere left to tell a failure
 }
 
 void PrintUsage(const ProgramIdentity& id) {

@@ -33,7 +33,7 @@ Status ReorgTask() {
   status = FileReorganize(static_cast<uint8_t>(picked), [&](StrRef, uint32_t total) {
     if (!ranged) {
       ranged = true;
-      (void)ProgressOpen(kProgressDefaultWidth, total, false);
+      (void)ProgressOpen(kProgressDefaultWidth, total, false);  // display only
     }
     return ProgressStep(1);
   });

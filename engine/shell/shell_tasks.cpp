@@ -85,6 +85,7 @@ Status ProcedureChoices(StrRef pattern, StrRef* titles, StrRef* files) {
   for (uint16_t n = 1; n <= count; ++n) {
     const StrRef folder = StrUnquote(StrTrim(ListField(folders, ',', n), kTrimBoth));
     std::vector<std::string> here;
+    // An unreadable folder lists nothing.
     (void)CurrentFileSystem().ListFolder(folder.empty() ? "." : folder.view(),
                                          [&](std::string_view entry) {
                                            if (GlobMatch(pattern.view(), entry)) {
@@ -210,9 +211,9 @@ uint16_t LowLevelTaskHook(uint16_t) {
 }
 
 void RegisterStandardHooks() {
-  (void)RegisterHookAs<TaskWindowHook>(&StepsHook, kHookSteps);
-  (void)RegisterHookAs<TaskWindowHook>(&StatStepsHook, kHookStatSteps);
-  (void)RegisterHookAs<TaskWindowHook>(&LowLevelTaskHook, kHookLowLevel);
+  RegisterHookAs<TaskWindowHook>(&StepsHook, kHookSteps);
+  RegisterHookAs<TaskWindowHook>(&StatStepsHook, kHookStatSteps);
+  RegisterHookAs<TaskWindowHook>(&LowLevelTaskHook, kHookLowLevel);
 }
 
 }  // namespace engine

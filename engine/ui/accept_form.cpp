@@ -190,12 +190,13 @@ void OpenText(FormWindow& w) {
   StrAreaScope scope;
   const StrRef text = StrView(w.open_text);
   const StrRef value = EvalText(ListField(text, ',', 1));
-  if (!value.IsStatus()) (void)FormFieldStore(w.current, value, kStoreTyped);
+  if (!value.IsStatus())
+    (void)FormFieldStore(w.current, value, kStoreTyped);  // a refusal is met again on confirming
   const StrRef names = ListField(text, ',', 2);
   for (uint16_t i = 1; i <= ListCount(names, ';'); ++i) {
     const uint16_t field =
         FormFieldByName(ScreenOf(w), StrTrim(ListField(names, ';', i), kTrimBoth).view());
-    if (field != 0) (void)FormFieldRecompute(field);
+    if (field != 0) (void)FormFieldRecompute(field);  // a failed computation is shown by it
   }
 }
 
@@ -340,8 +341,10 @@ AcceptResult CollectFormResults(uint16_t key) {
       result.condition += (result.condition.empty() ? "" : "&&") + target + item;
     }
   }
-  (void)SlotSet(kGroupDiagnostics, kDiagKeptValues, StrView(result.values));
-  (void)SlotSet(kGroupDiagnostics, kDiagCondition, StrView(result.condition));
+  (void)SlotSet(kGroupDiagnostics, kDiagKeptValues,
+                StrView(result.values));  // kept values are a convenience
+  (void)SlotSet(kGroupDiagnostics, kDiagCondition,
+                StrView(result.condition));  // kept values are a convenience
   if (SysWord(kSysOutHnd) != 0 && S().output_writer) {
     const Status written = S().output_writer(StrView(result.values));
     if (!written.ok()) result.status = written;
@@ -362,10 +365,12 @@ void FormFillDefaults() {
     const StrRef value =
         initial.empty() ? StrUnquote(StrTrim(ListField(StrView(kept_values), ',', n), kTrimBoth))
                         : EvalText(StrView(initial));
-    if (!value.IsStatus()) (void)FormFieldStore(n, value, kStoreTyped);
+    if (!value.IsStatus())
+      (void)FormFieldStore(n, value, kStoreTyped);  // a refusal is met again on confirming
   }
   for (uint16_t n = 1; n <= s.fields.size(); ++n) {
-    if (s.fields[n - 1].flags & kFieldAssigned) (void)FormFieldRecompute(n);
+    if (s.fields[n - 1].flags & kFieldAssigned)
+      (void)FormFieldRecompute(n);  // a failed computation is shown by it
   }
   w->previous = w->values;
 }
@@ -447,8 +452,9 @@ AcceptResult AcceptForm(StrRef title, StrRef spec, Status (*handler)(WinHandle, 
 
 AcceptResult RunFormWindow(WinHandle window, bool alone, int16_t saved_field) {
   SetLastKey(kKeyOther);
-  (void)TakeRefusal(window);  // left by an earlier window of the same handle
-  if (CurrentWindowHost().IsWindow(window)) (void)WinRunModal(window);
+  TakeRefusal(window);  // left by an earlier window of the same handle
+  if (CurrentWindowHost().IsWindow(window))
+    (void)WinRunModal(window);  // the result is the form's completion
   if (CurrentWindowHost().IsWindow(window)) WinDestroy(window);
   if (alone) WinCancelQuit();
   const uint16_t key = static_cast<uint16_t>(SysWord(kSysLastKey));

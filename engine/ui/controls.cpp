@@ -40,7 +40,7 @@ WinHandle MakeControl(const ControlDesc& desc, uint16_t font, Status* status) {
     if (status) *status = created != kOk ? created : Status(kWindowsControlError);
     return kNoWindow;
   }
-  (void)FontApply(control, font);
+  (void)FontApply(control, font);  // the default font stays
   if (status) *status = kOk;
   return control;
 }
@@ -69,7 +69,7 @@ Status WinLabel(int32_t row, int32_t column, StrRef text) {
   desc.rect = Rect{ColumnX(column), RowY(row), CellsWidth(shown.len), CurrentCellSize().height};
   desc.text = shown;
   Status status = kOk;
-  (void)MakeControl(desc, kFontUser, &status);
+  MakeControl(desc, kFontUser, &status);
   return status;
 }
 
@@ -141,7 +141,7 @@ Status WinFitForm(WinHandle window) {
            client_height - cell.height - cell.height / 2, kOkButtonCells * cell.width, cell.height};
   desc.text = kOkCaption;
   Status status = kOk;
-  (void)MakeControl(desc, kFontSystem, &status);
+  MakeControl(desc, kFontSystem, &status);
   return status;
 }
 

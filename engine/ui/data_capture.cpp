@@ -221,7 +221,7 @@ AcceptResult DataCaptureDialog(StrRef task_line) {
   }
   if (status.ok()) {
     for (uint16_t n = 1; n <= ScreenOf(*CurrentFormWindow()).fields.size(); ++n) {
-      (void)FormFieldRecompute(n);
+      (void)FormFieldRecompute(n);  // a failed computation is shown by it
     }
     CurrentFormWindow()->previous = CurrentFormWindow()->values;
     status = ScreenActionSet(&AcceptDefaultAction, &CompleteThroughHook);
@@ -242,8 +242,8 @@ AcceptResult DataCaptureDialog(StrRef task_line) {
   status = ScriptedInput(window);
   if (!status.ok() && CurrentWindowHost().IsWindow(window)) WinPostClose(window);
   result = RunFormWindow(window, alone, saved_field);
-  (void)SetCompletionHookSlot(saved_slot);
-  (void)SetCompletionTaskLine(std::move(saved_line));
+  SetCompletionHookSlot(saved_slot);
+  SetCompletionTaskLine(std::move(saved_line));
   if (!status.ok()) result.status = status;
   return result;
 }

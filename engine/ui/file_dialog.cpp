@@ -123,7 +123,7 @@ void MakeList(Dialog& d) {
   desc.rect = Rect{ColumnX(1), RowY(5), CellsWidth(kColumns - 2), kListRows * (cell.height - 3)};
   d.list = host.CreateControl(desc, nullptr);
   if (d.list == kNoWindow) return;
-  (void)FontApply(d.list, kFontUser);
+  (void)FontApply(d.list, kFontUser);  // the default font stays
   host.ListSetItemHeight(d.list, cell.height - 3);
   if (focused) host.SetFocus(d.list);
 }
@@ -133,6 +133,7 @@ void Fill(Dialog& d) {
   WindowHost& host = CurrentWindowHost();
   std::vector<std::string> folders;
   std::vector<std::string> files;
+  // An unreadable folder lists nothing.
   (void)CurrentFileSystem().ListFolder(d.folder, [&](std::string_view name) {
     if (!name.empty() && name[0] == '.') return true;
     if (IsFolder(Joined(d.folder, name))) {
@@ -150,13 +151,13 @@ void Fill(Dialog& d) {
   d.entries.insert(d.entries.end(), files.begin(), files.end());
   MakeList(d);
   if (d.list == kNoWindow) return;
-  for (const std::string& entry : d.entries) (void)host.ListAdd(d.list, StrView(entry));
+  for (const std::string& entry : d.entries) host.ListAdd(d.list, StrView(entry));
   if (!d.entries.empty()) host.ListSetCurrent(d.list, 0);
   std::string shown = "Folder: " + d.folder;
   if (shown.size() > static_cast<size_t>(kColumns - 2)) {
     shown = "Folder: ..." + d.folder.substr(d.folder.size() - (kColumns - 13));
   }
-  (void)host.SetText(d.folder_label, StrView(shown));
+  host.SetText(d.folder_label, StrView(shown));
 }
 
 void Finish(Dialog& d, std::string chosen) {
@@ -194,7 +195,7 @@ void Take(Dialog& d, const std::string& typed) {
   }
   if (text == ".." || text == kUp) {
     d.folder = Parent(d.folder);
-    if (d.folders) (void)host.SetText(d.path, StrView(d.folder));
+    if (d.folders) host.SetText(d.path, StrView(d.folder));
     Fill(d);
     return;
   }
@@ -202,7 +203,7 @@ void Take(Dialog& d, const std::string& typed) {
   const std::string path = Joined(d.folder, text);
   if (IsFolder(path)) {
     d.folder = path;
-    (void)host.SetText(d.path, StrView(d.folders ? d.folder : d.pattern));
+    host.SetText(d.path, StrView(d.folders ? d.folder : d.pattern));
     host.SelectAllText(d.path);
     Fill(d);
     return;
@@ -268,7 +269,7 @@ bool DialogProc(WinHandle window, const HostEvent& event) {
         const int32_t current = host.ListCurrent(d->list);
         if (current >= 0 && static_cast<size_t>(current) < d->entries.size() &&
             d->entries[static_cast<size_t>(current)].back() != '/') {
-          (void)host.SetText(d->path, StrView(d->entries[static_cast<size_t>(current)]));
+          host.SetText(d->path, StrView(d->entries[static_cast<size_t>(current)]));
         }
       }
       return true;
@@ -319,7 +320,7 @@ std::string RunDialog(Dialog& d, StrRef title, const std::string& initial, uint1
     SetExtentOverride(saved);
     return {};
   }
-  (void)WinLabel(1, 1, d.folders ? StrLit("Folder:") : StrLit("File name:"));
+  (void)WinLabel(1, 1, d.folders ? StrLit("Folder:") : StrLit("File name:"));  // display only
   ControlDesc path;
   path.kind = ControlKind::kEdit;
   path.style = kCtlVisible | kCtlTabStop | kCtlSunken | kCtlAutoHScroll;
@@ -328,13 +329,13 @@ std::string RunDialog(Dialog& d, StrRef title, const std::string& initial, uint1
   path.rect = Rect{ColumnX(12), RowY(1), CellsWidth(kColumns - 14), CurrentCellSize().height};
   path.text = StrView(initial);
   d.path = host.CreateControl(path, nullptr);
-  (void)FontApply(d.path, kFontUser);
+  (void)FontApply(d.path, kFontUser);  // the default font stays
   host.SetTextLimit(d.path, kPathLimit);
   if (!d.folders) {
     StrAreaScope scope;
     const std::string filter = FileTypeFilter(flags & kChooseKindMask);
     const StrRef shown = ListField(StrView(filter), ',', 1);
-    (void)WinLabel(2, 1, StrView("Type: " + std::string(shown.view())));
+    (void)WinLabel(2, 1, StrView("Type: " + std::string(shown.view())));  // display only
   }
   ControlDesc folder;
   folder.kind = ControlKind::kStatic;
@@ -342,7 +343,7 @@ std::string RunDialog(Dialog& d, StrRef title, const std::string& initial, uint1
   folder.parent = d.window;
   folder.rect = Rect{ColumnX(1), RowY(3), CellsWidth(kColumns - 2), CurrentCellSize().height};
   d.folder_label = host.CreateControl(folder, nullptr);
-  (void)WinFitForm(d.window);
+  (void)WinFitForm(d.window);  // display only
   SetExtentOverride(saved);
   Dialog* outer = S().dialog;
   S().dialog = &d;
@@ -350,7 +351,7 @@ std::string RunDialog(Dialog& d, StrRef title, const std::string& initial, uint1
   WinShow(d.window);
   host.SetFocus(d.path);
   host.SelectAllText(d.path);
-  (void)WinRunModal(d.window);
+  (void)WinRunModal(d.window);  // the choice is read from the dialog
   S().dialog = outer;
   if (host.IsWindow(d.window)) WinDestroy(d.window);
   if (alone) WinCancelQuit();

@@ -207,7 +207,8 @@ Status ReadBindings(FormScreen& s) {
       while (!name.empty() && (name.back() == '$' || name.back() == '#')) name.pop_back();
       if (BindField(f, name + "{" + std::to_string(s.main_file) + "}")) {
         DataFileFunctions::FieldFacts facts;
-        (void)CurrentDataFileFunctions().FieldInfo(StrView(f.data_reference), &facts);
+        (void)CurrentDataFileFunctions().FieldInfo(StrView(f.data_reference),
+                                                   &facts);  // an unknown field keeps the defaults
         f.type = 'A';
         f.length = facts.length;
         f.width = facts.length;
@@ -400,14 +401,15 @@ Status FinishScreen(std::unique_ptr<FormScreen> screen, const std::string& given
     for (const FormField& f : s.fields) {
       if (f.hidden || f.label.empty()) continue;
       const int32_t column = std::max<int32_t>(f.column - static_cast<int32_t>(f.label.size()), 0);
-      (void)WinLabel(f.row, column, StrView(f.label));
+      (void)WinLabel(f.row, column, StrView(f.label));  // display only
     }
   }
   // Kept values belong to the form whose short name they carry.
   StrAreaScope scope;
   if (SlotGet(kGroupDiagnostics, kDiagKeptName).view() != s.short_name) {
-    (void)SlotSet(kGroupDiagnostics, kDiagKeptValues, StrLit(""));
-    (void)SlotSet(kGroupDiagnostics, kDiagKeptName, StrView(s.short_name));
+    (void)SlotSet(kGroupDiagnostics, kDiagKeptValues, StrLit(""));  // kept values are a convenience
+    (void)SlotSet(kGroupDiagnostics, kDiagKeptName,
+                  StrView(s.short_name));  // kept values are a convenience
   }
   return kOk;
 }
@@ -513,7 +515,8 @@ Status ScreenFromLines(const std::vector<std::string>& lines, const std::string&
   std::vector<bool> placed(screen->fields.size(), true);
   const Status status = FinishScreen(std::move(screen), options, kLayoutLabelsGiven, placed);
   if (!status.ok()) return status;
-  for (const auto& [label, text] : labels) (void)WinLabel(label.row, label.column, StrView(text));
+  for (const auto& [label, text] : labels)
+    (void)WinLabel(label.row, label.column, StrView(text));  // display only
   return kOk;
 }
 

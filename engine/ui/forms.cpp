@@ -63,7 +63,7 @@ void ShowValue(const FormWindow& w, const FormField& f, uint16_t n) {
   const int32_t width = std::max(f.width, f.length);
   const StrRef shown = value.empty() ? StrLit("") : FormatDisplay(f.type, StrView(value), width);
   // The control aligns the text itself: the blanks of the display form would fill its limit.
-  (void)Host().SetText(control, shown.IsStatus() ? StrView(value) : StrTrim(shown, kTrimBoth));
+  Host().SetText(control, shown.IsStatus() ? StrView(value) : StrTrim(shown, kTrimBoth));
 }
 
 Status StoreInto(FormWindow& w, uint16_t n, StrRef value, uint16_t flags, bool* changed);
@@ -176,7 +176,7 @@ void BadParams(uint16_t n, const std::string& expression) {
   StrAreaScope scope;
   const StrRef text = StrFormat(expression.size() + 64, Message(17),
                                 {IntToStr(static_cast<int16_t>(n)), StrView(expression)});
-  if (!text.IsStatus()) (void)ShowMessage(text, StrLit(""), 0);
+  if (!text.IsStatus()) ShowMessage(text, StrLit(""), 0);
 }
 
 }  // namespace
@@ -232,7 +232,7 @@ Status ScreenSetWin(uint16_t flags) {
     desc.type = f.hidden ? 'Q' : f.password ? 'P' : f.type;
     desc.editable = f.sequence != 0;
     Status status = kOk;
-    (void)WinFieldControl(desc, nullptr, &status);
+    WinFieldControl(desc, nullptr, &status);
     if (!status.ok()) return status;
   }
   return kOk;

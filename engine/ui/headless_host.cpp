@@ -371,7 +371,7 @@ void HeadlessHost::LogScreen(const WindowModel& model) {
   if (CurrentFileSystem().Open(screen_log_, kOpenWrite | kOpenCreate | kOpenAppend, &file) != kOk) {
     return;
   }
-  (void)file->Write(0, crlf);
+  (void)file->Write(0, crlf);  // a log for tests: best-effort
 }
 
 void HeadlessHost::Clear() {

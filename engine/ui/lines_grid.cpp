@@ -126,8 +126,8 @@ Status GridCreate(WinHandle window, const GridLayout& layout, uint16_t buffer, u
     // A heading never spills over its neighbour.
     std::string heading = i < layout.headings.size() ? layout.headings[i] : std::string();
     if (heading.size() > widths[i]) heading.resize(widths[i]);
-    (void)host.ListViewInsertColumn(control, static_cast<int32_t>(i), StrView(heading),
-                                    CellsWidth(widths[i]), TypeIsNumber(layout.fields[i].type));
+    host.ListViewInsertColumn(control, static_cast<int32_t>(i), StrView(heading),
+                              CellsWidth(widths[i]), TypeIsNumber(layout.fields[i].type));
   }
   S().grids[n] = Grid{control, buffer, layout.top_row, layout.fields};
   *number = n;
@@ -178,12 +178,12 @@ void GridRedraw(uint16_t number, bool always) {
       // A blank cell holds no value, whatever its type would make of one.
       const bool blank = cell.find_first_not_of(' ') == std::string_view::npos;
       const StrRef shown = blank ? StrLit("") : FormatDisplay(f.type, StrView(cell), f.width);
-      (void)host.ListViewSetCell(g.control, line - 1, c - 1,
-                                 shown.IsStatus() ? StrView(cell) : StrTrim(shown, 0));
+      host.ListViewSetCell(g.control, line - 1, c - 1,
+                           shown.IsStatus() ? StrView(cell) : StrTrim(shown, 0));
     }
   }
   // The row where a new line is typed.
-  if (!b->full()) (void)host.ListViewSetCell(g.control, b->last(), 0, StrLit(""));
+  if (!b->full()) host.ListViewSetCell(g.control, b->last(), 0, StrLit(""));
   host.ListViewScroll(g.control, top - host.ListViewTopRow(g.control));
   host.ListViewSelect(g.control, b->current() - 1);
 }
@@ -193,7 +193,7 @@ int32_t GridShowLine(uint16_t number, uint16_t line) {
   WindowHost& host = CurrentWindowHost();
   const WinHandle control = S().grids[number].control;
   if (host.ListViewRowCount(control) < line) {
-    (void)host.ListViewSetCell(control, line - 1, 0, StrLit(""));
+    host.ListViewSetCell(control, line - 1, 0, StrLit(""));
   }
   host.ListViewSelect(control, line - 1);  // scrolls the row into view
   return S().grids[number].top_row + 1 + (line - 1 - host.ListViewTopRow(control));

@@ -128,7 +128,7 @@ Status ProgressOpen(int32_t width, uint32_t total, bool text_mode) {
   button.id = kIdProgressCancel;
   button.rect = Rect{width - kButtonLeftOfEnd, kButtonTop, kButtonWidth, kButtonHeight};
   button.text = Message(kCancelCaptionMessage);
-  (void)host.CreateControl(button, nullptr);
+  host.CreateControl(button, nullptr);
   WinShow(window);
   return result;
 }
@@ -162,7 +162,7 @@ Status ProgressStep(uint32_t units) {
     if (S().progress.bar != kNoWindow)
       host.ProgressSetPosition(S().progress.bar, S().progress.position);
   }
-  (void)WinPump();
+  WinPump();
   return Answer();
 }
 
@@ -174,12 +174,12 @@ Status ProgressText(StrRef text) {
     }
   }
   host.PaintText(S().progress.window, text.IsStatus() ? StrLit("") : text);
-  (void)WinPump();
+  WinPump();
   return Answer();
 }
 
 Status ProgressCheck() {
-  if (S().progress.window != kNoWindow) (void)WinPump();
+  if (S().progress.window != kNoWindow) WinPump();
   return Answer();
 }
 

@@ -137,7 +137,7 @@ uint16_t ReportWindowShow(std::string_view text, std::string_view title) {
     desc.id = kReportWindowId;
     desc.rect = Rect{ColumnX(1), RowY(2), CellsWidth(columns), rows * cell.height};
     list = host.CreateControl(desc, nullptr);
-    for (const std::string& line : lines) (void)host.ListAdd(list, StrView(line));
+    for (const std::string& line : lines) host.ListAdd(list, StrView(line));
     host.ListSetItemHeight(list, cell.height);
     host.ListSetCurrent(list, 0);
   }
@@ -149,7 +149,7 @@ uint16_t ReportWindowShow(std::string_view text, std::string_view title) {
   S().views.push_back(view);
   WinShow(view.window);
   host.SetFocus(list);
-  (void)WinRunModal(view.window);
+  (void)WinRunModal(view.window);  // a view: nothing to answer
   uint16_t chosen = kNothing;
   if (ReportView* ran = ViewOf(view.window)) {
     chosen = ran->chosen;

@@ -137,10 +137,10 @@ WinHandle AddList(WinHandle window, StrRef entries, uint16_t count, int32_t colu
   desc.rect = Rect{ColumnX(1), RowY(1), CellsWidth(columns), rows * (cell.height - 3)};
   const WinHandle list = host.CreateControl(desc, nullptr);
   if (list == kNoWindow) return kNoWindow;
-  (void)FontApply(list, kFontUser);
+  (void)FontApply(list, kFontUser);  // the default font stays
   for (uint16_t i = 1; i <= count; ++i) {
     StrAreaScope scope;
-    (void)host.ListAdd(list, StrUnquote(StrTrim(ListField(entries, ',', i), kTrimBoth)));
+    host.ListAdd(list, StrUnquote(StrTrim(ListField(entries, ',', i), kTrimBoth)));
   }
   host.ListSetItemHeight(list, cell.height - 3);
   host.ListSetCurrent(list, 0);
@@ -163,7 +163,7 @@ bool AddButtons(Selection& s, StrRef entries, int32_t button_columns, int32_t ro
     desc.text = StrUnquote(StrTrim(ListField(entries, ',', i + 1), kTrimBoth));
     const WinHandle button = host.CreateControl(desc, nullptr);
     if (button == kNoWindow) return false;
-    (void)FontApply(button, kFontSystem);
+    (void)FontApply(button, kFontSystem);  // the default font stays
     s.buttons.push_back(button);
   }
   return true;
@@ -229,7 +229,7 @@ uint16_t WinSelect(StrRef title, StrRef entries, uint16_t flags) {
       WinDestroy(s.window);
     } else {
       for (WinHandle b : s.buttons) host.DestroyWindow(b);
-      (void)WinSetProc(s.window, previous);
+      WinSetProc(s.window, previous);
     }
     return 0;
   }
@@ -241,14 +241,14 @@ uint16_t WinSelect(StrRef title, StrRef entries, uint16_t flags) {
     host.SetButtonPressed(s.buttons.front(), true);
     host.SetFocus(s.buttons.front());
   }
-  (void)WinRunModal(s.window);
+  (void)WinRunModal(s.window);  // the choice is read from the window
   Selection* ran = SelectionOf(s.window);
   const uint16_t picked = ran ? ran->picked : 0;
   if (ran) {
     if (!s.modal) {
       for (WinHandle b : ran->buttons) host.DestroyWindow(b);
       if (ran->list != kNoWindow) host.DestroyWindow(ran->list);
-      (void)WinSetProc(s.window, previous);
+      WinSetProc(s.window, previous);
     }
     S().selections.erase(S().selections.begin() + (ran - S().selections.data()));
   }
@@ -265,7 +265,7 @@ uint16_t WinPopupMenu(StrRef entries, const Point* at) {
   for (uint16_t i = 0; i < count; ++i) {
     StrAreaScope item;
     const StrRef caption = WinText(StrUnquote(StrTrim(ListField(entries, ',', i + 1), kTrimBoth)));
-    (void)host.AppendMenuItem(menu, static_cast<uint16_t>(kIdPopupFirst + i), caption);
+    host.AppendMenuItem(menu, static_cast<uint16_t>(kIdPopupFirst + i), caption);
   }
   WinHandle owner = WinTop();
   WinHandle temporary = kNoWindow;

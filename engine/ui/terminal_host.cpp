@@ -56,18 +56,18 @@ void RestoreTerminalNow() {
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
-  (void)tcsetattr(kStdIn, TCSANOW, &g_saved.original);
+  tcsetattr(kStdIn, TCSANOW, &g_saved.original);
 }
 
 void OnSignal(int signal_number) {
   RestoreTerminalNow();
-  (void)sigaction(signal_number, &g_previous[signal_number], nullptr);
+  sigaction(signal_number, &g_previous[signal_number], nullptr);
   g_installed[signal_number] = false;
   for (int fault : kFaultSignals) {
     // Returning repeats the fault, which now meets the handler that was there before.
     if (fault == signal_number) return;
   }
-  (void)raise(signal_number);
+  raise(signal_number);
 }
 
 void InstallSignalHandlers() {
@@ -89,7 +89,7 @@ void InstallSignalHandlers() {
 void RemoveSignalHandlers() {
   for (int s = 1; s < NSIG; ++s) {
     if (!g_installed[s]) continue;
-    (void)sigaction(s, &g_previous[s], nullptr);
+    sigaction(s, &g_previous[s], nullptr);
     g_installed[s] = false;
   }
 }
@@ -171,7 +171,7 @@ bool TerminalHost::Start(std::string* reason) {
   if (!screen) {
     RemoveSignalHandlers();
     std::string type;
-    (void)CurrentProcessEnv().Variable("TERM", &type);
+    CurrentProcessEnv().Variable("TERM", &type);
     if (reason) *reason = "unknown terminal type \"" + type + "\"";
     return false;
   }
@@ -202,8 +202,7 @@ bool TerminalHost::Start(std::string* reason) {
   AppendLeave(Capability("cnorm"));
   g_saved.active = 1;
   // Also when the process ends by exit() from somewhere without coming back here.
-  static const bool at_exit = std::atexit(RestoreTerminalNow) == 0;
-  (void)at_exit;
+  [[maybe_unused]] static const bool at_exit = std::atexit(RestoreTerminalNow) == 0;
   started_ = true;
   last_draw_ = 0;
   return true;
@@ -253,8 +252,8 @@ void TerminalHost::Draw(const WindowModel& model) {
     const int top = std::max(0, (rows - static_cast<int>(lines.size())) / 2);
     for (size_t i = 0; i < lines.size(); ++i) {
       const int left = std::max(0, (columns - static_cast<int>(lines[i].size())) / 2);
-      (void)mvwaddnstr(stdscr, top + static_cast<int>(i), left, lines[i].c_str(),
-                       static_cast<int>(lines[i].size()));
+      mvwaddnstr(stdscr, top + static_cast<int>(i), left, lines[i].c_str(),
+                 static_cast<int>(lines[i].size()));
     }
     curs_set(0);
     wnoutrefresh(stdscr);
@@ -274,7 +273,7 @@ void TerminalHost::Draw(const WindowModel& model) {
       setcchar(&shown, text, CellAttributes(cell.attr, colours),
                static_cast<short>(cell.attr == kCellPainted && colours ? kPaintedPair : 0),
                nullptr);
-      (void)mvwadd_wch(stdscr, placement_.row + r, placement_.column + c, &shown);
+      mvwadd_wch(stdscr, placement_.row + r, placement_.column + c, &shown);
     }
   }
   if (grid_.cursor_row >= 0) {

@@ -23,6 +23,9 @@ namespace engine {
 
 namespace {
 
+// An action sent from the event loop or a control's hook: no caller waits on its answer.
+void Deliver(WinHandle target, ActionCode action) { (void)WinDispatch(target, action); }
+
 constexpr uint16_t kScrStatOpenShifted = 8;  // _SCRSTAT: open windows as if another were open
 constexpr uint16_t kCompatNoHooks = 512;     // _COMPAT: no hooks on field controls
 constexpr uint16_t kAuxNoBits = 4 | 8 | 16;
@@ -156,14 +159,14 @@ void Scroll(WinHandle window, const HostEvent& event) {
 
 void ShowCheckCaption(WinHandle control, const FieldHook& hook) {
   const bool checked = Host().IsChecked(control);
-  (void)Host().SetText(control, checked ? StrMake(hook.caption, hook.caption_length) : StrLit(""));
+  Host().SetText(control, checked ? StrMake(hook.caption, hook.caption_length) : StrLit(""));
 }
 
 void EndScanner(WinHandle control, FieldHook& hook) {
   hook.collecting = false;
   if (ScannerInputPush(StrMake(hook.buffer, hook.collected)) != kOk) return;
   hook.collected = 0;
-  (void)WinDispatch(control, MakeAction(kActScannerText));
+  Deliver(control, MakeAction(kActScannerText));
 }
 
 // The toolbar commands that have no key in the key maps get one with Ctrl: N for New,
@@ -255,7 +258,7 @@ bool HookKey(WinHandle control, FieldHook& hook, const HostEvent& event) {
   if (action == 0 && code == kKeyF10) return false;
   if (action != 0) {
     hook.ctrl = false;
-    (void)WinDispatch(control, action);
+    Deliver(control, action);
   }
   return true;
 }
@@ -307,23 +310,23 @@ void Deliver(const HostEvent& event) {
       if (!host.IsControl(event.target)) break;
       const WinHandle window = host.ParentOf(event.target);
       if (event.kind == EventKind::kSetFocus && StackFind(window)) {
-        (void)StackPush(window, kShowNormal);
+        StackPush(window, kShowNormal);
       }
       auto hook = S().layer.hooks.find(event.target);
       if (hook == S().layer.hooks.end()) return;
       if (event.kind == EventKind::kKillFocus) {
         if (hook->second.kind != ControlKind::kComboBox) {
-          (void)WinDispatch(event.target, MakeAction(kActFocusOut));
+          Deliver(event.target, MakeAction(kActFocusOut));
         }
       } else if (hook->second.kind == ControlKind::kEdit) {
-        (void)WinDispatch(event.target, MakeAction(kActFocusIn));
+        Deliver(event.target, MakeAction(kActFocusIn));
       }
       return;
     }
     case EventKind::kPrivate:
       if (host.IsControl(event.target)) {
         if (event.id == kMsgScanData && S().layer.hooks.count(event.target)) {
-          (void)WinDispatch(event.target, MakeAction(kActScanData));
+          Deliver(event.target, MakeAction(kActScanData));
         }
         return;
       }
@@ -443,7 +446,7 @@ WinHandle WinOpen(const WinOpenParams& params, Status* status) {
   if (horizontal.shown) host.SetScrollBar(window, kScrollHorizontal, horizontal);
   S().layer.windows[window] =
       LayerWindow{kind, params.proc ? params.proc : FormWindowProc, nullptr, false};
-  (void)StackPush(window, (kind == kKindMaximized && !fixed) ? kShowMaximized : kShowNormal);
+  StackPush(window, (kind == kKindMaximized && !fixed) ? kShowMaximized : kShowNormal);
   if (status) *status = kOk;
   return window;
 }
@@ -682,13 +685,13 @@ bool FormWindowProc(WinHandle window, const HostEvent& event) {
       if (GridCommandEvent(window, event)) return true;
       if (event.code == kNotifyDoubleClick) {
         SetLastKey(kKeyOther);
-        (void)WinDispatch(source, CommandAction(kIdOk));
+        Deliver(source, CommandAction(kIdOk));
       } else if (event.code == kNotifySelEndOk) {
         SetLastKey(kKeyOther);
-        (void)WinDispatch(source, MakeAction(kActListSelect));
+        Deliver(source, MakeAction(kActListSelect));
       } else if (const ActionCode action = CommandAction(event.id); action != 0) {
         SetLastKey(kKeyOther);
-        (void)WinDispatch(window, action);
+        Deliver(window, action);
       }
       return true;
     }
@@ -697,11 +700,11 @@ bool FormWindowProc(WinHandle window, const HostEvent& event) {
       return true;
     case EventKind::kSetFocus: {
       if (event.target != window) return false;
-      if (StackFind(window)) (void)StackPush(window, kShowNormal);
+      if (StackFind(window)) StackPush(window, kShowNormal);
       auto it = S().layer.windows.find(window);
       const bool first = it != S().layer.windows.end() && !it->second.focused_once;
       if (it != S().layer.windows.end()) it->second.focused_once = true;
-      (void)WinDispatch(window, MakeAction(first ? kActFirstFocus : kActFocusIn));
+      Deliver(window, MakeAction(first ? kActFirstFocus : kActFocusIn));
       return true;
     }
     case EventKind::kKeyDown:
@@ -713,7 +716,7 @@ bool FormWindowProc(WinHandle window, const HostEvent& event) {
       return false;
     case EventKind::kPrivate:
       if (event.id == kMsgEngineEvent) {
-        (void)WinDispatch(window, MakeAction(kActEvent, static_cast<uint8_t>(event.param)));
+        Deliver(window, MakeAction(kActEvent, static_cast<uint8_t>(event.param)));
         return true;
       }
       return false;

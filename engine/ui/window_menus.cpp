@@ -199,7 +199,7 @@ void ModelMenus::Key(const KeyInput& key) {
     track_.typed.push_back(key.ch);
     if (!SelectTyped()) {
       track_.typed.assign(1, key.ch);
-      (void)SelectTyped();
+      SelectTyped();
     }
     return;
   }

@@ -448,6 +448,32 @@ TEST(DocumentsTest, ASaveIsWholeOrNotAtAllWhateverWriteFails) {
   }
 }
 
+// A line whose quantity the record cannot take (the screen's field made wider than the file's):
+// the save fails and says so, and the note on disk stays as it was, never written without it.
+TEST(DocumentsTest, AValueTheRecordCannotTakeFailsTheSave) {
+  Shop shop;
+  ASSERT_EQ(shop.Notes("text:1001\nEnter\nEnter\ntext:C00001\nEnter\n" + Typed({kThree[0]}) +
+                       "Ctrl+End\n")
+                .exit_code,
+            0);
+  // The quantity: row 6, column 38, field 7 of file 7, 10 wide with 3 decimals; on the screen
+  // 14 wide, while the record's field stays 10.
+  std::string panel = shop.ReadApp("GADOCS.PAN");
+  const size_t at = panel.find("\" 1106380707103\"");
+  ASSERT_NE(at, std::string::npos);
+  panel.replace(at, 15, "\" 1106380707143\"");
+  shop.WriteApp("GADOCS.PAN", panel);
+  const ProgramResult r =
+      shop.Notes("text:1001\nEnter\nEnter\nEnter\nDown\n" +
+                 Typed({{"NUT", "Nuts M8", "1234567890.5", "0.01"}}) + "Ctrl+End\n");
+  EXPECT_NE(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("DATAOUTBOUND"), std::string::npos) << r.err;
+  const Shop::Note note = shop.OnDisk();
+  EXPECT_EQ(note.headers, 1);
+  EXPECT_EQ(note.lines, (std::map<int, std::string>{{1, "BOLT 250"}}));
+  EXPECT_EQ(shop.Balance(), note.sum);
+}
+
 // The same with the program killed (SIGKILL) at moments spread over a save of a long note, then
 // started again: the note on disk is the old one or the new one, whole, and the balance its sum.
 TEST(DocumentsTest, AProgramKilledDuringASaveLeavesOneWholeNote) {

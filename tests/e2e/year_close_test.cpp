@@ -484,6 +484,63 @@ TEST(YearCloseTest, RegenerationRebuildsWholeMonthsFromEveryEntry) {
   EXPECT_EQ(kept, spoiled);
 }
 
+// A regeneration whose writes fail in turn (the last ones close the books it opened): one that
+// says it succeeded left the books in order, one that failed left the period balances as they
+// were.
+TEST(YearCloseTest, ARegenerationThatFailsAtAnyWriteSaysSo) {
+  ClosingBooks books;
+  // February's debit totals spoiled on disk, for the regeneration to mend.
+  ProgramRun spoil;
+  spoil.args = {"-c",
+                "import sys\n"
+                "data = bytearray(open(sys.argv[1], 'rb').read())\n"
+                "for at in range(0, len(data), 46):\n"
+                "    if data[at + 10:at + 18] == b'20260201':\n"
+                "        data[at + 18:at + 32] = b'7'.rjust(14)\n"
+                "open(sys.argv[1], 'wb').write(data)\n",
+                books.work() + "/cobalance.FD"};
+  ASSERT_EQ(RunProgram("/usr/bin/python3", spoil).exit_code, 0);
+  const Records periods = books.Periods();
+  fs::path saved = fs::path(books.root()) / "saved";
+  fs::copy(books.work(), saved, fs::copy_options::recursive);
+  // Whether the run with its nth write failing says it succeeded; checks the books either way.
+  const auto run = [&](int n) {
+    SCOPED_TRACE("write:" + std::to_string(n));
+    fs::remove_all(books.work());
+    fs::copy(saved, books.work(), fs::copy_options::recursive);
+    const ProgramResult r =
+        books.Task("AcceptRun COYEAR,3", "text:01-01-26\nEnter\ntext:12-31-26\nEnter\nEnter\n",
+                   {{"ORVENDAL_FAULTS", "write:" + std::to_string(n)}});
+    EXPECT_LT(r.exit_code, 128 + 64) << r.err;
+    // (A write failing after the regeneration said so fails the run, not the regeneration.)
+    const bool succeeded = r.err.find("Process Completed Succesfully") != std::string::npos;
+    if (succeeded) {
+      ExpectBooksInOrder(books);
+    } else {
+      EXPECT_NE(r.exit_code, 0) << r.err;
+      EXPECT_EQ(books.OpenBooks().exit_code, 0);
+      EXPECT_EQ(books.Periods(), periods) << r.err;
+    }
+    return succeeded;
+  };
+  // The first write that fails the run and the last, found by halving; then the last writes
+  // one by one (the books closed, the change committed).
+  int below = 0;
+  int above = 1;
+  while (!run(above) && above < 1000000 && !::testing::Test::HasFailure()) {
+    below = above;
+    above *= 2;
+  }
+  ASSERT_GT(below, 0) << "no write failed the run";
+  while (above - below > 1 && !::testing::Test::HasFailure()) {
+    const int middle = below + (above - below) / 2;
+    (run(middle) ? above : below) = middle;
+  }
+  for (int n = below; n > below - 12 && n > 0 && !::testing::Test::HasFailure(); --n) {
+    EXPECT_FALSE(run(n)) << "write:" << n << " failed and the run said it succeeded";
+  }
+}
+
 // A reopen takes the close's entries out and regenerates the balances to the end of the new
 // year: the journal, the period balances and the accounts are as before the close, and the open
 // year is 2026 again (so the year can be closed once more).

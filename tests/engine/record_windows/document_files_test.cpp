@@ -50,7 +50,7 @@ TEST_F(DocumentFilesTest, TheDocumentKeyIsKeyOneBeforeTheLineNumber) {
   ASSERT_EQ(DocumentFindLine(1, StrLit("D2  "), 1), kFound);
   EXPECT_EQ(DocumentKey(1), "D2  ");
   EXPECT_EQ(DocumentCurrentLine(1), 1);
-  DocumentSetLine(1, 7);
+  ASSERT_EQ(DocumentSetLine(1, 7), kOk);
   EXPECT_EQ(DocumentCurrentLine(1), 7);
   EXPECT_EQ(DocumentKey(1), "D2  ");
 }
