@@ -83,7 +83,9 @@ Status WritableBooks::Close() {
 }
 
 WritableBooks::~WritableBooks() {
-  (void)Close();  // already failing, or closed by Close: the first failure is reported
+  // Closed by Close when the caller wants to hear of it; else its work failed already, or was
+  // committed, and an index that could not be saved is rebuilt from its data at the next open.
+  (void)Close();
 }
 
 namespace {
@@ -219,8 +221,6 @@ Status BalancesRegenerate(const std::string& from, const std::string& to) {
     engine::SysWordSet(engine::kSysAux, 3);
     status = FitAccounts(f);
   }
-  const Status closed = books.Close();
-  if (!status.IsError() && status != engine::kUserCanceled) status = closed;
   return status.IsError() || status == engine::kUserCanceled ? status : Status(engine::kOk);
 }
 
@@ -231,6 +231,10 @@ uint16_t BalancesRegenerateHook(uint16_t action_class) {
   const std::string from = FormDate(1);
   const std::string to = FormDate(2);
   Status status = engine::ProgressOpen(engine::kProgressDefaultWidth, 0, true);
+  // The books stay open past the commit: their indexes are saved when they close, and must never
+  // reach the disk before the records they list (nor list records a rollback took away).
+  const WritableBooks books;
+  if (status.ok()) status = books.status();
   if (status.ok()) {
     engine::TransactionBegin();
     status = BalancesRegenerate(from, to);

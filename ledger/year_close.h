@@ -38,7 +38,9 @@ std::string StepParam(uint16_t number);
 
 // Opens the module's accounts, journal and period balances for writing where they are closed,
 // and closes those again: by Close, whose status says whether what was written reached the
-// disk, or at the end, where a failure to close is not heard (a path already failing).
+// disk, or at the end, where a failure to close is not heard (a path already failing, or one
+// committed, whose unsaved index is rebuilt at the next open). Closing saves the indexes, so
+// books changed in a transaction are closed after its commit, never inside it.
 class WritableBooks {
  public:
   WritableBooks();

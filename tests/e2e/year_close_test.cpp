@@ -670,7 +670,8 @@ TEST(YearCloseTest, ACommitThatCannotBeMadeDurableLeavesTheBooksAsBefore) {
   EXPECT_NE(r.err.find("Neither the rollback log nor the backup copy"), std::string::npos)
       << r.err;
   EXPECT_EQ(books.Parameters().find("20270101"), std::string::npos) << books.Parameters();
-  ASSERT_EQ(books.OpenBooks().exit_code, 0);
+  const ProgramResult opened = books.OpenBooks();
+  ASSERT_EQ(opened.exit_code, 0) << opened.err << "\nafter\n" << r.err;
   EXPECT_EQ(books.Journal(), journal);
   EXPECT_EQ(books.Periods(), periods);
 }
