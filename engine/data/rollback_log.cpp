@@ -175,13 +175,29 @@ Status Restore(File* file, uint16_t record_length, uint64_t size,
   return status;
 }
 
-// Removes the rollback file of a finished transaction and forgets the transaction.
-void Finish(bool keep_log) {
+// Takes the rollback file of a committed transaction out of the way. Left whole, it would undo
+// the committed changes when it is next applied, so one that cannot be removed is emptied: a
+// rollback file without its header undoes nothing.
+Status DiscardCommitted(File* log, const std::string& path) {
+  FileSystem& fs = CurrentFileSystem();
+  Status status = fs.Remove(path);
+  if (status.ok()) status = fs.SyncFolderOf(path);
+  if (status.ok()) return kOk;
+  status = log->Truncate(0);
+  if (status.ok()) status = log->Sync();
+  if (status.ok()) return kOk;
+  return DataReport(kDiskWriteError, path + ": the rollback file cannot be removed");
+}
+
+// Forgets the finished transaction, removing its rollback file when asked. A rolled-back one's
+// file left behind is applied before the next change to its files, where it puts back what is
+// already there.
+void Finish(bool remove_log) {
   Transaction& t = Current();
   FileSystem& fs = CurrentFileSystem();
-  if (t.log && !keep_log) {
-    (void)fs.Remove(t.log_path);
-    (void)fs.SyncFolderOf(t.log_path);
+  if (t.log && remove_log) {
+    (void)fs.Remove(t.log_path);        // left behind, it undoes nothing
+    (void)fs.SyncFolderOf(t.log_path);  // likewise
   }
   t.log.reset();
   std::vector<Touched> files = std::move(t.files);
@@ -293,6 +309,7 @@ Status ApplyAbandoned(const std::string& path, const ParsedLog& log) {
     return DataReport(kDiskWriteError,
                       path + ": an unfinished change could not be rolled back yet; it is kept");
   }
+  // Left behind, it is applied again before the next change and puts back what is there now.
   (void)fs.Remove(path);
   (void)fs.SyncFolderOf(path);
   data.clear();
@@ -362,6 +379,7 @@ Status TransactionCommit() {
       status = DataReport(kDiskWriteError, touched.path);
     }
   }
+  if (status.ok() && t.log) status = DiscardCommitted(t.log.get(), t.log_path);
   if (!status.ok()) {
     t.depth = 1;
     return TransactionRollBack(status);
@@ -387,7 +405,7 @@ Status TransactionRollBack(Status cause) {
   for (const Touched& touched : t.files) paths.push_back(touched.path);
   const std::string log_path = t.log_path;
   // A rollback that could not be written keeps its file for the next start to apply.
-  Finish(!status.ok());
+  Finish(status.ok());
   for (const std::string& path : paths) ReloadOpenFilesOn(path);
   if (!status.ok()) {
     LogLine("A change could not be rolled back; the next start does it from " + log_path);
