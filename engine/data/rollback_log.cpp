@@ -103,7 +103,7 @@ Status AppendEntry(std::string entry, const std::string& first_path) {
     if (status.ok()) status = fs.SyncFolderOf(t.log_path);
     if (!status.ok()) {
       t.log.reset();
-      (void)fs.Remove(t.log_path);
+      (void)fs.Remove(t.log_path);  // already failing: the first failure is reported
       return DataReport(kDiskWriteError, t.log_path + ": the rollback file cannot be written");
     }
     t.log_size = kHeader.size();
@@ -427,6 +427,7 @@ void TransactionAdopt(const std::string& data_path, std::unique_ptr<File> file) 
 bool AbandonedChangesOn(const std::string& data_path) {
   const std::string folder = FolderOf(data_path);
   bool found = false;
+  // A folder that cannot be listed shows no rollback file; the data file's open names it.
   (void)CurrentFileSystem().ListFolder(folder, [&](std::string_view name) {
     if (!IsRollbackName(name)) return true;
     std::unique_ptr<File> file;
@@ -441,6 +442,7 @@ bool AbandonedChangesOn(const std::string& data_path) {
 
 Status RollBackAbandoned(const std::string& folder, const std::string& only) {
   std::vector<std::string> names;
+  // A folder that cannot be listed shows no rollback file; the data file's open names it.
   (void)CurrentFileSystem().ListFolder(folder, [&](std::string_view name) {
     if (IsRollbackName(name)) names.emplace_back(name);
     return true;

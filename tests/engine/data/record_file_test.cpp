@@ -214,8 +214,17 @@ TEST_F(RecordFileTest, ClosingMakesWrittenRecordsDurable) {
   faults.CrashAfterWrites(0);
   EXPECT_EQ(FileClose(1), kDiskWriteError);
   EXPECT_FALSE(FileIsOpen(1));
+  faults.Reset();
+  // So does the close that a reopening in another mode makes: the reopening fails with it.
+  ASSERT_EQ(FileOpen(1, 0), kOk);
+  ASSERT_EQ(Find(1, 1, "A"), kFound);
+  ASSERT_EQ(FieldSet(1, 3, StrLit("6")), kOk);
+  ASSERT_EQ(RecordUpdate(1), kFound);
+  faults.CrashAfterWrites(0);
+  EXPECT_EQ(FileOpen(1, kModeReadOnly), kDiskWriteError);
+  EXPECT_FALSE(FileIsOpen(1));
   SetFileSystem(nullptr);
-  EXPECT_EQ(Data(), Rec("A", "a", 5));
+  EXPECT_EQ(Data(), Rec("A", "a", 6));
 }
 
 TEST_F(RecordFileTest, UpdateAndDeleteActOnlyOnACurrentRecord) {
