@@ -52,7 +52,7 @@ Status BlockPoolStart() {
   S().pool.started = true;
   Status status = StringAreaStart(S().pool.settings.area_kb);
   if (!status.ok()) {
-    (void)BlockPoolShutdown(true);
+    BlockPoolShutdown(true);
     return kOutOfMemory;
   }
   return kOk;
@@ -80,6 +80,8 @@ void* BlockAddress(uint16_t handle) {
 }
 
 void* BlockAllocZero(uint16_t tag, uint32_t size) { return BlockAddress(BlockAlloc(tag, size, 0)); }
+
+void BlockRelease(uint16_t tag, void* address) { (void)BlockFree(tag, address); }
 
 Status BlockFree(uint16_t tag, void* address) {
   if (!address) return kMemoryAllocError;

@@ -41,6 +41,9 @@ void* BlockAllocZero(uint16_t tag, uint32_t size);
 // 154 when no slot holds the address, 180 when the guard was overwritten, 141 when the tag
 // does not match; in the last two cases the block stays allocated.
 [[nodiscard]] Status BlockFree(uint16_t tag, void* address);
+// BlockFree for an owner giving back a block it holds under its own tag. A failure here is damage
+// the owner cannot repair (the guard overwritten): the block stays allocated and is counted live.
+void BlockRelease(uint16_t tag, void* address);
 
 // Counts the live blocks. With none, or with `force`, frees every block and the handle table
 // and returns 0; otherwise frees nothing and returns the owner tag of the live block with the

@@ -98,6 +98,7 @@ void NoteInLog(StrRef text) {
 StrRef InvariantCheck(bool condition, StrRef name) {
   if (condition) return name;
   MessageDisplay& display = CurrentMessageDisplay();
+  // The program ends here: the answer to the box and a log that cannot be written change nothing.
   (void)display.MessageBox(name, kAssertionTitle, kBoxError);
   (void)WriteReport(name, kAssertionsLog);
   display.ReleaseDisplay();

@@ -58,7 +58,9 @@ constexpr size_t kLineDetailMax = 4096;
 
 StrRef DetailText() { return SlotGet(kGroupDiagnostics, kDiagDetailText); }
 
-void DetailClear() { (void)SlotSet(kGroupDiagnostics, kDiagDetailText, StrLit("")); }
+void DetailClear() {
+  (void)SlotSet(kGroupDiagnostics, kDiagDetailText, StrLit(""));  // emptying takes no room
+}
 
 void SetDetail(StrRef text, bool append) {
   if (text.IsStatus()) text = StrLit("");

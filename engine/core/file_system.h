@@ -57,18 +57,11 @@ class File {
   // Makes what was written durable.
   [[nodiscard]] virtual Status Sync() = 0;
   // Cuts the file (or extends it with zero bytes) to `size` bytes; 137 when it cannot be.
-  [[nodiscard]] virtual Status Truncate(uint64_t size) {
-    (void)size;
-    return kDiskWriteError;
-  }
+  [[nodiscard]] virtual Status Truncate(uint64_t /*size*/) { return kDiskWriteError; }
   // Advisory lock of the whole file, shared with other processes and with other opens of the
   // same file: exclusive or shared. Without `wait`, 166 when someone else holds a conflicting
   // lock. Closing the file releases it. Files that cannot be locked (standard streams) answer 0.
-  [[nodiscard]] virtual Status Lock(bool exclusive, bool wait) {
-    (void)exclusive;
-    (void)wait;
-    return kOk;
-  }
+  [[nodiscard]] virtual Status Lock(bool /*exclusive*/, bool /*wait*/) { return kOk; }
   virtual void Unlock() {}
   // Whether the file is a device (a terminal, a disk, /dev/zero) rather than a file or a pipe.
   virtual bool IsDevice() { return false; }
@@ -76,10 +69,7 @@ class File {
   // which follows the file's writes; null when the file cannot be mapped (the caller reads
   // instead). The view is valid until the next Map or until the file closes. Bytes at or past the
   // end of the file must not be touched through it.
-  virtual const char* Map(uint64_t length) {
-    (void)length;
-    return nullptr;
-  }
+  virtual const char* Map(uint64_t /*length*/) { return nullptr; }
 };
 
 // What the file system keeps about a file or a folder.
@@ -102,10 +92,7 @@ class FileSystem {
   [[nodiscard]] virtual Status Rename(std::string_view from, std::string_view to) = 0;
   // Makes the entries of the folder that holds the file `name` durable (a rename or a creation
   // there survives a power cut). File systems without such a step answer 0.
-  [[nodiscard]] virtual Status SyncFolderOf(std::string_view name) {
-    (void)name;
-    return kOk;
-  }
+  [[nodiscard]] virtual Status SyncFolderOf(std::string_view /*name*/) { return kOk; }
   // Calls `each` with the name of every entry of the folder (not "." or ".."), in the
   // platform's order, until it answers false. 164 when the folder does not exist.
   [[nodiscard]] virtual Status ListFolder(
@@ -118,31 +105,24 @@ class FileSystem {
   virtual std::string DisplayName(std::string_view name) { return std::string(name); }
   // The time of the file's last change, in nanoseconds since the epoch, as precisely as the
   // platform keeps it. 164 when the file does not exist; 131 when the file system keeps no times.
-  [[nodiscard]] virtual Status ModifiedTime(std::string_view name, int64_t* nanoseconds) {
-    (void)name;
+  [[nodiscard]] virtual Status ModifiedTime(std::string_view /*name*/, int64_t* nanoseconds) {
     *nanoseconds = 0;
     return kFileIO;
   }
   // What the file system keeps about the file or folder `name`: 164 when nothing has that name;
   // 131 when the file system keeps nothing.
-  [[nodiscard]] virtual Status Info(std::string_view name, FileInfo* info) {
-    (void)name;
+  [[nodiscard]] virtual Status Info(std::string_view /*name*/, FileInfo* info) {
     *info = FileInfo{};
     return kFileIO;
   }
   // Sets the time of the file's last change (a copy keeps its source's); 164 when the file does
   // not exist, 131 when the file system keeps no times.
-  [[nodiscard]] virtual Status SetModifiedTime(std::string_view name, int64_t nanoseconds) {
-    (void)name;
-    (void)nanoseconds;
+  [[nodiscard]] virtual Status SetModifiedTime(std::string_view /*name*/, int64_t /*nanoseconds*/) {
     return kFileIO;
   }
   // Creates the folder `name` inside an existing one: 165 when something already has the name,
   // 164 when the folder that would hold it does not exist.
-  [[nodiscard]] virtual Status MakeFolder(std::string_view name) {
-    (void)name;
-    return kFileIO;
-  }
+  [[nodiscard]] virtual Status MakeFolder(std::string_view /*name*/) { return kFileIO; }
   // The name made absolute from the current folder, in the platform's form, with its "." and ".."
   // steps and doubled separators taken out; nothing is looked up on disk. Two names of one file
   // (as the engine writes them) have the same absolute name.

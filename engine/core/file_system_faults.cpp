@@ -21,12 +21,13 @@ class FaultFile : public File {
     if (fs_.disk_limited_) {
       // Only what grows a file needs room; a write over its bytes always fits.
       uint64_t size = 0;
-      (void)base_->Size(&size);
+      (void)base_->Size(&size);  // unknown: the whole write counts as growth
       const uint64_t end = offset + data.size();
       const uint64_t growth = end > size ? end - std::max(size, offset) : 0;
       if (growth > fs_.disk_room_) {
         const uint64_t fits = std::max(size, offset) + fs_.disk_room_ - offset;
         fs_.disk_room_ = 0;
+        // What fits reaches the disk; the full disk is the answer either way.
         if (fits > 0) (void)base_->Write(offset, data.first(static_cast<size_t>(fits)));
         return kDiskWriteError;
       }
@@ -72,6 +73,10 @@ void FaultFileSystem::FailSyncs(uint32_t n, uint32_t last, Status status) {
   sync_fault_ = Fault{n ? syncs_ + n : 0, syncs_ + std::max(n, last), status};
 }
 
+void FaultFileSystem::FailRemove(uint32_t n, Status status) {
+  remove_fault_ = Fault{n ? removes_ + n : 0, removes_ + n, status};
+}
+
 void FaultFileSystem::CrashAfterWrites(uint32_t n) {
   crash_after_ = writes_ + n;
   crash_armed_ = true;
@@ -83,7 +88,7 @@ void FaultFileSystem::DiskFullAfter(uint64_t bytes) {
 }
 
 void FaultFileSystem::Reset() {
-  open_fault_ = read_fault_ = write_fault_ = sync_fault_ = Fault{};
+  open_fault_ = read_fault_ = write_fault_ = sync_fault_ = remove_fault_ = Fault{};
   crash_armed_ = false;
   disk_limited_ = false;
 }
@@ -129,6 +134,8 @@ Status FaultFileSystem::Open(std::string_view name, uint32_t flags, std::unique_
 }
 
 Status FaultFileSystem::Remove(std::string_view name) {
+  const Status fault = Take(&removes_, &remove_fault_);
+  if (!fault.ok()) return fault;
   const Status crash = BeforeChange();
   return crash.ok() ? base_.Remove(name) : crash;
 }

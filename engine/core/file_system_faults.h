@@ -30,6 +30,8 @@ class FaultFileSystem : public FileSystem {
   // Every sync of a file from the nth through the last-th counted from now fails: data that the
   // disk took but could not make durable.
   void FailSyncs(uint32_t n, uint32_t last, Status status = kDiskWriteError);
+  // The nth removal counted from now fails with `status` and removes nothing.
+  void FailRemove(uint32_t n, Status status = kFileIO);
   // Once n more writes have gone through, the process counts as crashed: every later write,
   // sync, rename, remove, folder creation, time change and every open that could create or truncate
   // fails with 137 and reaches nothing. Reads go on, so a test can look at what the crash left.
@@ -48,6 +50,7 @@ class FaultFileSystem : public FileSystem {
   uint32_t opens() const { return opens_; }
   uint32_t reads() const { return reads_; }
   uint32_t writes() const { return writes_; }
+  uint32_t removes() const { return removes_; }
 
   Status Open(std::string_view name, uint32_t flags, std::unique_ptr<File>* file) override;
   bool Exists(std::string_view name) override { return base_.Exists(name); }
@@ -87,11 +90,13 @@ class FaultFileSystem : public FileSystem {
   uint32_t opens_ = 0;
   uint32_t reads_ = 0;
   uint32_t writes_ = 0;
+  uint32_t removes_ = 0;
   Fault open_fault_;
   Fault read_fault_;
   Fault write_fault_;
   Fault sync_fault_;
   uint32_t syncs_ = 0;
+  Fault remove_fault_;
   uint32_t crash_after_ = 0;  // the write count at which the crash happens; 0 for none
   bool crash_armed_ = false;
   bool disk_limited_ = false;

@@ -206,7 +206,7 @@ class PosixFile : public File {
     if (rc == 0) return kOk;
     return errno == EWOULDBLOCK ? kFileOpening : kFileIO;
   }
-  void Unlock() override { (void)::flock(fd_, LOCK_UN); }
+  void Unlock() override { ::flock(fd_, LOCK_UN); }  // closing releases it anyway
   bool IsDevice() override { return device_; }
   const char* Map(uint64_t length) override {
     Unmap();
@@ -444,7 +444,7 @@ FileSystem& PlatformFileSystem() {
   static PosixFileSystem fs = [] {
     // A write past the process's file size limit fails like one on a full disk instead of ending
     // the program.
-    (void)::signal(SIGXFSZ, SIG_IGN);
+    ::signal(SIGXFSZ, SIG_IGN);
     return PosixFileSystem();
   }();
   return fs;

@@ -17,7 +17,7 @@ Status MemoryStart() {
     ValueTablesStop();
     StringSlotsStop();
     StringAreaStop();
-    (void)BlockPoolShutdown(true);
+    BlockPoolShutdown(true);
   }
   return status;
 }

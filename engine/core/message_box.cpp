@@ -153,7 +153,7 @@ void ShowStatus(Status code) {
   const uint16_t title = error                   ? kErrorTitleMessage
                          : shown == kBadUserData ? kCheckTitleMessage
                                                  : kWarningTitleMessage;
-  (void)ShowMessage(ErrorReportText(shown), Message(title), error ? kBoxError : kBoxWarning);
+  ShowMessage(ErrorReportText(shown), Message(title), error ? kBoxError : kBoxWarning);
   DetailClear();
 }
 

@@ -410,7 +410,7 @@ StrRef Message(StrRef code_text) {
   StrAreaScope scope;
   if (!IsMessageCode(code_text)) return scope.Return(code_text);
   const uint16_t code = CodeOf(code_text);
-  if (S().language.state == LanguageState::kNotTried) (void)LanguageLoad();
+  if (S().language.state == LanguageState::kNotTried) LanguageLoad();
   const StrRef loaded = LoadedText(code);
   if (!loaded.IsStatus()) return scope.Return(loaded);
   if (code_text.len > kCodeDigits) return scope.Return(StrSub(code_text, kTextStart, -1));

@@ -152,12 +152,12 @@ uint16_t SerialOpen(StrRef device_text) {
     ::close(fd);
     return kNoPort;
   }
-  (void)::tcflush(fd, TCIOFLUSH);
+  ::tcflush(fd, TCIOFLUSH);
   // Modem lines: a pseudo-terminal has none, and that is no failure.
   int dtr = TIOCM_DTR;
   int rts = TIOCM_RTS;
-  (void)::ioctl(fd, TIOCMBIS, &dtr);
-  (void)::ioctl(fd, TIOCMBIC, &rts);
+  ::ioctl(fd, TIOCMBIS, &dtr);
+  ::ioctl(fd, TIOCMBIC, &rts);
   S().ports[port] = fd;
   return port;
 }
@@ -220,7 +220,7 @@ std::string SerialReadAll(uint16_t port) {
     }
     if (!Valid(port) || CurrentClock().SteadyMilliseconds() / 1000 != last_second) break;
     pollfd in{S().ports[port], POLLIN, 0};
-    (void)::poll(&in, 1, kReadPollMs);
+    ::poll(&in, 1, kReadPollMs);  // a pause until input or the timeout
   }
   return all;
 }

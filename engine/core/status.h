@@ -9,7 +9,8 @@ namespace engine {
 
 // A 16-bit status code. It converts to and from uint16_t freely so that it can be compared
 // and switched on like the number it is; being a [[nodiscard]] class, a result that a caller
-// drops by accident is a compile error. Drop one on purpose with a (void) cast.
+// drops by accident is a compile error. Drop one on purpose with a (void) cast and a comment
+// saying why.
 class [[nodiscard]] Status {
  public:
   constexpr Status() = default;

@@ -184,6 +184,7 @@ StrRef FindInFolder(StrRef folder, StrRef name) {
   const char* listed = folder.empty() ? "." : StrToC(folder);
   std::array<char, kStreamNameLimit> found{};
   size_t found_len = 0;
+  // A folder that cannot be listed matches nothing: not found.
   (void)CurrentFileSystem().ListFolder(listed, [&](std::string_view entry) {
     if (entry.size() < found.size() && GlobMatch(name.view(), entry) &&
         (found_len == 0 || entry < std::string_view(found.data(), found_len))) {
@@ -329,7 +330,7 @@ Status WriteAndClose(uint16_t handle, uint64_t position, StrRef data, bool sync)
   Status status = StreamWriteText(handle, position, data);
   if (status.ok() && sync) {
     status = S().streams[handle].file->Sync();
-    if (!status.ok()) (void)Fail(status);
+    if (!status.ok()) status = Fail(status);
   }
   StreamClose(handle);
   return status;
@@ -349,7 +350,7 @@ Status ReplaceFile(StrRef name, StrRef data) {
   status = WriteAndClose(handle, 0, data, true);
   if (status.ok()) status = FileRename(fresh, name);
   if (!status.ok()) {
-    (void)FileDelete(fresh);
+    (void)FileDelete(fresh);  // already failing: the first failure is reported
     return FailWith(status, name);
   }
   return kOk;

@@ -68,7 +68,7 @@ Status StringAreaStart(uint16_t kb) {
 void StringAreaStop() {
   for (void* block :
        {static_cast<void*>(S().area.data), static_cast<void*>(S().area.entries), S().area.work}) {
-    if (block) (void)BlockFree(kTagStringArea, block);
+    if (block) BlockRelease(kTagStringArea, block);
   }
   S().area = Area{};
 }

@@ -62,7 +62,7 @@ Status StringSlotsStart() {
 }
 
 void StringSlotsStop() {
-  if (S().slots.block) (void)BlockFree(kTagStringSlots, S().slots.block);
+  if (S().slots.block) BlockRelease(kTagStringSlots, S().slots.block);
   S().slots = Slots{};
 }
 
@@ -151,6 +151,10 @@ Status SlotTruncate(uint16_t group, uint16_t n) {
   }
   return kOk;
 }
+
+void SlotDropTo(uint16_t group, uint16_t n) { (void)SlotTruncate(group, n); }
+
+void SlotDropAll(uint16_t group) { (void)SlotClearGroup(group); }
 
 Status SlotClearGroup(uint16_t group) {
   for (uint16_t count = SlotCount(group); count > 0; --count) {

@@ -79,6 +79,10 @@ StrRef SlotLast(uint16_t group);
 [[nodiscard]] Status SlotTruncate(uint16_t group, uint16_t n);
 // Deletes the items from the last to the first, stopping at the first failure.
 [[nodiscard]] Status SlotClearGroup(uint16_t group);
+// SlotTruncate and SlotClearGroup for one of the engine's own groups, where they cannot fail:
+// emptying an item takes no room, so only an unknown group or a store not started could.
+void SlotDropTo(uint16_t group, uint16_t n);
+void SlotDropAll(uint16_t group);
 uint16_t SlotCount(uint16_t group);
 
 struct SlotStats {

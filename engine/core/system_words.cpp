@@ -16,7 +16,7 @@ int16_t SysWord(uint16_t n) {
 }
 
 void SysWordSet(uint16_t n, int16_t value) {
-  (void)TableSet(kTableIntegers, n, &value, sizeof value);
+  (void)TableSet(kTableIntegers, n, &value, sizeof value);  // out of memory: the word stays
 }
 
 bool SysWordTest(uint16_t n, uint16_t bits) {

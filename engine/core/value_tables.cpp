@@ -42,7 +42,7 @@ Status ValueTablesStart() {
 void ValueTablesStop() {
   if (!S().tables) return;
   for (uint16_t t = 0; t < kValueTableCount; ++t) TableFree(t);
-  (void)BlockFree(kTagValueTables, S().tables);
+  BlockRelease(kTagValueTables, S().tables);
   S().tables = nullptr;
 }
 
@@ -60,7 +60,7 @@ void* TableSet(uint16_t table, uint32_t index, const void* value, uint16_t eleme
     if (!grown) return nullptr;
     if (t.elements) {
       std::memcpy(grown, t.elements, size_t{t.count} * element_size);
-      (void)BlockFree(kTagValueTables, t.elements);
+      BlockRelease(kTagValueTables, t.elements);
     }
     t.elements = grown;
     t.capacity = capacity;
@@ -99,7 +99,7 @@ uint32_t TableInfo(uint16_t table, int what) {
 void TableFree(uint16_t table) {
   Table* t = Find(table);
   if (!t) return;
-  (void)BlockFree(kTagValueTables, t->elements);
+  BlockRelease(kTagValueTables, t->elements);
   *t = Table{};
 }
 

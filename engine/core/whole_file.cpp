@@ -17,7 +17,7 @@ Status OpenBeside(FileSystem& fs, std::string_view name, std::unique_ptr<File>* 
 
 // After a failure: the file beside `name` goes, and the failure stays the answer.
 Status DropBeside(FileSystem& fs, std::string_view name, Status failure) {
-  (void)fs.Remove(BesideName(name));
+  (void)fs.Remove(BesideName(name));  // already failing: the first failure is reported
   return failure;
 }
 

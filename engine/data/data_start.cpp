@@ -37,9 +37,9 @@ Status AssignFileVariables() {
 Status DataStop() {
   const Status status = FileCloseAll();
   DistinctValuesKill();
-  (void)SlotClearGroup(kGroupOpenFileSets);
-  (void)SlotClearGroup(kGroupRelUpdates);
-  (void)SetLastCondition(StrLit(""));
+  SlotDropAll(kGroupOpenFileSets);
+  SlotDropAll(kGroupRelUpdates);
+  (void)SetLastCondition(StrLit(""));  // emptying takes no room
   DictClear();
   DeleteTemporaryFiles();
   RemoveFieldAccess();

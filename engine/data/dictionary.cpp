@@ -99,27 +99,32 @@ Status AppendKey(uint8_t file, const KeySegments& segments) {
   return StoreFileDef(def);
 }
 
-// Removes everything above the given counts (the options group keeps its items).
-void TruncateTo(const Counts& keep) {
-  CloseFilesAbove(keep.files);
+// Drops an entry of one of the dictionary's tables; one never stored leaves nothing to drop.
+void DropEntry(uint16_t table, uint32_t index) { (void)TableRemove(table, index); }
+
+// Removes everything above the given counts (the options group keeps its items). The files
+// removed are closed first; the first failure to close is the result.
+Status TruncateTo(const Counts& keep) {
+  const Status closed = CloseFilesAbove(keep.files);
   while (S().dict.counts.keys > keep.keys) {
     --S().dict.counts.keys;
-    (void)TableRemove(kTableKeySegments, S().dict.counts.keys);
-    (void)TableRemove(kTableKeyDefs, S().dict.counts.keys);
+    DropEntry(kTableKeySegments, S().dict.counts.keys);
+    DropEntry(kTableKeyDefs, S().dict.counts.keys);
   }
   while (S().dict.counts.fields > keep.fields) {
     --S().dict.counts.fields;
-    (void)SlotTruncate(kGroupDictFields, S().dict.counts.fields);
-    (void)TableRemove(kTableFieldDefs, S().dict.counts.fields);
+    SlotDropTo(kGroupDictFields, S().dict.counts.fields);
+    DropEntry(kTableFieldDefs, S().dict.counts.fields);
   }
   while (S().dict.counts.files > keep.files) {
     --S().dict.counts.files;
-    (void)SlotTruncate(kGroupDictNames, S().dict.counts.files);
-    (void)SlotTruncate(kGroupDictFolders, S().dict.counts.files);
-    (void)TableRemove(kTableFileDefs, S().dict.counts.files);
+    SlotDropTo(kGroupDictNames, S().dict.counts.files);
+    SlotDropTo(kGroupDictFolders, S().dict.counts.files);
+    DropEntry(kTableFileDefs, S().dict.counts.files);
   }
   S().dict.keyed = std::min(S().dict.keyed, S().dict.counts.files);
   SysWordSet(kSysCurFil, keep.current);
+  return closed;
 }
 
 bool SegmentInside(const KeySegment& s, uint16_t record_length) {
@@ -149,8 +154,8 @@ Status DefineFile(uint8_t attribute, StrRef base_name, StrRef folder) {
   def.attribute = attribute;
   if (status.ok()) status = StoreFileDef(def);
   if (!status.ok()) {
-    (void)SlotTruncate(kGroupDictNames, S().dict.counts.files);
-    (void)SlotTruncate(kGroupDictFolders, S().dict.counts.files);
+    SlotDropTo(kGroupDictNames, S().dict.counts.files);
+    SlotDropTo(kGroupDictFolders, S().dict.counts.files);
     return status;
   }
   if (file == 1) S().dict.keyed = 0;
@@ -172,7 +177,7 @@ Status DefineField(StrRef name, uint16_t length, char type) {
   Status status = SlotSet(kGroupDictFields, index, name);
   if (status.ok()) status = TablePut(kTableFieldDefs, index, field);
   if (!status.ok()) {
-    (void)SlotTruncate(kGroupDictFields, index);
+    SlotDropTo(kGroupDictFields, index);
     return status;
   }
   ++S().dict.counts.fields;
@@ -246,7 +251,7 @@ Status DefineStructure(StrRef name, StrRef fields, StrRef keys) {
     if (!status.ok()) status = ReportStatus(status, entry);
   }
   if (!status.ok()) {
-    (void)RestoreStructure();
+    (void)RestoreStructure();  // already failing: the first failure is reported
     return status;
   }
   SysWordSet(kSysCurFil, file);
@@ -263,18 +268,18 @@ Status PushStructure() {
 
 Status RestoreStructure() {
   if (S().dict.depth == 0) {
+    const Status closed = CloseFilesAbove(0);
     DictClear();
-    return kOk;
+    return closed;
   }
-  TruncateTo(S().dict.stack[--S().dict.depth]);
-  return kOk;
+  return TruncateTo(S().dict.stack[--S().dict.depth]);
 }
 
 uint16_t StructureDepth() { return S().dict.depth; }
 
 void DictClear() {
   S().dict.depth = 0;
-  TruncateTo(Counts{});
+  (void)TruncateTo(Counts{});  // at start and stop, with the data files closed by then
   S().dict.keyed = 0;
 }
 

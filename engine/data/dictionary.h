@@ -113,8 +113,8 @@ inline Status DataReport(Status status, const std::string& detail) {
 // takes them away again.
 [[nodiscard]] Status PushStructure();
 // Pops the structure stack and removes every file, field and key defined above the restored
-// counts (files among them that are open are closed first). With nothing pushed, the whole
-// dictionary is cleared.
+// counts (files among them that are open are closed first; the first failure to close is the
+// result). With nothing pushed, the whole dictionary is cleared.
 [[nodiscard]] Status RestoreStructure();
 uint16_t StructureDepth();
 // Removes everything and empties the structure stack (engine stop, tests).

@@ -271,7 +271,7 @@ Status LoadStructure(StrRef path, StrRef folders) {
   status = LoadLines(&context, path, static_cast<uint8_t>(first - 1));
   if (status.ok() && FileCount() < first) status = DataReport(kBadInputData, path);
   if (!status.ok()) {
-    (void)RestoreStructure();
+    (void)RestoreStructure();  // already failing: the first failure is reported
     return status;
   }
   SysWordSet(kSysCurFil, FileCount());

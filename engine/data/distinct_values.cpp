@@ -58,6 +58,7 @@ bool WithinBound(StrRef value, const DistinctQuery& query) {
     }
     order = number < bound ? -1 : (number > bound ? 1 : 0);
   } else {
+    // Texts, never statuses: the comparison cannot fail.
     (void)StrCompare(StrTrim(value, kTrimBoth), StrTrim(query.bound, kTrimBoth), &order);
   }
   return order >= 0 && (!query.bound_is_upper || order <= 0);

@@ -41,7 +41,7 @@ class BitsGuard {
     was_ = SysWordTest(word, bits);
   }
   ~BitsGuard() {
-    if (armed_) (void)SysWordSetBits(word_, bits_, was_);
+    if (armed_) SysWordSetBits(word_, bits_, was_);
   }
   BitsGuard(const BitsGuard&) = delete;
   BitsGuard& operator=(const BitsGuard&) = delete;
@@ -192,7 +192,7 @@ Status VirtualOpen(uint8_t file) {
     if (!status.ok()) return status;
   }
   BitsGuard temporary(kSysUpStat, kUpStatTemporary);
-  (void)SysWordSetBits(kSysUpStat, kUpStatTemporary, true);
+  SysWordSetBits(kSysUpStat, kUpStatTemporary, true);
   return FileOpen(file, kModeLocked);
 }
 
@@ -207,7 +207,7 @@ Status VirtualClose(uint8_t file) {
   FileSystem& fs = CurrentFileSystem();
   for (const std::string& path : {data, index}) {
     if (path.empty()) continue;
-    (void)fs.Remove(path);
+    (void)fs.Remove(path);  // a temporary file; one left behind holds nothing needed
     ForgetTemporaryFile(StrView(path));
   }
   return status;
@@ -226,7 +226,7 @@ Status AccumulatePass(const AccumulateParams& given) {
       {&params.from, &params.to, &params.condition, &params.assign, &params.pre, &params.check});
   if (!status.ok()) return status;
   BitsGuard in_pass(kSysUpStat, kUpStatInPass);
-  (void)SysWordSetBits(kSysUpStat, kUpStatInPass, true);
+  SysWordSetBits(kSysUpStat, kUpStatInPass, true);
   SysWordSet(kSysSgn, 1);
   PassWindow window(params.counted);
   if (params.counted) {
@@ -272,8 +272,7 @@ Status FileScan(StrRef options, StrRef second, StrRef third, StrRef fourth, StrR
     if (!status.ok()) return status;
   }
   BitsGuard no_fill_in(kSysUpStat, kUpStatNoFillIn);
-  if (scan.virtual_option & kVirtualNoFillIn)
-    (void)SysWordSetBits(kSysUpStat, kUpStatNoFillIn, true);
+  if (scan.virtual_option & kVirtualNoFillIn) SysWordSetBits(kSysUpStat, kUpStatNoFillIn, true);
   const uint8_t target = ResolveFile(0);
   Status opened = kOk;
   if (scan.virtual_option >= kVirtualOpen) opened = VirtualOpen(target);
@@ -296,7 +295,7 @@ Status FileScan(StrRef options, StrRef second, StrRef third, StrRef fourth, StrR
       }
       // A virtual target stays in the pass state for the steps that read it, until CLOSE.
       if (scan.virtual_option >= kVirtualOpen && opened.ok()) {
-        (void)SysWordSetBits(kSysUpStat, kUpStatInPass, true);
+        SysWordSetBits(kSysUpStat, kUpStatInPass, true);
       }
       break;
     case kExpSet:
@@ -304,7 +303,7 @@ Status FileScan(StrRef options, StrRef second, StrRef third, StrRef fourth, StrR
       break;
     case kClose:
       status = VirtualClose(target);
-      (void)SysWordSetBits(kSysUpStat, kUpStatInPass, false);
+      SysWordSetBits(kSysUpStat, kUpStatInPass, false);
       break;
     default:
       status = scan.virtual_given ? opened : ReportStatus(kBadInputData, options);

@@ -99,7 +99,7 @@ Status BufferAllocate(uint8_t file, uint16_t record_length) {
 
 void BufferRelease(uint8_t file) {
   if (file >= 1 && SlotGet(kGroupRecordBuffers, Slot(file)).len > 0) {
-    (void)SlotSet(kGroupRecordBuffers, Slot(file), StrLit(""));
+    (void)SlotSet(kGroupRecordBuffers, Slot(file), StrLit(""));  // emptying takes no room
   }
 }
 
@@ -201,7 +201,7 @@ Status FileRestore(uint8_t file, StrRef snapshot) {
   if (OpenRecordFile* of = OpenRecord(file); of && of->indexed) {
     of->index.cursor = std::min(cursor, of->index.live_count());
     if (record != kNoRecord && CurrentRecordNumber(file) != record) {
-      (void)KeyLocateRecord(file, record);
+      (void)KeyLocateRecord(file, record);  // a record gone leaves the cursor as it was
     }
     ctrl.last_status = saved.last_status;
   }

@@ -72,7 +72,7 @@ Status CutTornTail(OpenRecordFile* of, uint64_t* size) {
   if (whole == *size) return kOk;
   std::string tail(static_cast<size_t>(*size - whole), '\0');
   size_t got = 0;
-  (void)of->data->Read(whole, tail, &got);
+  (void)of->data->Read(whole, tail, &got);  // unread, the torn bytes are only not kept
   tail.resize(got);
   const std::string where = SetTornBytesAside(of->data_path, tail);
   if (!of->data->Truncate(whole).ok() || !of->data->Sync().ok()) {
@@ -112,7 +112,7 @@ void NoteMissingRecords(OpenRecordFile* of, uint64_t listed, uint64_t count) {
       size_t got = 0;
       if (index_file->Size(&size).ok()) {
         bytes.resize(static_cast<size_t>(size));
-        (void)index_file->Read(0, bytes, &got);
+        (void)index_file->Read(0, bytes, &got);  // what is not read fails the check below
         bytes.resize(got);
       }
     }
@@ -131,7 +131,7 @@ Status LoadCheckedIndex(OpenRecordFile* of) {
   FileSystem& fs = CurrentFileSystem();
   const bool read_only = of->mode & kModeReadOnly;
   // Changes take the exclusive lock, so the data cannot change while it is looked at.
-  (void)of->data->Lock(false, true);
+  (void)of->data->Lock(false, true);  // waits until granted
   struct Unlock {
     File* file;
     ~Unlock() { file->Unlock(); }
@@ -152,7 +152,7 @@ Status LoadCheckedIndex(OpenRecordFile* of) {
       size -= size % of->record_length;
     } else {
       of->data->Unlock();
-      (void)of->data->Lock(true, true);
+      (void)of->data->Lock(true, true);  // waits until granted
       const Status cut =
           of->data->Size(&size).ok() ? CutTornTail(of, &size) : DataReport(kFileIO, of->data_path);
       if (!cut.ok()) return cut;
@@ -281,6 +281,7 @@ Status CloseOpen(uint8_t file) {
     EndChanges(of);
   }
   of->data.reset();
+  // A marker that stays is named by the next locked open, and cleared by a reorganisation.
   if (!of->marker_path.empty()) (void)CurrentFileSystem().Remove(of->marker_path);
   BufferRelease(file);
   S().open[file].reset();
@@ -294,6 +295,7 @@ Status AbandonOpen(uint8_t file, Status status) {
   RecListReleaseFile(file);
   if (of) {
     of->data.reset();
+    // Already failing: the first failure is reported.
     if (!of->marker_path.empty()) (void)CurrentFileSystem().Remove(of->marker_path);
     S().open[file].reset();
   }
@@ -321,12 +323,12 @@ Status TakeChangeLock(OpenRecordFile* of) {
   for (;;) {
     const Status wait = waiter(path, clock.SteadyMilliseconds() - start, false);
     if (!wait.ok()) {
-      (void)waiter(path, clock.SteadyMilliseconds() - start, true);
+      (void)waiter(path, clock.SteadyMilliseconds() - start, true);  // ends the wait's display
       return DataReport(kNetAccessError, of->data_path + ": in use by another user");
     }
     PauseMilliseconds(kLockRetryMilliseconds);
     if (of->data->Lock(true, false).ok()) {
-      (void)waiter(path, clock.SteadyMilliseconds() - start, true);
+      (void)waiter(path, clock.SteadyMilliseconds() - start, true);  // ends the wait's display
       return kOk;
     }
   }
@@ -406,6 +408,7 @@ void DataEndChanges() {
     OpenRecordFile* of = S().open[f].get();
     // A transaction keeps its files until it ends, across the waits in it.
     if (!of || TransactionHolds(of->data_path)) continue;
+    // What cannot be saved now stays marked unsaved: the close saves it and reports.
     if (of->index.unsaved_changes >= kSaveAfterChanges) (void)SaveChanges(of);
     EndChanges(of);
   }
@@ -461,7 +464,7 @@ std::string SetBytesAside(const std::string& path, std::string_view suffix,
   if (status.ok()) status = file->Sync();
   file.reset();
   if (status.ok()) return side;
-  (void)CurrentFileSystem().Remove(side);
+  (void)CurrentFileSystem().Remove(side);  // already failing: nothing was set aside
   return {};
 }
 
@@ -519,7 +522,11 @@ Status FileOpen(uint8_t file, uint8_t mode) {
     marker = ToString(LockMarkerPath(file));
     if (fs.Exists(marker)) return DataReport(kPermissionDenied, marker);
   }
-  if (S().open[file]) (void)FileClose(file);
+  if (S().open[file]) {
+    // Open in another mode: what it saves on closing must reach the disk before the reopening.
+    status = FileClose(file);
+    if (!status.ok()) return status;
+  }
   S().ctrl[file] = DataFileCtrl{};
 
   const uint16_t record_length = RecordLength(file);
@@ -603,10 +610,14 @@ Status FileCloseAll() {
   return first;
 }
 
-void CloseFilesAbove(uint8_t count) {
+Status CloseFilesAbove(uint8_t count) {
+  Status first = kOk;
   for (uint8_t f = static_cast<uint8_t>(count + 1); f <= kMaxFiles; ++f) {
-    if (S().open[f]) (void)CloseOpen(f);
+    if (!S().open[f]) continue;
+    const Status status = CloseOpen(f);
+    if (first.ok()) first = status;
   }
+  return first;
 }
 
 Status FileReopenData(uint8_t file, Status status) {
@@ -635,10 +646,11 @@ Status FileReopenData(uint8_t file, Status status) {
     const Status loaded = LoadCheckedIndex(of);
     if (!loaded.ok()) {
       // Without an index the file cannot be used; it is closed so that nothing acts on it.
-      (void)AbandonOpen(file, loaded);
+      (void)AbandonOpen(file, loaded);  // answers `loaded`
       return status.ok() ? loaded : status;
     }
     index.cursor = std::min(cursor, index.live_count());
+    // A record no longer there leaves the position where the index put it.
     if (record != kNoRecord) (void)KeyLocateRecord(file, record);
   }
   return status.ok() ? result : status;

@@ -90,8 +90,9 @@ DataFileCtrl& FileCtrl(uint8_t file);
 [[nodiscard]] Status FileClose(uint8_t file);
 // Closes every open file; the first failure is the result.
 [[nodiscard]] Status FileCloseAll();
-// Closes the open files numbered above `count` (the dictionary removes them).
-void CloseFilesAbove(uint8_t count);
+// Closes the open files numbered above `count` (the dictionary removes them); the first failure
+// is the result.
+[[nodiscard]] Status CloseFilesAbove(uint8_t count);
 // Saves a changed index, reopens the data file with the same access and reloads (and checks)
 // the index, keeping the cursor on the same record where it still exists. 131 when the file is
 // not open or its data file cannot be reopened. Answers `status` when it is non-zero.

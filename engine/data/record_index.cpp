@@ -161,7 +161,7 @@ Status IndexSave(StrRef path, const IndexState& state) {
   file.reset();
   if (status.ok()) status = fs.Rename(temporary, path.view());
   if (!status.ok()) {
-    (void)fs.Remove(temporary);
+    (void)fs.Remove(temporary);  // already failing: the first failure is reported
     return kDiskIO;
   }
   // The rename itself survives a power cut once the folder is durable.

@@ -166,7 +166,7 @@ Status WriteOver(OpenRecordFile* of, uint32_t r, const std::string& disk,
                  std::span<const char> bytes) {
   const uint64_t offset = uint64_t{r} * of->record_length;
   if (of->WriteData(offset, bytes).ok()) return kOk;
-  (void)of->WriteData(offset, disk);
+  (void)of->WriteData(offset, disk);  // already failing: the first failure is reported
   return DataReport(kDiskWriteError, of->data_path + " #" + std::to_string(r));
 }
 
@@ -410,6 +410,7 @@ Status RecordUpdate(uint8_t file) {
     // Merged with another user's change: the buffer shows what was written, and its read copy
     // what the disk held before, so that what follows (a relational update's withdrawal) sees the
     // record as it really was.
+    // The file is open, so its buffer is there: these cannot fail.
     (void)BufferPut(file, kHalfCurrent, StrView(written));
     (void)BufferPut(file, kHalfRead, StrView(disk));
   }
@@ -448,6 +449,7 @@ Status RecordRebase(uint8_t file, bool* changed) {
       rebased.replace(field.start, field.length, mine);
     }
   }
+  // The file is open, so its buffer is there: these cannot fail.
   (void)BufferPut(file, kHalfCurrent, StrView(rebased));
   (void)BufferPut(file, kHalfRead, StrView(disk));
   return kOk;
@@ -497,7 +499,7 @@ Status RecordDelete(uint8_t file, uint8_t flags) {
   if (flags & kDeleteFindNext) {
     return KeyFind(file, current, StrView(current_value), kFindGreater);
   }
-  (void)SetStatus(file, kCleared);
+  (void)SetStatus(file, kCleared);  // recorded; the deletion answers kOk
   return kOk;
 }
 
@@ -523,7 +525,7 @@ Status ScanNext(uint8_t file, uint32_t from, uint8_t flags, uint32_t* record) {
   BufferCopy(file, 1);
   if (!of->indexed) return SetStatus(file, kFound);
   // The record read becomes the current one, so that an update or deletion acts on it.
-  if (!KeyLocateRecord(file, *record).ok()) (void)SetStatus(file, kKeyNotFound);
+  if (!KeyLocateRecord(file, *record).ok()) (void)SetStatus(file, kKeyNotFound);  // recorded only
   return kFound;
 }
 

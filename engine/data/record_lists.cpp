@@ -43,7 +43,7 @@ constexpr uint16_t kSavedMask = 0xFF;
 
 void ReleaseSlot(uint16_t slot) {
   ListSlot& list = S().slots[slot];
-  if (list.entries) (void)BlockFree(kTagRecordLists, list.entries);
+  if (list.entries) BlockRelease(kTagRecordLists, list.entries);
   list = ListSlot{};
 }
 
@@ -64,7 +64,7 @@ Status Append(ListSlot* list, uint32_t record) {
     if (!grown) return kOutOfMemory;
     if (list->entries) {
       std::memcpy(grown, list->entries, size_t{list->count} * sizeof(uint32_t));
-      (void)BlockFree(kTagRecordLists, list->entries);
+      BlockRelease(kTagRecordLists, list->entries);
     }
     list->entries = grown;
     list->capacity = static_cast<uint32_t>(capacity);

@@ -115,9 +115,9 @@ Status RecalcStep(uint8_t target, StrRef parameters) {
   const bool loaded = !RelupLoaded(source);
   // The recalculation always reads the plain texts file; the flavour is given back afterwards.
   const bool sql = SysWordTest(kSysAuxStat, kAuxStatSql);
-  (void)SysWordSetBits(kSysAuxStat, kAuxStatSql, false);
+  SysWordSetBits(kSysAuxStat, kAuxStatSql, false);
   status = RelupLoad(source, StrLit(""));
-  (void)SysWordSetBits(kSysAuxStat, kAuxStatSql, sql);
+  SysWordSetBits(kSysAuxStat, kAuxStatSql, sql);
   StrRef text = StrLit("");
   if (status.ok()) {
     const StrRef entries = StrReplace(Item(parameters, 2), StrLit(";"), StrLit(","), true);
@@ -166,7 +166,7 @@ Status RelationRecalc(uint8_t target, StrRef tasks) {
     const bool was_virtual = IsVirtual(target);
     const bool reopen = !was_virtual && FileIsOpen(target);
     const uint8_t reopen_mode = FileMode(target);
-    (void)SysWordSetBits(kSysUpStat, kUpStatInPass, true);
+    SysWordSetBits(kSysUpStat, kUpStatInPass, true);
     if (was_virtual) status = VirtualClose(target);
     if (status.ok()) status = VirtualOpen(target);
     if (status.ok() && IndexEntryCount(target) != 0) {
@@ -177,7 +177,7 @@ Status RelationRecalc(uint8_t target, StrRef tasks) {
     if (status.ok()) status = RunItems(target, tasks);
     const Status closed = VirtualClose(target);
     if (status.ok()) status = closed;
-    (void)SysWordSetBits(kSysUpStat, kUpStatInPass, false);
+    SysWordSetBits(kSysUpStat, kUpStatInPass, false);
     if (reopen) {
       const Status reopened = FileOpen(target, reopen_mode);
       if (status.ok()) status = reopened;

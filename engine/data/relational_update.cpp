@@ -182,7 +182,7 @@ Status RelupLoad(uint8_t file, StrRef list) {
   const StrRef path = RelupFilePath();
   if (!path.IsStatus()) status = ReadTexts(file, path, base, &count);
   if (!status.ok()) {
-    (void)SlotTruncate(kGroupRelUpdates, base);
+    SlotDropTo(kGroupRelUpdates, base);
     return status;
   }
   ctrl.relup_base = static_cast<int16_t>(base);
@@ -190,9 +190,8 @@ Status RelupLoad(uint8_t file, StrRef list) {
   return kOk;
 }
 
-void RelupUnload(uint8_t file, uint16_t level) {
-  (void)file;
-  (void)SlotTruncate(kGroupRelUpdates, level);
+void RelupUnload(uint8_t /*file*/, uint16_t level) {
+  SlotDropTo(kGroupRelUpdates, level);
   for (uint8_t f = 1; f <= kMaxFiles; ++f) {
     DataFileCtrl& ctrl = FileCtrl(f);
     if (ctrl.relup_base < 0) continue;
@@ -271,11 +270,11 @@ Status RelupApply(uint8_t file, int sign, StrRef text) {
     if (kept.IsStatus()) return StrCheck(kept);
     BufferCopy(file, 2);
   }
-  (void)SysWordSetBits(kSysUpStat, kUpStatSql, SysWordTest(kSysAuxStat, kAuxStatSql));
+  SysWordSetBits(kSysUpStat, kUpStatSql, SysWordTest(kSysAuxStat, kAuxStatSql));
   SysWordSet(kSysSgn, static_cast<int16_t>(sign < 0 ? -1 : 1));
   status = EvalStatus(text);
   SysWordSet(kSysSgn, 0);
-  (void)SysWordSetBits(kSysUpStat, kUpStatSql, false);
+  SysWordSetBits(kSysUpStat, kUpStatSql, false);
   if (sign < 0) {
     const Status put = PutCurrent(file, kept);
     if (status.ok()) status = put;

@@ -69,7 +69,8 @@ bool DataWithinCopy(const ReorgPaths& paths, uint16_t length) {
   return true;
 }
 
-// Puts the copy back as the data file after a failed rebuild.
+// Puts the copy back as the data file after a failed rebuild. Already failing: the first failure
+// is reported, and a copy that stays is used by the next reorganisation.
 void PutBack(uint8_t file, const ReorgPaths& paths) {
   FileSystem& fs = CurrentFileSystem();
   (void)FileClose(file);
@@ -95,7 +96,7 @@ Status Rebuild(uint8_t file, const ReorgPaths& paths, const ReorgProgress& progr
     // The end of a write that failed part-way: set aside, the whole records rebuilt.
     std::string tail(static_cast<size_t>(size % length), '\0');
     size_t got = 0;
-    (void)copy->Read(total * length, tail, &got);
+    (void)copy->Read(total * length, tail, &got);  // unread, the torn bytes are only not kept
     tail.resize(got);
     *torn_note = SetTornBytesAside(paths.copy, tail);
   }
@@ -118,8 +119,8 @@ Status Rebuild(uint8_t file, const ReorgPaths& paths, const ReorgProgress& progr
         live.insert(live.end(), record, record + length);
     }
   }
-  (void)of->data->Lock(true, true);
-  Status status = live.empty() ? Status(kOk) : of->WriteData(0, live);
+  Status status = of->data->Lock(true, true);
+  if (status.ok() && !live.empty()) status = of->WriteData(0, live);
   of->data->Unlock();
   if (!status.ok()) return DataReport(kDiskWriteError, paths.data);
   of->known_size = live.size();
@@ -137,13 +138,17 @@ Status FileReorganize(uint8_t file, const ReorgProgress& progress) {
   Status status = ResolveOpenFile(&file);
   if (!status.ok()) return status;
   if (RecordLength(file) == 0) return DataReport(kBadInputData, ToString(FileBaseName(file)));
-  if (FileIsOpen(file)) (void)FileClose(file);
+  if (FileIsOpen(file)) {
+    status = FileClose(file);
+    if (!status.ok()) return status;
+  }
   FileSystem& fs = CurrentFileSystem();
   const ReorgPaths paths{PathOf(file, kPathData), PathOf(file, kPathReorgCopy),
                          PathOf(file, kPathIndex), [&] {
                            StrAreaScope scope;
                            return ToString(LockMarkerPath(file));
                          }()};
+  // A marker that stays is named by the locked open below.
   if (fs.Exists(paths.marker)) (void)fs.Remove(paths.marker);
 
   const bool has_copy = fs.Exists(paths.copy);
@@ -175,7 +180,7 @@ Status FileReorganize(uint8_t file, const ReorgProgress& progress) {
     status = FileOpen(file, kModeLocked);
     return status.ok() ? FileClose(file) : status;
   }
-  (void)fs.Remove(paths.index);
+  (void)fs.Remove(paths.index);  // one that stays is checked against the data and rebuilt
 
   status = FileOpen(file, kModeLocked);
   if (!status.ok()) {
@@ -193,7 +198,7 @@ Status FileReorganize(uint8_t file, const ReorgProgress& progress) {
   if (!torn_note.empty()) {
     NoteInLog(StrView("Incomplete last record of " + paths.copy + ": " + torn_note));
   }
-  (void)fs.Remove(paths.copy);
+  (void)fs.Remove(paths.copy);  // one that stays is used or set aside by the next run
   return kOk;
 }
 
@@ -243,6 +248,7 @@ Status RecoverUnfinishedChanges() {
     const std::string folder = FolderOf(index);
     const std::string name = index.substr(folder.size());
     std::vector<std::string> stale;
+    // Leftovers in a folder that cannot be listed stay until it can be.
     (void)fs.ListFolder(folder, [&](std::string_view entry) {
       if (IsIndexTemporary(entry, name)) stale.emplace_back(entry);
       return true;

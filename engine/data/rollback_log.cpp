@@ -104,7 +104,7 @@ Status AppendEntry(std::string entry, const std::string& first_path) {
     if (status.ok()) status = fs.SyncFolderOf(t.log_path);
     if (!status.ok()) {
       t.log.reset();
-      (void)fs.Remove(t.log_path);
+      (void)fs.Remove(t.log_path);  // already failing: the first failure is reported
       return DataReport(kDiskWriteError, t.log_path + ": the rollback file cannot be written");
     }
     t.log_size = kHeader.size();
@@ -176,13 +176,29 @@ Status Restore(File* file, uint16_t record_length, uint64_t size,
   return status;
 }
 
-// Removes the rollback file of a finished transaction and forgets the transaction.
-void Finish(bool keep_log) {
+// Takes the rollback file of a committed transaction out of the way. Left whole, it would undo
+// the committed changes when it is next applied, so one that cannot be removed is emptied: a
+// rollback file without its header undoes nothing.
+Status DiscardCommitted(File* log, const std::string& path) {
+  FileSystem& fs = CurrentFileSystem();
+  Status status = fs.Remove(path);
+  if (status.ok()) status = fs.SyncFolderOf(path);
+  if (status.ok()) return kOk;
+  status = log->Truncate(0);
+  if (status.ok()) status = log->Sync();
+  if (status.ok()) return kOk;
+  return DataReport(kDiskWriteError, path + ": the rollback file cannot be removed");
+}
+
+// Forgets the finished transaction, removing its rollback file when asked. A rolled-back one's
+// file left behind is applied before the next change to its files, where it puts back what is
+// already there.
+void Finish(bool remove_log) {
   Transaction& t = Current();
   FileSystem& fs = CurrentFileSystem();
-  if (t.log && !keep_log) {
-    (void)fs.Remove(t.log_path);
-    (void)fs.SyncFolderOf(t.log_path);
+  if (t.log && remove_log) {
+    (void)fs.Remove(t.log_path);        // left behind, it undoes nothing
+    (void)fs.SyncFolderOf(t.log_path);  // likewise
   }
   t.log.reset();
   std::vector<Touched> files = std::move(t.files);
@@ -294,6 +310,7 @@ Status ApplyAbandoned(const std::string& path, const ParsedLog& log) {
     return DataReport(kDiskWriteError,
                       path + ": an unfinished change could not be rolled back yet; it is kept");
   }
+  // Left behind, it is applied again before the next change and puts back what is there now.
   (void)fs.Remove(path);
   (void)fs.SyncFolderOf(path);
   data.clear();
@@ -368,6 +385,7 @@ Status TransactionCommit() {
       status = DataReport(kDiskWriteError, touched.path);
     }
   }
+  if (status.ok() && t.log) status = DiscardCommitted(t.log.get(), t.log_path);
   if (!status.ok()) {
     t.depth = 1;
     return TransactionRollBack(status);
@@ -393,7 +411,7 @@ Status TransactionRollBack(Status cause) {
   for (const Touched& touched : t.files) paths.push_back(touched.path);
   const std::string log_path = t.log_path;
   // A rollback that could not be written keeps its file for the next start to apply.
-  Finish(!status.ok());
+  Finish(status.ok());
   for (const std::string& path : paths) ReloadOpenFilesOn(path);
   if (!status.ok()) {
     t.left_for_next_start = true;
@@ -416,6 +434,7 @@ void TransactionAdopt(const std::string& data_path, std::unique_ptr<File> file) 
 bool AbandonedChangesOn(const std::string& data_path) {
   const std::string folder = FolderOf(data_path);
   bool found = false;
+  // A folder that cannot be listed shows no rollback file; the data file's open names it.
   (void)CurrentFileSystem().ListFolder(folder, [&](std::string_view name) {
     if (!IsRollbackName(name)) return true;
     std::unique_ptr<File> file;
@@ -430,6 +449,7 @@ bool AbandonedChangesOn(const std::string& data_path) {
 
 Status RollBackAbandoned(const std::string& folder, const std::string& only) {
   std::vector<std::string> names;
+  // A folder that cannot be listed shows no rollback file; the data file's open names it.
   (void)CurrentFileSystem().ListFolder(folder, [&](std::string_view name) {
     if (IsRollbackName(name)) names.emplace_back(name);
     return true;

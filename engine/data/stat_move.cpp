@@ -163,7 +163,7 @@ Status StatMove(StrRef command, StrRef from, StrRef to, StrRef condition, uint16
 Status RegisterStatMove() {
   const Status status = FunctionRegister(kStatMoveName, StatMoveFunction);
   if (!status.ok()) return status;
-  (void)RegisterHookAs<RelationHook>(EngineRelationHook, kHookRelation);
+  RegisterHookAs<RelationHook>(EngineRelationHook, kHookRelation);
   return kOk;
 }
 

@@ -289,8 +289,7 @@ Status Exec(FunctionCall& call) {
     status = StrAreaPushCopy(SlotCount(kGroupReturnValues) > before ? SlotLast(kGroupReturnValues)
                                                                     : StrLit(""));
   }
-  // Popping a stack down to a count it had cannot fail.
-  (void)SlotTruncate(kGroupReturnValues, before);
+  SlotDropTo(kGroupReturnValues, before);
   return status;
 }
 
@@ -331,7 +330,7 @@ Status FileRel(FunctionCall& call) {
       (mode & kRelationByHook) && SysWordTest(kSysUpStat, kUpStatInPass) && hook
           ? hook(file, target, rule, mode, expression, &step)
           : CurrentDataFileFunctions().Relation(file, target, rule, mode, expression, &step);
-  if (step.made) (void)SysWordSetBits(kSysScrStat, kScrStatNeighbour, false);
+  if (step.made) SysWordSetBits(kSysScrStat, kScrStatNeighbour, false);
   return DataResult(status);
 }
 

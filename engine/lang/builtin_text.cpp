@@ -136,7 +136,7 @@ Status ListNumber(FunctionCall& call) {
   int64_t value = StrToInt64(item);
   if (!call.IsString(2) && call.Given(2)) {
     int64_t scaled = 0;
-    (void)call.ArgNumber(2, 0, &scaled);
+    (void)call.ArgNumber(2, 0, &scaled);  // a number given: cannot fail
     value = NumberRoundWhole(scaled);
   }
   return ReturnWhole(ListRangeFind(list, value));

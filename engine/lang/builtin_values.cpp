@@ -200,7 +200,7 @@ Status Check(FunctionCall& call, ValueKind promised) {
   Status status = call.ArgInteger(1, 0, &condition);
   if (!status.ok()) return status;
   ArgList* rest = call.rest();
-  if (condition == 0) (void)NextArgumentText(rest);
+  if (condition == 0) NextArgumentText(rest);
   if (rest->AtEnd()) {
     return promised == ValueKind::kString ? ReturnText(StrLit("")) : ReturnNumber(0);
   }

@@ -244,7 +244,7 @@ Status CallFunction(Cursor* c) {
   ArgKinds kinds;
   const Status status = EvalArguments(&args, table.PreEvaluated(c->function), &kinds);
   if (!status.ok()) {
-    (void)SlotTruncate(kGroupArguments, depth);
+    SlotDropTo(kGroupArguments, depth);
     return status;
   }
   return FunctionRunPushed(c->function, kinds, &args, depth, c->mark, c->kind);
@@ -370,7 +370,7 @@ Status Assign(Cursor* left, Cursor* right) {
       if (status.ok()) {
         status = FunctionAssignPushed(left->function, kinds, &args, depth, value, kind);
       } else {
-        (void)SlotTruncate(kGroupArguments, depth);
+        SlotDropTo(kGroupArguments, depth);
       }
       break;
     }
@@ -512,7 +512,7 @@ Status EvaluatePrepared(StrRef prepared, ValueKind* kind) {
   uint32_t item = 0;
   const Status status = EvalItems(prepared, kind, &item);
   if (IsEvalFailure(status)) {
-    (void)Fail(status, ExprSpan(prepared, item, ExprItemEnd(prepared, item)));
+    return Fail(status, ExprSpan(prepared, item, ExprItemEnd(prepared, item)));
   }
   return status;
 }

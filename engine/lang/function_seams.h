@@ -71,8 +71,7 @@ class DataFileFunctions {
     // make labels of it.
     std::string caption;
   };
-  [[nodiscard]] virtual Status FieldInfo(StrRef reference, FieldFacts* facts) {
-    (void)reference, (void)facts;
+  [[nodiscard]] virtual Status FieldInfo(StrRef /*reference*/, FieldFacts* /*facts*/) {
     return kNothing;
   }
 };

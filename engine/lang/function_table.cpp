@@ -166,7 +166,7 @@ uint16_t FunctionCall::Total() const {
   ArgList left = *rest_;
   uint16_t total = kinds_.count;
   while (!left.AtEnd()) {
-    (void)NextArgumentText(&left);
+    NextArgumentText(&left);
     ++total;
   }
   return total;
@@ -240,7 +240,7 @@ Status FunctionCall::ArgAll(uint16_t max, Lists* lists) const {
       if (!status.ok()) return status;
       ++lists->string_count;
     } else {
-      (void)ArgInteger(n, 0, &lists->integers[lists->integer_count++]);
+      (void)ArgInteger(n, 0, &lists->integers[lists->integer_count++]);  // a number: cannot fail
     }
   }
   return kOk;

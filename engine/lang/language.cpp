@@ -185,7 +185,7 @@ Status LangCall(StrRef function, std::initializer_list<LangValue> args, ValueKin
   if (status.ok()) {
     status = FunctionRunPushed(number, kinds, &rest, depth, mark, result);
   } else {
-    (void)SlotTruncate(kGroupArguments, depth);
+    SlotDropTo(kGroupArguments, depth);
   }
   if (IsEvalFailure(status)) {
     StrAreaRelease(mark);
@@ -211,7 +211,7 @@ Status LangAssignCall(StrRef function, std::initializer_list<LangValue> args,
     status = FunctionAssignPushed(number, kinds, &rest, depth,
                                   text ? value.text() : NumberBytes(number_value), value.kind());
   } else {
-    (void)SlotTruncate(kGroupArguments, depth);
+    SlotDropTo(kGroupArguments, depth);
   }
   return Settled(status, function);
 }

@@ -105,7 +105,7 @@ Status Resolve(FunctionCall& call, uint32_t* entry) {
 }
 
 void Release(SortedList* list) {
-  if (list->block) (void)BlockFree(kTagSortedLists, list->block);
+  if (list->block) BlockRelease(kTagSortedLists, list->block);
   *list = SortedList{};
 }
 
@@ -117,7 +117,7 @@ Status Grow(SortedList* list) {
   if (!block) return kOutOfMemory;
   if (list->block) {
     std::memcpy(block, list->block, size_t{list->count} * list->width);
-    (void)BlockFree(kTagSortedLists, list->block);
+    BlockRelease(kTagSortedLists, list->block);
   }
   list->block = block;
   list->capacity = capacity;
@@ -222,7 +222,7 @@ Status AddItem(FunctionCall& call) {
 
 int16_t Constant(StrRef name) {
   int16_t value = 0;
-  (void)VarConstant(name, &value);
+  VarConstant(name, &value);
   return value;
 }
 
@@ -275,7 +275,7 @@ Status KillList(FunctionCall& call) {
 
 bool ItemLess(StrRef a, StrRef b) {
   int order = 0;
-  (void)StrCompare(a, b, &order);
+  (void)StrCompare(a, b, &order);  // items are texts, never statuses: cannot fail
   return order < 0;
 }
 

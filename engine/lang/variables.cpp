@@ -188,9 +188,9 @@ void FreeArrays(uint32_t keep) {
   for (uint32_t n = TableInfo(kTableArrays, kTableInfoCount); n > keep; --n) {
     ArrayDescriptor desc;
     if (LoadDescriptor(static_cast<uint16_t>(n - 1), &desc) && desc.block) {
-      (void)BlockFree(kTagArrays, desc.block);
+      BlockRelease(kTagArrays, desc.block);
     }
-    (void)TableRemove(kTableArrays, n - 1);
+    (void)TableRemove(kTableArrays, n - 1);  // within the count: cannot fail
   }
 }
 
@@ -319,7 +319,7 @@ Status VarPush(StrRef name) {
     if (status != kBadInputData) {
       Status pushed = status.ok() ? VarPushText(kind, answer) : status;
       if (pushed.ok()) {
-        (void)StrAreaReturn(mark, StrAreaTop());
+        StrAreaReturn(mark, StrAreaTop());
       } else {
         StrAreaRelease(mark);
       }
@@ -457,7 +457,7 @@ Status VarRelease(const VarSnapshot& snapshot) {
   for (uint16_t table : {kTableIntegers, kTableNumbers}) {
     const uint32_t keep = table == kTableIntegers ? snapshot.integers : snapshot.numbers;
     for (uint32_t n = TableInfo(table, kTableInfoCount); n > keep; --n) {
-      (void)TableRemove(table, n - 1);
+      (void)TableRemove(table, n - 1);  // within the count: cannot fail
     }
   }
   return SlotTruncate(kGroupVarStrings, snapshot.strings);
@@ -504,10 +504,10 @@ Status ArrayCreate(StrRef name, VarKind element, const ArrayIndices& indices, St
   if (!TableSet(kTableArrays, number, &desc, sizeof desc)) {
     status = kOutOfMemory;
   } else if (VarAdd(name, VarKind::kArray) != number) {
-    (void)TableRemove(kTableArrays, number);
+    (void)TableRemove(kTableArrays, number);  // just stored: cannot fail
     status = kVarNameError;
   }
-  if (!status.ok()) (void)BlockFree(kTagArrays, desc.block);
+  if (!status.ok()) BlockRelease(kTagArrays, desc.block);
   return status;
 }
 
@@ -624,9 +624,9 @@ void VariablesStop() {
   TableFree(kTableArrays);
   TableFree(kTableIntegers);
   TableFree(kTableNumbers);
-  (void)SlotClearGroup(kGroupVarNames);
+  SlotDropAll(kGroupVarNames);
   NamesChanged();
-  (void)SlotClearGroup(kGroupVarStrings);
+  SlotDropAll(kGroupVarStrings);
 }
 
 }  // namespace engine

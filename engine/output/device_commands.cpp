@@ -110,6 +110,7 @@ void OutputCommandsInstall() {
 }
 
 void OutputCommandsRemove() {
+  // At the end of the program: no one is left to tell of a failure.
   while (!S().devices.empty()) (void)CloseNewest();
   for (const uint16_t keyword : {kKwDevice, kKwDLocate, kKwDPrint, kKwEndDevice}) {
     if (CommandOperationAt(keyword)) CommandOperationSet(keyword, nullptr);

@@ -235,7 +235,7 @@ OutputDevice DeviceOpen(StrRef text) {
   }
   if (!status.ok()) {
     device.status = status.code();
-    (void)DeviceClose(&device);
+    (void)DeviceClose(&device);  // already failing: the first failure is reported
     return device;
   }
   DeviceVarsUpdate(device);
@@ -336,7 +336,7 @@ Status DeviceClose(OutputDevice* device) {
       status = PrinterQueueSend(StrView(device->name), device->queue, device->file,
                                 device->kind != kDevWindowsPrinter);
     } else if (!had_file) {
-      (void)FileDelete(StrView(device->file));
+      (void)FileDelete(StrView(device->file));  // an unused empty file; one left harms nothing
     }
     device->spooled = false;
   }

@@ -106,7 +106,7 @@ Status DocumentBytes(HPDF_Doc doc, std::string* bytes) {
   bytes->clear();
   if (HPDF_SaveToStream(doc) != HPDF_OK) return kDiskWriteError;
   bytes->reserve(HPDF_GetStreamSize(doc));
-  (void)HPDF_ResetStream(doc);
+  if (HPDF_ResetStream(doc) != HPDF_OK) return kDiskWriteError;
   std::vector<HPDF_BYTE> chunk(kStreamChunk);
   for (;;) {
     HPDF_UINT32 got = kStreamChunk;
@@ -214,6 +214,7 @@ Status PdfHeaderImage(std::string_view document, std::string* path) {
     const std::string wanted = "pdf_" + doc + ".png";
     for (const std::string& folder : SearchFolders()) {
       std::string name;
+      // A folder that cannot be listed offers no image.
       (void)CurrentFileSystem().ListFolder(
           folder.empty() ? "." : folder, [&](std::string_view entry) {
             if (GlobMatch("pdf_*.png", entry) && FitsWithAt(entry, wanted)) {
@@ -316,7 +317,7 @@ Status PdfClose(OutputDevice* device) {
   *slot = PdfSlot{};
   // Without a viewer to show it, the user is told where the PDF is.
   if (status.ok() && device->view != 0 && OpenInViewer(kViewerPdf, StrView(device->file)) != kOk) {
-    (void)ShowMessage(StrView(device->file), StrLit("PDF"), kBoxInformation);
+    ShowMessage(StrView(device->file), StrLit("PDF"), kBoxInformation);
   }
   return status;
 }

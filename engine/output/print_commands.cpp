@@ -141,7 +141,7 @@ Status PrintOnce(std::string device_text, const std::string& document, StrRef se
   const uint16_t depth = SlotCount(kGroupDefinitionStack);
   Status status = PushAuxiliary(DefinitionText("AUXLOAD$"));
   if (status.ok()) status = DocumentRun(run);
-  (void)SlotTruncate(kGroupDefinitionStack, depth);
+  SlotDropTo(kGroupDefinitionStack, depth);
   return status;
 }
 
@@ -184,8 +184,9 @@ Status PrintDocument(StrRef device_text, StrRef document, StrRef settings, StrRe
     status = PrintOnce(Trimmed(device_text.view()), name, settings, "",
                        (flags & kPrintFromCurrent) != 0);
   }
-  (void)OpenSetRestoreTo(depth);
-  if (procedure != kNothing) (void)ProcedureFree(procedure);
+  const Status restored = OpenSetRestoreTo(depth);
+  if (status.ok()) status = restored;
+  if (procedure != kNothing) (void)ProcedureFree(procedure);  // fails only on damaged memory
   return status;
 }
 

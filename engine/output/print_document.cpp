@@ -246,7 +246,7 @@ Status DocumentRun(const DocumentRunArgs& args) {
   }
   if (status.ok()) status = OuterLoop(run, outer);
   if (status.IsWarning() || status == kDetailOnly || status == kUserCanceled) status = kOk;
-  (void)SlotTruncate(kGroupPrintLines, run.first);
+  SlotDropTo(kGroupPrintLines, run.first);
   if (run.progress_mode != "NONE") ProgressClose();
   if (!args.device && run.device) {
     Status closed = kOk;

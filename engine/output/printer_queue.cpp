@@ -70,7 +70,7 @@ Status PrinterQueueSend(StrRef device_name, const std::string& queue, const std:
     problem = "the printing system refused the job (" +
               (reason.empty() ? "exit code " + std::to_string(exit_status) : reason) + ")";
   } else {
-    (void)FileDelete(StrView(file));
+    (void)FileDelete(StrView(file));  // the job is queued; a spool file left harms nothing
     return kOk;
   }
   const std::string detail =

@@ -81,7 +81,7 @@ Status ReadShownFile(StrRef file, std::string* text) {
 Status ShowInReportWindow(StrRef file, std::string_view title) {
   std::string text;
   const Status status = ReadShownFile(file, &text);
-  if (status.ok()) (void)ReportWindowShow(text, title);
+  if (status.ok()) ReportWindowShow(text, title);
   return status;
 }
 

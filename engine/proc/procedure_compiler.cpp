@@ -211,7 +211,7 @@ Status Store(const Source& source, uint16_t* number) {
 
   const uint16_t next = ProcedureCount();
   if (!TableSet(kTableProcedures, next, &record, sizeof record)) {
-    (void)BlockFree(kTagProcedures, block);
+    BlockRelease(kTagProcedures, block);
     return Failure(kInternalError, source.path, StrLit(""));
   }
   *number = next;

@@ -138,7 +138,7 @@ Status ProcedureTask(StrRef parameter) {
     const Status freed = FreeCompiled(*it);
     if (status.ok()) status = freed;
   }
-  (void)PumpEvents();
+  (void)PumpEvents();  // lets the display catch up; its answer changes nothing here
   return status;
 }
 

@@ -70,6 +70,7 @@ void SetLastKey(uint16_t key) { SysWordSet(kSysLastKey, static_cast<int16_t>(key
 // whether to cancel the reading.
 bool ProcWindowProc(WinHandle window, const HostEvent& event) {
   if (event.kind == EventKind::kClose) {
+    // The cancel's outcome is the reading's, collected when it ends.
     if (S().windows.reading) (void)WinDispatch(window, MakeAction(kActCancel));
     return true;
   }
@@ -156,7 +157,7 @@ Status ProcWindowOpen(const CommandArgs& args) {
   if (window == kNoWindow) return status.ok() ? Status(kWindowsControlError) : status;
   WinShow(window);
   for (uint16_t k = 2; k <= ListCount(text, ','); ++k) {
-    (void)WinLabel(k, 1, StrTrim(ListField(text, ',', k), kTrimBoth));
+    (void)WinLabel(k, 1, StrTrim(ListField(text, ',', k), kTrimBoth));  // a label is decoration
   }
   S().windows.natives.push_back(window);
   S().windows.current = static_cast<uint16_t>(S().windows.natives.size());
@@ -209,7 +210,7 @@ Status ProcWindowSelect(const CommandArgs& args) {
   if (n <= 0 || n > ProcWindowCount()) return ReportStatus(kBadInputData, StrLit("WINSELECT"));
   S().windows.current = static_cast<uint16_t>(n);
   const WinHandle window = S().windows.natives[static_cast<size_t>(n - 1)];
-  (void)StackPush(window, kShowNormal);
+  StackPush(window, kShowNormal);
   CurrentWindowHost().EnableWindow(window, true);
   CurrentWindowHost().SetFocus(window);
   const ProcRecord& r = Current();
@@ -287,6 +288,7 @@ Status ProcWindowRead(const CommandArgs& args) {
   if (status.ok()) {
     S().windows.reading = true;
     SetLastKey(kKeyOther);
+    // The reading's outcome is the form's results, collected below.
     (void)WinDispatch(window, MakeAction(kActFirstFocus));
     (void)WinRunModal(window);
     S().windows.reading = false;
@@ -301,9 +303,9 @@ Status ProcWindowRead(const CommandArgs& args) {
 }
 
 void ProcWindowsReset() {
-  while (!S().windows.natives.empty()) (void)ProcWindowClose();
+  while (!S().windows.natives.empty()) (void)ProcWindowClose();  // fails only when none is left
   S().windows = ProcWindows{};
-  (void)SlotClearGroup(kGroupReadQueue);
+  SlotDropAll(kGroupReadQueue);
 }
 
 }  // namespace engine

@@ -91,7 +91,7 @@ Status CloseDownTo(const OpenCounts& counts) {
       open = now;
     }
   }
-  (void)PumpEvents();
+  (void)PumpEvents();  // lets the display catch up; its answer changes nothing here
   return first;
 }
 

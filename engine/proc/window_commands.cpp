@@ -30,7 +30,7 @@ Status Message(const CommandArgs& args) {
   if (args.count >= 2) {
     SetCommandStat(ShowMessage(args.Text(1), StrLit(""), kBoxYesNo));
   } else {
-    (void)ShowMessage(args.Text(1), StrLit(""), kBoxInformation);
+    ShowMessage(args.Text(1), StrLit(""), kBoxInformation);
   }
   return kOk;
 }

@@ -38,7 +38,7 @@ Status Transfer(const CommandArgs& args, uint16_t code) {
   const Status status = TransferFromFile(
       args.Text(1), code | static_cast<uint16_t>(args.Integer(2)), shown != 0, &summary);
   if ((shown & kShowSummary) && !summary.empty()) {
-    (void)ShowMessage(StrView(summary), StrLit(""), kBoxInformation);
+    ShowMessage(StrView(summary), StrLit(""), kBoxInformation);
   }
   return Reported(status, (shown & kStopOnFailure) != 0);
 }

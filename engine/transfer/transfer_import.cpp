@@ -304,7 +304,7 @@ Status Stage(Run& run, std::vector<std::string>* staged, std::vector<std::string
       status = Unpack(run, {}, &items, &fault);
     } else if (text) {
       std::string_view image;
-      (void)NextLine(data, &pos, &image);
+      NextLine(data, &pos, &image);
       ++line;
       if (image.empty()) continue;
       status = Unpack(run, image, nullptr, &fault);

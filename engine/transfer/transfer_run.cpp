@@ -200,9 +200,9 @@ Status StoreParams(const TransferRequest& request) {
 class RelationalSwitch {
  public:
   explicit RelationalSwitch(bool off) : was_on_(SysWordTest(kSysUpStat, kUpStatRelations)) {
-    if (off) (void)SysWordSetBits(kSysUpStat, kUpStatRelations, false);
+    if (off) SysWordSetBits(kSysUpStat, kUpStatRelations, false);
   }
-  ~RelationalSwitch() { (void)SysWordSetBits(kSysUpStat, kUpStatRelations, was_on_); }
+  ~RelationalSwitch() { SysWordSetBits(kSysUpStat, kUpStatRelations, was_on_); }
   RelationalSwitch(const RelationalSwitch&) = delete;
   RelationalSwitch& operator=(const RelationalSwitch&) = delete;
 
@@ -647,7 +647,7 @@ Status RunOpen(Run& run) {
 
 Status Transfer(const TransferRequest& request, TransferCounts* counts) {
   Run run(request, request.mode);
-  (void)SysWordSetBits(kSysUpStat, kUpStatTransfer, true);
+  SysWordSetBits(kSysUpStat, kUpStatTransfer, true);
   SysWordSet(kSysCount, 0);
   Status status = Settle(run);
   bool opened = false;
@@ -670,8 +670,8 @@ Status Transfer(const TransferRequest& request, TransferCounts* counts) {
     if (status.ok()) status = closed;
   }
   if (status.ok() && run.counts.written == 0) status = kOutOfData;
-  (void)SlotTruncate(kGroupTransfer, 0);
-  (void)SysWordSetBits(kSysUpStat, kUpStatTransfer, false);
+  SlotDropTo(kGroupTransfer, 0);
+  SysWordSetBits(kSysUpStat, kUpStatTransfer, false);
   if (counts) *counts = run.counts;
   return status;
 }

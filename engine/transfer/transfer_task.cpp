@@ -36,6 +36,9 @@ namespace engine {
 
 namespace {
 
+// Pops the definition just read: its slot is there, so this cannot fail.
+void DropReadDefinition() { (void)DropDefinition(); }
+
 constexpr uint16_t kMsgNoMode = 52;
 constexpr uint16_t kMsgNameForm = 56;
 constexpr uint16_t kMsgBoundLabels = 80;  // items 4 and 5: "(From)", "(To)  "
@@ -204,13 +207,13 @@ Status RunAndReport(TransferRequest& request) {
   if (status == kUserCanceled || (request.mode & kTransBatchMode)) return status;
   if (status == kDetailOnly) {
     // A count: its message is the answer.
-    (void)ShowMessage(DetailText(), StrLit(""), kBoxInformation);
+    ShowMessage(DetailText(), StrLit(""), kBoxInformation);
     DetailClear();
     return kOk;
   }
   if (status.ok() || status == kOutOfData) {
     const std::string summary = TransferSummary(request.mode, request.target, counts);
-    (void)ShowMessage(StrView(summary), StrLit(""), kBoxInformation);
+    ShowMessage(StrView(summary), StrLit(""), kBoxInformation);
     return kOk;
   }
   ShowStatus(status);
@@ -293,7 +296,7 @@ Status RunSaved(StrRef path, uint16_t k) {
     const Status status = ReadDefinition(path, k, kDefPpn, ':');
     if (!status.ok()) return status;
     request.params = ToString(SlotLast(kGroupDefinitionStack));
-    (void)DropDefinition();
+    DropReadDefinition();
   }
   StrAreaScope scope;
   const StrRef params = StrView(request.params);
@@ -332,7 +335,7 @@ std::string SavedEntry(StrRef path, uint16_t k, const std::string& name) {
   std::string params;
   if (ReadDefinition(path, k, kDefPpn, ':').ok()) {
     params = ToString(SlotLast(kGroupDefinitionStack));
-    (void)DropDefinition();
+    DropReadDefinition();
   }
   DetailClear();
   const StrRef text = StrView(params);
@@ -379,12 +382,12 @@ Status ChooseAndRun(StrRef named) {
       if (ReadDefinition(StrView(path), 0, kDefPpn, ':').ok()) {
         names =
             ToString(ParamValue(SlotLast(kGroupDefinitionStack), StrLit("FD$"), kParamUnquoted));
-        (void)DropDefinition();
+        DropReadDefinition();
       }
       DetailClear();
     }
     if (TrimBlanks(names).empty()) {
-      (void)ShowMessage(Message(kMsgNoneSaved), Message(kMsgSelector), kBoxInformation);
+      ShowMessage(Message(kMsgNoneSaved), Message(kMsgSelector), kBoxInformation);
       return kOutOfData;
     }
     const uint16_t count = ListCount(StrView(names), ',');
@@ -478,7 +481,7 @@ Status SaveTransaction(const std::string& path, const std::string& name, uint16_
     StrAreaScope scope;
     if (ReadDefinition(StrView(path), 0, kDefPpn, ':').ok()) {
       names = ToString(ParamValue(SlotLast(kGroupDefinitionStack), StrLit("FD$"), kParamUnquoted));
-      (void)DropDefinition();
+      DropReadDefinition();
     }
     DetailClear();
     names = std::string(TrimBlanks(names));
@@ -489,6 +492,7 @@ Status SaveTransaction(const std::string& path, const std::string& name, uint16_
   StrAreaScope scope;
   const size_t folder = path.find_last_of("/\\");
   if (folder != std::string::npos && folder > 0) {
+    // A folder that cannot be made fails the write below, which names the file.
     (void)MakeFolderChain(CurrentFileSystem(), std::string_view(path).substr(0, folder));
   }
   const uint16_t k = static_cast<uint16_t>(ListCount(StrView(names), ',') + 1);
@@ -503,7 +507,7 @@ Status SaveTransaction(const std::string& path, const std::string& name, uint16_
   if (status.ok()) status = ReplaceDefinitionRecord(StrView(path), kDefPpn, k);
   if (status.ok()) status = QueueDefinitionText(kDefPpn, StrView("FD$=\"" + list + "\""), 0);
   if (status.ok()) status = ReplaceDefinitionRecord(StrView(path), kDefPpn, 0);
-  (void)SlotClearGroup(kGroupQueueA);
+  SlotDropAll(kGroupQueueA);
   return status;
 }
 

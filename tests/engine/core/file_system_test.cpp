@@ -221,6 +221,13 @@ TEST_F(FaultFileSystemTest, FailsTheNthCallOnceAndWritesNothingForIt) {
   EXPECT_EQ(faults_.Open(dir_ / "g.dat", kOpenWrite | kOpenCreate, &other), kPermissionDenied);
   EXPECT_FALSE(dir_.Has("g.dat"));
   EXPECT_EQ(faults_.Open(dir_ / "g.dat", kOpenWrite | kOpenCreate, &other), kOk);
+
+  faults_.FailRemove(1);
+  EXPECT_EQ(faults_.Remove(dir_ / "g.dat"), kFileIO);
+  EXPECT_TRUE(dir_.Has("g.dat"));
+  EXPECT_EQ(faults_.Remove(dir_ / "g.dat"), kOk);
+  EXPECT_FALSE(dir_.Has("g.dat"));
+  EXPECT_EQ(faults_.removes(), 2u);
 }
 
 TEST_F(FaultFileSystemTest, ARunOfFailingWritesEndsAtItsLast) {

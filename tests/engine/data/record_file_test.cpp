@@ -205,17 +205,18 @@ TEST_F(RecordFileTest, ClosingMakesWrittenRecordsDurable) {
   ASSERT_EQ(FileOpen(1, 0), kOk);
   faults.CrashAfterWrites(0);
   EXPECT_EQ(FileClose(1), kOk);
-  faults.Reset();
-  // An update that moves no key leaves the index alone but must still reach the disk.
-  ASSERT_EQ(FileOpen(1, 0), kOk);
-  ASSERT_EQ(Find(1, 1, "A"), kFound);
-  ASSERT_EQ(FieldSet(1, 3, StrLit("5")), kOk);
-  ASSERT_EQ(RecordUpdate(1), kFound);
-  faults.CrashAfterWrites(0);
-  EXPECT_EQ(FileClose(1), kDiskWriteError);
-  EXPECT_FALSE(FileIsOpen(1));
+  for (const bool reopen : {false, true}) {  // closed, or reopened in another mode
+    faults.Reset();
+    ASSERT_EQ(FileOpen(1, 0), kOk);
+    ASSERT_EQ(Find(1, 1, "A"), kFound);
+    ASSERT_EQ(FieldSet(1, 3, StrView(reopen ? "6" : "5")), kOk);  // no key moves: data only
+    ASSERT_EQ(RecordUpdate(1), kFound);
+    faults.CrashAfterWrites(0);
+    EXPECT_EQ(reopen ? FileOpen(1, kModeReadOnly) : FileClose(1), kDiskWriteError);
+    EXPECT_FALSE(FileIsOpen(1));
+  }
   SetFileSystem(nullptr);
-  EXPECT_EQ(Data(), Rec("A", "a", 5));
+  EXPECT_EQ(Data(), Rec("A", "a", 6));
 }
 
 TEST_F(RecordFileTest, UpdateAndDeleteActOnlyOnACurrentRecord) {

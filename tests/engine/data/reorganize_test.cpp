@@ -163,6 +163,21 @@ TEST_F(ReorganizeTest, AFailureBeforeOrDuringTheRebuildKeepsTheData) {
   EXPECT_EQ(Copy(), records);
   EXPECT_EQ(Data(), records);
   EXPECT_EQ(Records(), (std::vector<std::string>{"Aaaaa", "Bbbbb", "Ccccc"}));
+
+  // The file is open with a change whose index the disk refuses: the closing's failure is the
+  // answer, and nothing is moved.
+  ASSERT_EQ(FileOpen(1, 0), kOk);
+  ASSERT_EQ(Find(1, 1, "B"), kFound);
+  ASSERT_EQ(FieldSet(1, 2, StrLit("bxxx")), kOk);
+  ASSERT_EQ(RecordUpdate(1), kFound);
+  SetFileSystem(&faults);
+  faults.Reset();
+  faults.CrashAfterWrites(0);
+  EXPECT_EQ(FileReorganize(1, nullptr), kDiskIO);
+  SetFileSystem(nullptr);
+  EXPECT_FALSE(FileIsOpen(1));
+  EXPECT_EQ(Copy(), records);
+  EXPECT_EQ(Records(), (std::vector<std::string>{"Aaaaa", "Bbxxx", "Ccccc"}));
 }
 
 // A data file or copy ending in part of a record (a write that failed part-way): the whole

@@ -297,6 +297,26 @@ TEST_F(RollbackLogTest, TheChangesOfAWriterThatStillRunsAreLeftAlone) {
   ExpectBalanced();
 }
 
+// A committed transaction whose rollback file cannot be removed: the file left behind undoes
+// nothing when it is next applied, neither before the next change nor at the next start.
+TEST_F(RollbackLogTest, ARollbackFileThatCannotBeRemovedAfterACommitUndoesNothing) {
+  FaultFileSystem faults(PlatformFileSystem());
+  SetFileSystem(&faults);
+  ASSERT_EQ(FileOpen(1, 0), kOk);
+  ASSERT_EQ(FileOpen(2, 0), kOk);
+  faults.FailRemove(1);
+  ASSERT_EQ(DaysWorkTogether(), kOk);
+  EXPECT_EQ(Find(1, 1, "C"), kFound);
+  EXPECT_EQ(Current(1), Stock("C", 107));
+  ASSERT_EQ(AddStock("A", 1), kOk);
+  ASSERT_EQ(FileCloseAll(), kOk);
+  const Books books = Disk();
+  EXPECT_EQ(RollBackAbandoned("", ""), kOk);
+  EXPECT_FALSE(RollbackFileLeft());
+  EXPECT_EQ(Disk(), books);
+  EXPECT_EQ(ByCode().size(), 3u);
+}
+
 // A rollback file another copy has just made and not yet locked or headed is left to it by an
 // open of the books; a start with no other copy running clears it away.
 TEST_F(RollbackLogTest, ARollbackFileBeingMadeIsLeftToItsWriter) {
