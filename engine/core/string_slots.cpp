@@ -152,9 +152,13 @@ Status SlotTruncate(uint16_t group, uint16_t n) {
   return kOk;
 }
 
-void SlotDropTo(uint16_t group, uint16_t n) { (void)SlotTruncate(group, n); }
+void SlotDropTo(uint16_t group, uint16_t n) {
+  (void)SlotTruncate(group, n);  // shrinking a group of the engine's own cannot fail
+}
 
-void SlotDropAll(uint16_t group) { (void)SlotClearGroup(group); }
+void SlotDropAll(uint16_t group) {
+  (void)SlotClearGroup(group);  // the same
+}
 
 Status SlotClearGroup(uint16_t group) {
   for (uint16_t count = SlotCount(group); count > 0; --count) {

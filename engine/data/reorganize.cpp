@@ -73,6 +73,7 @@ bool DataWithinCopy(const ReorgPaths& paths, uint16_t length) {
 // is reported, and a copy that stays is used by the next reorganisation.
 void PutBack(uint8_t file, const ReorgPaths& paths) {
   FileSystem& fs = CurrentFileSystem();
+  // Each step is tried whatever the one before did: the copy is the data until it is back.
   (void)FileClose(file);
   (void)fs.Remove(paths.data);
   (void)fs.Remove(paths.index);

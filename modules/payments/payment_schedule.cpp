@@ -204,7 +204,7 @@ Status ScheduleChecked(std::vector<ScheduleLine>* lines) {
     kept.push_back(line);
   }
   int64_t total = 0;
-  (void)engine::VarNumber(engine::StrLit("IMP#"), &total);
+  (void)engine::VarNumber(engine::StrLit("IMP#"), &total);  // unset: no total to agree with
   if (ToCents(total) != 0 && sum != ToCents(total)) {
     return engine::ReportStatus(
         engine::kBadUserData,
@@ -233,6 +233,7 @@ Status GenerateLines(std::vector<ScheduleLine>* lines) {
   int16_t days = 0;
   int16_t months = 0;
   int64_t total = 0;
+  // An unset variable leaves its 0, which the checks below refuse with their own message.
   (void)engine::VarInteger(engine::StrLit("VNE"), &count);
   (void)engine::VarInteger(engine::StrLit("VCD"), &days);
   (void)engine::VarInteger(engine::StrLit("VCM"), &months);
@@ -274,7 +275,7 @@ Status GenerateSchedule(std::vector<ScheduleLine>* lines) {
     if (!result.status.ok()) return result.status;
     const Status status = GenerateLines(lines);
     if (status != engine::kBadUserData) return status;
-    (void)engine::ShowStatus(status);
+    engine::ShowStatus(status);
   }
 }
 
