@@ -134,6 +134,11 @@ Status AcGetAccountFunction(FunctionCall& call) {
   {
     FileVisit visit(kFileAccounts);
     if (!visit.status().ok()) return visit.status();
+    // Open once for the walk, not once per account.
+    const FileVisit journal(kFileJournal);
+    if (!journal.status().ok()) return journal.status();
+    const FileVisit periods(kFilePeriods);
+    if (!periods.status().ok()) return periods.status();
     status = WalkKey(kFileAccounts, key, code, std::string(1, '\xff'), [&]() {
       const std::string candidate = FieldText(kFileAccounts, fields.code);
       if (candidate.empty() || (mode == 2 && candidate <= code) || candidate < code) return true;

@@ -222,6 +222,11 @@ Status FullBalance(const FullBalanceRequest& r) {
   if (!status.ok()) return status;
   ForgetLabels();
   for (const ModelLine& line : lines) KeepLabel(line.name, line.label);
+  // Open once for the whole report, not once per account and column.
+  const FileVisit journal(kFileJournal);
+  if (!journal.status().ok()) return journal.status();
+  const FileVisit periods(kFilePeriods);
+  if (!periods.status().ok()) return periods.status();
   status = SumLines(fields, lines, r, r.first, r.last, 0);
   if (status.ok() && (r.option & kOptionPreviousYear)) {
     status = SumLines(fields, lines, r, ShiftYears(r.first, -1), ShiftYears(r.last, -1),
