@@ -16,6 +16,7 @@ large=${2:-1000}
 rounds=${3:-3}
 here="$(cd "$(dirname "$0")" && pwd)"
 billing=${4:-"$here/../build/release/billing/billing"}
+# shellcheck source=bench/bench_lib.sh
 source "$here/bench_lib.sh"
 [ -x "$billing" ] || { echo "bench_invoice_pdf: $billing is missing; build the release preset" >&2; exit 2; }
 for tool in pdftotext qpdf; do

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the benchmark scripts that time whole program runs: the CPU time (user + system) of
 # a child process, the median of rounds, and the table of two sizes with the growth of each side.
 # Sourced, not run.

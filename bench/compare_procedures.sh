@@ -13,6 +13,7 @@ large=${2:-10000000}
 rounds=${3:-3}
 here="$(cd "$(dirname "$0")" && pwd)"
 build=${4:-"$here/../build/bench/bench"}
+# shellcheck source=bench/bench_lib.sh
 source "$here/bench_lib.sh"
 [ -x "$build/procedure_bench" ] || { echo "compare_procedures: build the bench preset first" >&2; exit 2; }
 
@@ -33,6 +34,7 @@ done
 
 echo "procedures: loops per CPU second, median of $rounds rounds; ratio: the executor's rate over Python's"
 names=(executor python-globals python-locals python-decimal)
+# shellcheck disable=SC2046  # the rates are numbers, one a word
 rate() { median $(awk -v s="$1" -v n="$2" '$1 == s && $2 == n { print $3 }' "$results"); }
 declare -A rates
 for size in "$small" "$large"; do

@@ -15,6 +15,7 @@ large=${2:-100000}
 rounds=${3:-3}
 here="$(cd "$(dirname "$0")" && pwd)"
 ledger=${4:-"$here/../build/release/ledger/ledger"}
+# shellcheck source=bench/bench_lib.sh
 source "$here/bench_lib.sh"
 [ -x "$ledger" ] || { echo "compare_trial_balance: $ledger is missing; build the release preset" >&2; exit 2; }
 command -v hledger >/dev/null || { echo "compare_trial_balance: hledger is missing (scripts/setup)" >&2; exit 2; }
