@@ -19,6 +19,17 @@ cpu_seconds() {
   echo "$seconds"
 }
 
+# ledger_books FOLDER LEDGER: the bundled ledger application in FOLDER/APPS and, in FOLDER/work,
+# books holding the demo's chart of accounts and nothing else, loaded by the ledger's own import.
+ledger_books() {
+  local folder=$1 ledger=$2
+  mkdir -p "$folder/APPS" "$folder/work" "$folder/data"
+  cp -r "$bench_here/../ledger/app/." "$folder/APPS/"
+  cp "$bench_here/../ledger/demo/COACCOUNT.CSV" "$bench_here/../ledger/demo/COACCIMP.PPN" "$folder/work/"
+  printf "FILESELECT 'coaccount'\r\nIMPORT 'COACCIMP',53\r\n" >"$folder/work/CHART.PRC"
+  (cd "$folder/work" && cpu_seconds "$folder/chart.log" env ORVENDAL_HOST=headless "$ledger" "/RUN:'PrcExec CHART.PRC'" >/dev/null)
+}
+
 # median VALUES...: the middle value (the mean of the two middle ones for an even count).
 median() {
   printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'

@@ -21,12 +21,9 @@ command -v sqlite3 >/dev/null || { echo "compare_journal_import: sqlite3 is miss
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
-mkdir -p "$root/APPS" "$root/chart" "$root/data"
-cp -r "$here/../ledger/app/." "$root/APPS/"
 # Books with the demo's chart of accounts and nothing else, copied for every ledger round.
-cp "$here/../ledger/demo/COACCOUNT.CSV" "$here/../ledger/demo/COACCIMP.PPN" "$root/chart/"
-printf "FILESELECT 'coaccount'\r\nIMPORT 'COACCIMP',53\r\n" >"$root/chart/CHART.PRC"
-(cd "$root/chart" && cpu_seconds "$root/chart.log" env ORVENDAL_HOST=headless "$ledger" "/RUN:'PrcExec CHART.PRC'" >/dev/null)
+ledger_books "$root" "$ledger"
+mv "$root/work" "$root/chart"
 for size in "$small" "$large"; do
   python3 "$here/journal_csv.py" "$size" >"$root/journal-$size.csv"
 done

@@ -26,17 +26,13 @@ period=(-b 2026-01-01 -e 2027-01-01)
 run_ledger=(env ORVENDAL_HOST=headless "$ledger")
 for size in "$small" "$large"; do
   books="$root/$size"
-  mkdir -p "$books/APPS" "$books/work" "$books/data"
-  cp -r "$here/../ledger/app/." "$books/APPS/"
+  ledger_books "$books" "$ledger"
   # The trial balance to a text file, without a progress window.
   printf " 5 DEVICE\$='trial.txt /LP:66'\r\n 5 PROG_MODE\$='NONE'\r\n" >>"$books/APPS/COREPORTS.PPN"
-  cp "$here/../ledger/demo/COACCOUNT.CSV" "$here/../ledger/demo/COACCIMP.PPN" "$books/work/"
-  printf "FILESELECT 'coaccount'\r\nIMPORT 'COACCIMP',53\r\n" >"$books/work/CHART.PRC"
   python3 "$here/journal_csv.py" "$size" >"$books/work/journal.csv"
   printf 'text:01-01-26\nEnter\ntext:12-31-26\nEnter\n' >"$books/work/keys.txt"
   (
     cd "$books/work"
-    cpu_seconds "$books/setup.log" "${run_ledger[@]}" "/RUN:'PrcExec CHART.PRC'" >/dev/null
     cpu_seconds "$books/setup.log" "${run_ledger[@]}" "/RUN:'PrcExec COJRNCSV.PRC'" >/dev/null
     cpu_seconds "$books/setup.log" "${run_ledger[@]}" "/RUN:'PrcExec COHLEDGER.PRC'" >/dev/null
     cpu_seconds "$books/setup.log" env ORVENDAL_KEYS=keys.txt ORVENDAL_HOST=headless "$ledger" "/RUN:'PrcExec COTRIAL.PRC'" >/dev/null
