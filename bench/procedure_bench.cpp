@@ -1,6 +1,7 @@
-// Statements per second of the procedure executor: a loop of one million iterations that
-// accumulates a scaled sum, the shape of the totalling loops that business procedures run over
-// their records.
+// Statements per second of the procedure executor: a loop of one million iterations (or the
+// number in PROCEDURE_BENCH_LOOPS) that accumulates a scaled sum, the shape of the totalling
+// loops that business procedures run over their records. bench/procedure_peer.py is the same loop
+// in Python 3.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -21,18 +22,25 @@
 
 namespace {
 
-constexpr int64_t kIterations = 1000000;
-// Statements run: the three before the loop, four per iteration, and the last DO_WHILE.
-constexpr int64_t kStatements = 3 + 4 * kIterations + 1;
-constexpr char kProcedure[] =
-    "; a running total of scaled amounts\r\n"
-    "N#=0\r\n"
-    "S#=0\r\n"
-    "RATE#=1.25\r\n"
-    "DO_WHILE N#<1000000\r\n"
-    "S#=S#+N#*RATE#\r\n"
-    "N#=N#+1\r\n"
-    "LOOP\r\n";
+// The loop's iterations: PROCEDURE_BENCH_LOOPS, else one million.
+int64_t Iterations() {
+  const char* loops = std::getenv("PROCEDURE_BENCH_LOOPS");
+  const int64_t n = loops ? std::strtoll(loops, nullptr, 10) : 0;
+  return n > 0 ? n : 1000000;
+}
+
+std::string Procedure(int64_t iterations) {
+  return "; a running total of scaled amounts\r\n"
+         "N#=0\r\n"
+         "S#=0\r\n"
+         "RATE#=1.25\r\n"
+         "DO_WHILE N#<" +
+         std::to_string(iterations) +
+         "\r\n"
+         "S#=S#+N#*RATE#\r\n"
+         "N#=N#+1\r\n"
+         "LOOP\r\n";
+}
 
 void Fail(const char* what) {
   std::fprintf(stderr, "procedure_bench: %s failed\n", what);
@@ -49,7 +57,7 @@ class Engine {
     path_ = (std::filesystem::temp_directory_path() /
              ("orvendal-bench-" + std::to_string(::getpid()) + ".PRC"))
                 .string();
-    std::ofstream(path_, std::ios::binary) << kProcedure;
+    std::ofstream(path_, std::ios::binary) << Procedure(Iterations());
   }
   ~Engine() {
     std::filesystem::remove(path_);
@@ -70,10 +78,16 @@ void BM_ScaledSumLoop(benchmark::State& state) {
   }
   int64_t sum = 0;
   if (!engine::VarNumber(engine::StrLit("S#"), &sum)) Fail("sum");
-  const int64_t expected = (kIterations * (kIterations - 1) / 2) * 125;  // 1.25 at two decimals
+  const int64_t n = Iterations();
+  const int64_t expected = (n * (n - 1) / 2) * 125;  // 1.25 at two decimals
   if (sum != expected) Fail("sum check");
+  // Statements run: the three before the loop, four per iteration, and the last DO_WHILE.
+  const int64_t statements = 3 + 4 * n + 1;
   state.counters["statements/s"] =
-      benchmark::Counter(static_cast<double>(kStatements) * static_cast<double>(state.iterations()),
+      benchmark::Counter(static_cast<double>(statements) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
+  state.counters["loops/s"] =
+      benchmark::Counter(static_cast<double>(n) * static_cast<double>(state.iterations()),
                          benchmark::Counter::kIsRate);
 }
 
