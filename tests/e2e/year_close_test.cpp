@@ -107,6 +107,13 @@ class ClosingBooks : public AppFolder {
     }
     return {};
   }
+  // The books as they are now, kept aside; Restore puts them back for the next run.
+  fs::path Aside() const { return fs::path(root()) / "saved"; }
+  void KeepAside() const { fs::copy(work(), Aside(), fs::copy_options::recursive); }
+  void Restore() const {
+    fs::remove_all(work());
+    fs::copy(Aside(), work(), fs::copy_options::recursive);
+  }
   std::string Log() const {
     const std::string name = Find("CLOSEYEAR.LOG");
     return name.empty() ? std::string() : Read(name);
@@ -406,18 +413,13 @@ TEST(YearCloseTest, AKillInTheMiddleLeavesTheBooksAsBefore) {
   const Records journal = books.Journal();
   const Records periods = books.Periods();
   const Records accounts = books.Accounts();
-  fs::path saved = fs::path(books.root()) / "saved";
-  fs::copy(books.work(), saved, fs::copy_options::recursive);
+  books.KeepAside();
   int killed = 0;
-  const auto fresh = [&]() {
-    fs::remove_all(books.work());
-    fs::copy(saved, books.work(), fs::copy_options::recursive);
-  };
   // A close of the demo writes some 600 times (the backup copy first): the kills fall on every
   // step.
   for (int n = 10; n < 650; n += 70) {
     SCOPED_TRACE("crash:" + std::to_string(n));
-    fresh();
+    books.Restore();
     const ProgramResult r =
         books.Close("000111", {{"ORVENDAL_FAULTS", "crash:" + std::to_string(n)}});
     EXPECT_LT(r.exit_code, 128 + 64) << r.err;
@@ -430,7 +432,7 @@ TEST(YearCloseTest, AKillInTheMiddleLeavesTheBooksAsBefore) {
     if (::testing::Test::HasFailure()) return;
   }
   EXPECT_GE(killed, 7);
-  fresh();
+  books.Restore();
   const ProgramResult r = books.Close();
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_FALSE(EntryLines(books.Journal(), "20270101", "OP").empty());
@@ -501,13 +503,11 @@ TEST(YearCloseTest, ARegenerationThatFailsAtAnyWriteSaysSo) {
                 books.work() + "/cobalance.FD"};
   ASSERT_EQ(RunProgram("/usr/bin/python3", spoil).exit_code, 0);
   const Records periods = books.Periods();
-  fs::path saved = fs::path(books.root()) / "saved";
-  fs::copy(books.work(), saved, fs::copy_options::recursive);
+  books.KeepAside();
   // Whether the run with its nth write failing says it succeeded; checks the books either way.
   const auto run = [&](int n) {
     SCOPED_TRACE("write:" + std::to_string(n));
-    fs::remove_all(books.work());
-    fs::copy(saved, books.work(), fs::copy_options::recursive);
+    books.Restore();
     const ProgramResult r =
         books.Task("AcceptRun COYEAR,3", "text:01-01-26\nEnter\ntext:12-31-26\nEnter\nEnter\n",
                    {{"ORVENDAL_FAULTS", "write:" + std::to_string(n)}});
@@ -608,8 +608,7 @@ TEST(YearCloseTest, WhenTheRollbackCannotWriteTheBooksComeBackAllTheSame) {
   const Records journal = books.Journal();
   const Records periods = books.Periods();
   const Records accounts = books.Accounts();
-  const fs::path saved = fs::path(books.root()) / "saved";
-  fs::copy(books.work(), saved, fs::copy_options::recursive);
+  books.KeepAside();
   struct Case {
     const char* faults;  // writes 520 on fall in the last step, after records were overwritten
     const char* shown;
@@ -621,8 +620,7 @@ TEST(YearCloseTest, WhenTheRollbackCannotWriteTheBooksComeBackAllTheSame) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.faults);
-    fs::remove_all(books.work());
-    fs::copy(saved, books.work(), fs::copy_options::recursive);
+    books.Restore();
     const ProgramResult r = books.Close("000111", {{"ORVENDAL_FAULTS", c.faults}});
     EXPECT_NE(r.exit_code, 0);
     EXPECT_NE(r.err.find(c.shown), std::string::npos) << r.err;
@@ -647,11 +645,9 @@ TEST(YearCloseTest, ACommitThatCannotBeMadeDurableLeavesTheBooksAsBefore) {
   ClosingBooks books;
   const Records journal = books.Journal();
   const Records periods = books.Periods();
-  const fs::path saved = fs::path(books.root()) / "saved";
-  fs::copy(books.work(), saved, fs::copy_options::recursive);
+  books.KeepAside();
   const auto close_failing_syncs_from = [&](int n) {
-    fs::remove_all(books.work());
-    fs::copy(saved, books.work(), fs::copy_options::recursive);
+    books.Restore();
     return books.Close("000111", {{"ORVENDAL_FAULTS", "sync:" + std::to_string(n) + "-99999"}});
   };
   const auto completed = [](const ProgramResult& r) {
@@ -667,8 +663,7 @@ TEST(YearCloseTest, ACommitThatCannotBeMadeDurableLeavesTheBooksAsBefore) {
   }
   const ProgramResult r = close_failing_syncs_from(failed);
   EXPECT_NE(r.exit_code, 0);
-  EXPECT_NE(r.err.find("Neither the rollback log nor the backup copy"), std::string::npos)
-      << r.err;
+  EXPECT_NE(r.err.find("Neither the rollback log nor the backup copy"), std::string::npos) << r.err;
   EXPECT_EQ(books.Parameters().find("20270101"), std::string::npos) << books.Parameters();
   const ProgramResult opened = books.OpenBooks();
   ASSERT_EQ(opened.exit_code, 0) << opened.err << "\nafter\n" << r.err;
