@@ -57,6 +57,21 @@ std::string_view KeyOrder::ValueIn(const Block& block, uint32_t offset, KeySourc
   return source.KeyOf(block.records[offset]);
 }
 
+void KeyOrder::AppendBlock(std::span<const uint32_t> records, std::string_view values) {
+  if (records.empty()) return;
+  Block& block = blocks_.emplace_back();
+  block.records.reserve(std::max<size_t>(kKeyBlockEntries, records.size()));
+  block.records.assign(records.begin(), records.end());
+  if (keep_values_) {
+    block.values.assign(values.substr(0, records.size() * value_length_));
+    block.values.resize(records.size() * value_length_, '\0');
+  } else {
+    block.last.assign(values);
+  }
+  size_ += static_cast<uint32_t>(records.size());
+  ChangedFrom(static_cast<uint32_t>(blocks_.size() - 1));
+}
+
 std::string_view KeyOrder::LastValue(const Block& block) const {
   if (!keep_values_) return block.last;
   return std::string_view(block.values.data() + block.values.size() - value_length_, value_length_);

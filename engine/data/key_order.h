@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,18 @@ class KeyOrder {
 
   // Appends an entry after the others (a load or a rebuild gives them in key order).
   void Append(uint32_t record, std::string_view value);
+  // Appends a whole block after the others, as a saved index gives them back: its records and,
+  // when the values are kept, theirs (value_length() bytes each), else its last value alone.
+  void AppendBlock(std::span<const uint32_t> records, std::string_view values);
+  uint16_t value_length() const { return value_length_; }
+  // Calls fn(records, values) for every block in order, with the values AppendBlock takes back.
+  template <typename Fn>
+  void ForEachBlock(Fn&& fn) const {
+    for (const Block& block : blocks_) {
+      fn(std::span<const uint32_t>(block.records),
+         keep_values_ ? std::string_view(block.values) : std::string_view(block.last));
+    }
+  }
 
   // The record number at a position (below size()).
   uint32_t RecordAt(uint32_t position);

@@ -17,10 +17,12 @@
 #include "engine/data/busy_wait.h"
 #include "engine/data/data_damage.h"
 #include "engine/data/file_paths.h"
+#include "engine/data/parked_opens.h"
 #include "engine/data/record_buffer.h"
 #include "engine/data/record_keys.h"
 #include "engine/data/record_lists.h"
 #include "engine/data/rollback_log.h"
+#include "engine/data/sealed_index.h"
 
 namespace engine {
 
@@ -174,8 +176,12 @@ Status LoadCheckedIndex(OpenRecordFile* of) {
   // A read-only open without an index file finds it empty.
   status =
       index_file ? IndexLoad(index_file.get(), key_count, count, &flat, &well_formed) : Status(kOk);
-  index_file.reset();
   if (!status.ok()) return DataReport(status, of->index_path);
+  // After a clean close the index's seal vouches for it: the data file need not be read.
+  of->seal_generation = 0;
+  of->trusted_seal = false;
+  if (index_file && well_formed && LoadTrustedIndex(of, index_file.get(), flat, size)) return kOk;
+  index_file.reset();
 
   std::vector<char> bytes;
   if (!ReadWhole(of->data.get(), size, &bytes).ok())
@@ -185,17 +191,25 @@ Status LoadCheckedIndex(OpenRecordFile* of) {
   std::string reason = "the index file is cut short or does not fit the data file";
   if (well_formed && IndexMatchesData(flat, data, &reason)) {
     IndexBuild(flat, data, &of->index);
+    of->index_exact = true;
+    // Checked against the data (no writer runs meanwhile): written again with a clean seal for
+    // the next open; one that cannot be written now is checked again then.
+    if (!read_only) {
+      of->index.changed = true;
+      (void)SaveSealedIndex(of, true);
+    }
     return kOk;
   }
   if (of->check_damage && flat.listed > count) NoteMissingRecords(of, flat.listed, count);
   IndexRebuild(&flat, data);
   IndexBuild(flat, data, &of->index);
   of->index.changed = true;
+  of->index_exact = true;
   std::string line =
       "Index rebuilt from its data file: " + CurrentFileSystem().DisplayName(of->index_path) +
       " (" + reason + ")";
   if (!read_only) {
-    if (IndexSave(StrView(of->index_path), of->index).ok()) {
+    if (SaveSealedIndex(of, true).ok()) {
       of->index.changed = false;
     } else {
       line += "; it could not be saved yet";
@@ -241,8 +255,10 @@ std::vector<KeySegments> EffectiveKeys(uint8_t file) {
 }
 
 // Makes the records written durable, then saves a changed index (never before its records):
-// 137 when the data could not be synced, 130 when the index could not be saved.
-Status SaveChanges(OpenRecordFile* of) {
+// 137 when the data could not be synced, 130 when the index could not be saved. A closing file
+// whose index still describes its data exactly is sealed clean, when no transaction may still
+// undo its changes and no other copy is writing it.
+Status SaveChanges(OpenRecordFile* of, bool closing) {
   Status status = kOk;
   if (of->written && of->data) {
     if (of->data->Sync().ok()) {
@@ -251,11 +267,24 @@ Status SaveChanges(OpenRecordFile* of) {
       status = DataReport(kDiskWriteError, of->data_path);
     }
   }
-  if (of->indexed && of->index.changed && !(of->mode & kModeReadOnly)) {
-    if (IndexSave(StrView(of->index_path), of->index).ok()) {
-      of->index.changed = false;
-      of->index.unsaved_changes = 0;
-    } else if (status.ok()) {
+  if (!of->indexed || (of->mode & kModeReadOnly) || !(of->index.changed || of->seal_open)) {
+    return status;
+  }
+  bool locked_here = false;
+  bool may_be_clean = closing && status.ok() && of->data && !TransactionHolds(of->data_path);
+  if (may_be_clean && !of->change_lock) {
+    locked_here = of->data->Lock(true, false).ok();
+    may_be_clean = locked_here;
+  }
+  const Status saved = SaveSealedIndex(of, may_be_clean);
+  if (locked_here) of->data->Unlock();
+  if (!saved.ok() && status.ok()) {
+    if (Status(LatchedCode()).IsError()) {
+      // Closing after a failure (a full disk refused a record): that failure's detail stays
+      // first, the index's path after it.
+      SetDetail(StrView(of->index_path), true);
+      status = kDiskIO;
+    } else {
       status = DataReport(kDiskIO, of->index_path);
     }
   }
@@ -267,6 +296,7 @@ void EndChanges(OpenRecordFile* of) {
   if (!of->change_lock) return;
   of->data->Unlock();
   of->change_lock = false;
+  of->seal_marked = false;
 }
 
 // Closes what an open made; the status of saving the changes. A data file a transaction changed
@@ -274,17 +304,22 @@ void EndChanges(OpenRecordFile* of) {
 Status CloseOpen(uint8_t file) {
   OpenRecordFile* of = S().open[file].get();
   RecListReleaseFile(file);
-  const Status status = SaveChanges(of);
+  const Status status = SaveChanges(of, true);
   if (of->change_lock && TransactionHolds(of->data_path)) {
     TransactionAdopt(of->data_path, std::move(of->data));
   } else {
     EndChanges(of);
   }
-  of->data.reset();
+  const bool park = of->data && Parkable(*of);
+  if (!park) of->data.reset();
   // A marker that stays is named by the next locked open, and cleared by a reorganisation.
   if (!of->marker_path.empty()) (void)CurrentFileSystem().Remove(of->marker_path);
   BufferRelease(file);
-  S().open[file].reset();
+  if (park) {
+    Park(file, std::move(S().open[file]));
+  } else {
+    S().open[file].reset();
+  }
   S().ctrl[file] = DataFileCtrl{};
   return status;
 }
@@ -302,6 +337,18 @@ Status AbandonOpen(uint8_t file, Status status) {
   BufferRelease(file);
   S().ctrl[file] = DataFileCtrl{};
   return status;
+}
+
+// Opens `file` with the parked open of it, as a new read-only open would: at the top of its key.
+Status Unpark(uint8_t file, uint8_t mode, std::unique_ptr<OpenRecordFile> parked) {
+  parked->mode = mode;
+  parked->scan_record = kNoRecord;
+  parked->index.cursor = 0;
+  S().open[file] = std::move(parked);
+  S().ctrl[file].mode = mode;
+  S().ctrl[file].data_handle = file;
+  const Status status = KeyStep(file, kStepTop);
+  return status.IsError() ? AbandonOpen(file, status) : Status(kOk);
 }
 
 // Takes the data file's exclusive lock for a run of changes. A copy that must wait for it and is
@@ -349,8 +396,15 @@ Status OpenRecordFile::WriteData(uint64_t offset, std::span<const char> bytes) {
   if (DataReadOnly()) return RefuseReadOnlyChange(DisplayPath(data_path));
   const Status noted = TransactionBeforeWrite(this, offset, bytes.size());
   if (!noted.ok()) return noted;
+  // Outside a run of changes another copy may write between two writes: marked each time.
+  if (!seal_marked || !change_lock) {
+    const Status marked = MarkIndexChanging(this);
+    if (!marked.ok()) return marked;
+  }
   written = true;
-  return data->Write(offset, bytes);
+  const Status status = data->Write(offset, bytes);
+  if (!status.ok()) index_exact = false;
+  return status;
 }
 
 const char* OpenRecordFile::RecordBytes(uint32_t r) {
@@ -409,7 +463,7 @@ void DataEndChanges() {
     // A transaction keeps its files until it ends, across the waits in it.
     if (!of || TransactionHolds(of->data_path)) continue;
     // What cannot be saved now stays marked unsaved: the close saves it and reports.
-    if (of->index.unsaved_changes >= kSaveAfterChanges) (void)SaveChanges(of);
+    if (of->index.unsaved_changes >= kSaveAfterChanges) (void)SaveChanges(of, false);
     EndChanges(of);
   }
 }
@@ -533,6 +587,13 @@ Status FileOpen(uint8_t file, uint8_t mode) {
   if (record_length == 0) return DataReport(kBadInputData, ToString(FileBaseName(file)));
   status = BufferAllocate(file, record_length);
   if (!status.ok()) return AbandonOpen(file, status);
+  if (std::unique_ptr<OpenRecordFile> parked = TakeParked(file)) {
+    std::string data_path;
+    if ((mode & ~kModeCurrent) == kModeReadOnly && !temporary &&
+        TakePath(file, kPathData, &data_path).ok() && ParkedStillTrue(*parked, data_path)) {
+      return Unpark(file, mode, std::move(parked));
+    }
+  }
 
   auto of = std::make_unique<OpenRecordFile>();
   of->record_length = record_length;
@@ -575,9 +636,12 @@ Status FileOpen(uint8_t file, uint8_t mode) {
     SetDetail(StrView(open->data_path));
     return AbandonOpen(file, kDiskOpenError);
   }
-  if (open->indexed) {
+  // A file opened without its index still marks the index's seal before it writes records.
+  if (open->indexed || !(mode & kModeReadOnly)) {
     status = TakePath(file, temporary ? kPathTemporary : kPathIndex, &open->index_path);
     if (!status.ok()) return AbandonOpen(file, DataReport(kDiskIO, open->index_path));
+  }
+  if (open->indexed) {
     status = LoadCheckedIndex(open);
     open->check_damage = false;
     if (!status.ok()) return AbandonOpen(file, status);
@@ -601,6 +665,7 @@ Status FileClose(uint8_t file) {
 }
 
 Status FileCloseAll() {
+  DropParked(1);
   Status first = kOk;
   for (uint8_t f = 1; f <= kMaxFiles; ++f) {
     if (!S().open[f]) continue;
@@ -611,6 +676,7 @@ Status FileCloseAll() {
 }
 
 Status CloseFilesAbove(uint8_t count) {
+  DropParked(static_cast<uint8_t>(count + 1));
   Status first = kOk;
   for (uint8_t f = static_cast<uint8_t>(count + 1); f <= kMaxFiles; ++f) {
     if (!S().open[f]) continue;
@@ -629,7 +695,7 @@ Status FileReopenData(uint8_t file, Status status) {
   }
   IndexState& index = of->index;
   const uint32_t record = of->indexed ? CurrentRecordNumber(file) : kNoRecord;
-  const Status saved = SaveChanges(of);
+  const Status saved = SaveChanges(of, false);
   if (result.ok()) result = saved;
   EndRunsOn(of->data_path);
   std::unique_ptr<File> previous = std::move(of->data);

@@ -147,6 +147,15 @@ struct OpenRecordFile {
   // to tell the user (not after a rollback of abandoned changes, which cuts records on purpose).
   bool check_damage = false;
   bool data_was_missing = false;  // the data file did not exist when it was opened
+  // The index seal (sealed_index.h): whether the in-memory index describes the data exactly (no
+  // other copy changed the file since this one last looked), the generation this copy last wrote
+  // or found, whether the seal says "changing" with it for the current run of changes, and
+  // whether this copy left it "changing" and has not sealed it clean since.
+  bool index_exact = false;
+  uint64_t seal_generation = 0;
+  bool seal_marked = false;
+  bool seal_open = false;
+  bool trusted_seal = false;  // the index was loaded from a clean seal, the data not read
 
   // Writes bytes at `offset` of the data file; the platform's status.
   [[nodiscard]] Status WriteData(uint64_t offset, std::span<const char> bytes);

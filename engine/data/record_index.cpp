@@ -10,6 +10,7 @@
 
 #include "engine/core/string_area.h"
 #include "engine/data/file_paths.h"
+#include "engine/data/index_seal.h"
 
 namespace engine {
 
@@ -41,8 +42,10 @@ void EncodeNumbers(const uint32_t* numbers, char* out, size_t count) {
   }
 }
 
-// Reads `count` numbers at `offset` in chunks; false when fewer bytes were there.
-Status ReadNumbers(File* file, uint64_t offset, uint32_t* out, uint32_t count, bool* complete) {
+// Reads `count` numbers at `offset` in chunks, carrying *crc over their bytes; false when fewer
+// bytes were there.
+Status ReadNumbers(File* file, uint64_t offset, uint32_t* out, uint32_t count, bool* complete,
+                   uint32_t* crc) {
   std::array<char, kIndexChunk * kRecordNumberSize> buffer;
   while (count > 0) {
     const uint32_t chunk = std::min(count, kIndexChunk);
@@ -53,6 +56,7 @@ Status ReadNumbers(File* file, uint64_t offset, uint32_t* out, uint32_t count, b
       *complete = false;
       return kOk;
     }
+    *crc = Crc32(*crc, {buffer.data(), chunk * kRecordNumberSize});
     DecodeNumbers(buffer.data(), out, chunk);
     out += chunk;
     count -= chunk;
@@ -61,12 +65,14 @@ Status ReadNumbers(File* file, uint64_t offset, uint32_t* out, uint32_t count, b
   return kOk;
 }
 
-// Writes numbers at *offset in chunks and advances it.
-Status WriteNumbers(File* file, uint64_t* offset, const uint32_t* numbers, uint32_t count) {
+// Writes numbers at *offset in chunks and advances it, carrying *crc over their bytes.
+Status WriteNumbers(File* file, uint64_t* offset, const uint32_t* numbers, uint32_t count,
+                    uint32_t* crc) {
   std::array<char, kIndexChunk * kRecordNumberSize> buffer;
   while (count > 0) {
     const uint32_t chunk = std::min(count, kIndexChunk);
     EncodeNumbers(numbers, buffer.data(), chunk);
+    *crc = Crc32(*crc, {buffer.data(), chunk * kRecordNumberSize});
     const Status status = file->Write(*offset, {buffer.data(), chunk * kRecordNumberSize});
     if (!status.ok()) return status;
     numbers += chunk;
@@ -106,6 +112,7 @@ Status IndexLoad(File* file, uint16_t key_count, uint64_t record_count, FlatInde
       *well_formed = false;
     } else {
       DecodeNumbers(bytes, header, 2);
+      index->crc = Crc32(0, {bytes, kHeaderSize});
     }
   }
   const uint64_t f = header[0];
@@ -118,13 +125,13 @@ Status IndexLoad(File* file, uint16_t key_count, uint64_t record_count, FlatInde
   if (!*well_formed) return kOk;
   index->free.resize(f);
   uint64_t offset = kHeaderSize;
-  Status status =
-      ReadNumbers(file, offset, index->free.data(), static_cast<uint32_t>(f), well_formed);
+  Status status = ReadNumbers(file, offset, index->free.data(), static_cast<uint32_t>(f),
+                              well_formed, &index->crc);
   offset += f * kRecordNumberSize;
   for (uint16_t k = 0; status.ok() && *well_formed && k < key_count; ++k) {
     index->keys[k].resize(n);
-    status =
-        ReadNumbers(file, offset, index->keys[k].data(), static_cast<uint32_t>(n), well_formed);
+    status = ReadNumbers(file, offset, index->keys[k].data(), static_cast<uint32_t>(n), well_formed,
+                         &index->crc);
     offset += n * kRecordNumberSize;
   }
   if (!status.ok() || !*well_formed) {
@@ -134,7 +141,7 @@ Status IndexLoad(File* file, uint16_t key_count, uint64_t record_count, FlatInde
   return status;
 }
 
-Status IndexSave(StrRef path, const IndexState& state) {
+Status IndexSave(StrRef path, const IndexState& state, const SealFacts& seal) {
   FileSystem& fs = CurrentFileSystem();
   std::string temporary;
   std::unique_ptr<File> file;
@@ -146,17 +153,20 @@ Status IndexSave(StrRef path, const IndexState& state) {
   if (!status.ok()) return kDiskIO;
   const uint32_t header[2] = {state.free_count(), state.live_count()};
   uint64_t offset = 0;
-  status = WriteNumbers(file.get(), &offset, header, 2);
+  uint32_t crc = 0;
+  status = WriteNumbers(file.get(), &offset, header, 2, &crc);
   if (status.ok())
-    status = WriteNumbers(file.get(), &offset, state.free.data(), state.free_count());
+    status = WriteNumbers(file.get(), &offset, state.free.data(), state.free_count(), &crc);
   std::vector<uint32_t> order;
   for (const KeyOrder& key : state.keys) {
     if (!status.ok()) break;
     order.clear();
     order.reserve(key.size());
     key.ForEach([&](uint32_t record) { order.push_back(record); });
-    status = WriteNumbers(file.get(), &offset, order.data(), static_cast<uint32_t>(order.size()));
+    status =
+        WriteNumbers(file.get(), &offset, order.data(), static_cast<uint32_t>(order.size()), &crc);
   }
+  if (status.ok()) status = SealWrite(file.get(), offset, state, seal, crc);
   if (status.ok()) status = file->Sync();
   file.reset();
   if (status.ok()) status = fs.Rename(temporary, path.view());

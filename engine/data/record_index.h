@@ -6,7 +6,8 @@
 // record numbers in ascending order of that key's value. K is the key count, at least 1. Bytes
 // after the last array are ignored. The file is replaced whole when saved: written to a new file
 // beside it, flushed to the disk and renamed over the old one, so a crash leaves the old index or
-// the new one, never a mixture.
+// the new one, never a mixture. The seal that follows the arrays (index_seal.h) lets an open after
+// a clean close use the index without reading the data file.
 //
 // In memory each key is a KeyOrder (key_order.h): its record numbers in blocks, with the values
 // of a short key beside them; the free list is a vector. Both grow as they need to; the index file
@@ -30,6 +31,8 @@ inline constexpr uint32_t kIndexChunk = 8192;  // numbers per read or write
 inline constexpr uint8_t kDeletedMark = 27;    // first byte of a deleted record
 inline constexpr uint32_t kNoRecord = 0xFFFFFFFF;
 
+struct SealFacts;
+
 struct IndexState {
   std::vector<KeyOrder> keys;  // key_count orders
   std::vector<uint32_t> free;  // the free record numbers, the last reused first
@@ -48,6 +51,7 @@ struct FlatIndex {
   std::vector<uint32_t> free;
   std::vector<std::vector<uint32_t>> keys;  // for each key, the live records in its order
   uint64_t listed = 0;  // F + N as the header says, also when the content is not well formed
+  uint32_t crc = 0;     // CRC-32 of the counts and numbers as read, which the seal carries on
 };
 
 // The length of a key's value in records of `record_length` bytes (segments cut to the record).
@@ -59,9 +63,9 @@ uint16_t KeyValueLength(const KeySegments& key, uint16_t record_length);
 // for a read failure.
 [[nodiscard]] Status IndexLoad(File* file, uint16_t key_count, uint64_t record_count,
                                FlatIndex* index, bool* well_formed);
-// Replaces the index file `path` with the state's content (see above). 130 on any failure, the
-// old file then being left as it was.
-[[nodiscard]] Status IndexSave(StrRef path, const IndexState& state);
+// Replaces the index file `path` with the state's content (see above) and its seal
+// (index_seal.h). 130 on any failure, the old file then being left as it was.
+[[nodiscard]] Status IndexSave(StrRef path, const IndexState& state, const SealFacts& seal);
 
 // A data file's content and the keys it is indexed by, for the check and the rebuild.
 struct IndexedData {

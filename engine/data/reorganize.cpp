@@ -130,6 +130,7 @@ Status Rebuild(uint8_t file, const ReorgPaths& paths, const ReorgProgress& progr
   IndexRebuild(&index, data);
   IndexBuild(index, data, &of->index);
   of->index.changed = true;
+  of->index_exact = true;
   return kOk;
 }
 

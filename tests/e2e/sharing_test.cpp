@@ -282,7 +282,9 @@ TEST(SharingTest, WritesRefusedLikeOnAFullDiskLeaveWholeBooks) {
        "movements.FD"},
       {"updates", kUpdate, 1000, 100, 120,
        "X=FILEFIND(N$;2;1)\r\nAMOUNT{2}=AMOUNT{2}+1000\r\nRC_WRITE 'movements,1'", "movements.FD"},
-      {"relational updates", kMove, 1000, 1, 10,
+      // Past the marks in the indexes' seals (written in place before a change), short of
+      // Z900's record.
+      {"relational updates", kMove, 2000, 1, 10,
        "X=FILEFIND(N$;2;1)\r\nACCOUNT{2}='Z900'\r\nRC_WRITE 'movements,1'", "accounts.FD"},
       {"deletes", kDelete, 1000, 100, 120, "X=FILEFIND(N$;2;1)\r\nRC_DELETE 'movements,1'",
        "movements.FD"},

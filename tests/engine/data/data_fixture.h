@@ -24,6 +24,18 @@
 
 namespace engine::testing {
 
+// The record numbers of an index file of `keys` keys as it lies on disk (its two counts, its
+// free list and its key arrays), without the seal that follows them.
+inline std::string IndexNumbers(const std::string& index, uint32_t keys = 2) {
+  if (index.size() < 8) return index;
+  const auto count = [&](size_t at) {
+    uint32_t n = 0;
+    for (size_t b = 0; b < 4; ++b) n |= uint32_t{static_cast<uint8_t>(index[at + b])} << (8 * b);
+    return uint64_t{n};
+  };
+  return index.substr(0, static_cast<size_t>(8 + 4 * (count(0) + count(4) * keys)));
+}
+
 class DataFixture : public CoreFixture {
  protected:
   void SetUp() override {

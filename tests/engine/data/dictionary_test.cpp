@@ -406,7 +406,7 @@ TEST_F(DictionaryTest, StructuresStackAndRestore) {
   EXPECT_EQ(DefineStructure(StrLit("RESTORE"), StrLit(""), StrLit("")), kOk);
   EXPECT_EQ(FileCount(), 2);
   EXPECT_FALSE(FileIsOpen(3));
-  EXPECT_EQ(folder().Read("work.DIR").size(), 12u);
+  EXPECT_EQ(testing::IndexNumbers(folder().Read("work.DIR"), 1).size(), 12u);
   EXPECT_EQ(KeyDefCount(), 3);
   EXPECT_EQ(FieldDefCount(), 7);
   EXPECT_EQ(SysWord(kSysCurFil), 1);

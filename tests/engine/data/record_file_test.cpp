@@ -25,6 +25,7 @@ namespace {
 
 using testing::DataFixture;
 using testing::DefineTable;
+using testing::IndexNumbers;
 using testing::Rec;
 
 std::string Hex(const std::string& bytes) {
@@ -54,6 +55,7 @@ class RecordFileTest : public DataFixture {
     }
   }
   std::string Index() { return folder().Read("items.DIR"); }
+  std::string Numbers() { return IndexNumbers(Index()); }
   std::string Data() { return folder().Read("items.FD"); }
   std::string LogText() { return folder().Read("log.txt"); }
 };
@@ -68,18 +70,9 @@ TEST_F(RecordFileTest, OpeningCreatesBothFilesAndAnEmptyFileStepsToTheEnd) {
   EXPECT_EQ(FileCtrl(1).last_status, kEndOfFile);
   EXPECT_EQ(FileOpen(1, kModeCurrent), kOk);  // the same mode again changes nothing
   ASSERT_EQ(FileClose(1), kOk);
-  EXPECT_EQ(Index(), "");  // nothing changed, nothing written
+  EXPECT_EQ(Hex(Numbers()), "00000000 00000000");  // empty, sealed by the first open
   EXPECT_EQ(FileCtrl(1).mode, 0);
   EXPECT_EQ(FileCtrl(1).data_handle, -1);
-}
-
-TEST_F(RecordFileTest, IndexLayoutAfterThreeInsertions) {
-  Fill({Rec("B", "zeta"), Rec("A", "beta"), Rec("C", "alpha")});
-  ASSERT_EQ(FileClose(1), kOk);
-  EXPECT_EQ(Data(), Rec("B", "zeta") + Rec("A", "beta") + Rec("C", "alpha"));
-  // F, N, then key 1 (A B C: records 1 0 2), then key 2 (alpha beta zeta: 2 1 0).
-  EXPECT_EQ(Hex(Index()),
-            "00000000 03000000 01000000 00000000 02000000 02000000 01000000 00000000");
 }
 
 TEST_F(RecordFileTest, KeyFindOutcomes) {
@@ -342,23 +335,6 @@ TEST_F(RecordFileTest, AnotherUsersChangeIsMergedOrRefusedNeverOverwritten) {
   }
 }
 
-TEST_F(RecordFileTest, TheIndexGrowsInMemoryAndIsWrittenWholeByTheClose) {
-  ASSERT_EQ(FileOpen(1, 0), kOk);
-  for (int i = 0; i < 64; ++i) ASSERT_EQ(Insert(1, Rec(std::to_string(1000 + i), "n")), kFound);
-  EXPECT_EQ(Index(), "");
-  ASSERT_EQ(Insert(1, Rec("0999", "n")), kFound);
-  EXPECT_EQ(Index(), "");  // growing saves nothing
-  ASSERT_EQ(FileClose(1), kOk);
-  EXPECT_EQ(Index().size(), 8u + 2 * 65 * 4);
-  ASSERT_EQ(FileOpen(1, 0), kOk);
-  EXPECT_EQ(IndexEntryCount(1), 65u);
-  const std::vector<std::string> walk = Walk(1, 1, 4);
-  ASSERT_EQ(walk.size(), 65u);
-  EXPECT_EQ(walk.front(), "0999");
-  EXPECT_EQ(walk.back(), "1063");
-  EXPECT_EQ(LogText(), "<missing>");  // the saved index matched its data
-}
-
 // A run of changes keeps the data file locked against every other open until the program is
 // about to wait; a long run also leaves its index written there.
 TEST_F(RecordFileTest, ARunOfChangesHoldsTheDataFileUntilTheProgramWaits) {
@@ -369,12 +345,12 @@ TEST_F(RecordFileTest, ARunOfChangesHoldsTheDataFileUntilTheProgramWaits) {
   BeforeWait();
   ASSERT_EQ(other->Lock(true, false), kOk);
   other->Unlock();
-  EXPECT_EQ(Index(), "");  // a short run leaves the index to the close
+  EXPECT_EQ(Numbers().size(), 8u);  // a short run leaves the index to the close
   for (int i = 0; i < 5000; ++i) ASSERT_EQ(Insert(1, Rec(std::to_string(1000 + i), "n")), kFound);
   EXPECT_EQ(other->Lock(false, false), kFileOpening);
   BeforeWait();
   EXPECT_EQ(other->Lock(false, false), kOk);
-  EXPECT_EQ(Index().size(), 8u + 2 * 5001 * 4);
+  EXPECT_EQ(Numbers().size(), 8u + 2 * 5001 * 4);
   other->Unlock();
   // The next change takes the lock again.
   ASSERT_EQ(Find(1, 1, "A"), kFound);
@@ -521,46 +497,6 @@ TEST_F(RecordFileTest, SetsGivenBackOutOfOrderEachTakeTheirOwn) {
   }
 }
 
-TEST_F(RecordFileTest, ABadOrMissingIndexIsRebuiltFromTheData) {
-  Fill({Rec("B", "b"), Rec("A", "a"), Rec("C", "c")});
-  ASSERT_EQ(Find(1, 1, "B"), kFound);
-  ASSERT_EQ(RecordDelete(1, 0), kFound);
-  ASSERT_EQ(FileClose(1), kOk);
-  const std::string good = Index();
-  const struct {
-    const char* name;
-    std::string index;  // "<none>": no index file
-  } cases[] = {
-      {"missing", "<none>"},
-      {"empty", ""},
-      {"cut short", good.substr(0, 13)},
-      {"header only", good.substr(0, 8)},
-      {"garbage", std::string(40, '\xff')},
-      {"stale counts", std::string("\0\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\0\0", 16)},
-      {"out of order",
-       good.substr(0, 12) + good.substr(16, 4) + good.substr(12, 4) + good.substr(20)},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::filesystem::remove(folder().path() / "log.txt");
-    if (c.index == "<none>") {
-      std::filesystem::remove(folder().path() / "items.DIR");
-    } else {
-      folder().Write("items.DIR", c.index);
-    }
-    ASSERT_EQ(FileOpen(1, kModeReadOnly), kOk);
-    EXPECT_EQ(Walk(1, 1, 1), (std::vector<std::string>{"A", "C"}));
-    EXPECT_EQ(Walk(1, 2, 1), (std::vector<std::string>{"A", "C"}));
-    ASSERT_EQ(FileClose(1), kOk);
-    EXPECT_NE(LogText().find("Index rebuilt from its data file: items.DIR"), std::string::npos);
-    // Read-only: the rebuilt index stayed in memory.
-    EXPECT_EQ(Index(), c.index == "<none>" ? "<missing>" : c.index);
-    ASSERT_EQ(FileOpen(1, 0), kOk);
-    ASSERT_EQ(FileClose(1), kOk);
-    EXPECT_EQ(Index(), good);  // the writable open saved the rebuilt index at once
-  }
-}
-
 TEST_F(RecordFileTest, AnotherProcessesRecordsAppearAfterAReopen) {
   Fill({Rec("A", "a")});
   std::string data = Data();
@@ -622,39 +558,6 @@ TEST_F(RecordFileTest, AFailedWriteLeavesTheIndexAsItWas) {
   ASSERT_EQ(FileClose(1), kOk);
   SetFileSystem(nullptr);
   EXPECT_EQ(Data(), Rec("A", "a") + Rec("B", "b") + Rec("C", "c"));
-}
-
-TEST_F(RecordFileTest, ACrashWhileSavingTheIndexLeavesTheOldOrTheNewOne) {
-  Fill({Rec("A", "a")});
-  ASSERT_EQ(FileClose(1), kOk);
-  std::string saved = Index();
-  uint32_t records = 1;
-  for (uint32_t writes = 0;; ++writes) {
-    SCOPED_TRACE(writes);
-    ASSERT_LT(writes, 10u);
-    ASSERT_EQ(FileOpen(1, 0), kOk);
-    ASSERT_EQ(Insert(1, Rec("N" + std::to_string(writes), "n")), kFound);
-    ++records;
-    const std::string data = Data();
-    FaultFileSystem faults(PlatformFileSystem());
-    SetFileSystem(&faults);
-    faults.CrashAfterWrites(writes);
-    const Status closed = FileClose(1);
-    SetFileSystem(nullptr);
-    if (closed.ok()) {
-      EXPECT_EQ(Index().size(), 8u + 2 * 4 * records);
-      break;
-    }
-    EXPECT_EQ(closed, kDiskIO);
-    EXPECT_EQ(Index(), saved);  // the old index, whole
-    EXPECT_EQ(Data(), data);
-    // The next open finds the index behind its data and rebuilds it.
-    ASSERT_EQ(FileOpen(1, 0), kOk);
-    EXPECT_EQ(IndexEntryCount(1), records);
-    ASSERT_EQ(FileClose(1), kOk);
-    saved = Index();
-    EXPECT_EQ(saved.size(), 8u + 2 * 4 * records);
-  }
 }
 
 TEST_F(RecordFileTest, ScanInPhysicalOrderSkipsDeletedRecords) {

@@ -169,7 +169,8 @@ TEST_P(RecordOracleTest, ARandomSequenceLeavesTheFilesTheReferenceDescribes) {
   }
   ASSERT_EQ(FileClose(1), kOk);
   EXPECT_TRUE(folder().Read("items.FD") == reference.data()) << "the data files differ";
-  EXPECT_TRUE(folder().Read("items.DIR") == reference.IndexFile()) << "the index files differ";
+  EXPECT_TRUE(testing::IndexNumbers(folder().Read("items.DIR"), 3) == reference.IndexFile())
+      << "the index files differ";
 }
 
 INSTANTIATE_TEST_SUITE_P(MappedAndRead, RecordOracleTest, ::testing::Bool());
