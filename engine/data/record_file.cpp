@@ -487,6 +487,12 @@ File* LockedDataFile(const std::string& data_path) {
   return nullptr;
 }
 
+void IndexesBehind(const std::string& data_path) {
+  for (const auto& open : S().open) {
+    if (open && open->data_path == data_path) open->index_exact = false;
+  }
+}
+
 void ReloadOpenFilesOn(const std::string& data_path) {
   for (uint8_t f = 1; f <= kMaxFiles; ++f) {
     OpenRecordFile* of = S().open[f].get();
@@ -695,7 +701,8 @@ Status FileReopenData(uint8_t file, Status status) {
   }
   IndexState& index = of->index;
   const uint32_t record = of->indexed ? CurrentRecordNumber(file) : kNoRecord;
-  const Status saved = SaveChanges(of, false);
+  // Sealed clean when it can be, so that the reopening trusts the index instead of checking it.
+  const Status saved = SaveChanges(of, true);
   if (result.ok()) result = saved;
   EndRunsOn(of->data_path);
   std::unique_ptr<File> previous = std::move(of->data);

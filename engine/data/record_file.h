@@ -192,6 +192,9 @@ inline constexpr std::string_view kDamagedSuffix = ".damaged-";
 void EndRunsOn(const std::string& data_path);
 // The data file of an open file on `data_path` that holds its run-of-changes lock; null when none.
 File* LockedDataFile(const std::string& data_path);
+// Notes that the data file at `data_path` was written behind the indexes of its open files (a
+// rollback put records back): none of them may be sealed clean until it is loaded again.
+void IndexesBehind(const std::string& data_path);
 // Reloads the index of every open file on `data_path` from its data file (after a rollback).
 void ReloadOpenFilesOn(const std::string& data_path);
 

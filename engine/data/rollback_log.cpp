@@ -304,7 +304,9 @@ Status ApplyAbandoned(const std::string& path, const ParsedLog& log) {
   }
   for (size_t i = 0; i < log.files.size() && status.ok(); ++i) {
     const ParsedLog::File& file = log.files[i];
-    if (data[i]) status = Restore(data[i].get(), file.record_length, file.size, file.images);
+    if (!data[i]) continue;
+    status = Restore(data[i].get(), file.record_length, file.size, file.images);
+    IndexesBehind(file.path);
   }
   if (!status.ok()) {
     return DataReport(kDiskWriteError,
@@ -405,6 +407,7 @@ Status TransactionRollBack(Status cause) {
     File* file = it->adopted ? it->adopted.get() : LockedDataFile(it->path);
     const Status restored =
         file ? Restore(file, it->record_length, it->size, it->images) : Status(kDiskWriteError);
+    IndexesBehind(it->path);
     if (!restored.ok() && status.ok()) status = DataReport(kDiskWriteError, it->path);
   }
   std::vector<std::string> paths;

@@ -74,7 +74,9 @@ Status SaveSealedIndex(OpenRecordFile* of, bool may_be_clean) {
   SealFacts facts;
   facts.record_length = of->record_length;
   facts.keys = &of->keys;
-  facts.clean = may_be_clean && of->index_exact && DataFacts(of, &facts);
+  // A data file of another size than this copy knows was written behind its back.
+  facts.clean =
+      may_be_clean && of->index_exact && DataFacts(of, &facts) && facts.data_size == of->known_size;
   const bool sealed_as_now = seal.present && seal.clean && seal.data_size == facts.data_size &&
                              seal.data_modified == facts.data_modified;
   if (!of->index.changed && (!facts.clean || sealed_as_now)) return kOk;
