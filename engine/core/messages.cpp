@@ -3,6 +3,7 @@
 #include "engine/core/messages.h"
 
 #include <array>
+#include <unordered_map>
 
 #include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
@@ -271,6 +272,8 @@ struct LanguageTable {
 // What this file keeps between calls, a part of the current engine.
 struct MessagesState {
   StrRef app_catalogue{"", 0};
+  // Each catalogue block's texts by code, made at its first look-up (the blocks are constant).
+  std::unordered_map<const char*, std::unordered_map<uint16_t, StrRef>> block_texts;
   LanguageTable language;
   AssignFn lang_vars_evaluator = nullptr;
 };
@@ -295,15 +298,22 @@ uint16_t CodeOf(StrRef text) {
 
 // The text of `code` in a catalogue block, a view; empty when the block lacks it.
 StrRef BlockText(StrRef block, uint16_t code) {
-  size_t pos = 0;
-  while (pos < block.len) {
-    const uint16_t tab = StrFindChar(block, pos, '\t', false);
-    const size_t end = tab == kNothing ? block.len : tab;
-    const StrRef entry = StrSub(block, static_cast<int32_t>(pos), static_cast<int32_t>(end - pos));
-    if (IsMessageCode(entry) && CodeOf(entry) == code) return StrSub(entry, kTextStart, -1);
-    pos = end + 1;
+  auto [texts, added] = S().block_texts.try_emplace(block.ptr);
+  if (added) {
+    size_t pos = 0;
+    while (pos < block.len) {
+      const uint16_t tab = StrFindChar(block, pos, '\t', false);
+      const size_t end = tab == kNothing ? block.len : tab;
+      const StrRef entry =
+          StrSub(block, static_cast<int32_t>(pos), static_cast<int32_t>(end - pos));
+      // The first entry of a code is its text.
+      if (IsMessageCode(entry))
+        texts->second.try_emplace(CodeOf(entry), StrSub(entry, kTextStart, -1));
+      pos = end + 1;
+    }
   }
-  return StrLit("");
+  const auto found = texts->second.find(code);
+  return found == texts->second.end() ? StrLit("") : found->second;
 }
 
 StrRef CatalogueText(uint16_t code) {
@@ -394,7 +404,10 @@ StrRef SiteName(uint16_t site) {
 
 // ---- Catalogue -------------------------------------------------------------------------
 
-void SetAppCatalogue(StrRef block) { S().app_catalogue = block.IsStatus() ? StrLit("") : block; }
+void SetAppCatalogue(StrRef block) {
+  S().app_catalogue = block.IsStatus() ? StrLit("") : block;
+  S().block_texts.erase(S().app_catalogue.ptr);
+}
 
 bool IsMessageCode(StrRef text) {
   if (text.IsStatus() || text.len < kCodeDigits) return false;
