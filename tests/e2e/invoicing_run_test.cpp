@@ -27,6 +27,7 @@ struct NoteLine {
   std::string customer;
   std::string amount;
   std::string rate;
+  std::string date = "20260115";
 };
 
 std::string Right(const std::string& text, size_t width) {
@@ -66,7 +67,7 @@ class InvoicingApp : public AppFolder {
   void Notes(const std::vector<NoteLine>& lines) const {
     std::string data;
     for (const NoteLine& n : lines) {
-      data += Right(std::to_string(n.note), 4) + Right(std::to_string(n.line), 2) + "20260115" +
+      data += Right(std::to_string(n.note), 4) + Right(std::to_string(n.line), 2) + n.date +
               Left(n.customer, 4) + Right(n.amount, 10) + Right(n.rate, 5) + "0" + Right("0", 4);
     }
     Write("notes.FD", data);
@@ -272,6 +273,70 @@ TEST(InvoicingRunTest, NumericGroupsComeInNumericOrder) {
   for (const auto& [invoice, note] : order) {
     EXPECT_EQ(invoices.at(invoice).notes, (std::set<std::string>{note})) << invoice;
   }
+}
+
+// Many customers whose notes are interleaved in date order (and whose note numbers follow no
+// date): one invoice per customer in ascending order of their codes, numbered on from the form's
+// number, each with one line per note in the order of date and note, its base the sum of the
+// note's records and its total base plus VAT; the footer holds the invoice's total.
+TEST(InvoicingRunTest, InterleavedNotesOfManyCustomersGroupByCustomerInDateOrder) {
+  const std::vector<std::string> customers = {"C1", "C2", "C3", "C4", "C5", "C6", "D1"};
+  const char* rates[] = {"21.00", "10.00", "4.00"};
+  std::vector<NoteLine> notes;
+  for (int note = 1; note <= 42; ++note) {
+    const std::string customer = customers[(note * 5) % customers.size()];
+    const std::string date =
+        "202601" + std::string(note * 11 % 28 < 9 ? "0" : "") + std::to_string(1 + note * 11 % 28);
+    const std::string rate = rates[note % 3];
+    notes.push_back({note, 1, customer, std::to_string(note * 3) + ".00", rate, date});
+    // Every third note has a second record, of the same date and rate.
+    if (note % 3 == 0)
+      notes.push_back({note, 2, customer, std::to_string(note) + ".00", rate, date});
+  }
+  // The expected invoices, derived from the notes alone: by customer, then by date and note.
+  struct Line {
+    std::string date;
+    int note;
+    long base;
+    long rate;
+  };
+  std::map<std::string, std::map<std::pair<std::string, int>, Line>> expected;
+  for (const NoteLine& n : notes) {
+    Line& line = expected[n.customer][{n.date, n.note}];
+    line = {n.date, n.note, line.base + Cents(n.amount), Cents(n.rate)};
+  }
+  InvoicingApp app;
+  app.Notes(notes);
+  const ProgramResult r = app.Invoice(Form(41));
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const auto invoices = CheckWholeInvoices(app);
+  ASSERT_EQ(invoices.size(), customers.size()) << r.err;
+  // The records of each invoice as written, by number: its lines in order, then the footer.
+  std::map<int, std::vector<std::vector<std::string>>> written;
+  for (const auto& i : app.InvoicesOnDisk()) written[std::stoi(i[0])].push_back(i);
+  int number = 41;
+  for (const auto& [customer, lines] : expected) {
+    SCOPED_TRACE("customer " + customer);
+    const std::vector<std::vector<std::string>>& records = written[number];
+    ASSERT_EQ(records.size(), lines.size() + 1);
+    long total = 0;
+    int n = 0;
+    for (const auto& [order, line] : lines) {
+      const std::vector<std::string>& record = records[n];
+      ++n;
+      const long line_total = line.base + (line.base * line.rate + 5000) / 10000;
+      EXPECT_EQ(record[2], std::to_string(n));
+      EXPECT_EQ(record[3], customer);
+      EXPECT_EQ(record[4], std::to_string(line.note)) << "line " << n;
+      EXPECT_EQ(Cents(record[5]), line.base) << "line " << n;
+      EXPECT_EQ(Cents(record[7]), line_total) << "line " << n;
+      total += line_total;
+    }
+    EXPECT_EQ(records.back()[2], "9999");
+    EXPECT_EQ(Cents(records.back()[7]), total);
+    ++number;
+  }
+  EXPECT_EQ(app.Read("rd.txt"), "RD_EXP$ " + std::to_string(1000 + notes.size()));
 }
 
 // Each group's value must be above the last one's. Here a record's grouping value differs between
