@@ -31,6 +31,7 @@
 #include "engine/lang/number.h"
 #include "engine/output/device_text.h"
 #include "engine/output/print_document.h"
+#include "engine/proc/procedure_compiler.h"
 #include "engine/ui/forms.h"
 #include "engine/ui/progress_window.h"
 
@@ -338,6 +339,11 @@ Status Invoice(Run& run, const Pending& group, const std::string& group_conditio
   if (status.ok()) status = engine::TransactionNote(run.source, engine::kNoRecord);
   // The group's records that still wait, looked at again under the lock.
   if (status.ok()) status = ListHolding(run, group.records, JoinConditions(group_condition, split));
+  // The notes it marks are noted ahead, so that their images reach the rollback file in one step
+  // instead of one for each mark.
+  for (uint32_t i = 0; status.ok() && i < engine::RecListCount(run.source); ++i) {
+    status = engine::TransactionNote(run.source, engine::RecListEntry(run.source, i));
+  }
   std::string note_condition;
   if (status.ok()) status = engine::RecListRead(run.source, engine::kHalfBoth, 0);
   if (status.ok()) status = FieldCondition(Param(kParamUserCondition), &note_condition);
@@ -508,6 +514,8 @@ Status InvoicingRun() {
         if (shown) (void)engine::ProgressText(engine::StrView(message));  // display only
       });
     }
+    // The procedures the stages call for each note and invoice are read once for the run.
+    const engine::ProcedureFilesKept procedures;
     if (status.ok()) status = Groups(run);
     const Status ended = EnterStage(kEnd);
     if (status.ok()) status = ended;

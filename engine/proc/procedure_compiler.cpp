@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/block_pool.h"
@@ -222,6 +226,13 @@ Status Store(const Source& source, uint16_t* number) {
 // What this file keeps between calls, a part of the current engine.
 struct ProcedureCompilerState {
   std::vector<const void*> active;
+  // While ProcedureFilesKept scopes live: each path as given, its file as found and its text.
+  int keep_files = 0;
+  struct KeptFile {
+    std::string found;
+    std::string text;
+  };
+  std::map<std::string, KeptFile> kept_files;
 };
 
 ProcedureCompilerState& S() { return EnginePart<ProcedureCompilerState>(); }
@@ -237,10 +248,17 @@ StrRef KeywordName(uint16_t keyword) {
 
 uint16_t KeywordNumber(StrRef word) {
   if (word.IsStatus() || word.empty()) return kKwExpression;
-  const uint16_t exact = ListFind(kKeywords, kTextSeparator, word);
-  if (exact != 0) return exact;
+  // Every line compiled looks its first word up: the table's words by their numbers, made once.
+  static const std::unordered_map<std::string_view, uint16_t> numbers = [] {
+    std::unordered_map<std::string_view, uint16_t> made;
+    for (uint16_t n = 1; n <= kKeywordCount; ++n) made.emplace(KeywordName(n).view(), n);
+    return made;
+  }();
+  const auto exact = numbers.find(word.view());
+  if (exact != numbers.end()) return exact->second;
   StrAreaScope scope;
-  return ListFind(kKeywords, kTextSeparator, StrUpper(word));
+  const auto upper = numbers.find(StrUpper(word).view());
+  return upper != numbers.end() ? upper->second : uint16_t{kKwExpression};
 }
 
 StrRef ProcedureKeywords() { return kKeywords; }
@@ -262,19 +280,37 @@ Status ProcedureCompile(StrRef path, uint16_t* number) {
   *number = kNothing;
   if (path.IsStatus()) return StrCheck(path);
   StrAreaScope scope;
-  const StrRef found = FileFindOnPath(path);
-  if (found.IsStatus()) return Failure(kFileNotFound, path, StrLit(""));
-  const StrRef text = FileReadAll(found, 0, kReadToEnd);
-  if (text.IsStatus() && StrCheck(text) != kFileNotFound) {
-    return Failure(StrCheck(text), found, StrLit(""));
+  StrRef found;
+  StrRef text;
+  const auto kept = S().kept_files.find(std::string(path.view()));
+  if (kept != S().kept_files.end()) {
+    found = StrView(kept->second.found);
+    text = StrView(kept->second.text);
+  } else {
+    found = FileFindOnPath(path);
+    if (found.IsStatus()) return Failure(kFileNotFound, path, StrLit(""));
+    text = FileReadAll(found, 0, kReadToEnd);
+    if (text.IsStatus() && StrCheck(text) != kFileNotFound) {
+      return Failure(StrCheck(text), found, StrLit(""));
+    }
+    if (text.IsStatus() || text.empty()) return Failure(kFileNotFound, found, StrLit(""));
+    if (S().keep_files > 0) {
+      S().kept_files[std::string(path.view())] = {std::string(found.view()),
+                                                  std::string(text.view())};
+    }
   }
-  if (text.IsStatus() || text.empty()) return Failure(kFileNotFound, found, StrLit(""));
   Source source;
   source.path = found;
   Status status = ReadLines(text, &source);
   if (status.ok()) status = ResolveTargets(&source);
   if (status.ok()) status = Store(source, number);
   return status;
+}
+
+ProcedureFilesKept::ProcedureFilesKept() { ++S().keep_files; }
+
+ProcedureFilesKept::~ProcedureFilesKept() {
+  if (--S().keep_files == 0) S().kept_files.clear();
 }
 
 Status ProcedureFree(uint16_t number) {

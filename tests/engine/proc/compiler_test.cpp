@@ -191,6 +191,27 @@ TEST_F(CompilerTest, FilesAreLookedUpAsGivenThenAlongTheSearchPath) {
   EXPECT_EQ(ProcedureCount(), 0);
 }
 
+// While files are kept, a procedure file is read once: a change to it is seen after the last
+// scope ends. A file that was not found is looked for again at each compile.
+TEST_F(CompilerTest, KeptFilesAreReadOnceUntilTheLastScopeEnds) {
+  {
+    const ProcedureFilesKept kept;
+    EXPECT_EQ(Compiled("A=1"), "EXPR:0");
+    {
+      const ProcedureFilesKept inner;
+      EXPECT_EQ(Compiled("GOTO L\r\n:L"), "EXPR:0");
+    }
+    EXPECT_EQ(Compiled("GOTO L\r\n:L"), "EXPR:0");
+    uint16_t number = kNothing;
+    EXPECT_EQ(ProcedureCompile(StrLit("LATE.PRC"), &number), kFileNotFound);
+    Write("LATE.PRC", "A=1\r\nB=2");
+    ASSERT_EQ(ProcedureCompile(StrLit("LATE.PRC"), &number), kOk);
+    EXPECT_EQ(ProcedureFree(number), kOk);
+  }
+  EXPECT_EQ(Compiled("GOTO L\r\n:L"), "GOTO:1");
+  EXPECT_EQ(ProcedureCount(), 0);
+}
+
 TEST_F(CompilerTest, KeywordsAreNumberedInTheirTableOrder) {
   const StrRef table = ProcedureKeywords();
   EXPECT_EQ(ListCount(table, '\0'), kKeywordCount);
