@@ -81,6 +81,9 @@ struct Run {
   uint16_t group_field = 0;
   std::string group_operand;  // the grouping field as compared
   bool numeric_group = false;
+  // The registry and payments files an invoice's completion writes, when known ahead (0 else).
+  uint8_t registry = 0;
+  uint8_t payments = 0;
 };
 
 // The grouping field compared with a value: texts in quotes (so that codes of letters and empty
@@ -337,6 +340,11 @@ Status Invoice(Run& run, const Pending& group, const std::string& group_conditio
   engine::SysWordSet(engine::kSysCurFil, run.invoice);
   status = engine::TransactionNote(run.invoice, engine::kNoRecord);
   if (status.ok()) status = engine::TransactionNote(run.source, engine::kNoRecord);
+  // So are the registry and payments files its completion writes: all of them reach the rollback
+  // file together, before the first change, instead of one step for each file.
+  for (const uint8_t file : {run.registry, run.payments}) {
+    if (status.ok() && file != 0) status = engine::TransactionNote(file, engine::kNoRecord);
+  }
   // The group's records that still wait, looked at again under the lock.
   if (status.ok()) status = ListHolding(run, group.records, JoinConditions(group_condition, split));
   // The notes it marks are noted ahead, so that their images reach the rollback file in one step
@@ -437,6 +445,8 @@ Status Groups(Run& run) {
   run.group_operand = run.numeric_group ? reference : "FN$TRIM(" + reference + ")";
   // The groups come from one walk of the range. A walk after them looks for groups above the
   // last one that began to wait meanwhile, until one finds none.
+  run.registry = StageTargetFile(kReg);
+  run.payments = StageTargetFile(kPay);
   std::string previous;
   bool started = false;
   for (;;) {
