@@ -31,15 +31,25 @@ struct StringSlotsState {
   // without adding up the lengths before it, a change forgets the offsets after its slot.
   std::array<uint32_t, kSlotCount + 1> offsets{};
   uint32_t known = 1;
+  // Each group's first slot, while no group's count has changed since they were added up.
+  std::array<uint32_t, kSlotGroups> firsts{};
+  bool firsts_known = false;
 };
 
 StringSlotsState& S() { return EnginePart<StringSlotsState>(); }
 
 // Absolute number of the group's first slot.
 uint32_t FirstSlot(uint16_t group) {
-  uint32_t first = 0;
-  for (uint16_t g = 0; g < group; ++g) first += S().slots.counts[g];
-  return first;
+  StringSlotsState& state = S();
+  if (!state.firsts_known) {
+    uint32_t first = 0;
+    for (uint16_t g = 0; g < kSlotGroups; ++g) {
+      state.firsts[g] = first;
+      first += state.slots.counts[g];
+    }
+    state.firsts_known = true;
+  }
+  return state.firsts[group];
 }
 
 uint32_t DataOffset(uint32_t slot) {
@@ -71,6 +81,7 @@ Status StringSlotsStart() {
   S().slots.slots_used = 0;
   S().slots.bytes_used = 0;
   S().known = 1;
+  S().firsts_known = false;
   return kOk;
 }
 
@@ -78,6 +89,7 @@ void StringSlotsStop() {
   if (S().slots.block) BlockRelease(kTagStringSlots, S().slots.block);
   S().slots = Slots{};
   S().known = 1;
+  S().firsts_known = false;
 }
 
 StrRef SlotGet(uint16_t group, uint16_t item) {
@@ -117,6 +129,7 @@ Status SlotSet(uint16_t group, uint16_t item, StrRef s) {
     std::memset(S().slots.lengths + next_group_start, 0, needed * sizeof(uint16_t));
     S().slots.slots_used = static_cast<uint16_t>(S().slots.slots_used + needed);
     S().slots.counts[group] = static_cast<uint16_t>(item + 1);
+    S().firsts_known = false;
     LengthsChangedFrom(next_group_start);
   }
 
@@ -158,6 +171,7 @@ Status SlotDelete(uint16_t group, uint16_t item) {
   LengthsChangedFrom(slot);
   --S().slots.slots_used;
   --S().slots.counts[group];
+  S().firsts_known = false;
   return kOk;
 }
 
