@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Rewrites the billing demo's customers, their bank accounts and delivery notes in a folder
 holding a copy of billing/demo (after make_demo.py), so that the invoicing run of January 2026
-makes N invoices: N customers, each with one delivery note of three lines (two VAT rates) dated
-in January. The customers take the demo customers' payment methods in turn.
+makes N invoices: N customers, with NOTES delivery notes among them (one each by default), each
+note of three lines (two VAT rates) dated in January. The notes go to the customers in turn, so
+that in date order the customers' notes are interleaved. The customers take the demo customers'
+payment methods in turn.
 
-    bench/billing_notes.py INVOICES FOLDER
+    bench/billing_notes.py INVOICES FOLDER [NOTES]
 """
 import csv
 import os
@@ -30,6 +32,9 @@ def write(folder, name, table):
 
 def main(argv):
     count, folder = int(argv[1]), argv[2]
+    note_count = int(argv[3]) if len(argv) > 3 else count
+    if count < 1 or note_count < count:
+        sys.exit("billing_notes: give at least one invoice and at least as many notes")
     customers = rows(folder, "GACUSTOMER.CSV")
     banks = rows(folder, "GABANK.CSV")
     # A note of the demo with three lines and two VAT rates is the pattern of every note.
@@ -45,8 +50,11 @@ def main(argv):
                              [f"43{i + 1:08d}"] + base[16:])
         bank = banks[i % len(banks)]
         new_banks.append([code] + bank[1:7] + [f"MD-{code}"])
+    for i in range(note_count):
+        code = f"C{i % count + 1:05d}"
         note = str(100001 + i)
-        date = f"202601{1 + i % 28:02d}"
+        date = f"202601{1 + (i * 28) // note_count:02d}" if note_count > count else \
+            f"202601{1 + i % 28:02d}"
         new_notes.append([note, "0", date, code, "", "", "0", "0", "0", "", "0", "0", "0", ""])
         for line in lines:
             new_notes.append([note, line[1], date, code] + line[4:])

@@ -2,6 +2,7 @@
 #include "billing/invoicing_run.h"
 
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "engine/lang/number.h"
 #include "engine/output/device_text.h"
 #include "engine/output/print_document.h"
+#include "engine/proc/procedure_compiler.h"
 #include "engine/ui/forms.h"
 #include "engine/ui/progress_window.h"
 
@@ -79,6 +81,9 @@ struct Run {
   uint16_t group_field = 0;
   std::string group_operand;  // the grouping field as compared
   bool numeric_group = false;
+  // The registry and payments files an invoice's completion writes, when known ahead (0 else).
+  uint8_t registry = 0;
+  uint8_t payments = 0;
 };
 
 // The grouping field compared with a value: texts in quotes (so that codes of letters and empty
@@ -105,32 +110,45 @@ std::string GroupValue(const Run& run) {
       engine::TrimBlanks(engine::ToString(engine::FieldGet(run.source, run.group_field))));
 }
 
-// The smallest grouping value above the previous one among the selected records; *found false
-// when there is none.
-Status NextGroup(const Run& run, const std::string* previous, std::string* value, bool* found) {
-  std::string base = run.selection;
-  if (previous) base = JoinConditions(base, Comparison(run, ">", *previous));
-  *found = false;
+// A group waiting to be invoiced: its value and its records in the order of the range's key.
+struct Pending {
+  std::string value;
+  std::vector<uint32_t> records;
+};
+
+// The waiting groups above the previous value (all of them without one), in ascending order,
+// from one walk of the range: the selection is evaluated once on each record, and each selected
+// record, read again as it is on file, goes to the group of its value. A selected record whose
+// value is not above the previous one is an internal error (the selection saw it otherwise).
+Status Collect(const Run& run, const std::string* previous, std::vector<Pending>* groups) {
+  groups->clear();
+  std::string condition = run.selection;
+  if (previous) condition = JoinConditions(condition, Comparison(run, ">", *previous));
   engine::StrAreaScope scope;
-  // Each round finds a smaller value; no more rounds than records.
-  const uint32_t most = engine::FileRecordCount(run.source) + 1;
-  for (uint32_t round = 0; round <= most; ++round) {
-    const std::string condition =
-        *found ? JoinConditions(base, Comparison(run, "<", *value)) : base;
-    Status status = engine::RecListBuild(run.source, kKeyOfRange, engine::StrView(run.from),
-                                         engine::StrView(run.to), 1, 0, engine::StrView(condition));
-    if (status.ok()) status = engine::RecListRead(run.source, engine::kHalfBoth, 0);
-    if (status.ok()) {
-      *value = GroupValue(run);
-      *found = true;
+  Status status = engine::RecListBuild(run.source, kKeyOfRange, engine::StrView(run.from),
+                                       engine::StrView(run.to), engine::kListNoLimit, 0,
+                                       engine::StrView(condition));
+  const uint32_t count = status.ok() ? engine::RecListCount(run.source) : 0;
+  if (status == engine::kEndOfFile) status = engine::kOk;
+  // Group values are ordered as the conditions compare them; equal ones are one group.
+  const auto before = [&run](const std::string& a, const std::string& b) {
+    return Greater(run, b, a);
+  };
+  std::map<std::string, std::vector<uint32_t>, decltype(before)> found(before);
+  for (uint32_t i = 0; i < count && status.ok(); ++i) {
+    status = engine::RecListRead(run.source, engine::kHalfBoth, i);
+    if (!status.ok()) break;
+    const std::string value = GroupValue(run);
+    if (previous && !Greater(run, value, *previous)) {
+      status = engine::ReportStatus(engine::kInternalError, engine::StrView(run.group_operand));
+      break;
     }
-    engine::RecListFree(run.source);
-    if (status == engine::kEndOfFile) break;
-    if (!status.ok()) return status;
+    found[value].push_back(engine::RecListEntry(run.source, i));
   }
-  if (*found && previous && !Greater(run, *value, *previous)) {
-    return engine::ReportStatus(engine::kInternalError, engine::StrView(run.group_operand));
-  }
+  engine::RecListFree(run.source);
+  if (!status.ok()) return status;
+  groups->reserve(found.size());
+  for (auto& [value, records] : found) groups->push_back({value, std::move(records)});
   return engine::kOk;
 }
 
@@ -288,9 +306,31 @@ void NoteMade(Run& run) {
   }
 }
 
+// Lists those of the records that satisfy the condition now, each read as it is on file, in
+// their order; 2 when none does (the empty list is still current).
+Status ListHolding(const Run& run, const std::vector<uint32_t>& records,
+                   const std::string& condition) {
+  Status status = engine::RecListAdopt(run.source, kKeyOfRange, records);
+  std::vector<uint32_t> holding;
+  const uint32_t count = status.ok() ? engine::RecListCount(run.source) : 0;
+  for (uint32_t i = 0; i < count && status.ok(); ++i) {
+    engine::StrAreaScope scope;
+    status = engine::RecListRead(run.source, engine::kHalfBoth, i);
+    bool holds = false;
+    if (status.ok()) status = engine::EvalCondition(engine::StrView(condition), &holds);
+    // A record deleted meanwhile is no longer waiting.
+    if (status == engine::kKeyNotFound) status = engine::kOk;
+    if (status.ok() && holds) holding.push_back(engine::RecListEntry(run.source, i));
+  }
+  engine::RecListFree(run.source);
+  if (!status.ok()) return status;
+  return engine::RecListAdopt(run.source, kKeyOfRange, holding);
+}
+
 // One invoice of the group: its notes, number, lines and completion, in one transaction that
 // also holds the invoice file's lock from the search for its number to its last record.
-Status Invoice(Run& run, const std::string& group_condition, const std::string& split) {
+Status Invoice(Run& run, const Pending& group, const std::string& group_condition,
+               const std::string& split) {
   Status status = EnterStage(kDelNotes);
   if (!status.ok()) return status;
   engine::StrAreaScope scope;
@@ -300,11 +340,17 @@ Status Invoice(Run& run, const std::string& group_condition, const std::string& 
   engine::SysWordSet(engine::kSysCurFil, run.invoice);
   status = engine::TransactionNote(run.invoice, engine::kNoRecord);
   if (status.ok()) status = engine::TransactionNote(run.source, engine::kNoRecord);
-  const std::string condition = JoinConditions(group_condition, split);
-  if (status.ok()) {
-    status = engine::RecListBuild(run.source, kKeyOfRange, engine::StrView(run.from),
-                                  engine::StrView(run.to), engine::kListNoLimit, 0,
-                                  engine::StrView(condition));
+  // So are the registry and payments files its completion writes: all of them reach the rollback
+  // file together, before the first change, instead of one step for each file.
+  for (const uint8_t file : {run.registry, run.payments}) {
+    if (status.ok() && file != 0) status = engine::TransactionNote(file, engine::kNoRecord);
+  }
+  // The group's records that still wait, looked at again under the lock.
+  if (status.ok()) status = ListHolding(run, group.records, JoinConditions(group_condition, split));
+  // The notes it marks are noted ahead, so that their images reach the rollback file in one step
+  // instead of one for each mark.
+  for (uint32_t i = 0; status.ok() && i < engine::RecListCount(run.source); ++i) {
+    status = engine::TransactionNote(run.source, engine::RecListEntry(run.source, i));
   }
   std::string note_condition;
   if (status.ok()) status = engine::RecListRead(run.source, engine::kHalfBoth, 0);
@@ -328,21 +374,24 @@ Status Invoice(Run& run, const std::string& group_condition, const std::string& 
 
 // A customer's group: its invoice conditions (a record that no condition collected so far
 // covers brings CUSTOMER's RD_COND$ for it), then one invoice for each.
-Status Group(Run& run, const std::string& value) {
-  const std::string group_condition = JoinConditions(run.selection, Comparison(run, "==", value));
+Status Group(Run& run, const Pending& group) {
+  const std::string group_condition =
+      JoinConditions(run.selection, Comparison(run, "==", group.value));
   Status status = EnterStage(kCustomer);
   if (!status.ok()) return status;
   const std::string split = Param(kParamReadCondition);
   std::vector<std::string> splits;
   {
     engine::StrAreaScope scope;
-    status = engine::RecListBuild(run.source, kKeyOfRange, engine::StrView(run.from),
-                                  engine::StrView(run.to), engine::kListNoLimit, 0,
-                                  engine::StrView(group_condition));
+    status = engine::RecListAdopt(run.source, kKeyOfRange, group.records);
     const uint32_t count = status.ok() ? engine::RecListCount(run.source) : 0;
     if (status == engine::kEndOfFile) status = engine::kOk;
     for (uint32_t i = 0; i < count && status.ok(); ++i) {
       status = engine::RecListRead(run.source, engine::kHalfBoth, i);
+      if (status == engine::kKeyNotFound) {  // deleted meanwhile: no longer waiting
+        status = engine::kOk;
+        continue;
+      }
       bool covered = false;
       for (auto c = splits.rbegin(); c != splits.rend() && status.ok() && !covered; ++c) {
         status = engine::EvalCondition(engine::StrView(*c), &covered);
@@ -357,7 +406,7 @@ Status Group(Run& run, const std::string& value) {
   if (splits.empty())
     return engine::ReportStatus(engine::kInternalError, engine::StrLit("RD_COND$"));
   for (const std::string& c : splits) {
-    status = Invoice(run, group_condition, c);
+    status = Invoice(run, group, group_condition, c);
     if (!status.ok()) return status;
   }
   return engine::kOk;
@@ -394,20 +443,30 @@ Status Groups(Run& run) {
   const char type = engine::FieldDefOf(run.source, run.group_field).type;
   run.numeric_group = type == 'N' || (type >= '1' && type <= '9');
   run.group_operand = run.numeric_group ? reference : "FN$TRIM(" + reference + ")";
+  // The groups come from one walk of the range. A walk after them looks for groups above the
+  // last one that began to wait meanwhile, until one finds none.
+  run.registry = StageTargetFile(kReg);
+  run.payments = StageTargetFile(kPay);
   std::string previous;
   bool started = false;
   for (;;) {
-    std::string value;
-    bool found = false;
-    status = NextGroup(run, started ? &previous : nullptr, &value, &found);
-    if (!status.ok() || !found) return status;
-    previous = value;
-    started = true;
-    bool wanted = true;
-    status = engine::EvalCondition(engine::StrView(run.group_check), &wanted);
-    if (status.ok() && wanted) status = PollProgress();
-    if (status.ok() && wanted) status = Group(run, value);
-    if (!status.ok()) return status;
+    std::vector<Pending> groups;
+    status = Collect(run, started ? &previous : nullptr, &groups);
+    if (!status.ok() || groups.empty()) return status;
+    for (const Pending& group : groups) {
+      previous = group.value;
+      started = true;
+      // The group's first record is the current one for its check, as the walk found it.
+      status = engine::RecListAdopt(run.source, kKeyOfRange, group.records);
+      if (status.ok()) status = engine::RecListRead(run.source, engine::kHalfBoth, 0);
+      if (status == engine::kKeyNotFound) status = engine::kOk;  // deleted meanwhile
+      engine::RecListFree(run.source);
+      bool wanted = true;
+      if (status.ok()) status = engine::EvalCondition(engine::StrView(run.group_check), &wanted);
+      if (status.ok() && wanted) status = PollProgress();
+      if (status.ok() && wanted) status = Group(run, group);
+      if (!status.ok()) return status;
+    }
   }
 }
 
@@ -465,6 +524,8 @@ Status InvoicingRun() {
         if (shown) (void)engine::ProgressText(engine::StrView(message));  // display only
       });
     }
+    // The procedures the stages call for each note and invoice are read once for the run.
+    const engine::ProcedureFilesKept procedures;
     if (status.ok()) status = Groups(run);
     const Status ended = EnterStage(kEnd);
     if (status.ok()) status = ended;

@@ -161,6 +161,17 @@ Status EnterStage(int16_t stage) {
   return status;
 }
 
+uint8_t StageTargetFile(int16_t stage) {
+  const int16_t aux = engine::SysWord(engine::kSysAux);
+  engine::SysWordSet(engine::kSysAux, stage);
+  const std::string name(engine::TrimBlanks(Param(kParamTarget)));
+  engine::SysWordSet(engine::kSysAux, aux);
+  if (name.empty() || name.find('[') != std::string::npos) return 0;
+  engine::StrAreaScope scope;
+  const uint8_t file = engine::FileByName(engine::StrView(name));
+  return file != 0 && engine::FileIsOpen(file) ? file : 0;
+}
+
 std::string Param(uint16_t n) {
   engine::StrAreaScope scope;
   const StrRef value = engine::TaskParam(n, 0);

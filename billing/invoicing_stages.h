@@ -63,6 +63,10 @@ std::string Param(uint16_t n);
 // Bracket expansion of a text.
 [[nodiscard]] engine::Status Expand(std::string_view text, std::string* expanded);
 
+// The file named by a stage's TARGET$ as written (without brackets to expand), whatever stage is
+// active; 0 when it names no open file.
+uint8_t StageTargetFile(int16_t stage);
+
 // Item n of the run settings on top of their stack, trimmed.
 std::string Setting(uint16_t item);
 

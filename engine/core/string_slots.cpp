@@ -1,6 +1,8 @@
 // The string registers: one tracked block of counts, lengths and packed slot data.
 #include "engine/core/string_slots.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "engine/core/block_pool.h"
@@ -25,22 +27,42 @@ struct Slots {
 // What this file keeps between calls, a part of the current engine.
 struct StringSlotsState {
   Slots slots;
+  // Where each slot's data begins, known for the first `known` slots: a read looks its slot up
+  // without adding up the lengths before it, a change forgets the offsets after its slot.
+  std::array<uint32_t, kSlotCount + 1> offsets{};
+  uint32_t known = 1;
+  // Each group's first slot, while no group's count has changed since they were added up.
+  std::array<uint32_t, kSlotGroups> firsts{};
+  bool firsts_known = false;
 };
 
 StringSlotsState& S() { return EnginePart<StringSlotsState>(); }
 
 // Absolute number of the group's first slot.
 uint32_t FirstSlot(uint16_t group) {
-  uint32_t first = 0;
-  for (uint16_t g = 0; g < group; ++g) first += S().slots.counts[g];
-  return first;
+  StringSlotsState& state = S();
+  if (!state.firsts_known) {
+    uint32_t first = 0;
+    for (uint16_t g = 0; g < kSlotGroups; ++g) {
+      state.firsts[g] = first;
+      first += state.slots.counts[g];
+    }
+    state.firsts_known = true;
+  }
+  return state.firsts[group];
 }
 
 uint32_t DataOffset(uint32_t slot) {
-  uint32_t offset = 0;
-  for (uint32_t i = 0; i < slot; ++i) offset += S().slots.lengths[i];
-  return offset;
+  StringSlotsState& state = S();
+  for (; state.known <= slot; ++state.known) {
+    state.offsets[state.known] =
+        state.offsets[state.known - 1] + state.slots.lengths[state.known - 1];
+  }
+  return state.offsets[slot];
 }
+
+// The lengths from `slot` on changed or moved: the offsets after it are no longer known.
+void LengthsChangedFrom(uint32_t slot) { S().known = std::min(S().known, slot + 1); }
 
 Status SlotFailure(Status status) {
   LatchRecord(kLatchFirst, kSiteStringAssign, kLoadStrError);
@@ -58,12 +80,16 @@ Status StringSlotsStart() {
   S().slots.data = reinterpret_cast<char*>(S().slots.lengths + kSlotCount);
   S().slots.slots_used = 0;
   S().slots.bytes_used = 0;
+  S().known = 1;
+  S().firsts_known = false;
   return kOk;
 }
 
 void StringSlotsStop() {
   if (S().slots.block) BlockRelease(kTagStringSlots, S().slots.block);
   S().slots = Slots{};
+  S().known = 1;
+  S().firsts_known = false;
 }
 
 StrRef SlotGet(uint16_t group, uint16_t item) {
@@ -103,6 +129,8 @@ Status SlotSet(uint16_t group, uint16_t item, StrRef s) {
     std::memset(S().slots.lengths + next_group_start, 0, needed * sizeof(uint16_t));
     S().slots.slots_used = static_cast<uint16_t>(S().slots.slots_used + needed);
     S().slots.counts[group] = static_cast<uint16_t>(item + 1);
+    S().firsts_known = false;
+    LengthsChangedFrom(next_group_start);
   }
 
   const uint32_t offset = DataOffset(slot);
@@ -111,6 +139,7 @@ Status SlotSet(uint16_t group, uint16_t item, StrRef s) {
                S().slots.bytes_used - after);
   std::memcpy(S().slots.data + offset, s.ptr, s.len);
   S().slots.lengths[slot] = s.len;
+  LengthsChangedFrom(slot);
   S().slots.bytes_used = static_cast<uint16_t>(S().slots.bytes_used + s.len - old);
   return kOk;
 }
@@ -139,8 +168,10 @@ Status SlotDelete(uint16_t group, uint16_t item) {
   std::memmove(S().slots.lengths + slot, S().slots.lengths + slot + 1,
                (S().slots.slots_used - slot - 1) * sizeof(uint16_t));
   S().slots.lengths[S().slots.slots_used - 1] = 0;
+  LengthsChangedFrom(slot);
   --S().slots.slots_used;
   --S().slots.counts[group];
+  S().firsts_known = false;
   return kOk;
 }
 

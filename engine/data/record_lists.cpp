@@ -146,6 +146,28 @@ Status RecListBuild(uint8_t file, uint16_t key, StrRef from, StrRef to, uint32_t
   return kOk;
 }
 
+Status RecListAdopt(uint8_t file, uint16_t key, std::span<const uint32_t> records) {
+  Status status = ResolveOpenFile(&file);
+  if (!status.ok()) return status;
+  if (!FileIsOpen(file)) return DataReport(kFileNotInit, FileBaseName(file));
+  if (key == kCurrentKey) key = FileCtrl(file).key;
+  status = CheckFileKey(file, key);
+  if (!status.ok()) return DataReport(status, FileBaseName(file));
+  uint16_t slot = 0;
+  status = PushList(file, &slot);
+  if (!status.ok()) return status;
+  FileCtrl(file).key = key;
+  ListSlot& list = S().slots[slot];
+  for (const uint32_t record : records) {
+    status = Append(&list, record);
+    if (!status.ok()) {
+      RecListFree(file);
+      return DataReport(status, FileBaseName(file));
+    }
+  }
+  return list.count == 0 ? Status(kEndOfFile) : Status(kOk);
+}
+
 uint32_t RecListCount(uint8_t file) {
   const uint16_t slot = CurrentSlot(ResolveFile(file));
   return slot < kListSlots ? S().slots[slot].count : 0;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "engine/core/status.h"
 #include "engine/core/str_ref.h"
@@ -34,6 +35,11 @@ inline constexpr uint16_t kListAfterStart = 2;
 // when two lists are saved already or no slot is free; 145 when the list cannot grow.
 [[nodiscard]] Status RecListBuild(uint8_t file, uint16_t key, StrRef from, StrRef to,
                                   uint32_t maximum, uint16_t from_mode, StrRef condition);
+// Makes a list of the given record numbers, in that order, the file's current list, with `key`
+// as the current key, as RecListBuild makes one (a caller that selected the records itself, in
+// one walk, lists them without a second one). Nothing is read. 0 when records were listed; 2
+// for an empty list (still the current list until freed); 168 and 145 as RecListBuild.
+[[nodiscard]] Status RecListAdopt(uint8_t file, uint16_t key, std::span<const uint32_t> records);
 // The number of entries of the file's current list (0 without one).
 uint32_t RecListCount(uint8_t file);
 // The record number of entry i (0-based) of the current list; kNoRecord when there is none.

@@ -438,8 +438,14 @@ bool AbandonedChangesOn(const std::string& data_path) {
   const std::string folder = FolderOf(data_path);
   bool found = false;
   // A folder that cannot be listed shows no rollback file; the data file's open names it.
+  const std::string& own = Current().log_path;
   (void)CurrentFileSystem().ListFolder(folder, [&](std::string_view name) {
     if (!IsRollbackName(name)) return true;
+    // The running transaction's own file is held here: not abandoned, and not opened to see so.
+    if (own.size() == folder.size() + name.size() && own.compare(0, folder.size(), folder) == 0 &&
+        own.compare(folder.size(), name.size(), name) == 0) {
+      return true;
+    }
     std::unique_ptr<File> file;
     ParsedLog log;
     if (!OpenAbandoned(folder + std::string(name), &file, &log)) return true;

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/block_pool.h"
@@ -163,8 +167,9 @@ Status ResolveTargets(Source* source) {
   return kOk;
 }
 
-// Copies what the passes found into one block and appends the record to table 10.
-Status Store(const Source& source, uint16_t* number) {
+// Copies what the passes found into one block and appends the record to table 10; *size
+// receives the block's size.
+Status Store(const Source& source, uint16_t* number, size_t* stored_size) {
   size_t texts_length = 0;
   for (const Pending& s : source.statements) texts_length += s.text.len + 1u;
   size_t names_length = 0;
@@ -215,16 +220,72 @@ Status Store(const Source& source, uint16_t* number) {
     return Failure(kInternalError, source.path, StrLit(""));
   }
   *number = next;
+  *stored_size = size;
   return kOk;
 }
 
 // Blocks of the procedures that runs are executing, once per active run.
 // What this file keeps between calls, a part of the current engine.
+// A compiled procedure kept while ProcedureFilesKept scopes live: its file as found, a copy of
+// its block and its record, whose parts are given by their offsets in the block.
+struct KeptProcedure {
+  std::string found;
+  std::string bytes;
+  CompiledProcedure record;
+  size_t statements_at = 0;
+  size_t starts_at = 0;
+  size_t names_at = 0;
+  size_t texts_at = 0;
+};
+
 struct ProcedureCompilerState {
   std::vector<const void*> active;
+  // While ProcedureFilesKept scopes live: the procedures compiled, by their paths as given.
+  int keep_files = 0;
+  std::map<std::string, KeptProcedure> kept;
 };
 
 ProcedureCompilerState& S() { return EnginePart<ProcedureCompilerState>(); }
+
+size_t OffsetIn(const void* block, const void* part) {
+  return static_cast<size_t>(static_cast<const char*>(part) - static_cast<const char*>(block));
+}
+
+// Keeps a copy of procedure `number`, compiled from `found`, whose block is `size` bytes.
+void Keep(const std::string& path, StrRef found, uint16_t number, size_t size) {
+  CompiledProcedure record;
+  if (!ProcedureGet(number, &record)) return;
+  KeptProcedure kept;
+  kept.found = std::string(found.view());
+  kept.bytes.assign(static_cast<const char*>(record.block), size);
+  kept.record = record;
+  kept.statements_at = OffsetIn(record.block, record.statements);
+  kept.starts_at = OffsetIn(record.block, record.function_starts);
+  kept.names_at = OffsetIn(record.block, record.function_names);
+  kept.texts_at = OffsetIn(record.block, record.texts);
+  S().kept[path] = std::move(kept);
+}
+
+// Appends to table 10 a procedure made from a kept copy, as its compile would have made it.
+Status StoreKept(const KeptProcedure& kept, uint16_t* number) {
+  auto* block =
+      static_cast<char*>(BlockAllocZero(kTagProcedures, static_cast<uint32_t>(kept.bytes.size())));
+  if (!block) return Failure(kOutOfMemory, StrView(kept.found), StrLit(""));
+  std::memcpy(block, kept.bytes.data(), kept.bytes.size());
+  CompiledProcedure record = kept.record;
+  record.block = block;
+  record.statements = reinterpret_cast<const Statement*>(block + kept.statements_at);
+  record.function_starts = reinterpret_cast<const uint16_t*>(block + kept.starts_at);
+  record.function_names = block + kept.names_at;
+  record.texts = block + kept.texts_at;
+  const uint16_t next = ProcedureCount();
+  if (!TableSet(kTableProcedures, next, &record, sizeof record)) {
+    BlockRelease(kTagProcedures, block);
+    return Failure(kInternalError, StrView(kept.found), StrLit(""));
+  }
+  *number = next;
+  return kOk;
+}
 
 }  // namespace
 
@@ -237,10 +298,17 @@ StrRef KeywordName(uint16_t keyword) {
 
 uint16_t KeywordNumber(StrRef word) {
   if (word.IsStatus() || word.empty()) return kKwExpression;
-  const uint16_t exact = ListFind(kKeywords, kTextSeparator, word);
-  if (exact != 0) return exact;
+  // Every line compiled looks its first word up: the table's words by their numbers, made once.
+  static const std::unordered_map<std::string_view, uint16_t> numbers = [] {
+    std::unordered_map<std::string_view, uint16_t> made;
+    for (uint16_t n = 1; n <= kKeywordCount; ++n) made.emplace(KeywordName(n).view(), n);
+    return made;
+  }();
+  const auto exact = numbers.find(word.view());
+  if (exact != numbers.end()) return exact->second;
   StrAreaScope scope;
-  return ListFind(kKeywords, kTextSeparator, StrUpper(word));
+  const auto upper = numbers.find(StrUpper(word).view());
+  return upper != numbers.end() ? upper->second : uint16_t{kKwExpression};
 }
 
 StrRef ProcedureKeywords() { return kKeywords; }
@@ -262,6 +330,11 @@ Status ProcedureCompile(StrRef path, uint16_t* number) {
   *number = kNothing;
   if (path.IsStatus()) return StrCheck(path);
   StrAreaScope scope;
+  const std::string given(path.view());
+  if (S().keep_files > 0) {
+    const auto kept = S().kept.find(given);
+    if (kept != S().kept.end()) return StoreKept(kept->second, number);
+  }
   const StrRef found = FileFindOnPath(path);
   if (found.IsStatus()) return Failure(kFileNotFound, path, StrLit(""));
   const StrRef text = FileReadAll(found, 0, kReadToEnd);
@@ -273,8 +346,16 @@ Status ProcedureCompile(StrRef path, uint16_t* number) {
   source.path = found;
   Status status = ReadLines(text, &source);
   if (status.ok()) status = ResolveTargets(&source);
-  if (status.ok()) status = Store(source, number);
+  size_t size = 0;
+  if (status.ok()) status = Store(source, number, &size);
+  if (status.ok() && S().keep_files > 0) Keep(given, found, *number, size);
   return status;
+}
+
+ProcedureFilesKept::ProcedureFilesKept() { ++S().keep_files; }
+
+ProcedureFilesKept::~ProcedureFilesKept() {
+  if (--S().keep_files == 0) S().kept.clear();
 }
 
 Status ProcedureFree(uint16_t number) {

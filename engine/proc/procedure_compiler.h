@@ -131,6 +131,19 @@ struct CompiledProcedure {
 // blocks nested deeper than 16); 141 when the record cannot be stored. A failure leaves nothing
 // behind: no record, no block, no source lines.
 [[nodiscard]] Status ProcedureCompile(StrRef path, uint16_t* number);
+// While one of these lives, ProcedureCompile finds, reads and compiles each procedure file once:
+// a later compile of the same path appends a copy of what that compile made. A run that calls
+// the same procedures for every record it writes (a mark, a footer) compiles them once, not once
+// per call. A file changed meanwhile is seen at the next compile after the last scope ends. Scopes
+// nest.
+class ProcedureFilesKept {
+ public:
+  ProcedureFilesKept();
+  ~ProcedureFilesKept();
+  ProcedureFilesKept(const ProcedureFilesKept&) = delete;
+  ProcedureFilesKept& operator=(const ProcedureFilesKept&) = delete;
+};
+
 // Releases the procedure's block and removes its record (later procedures move down by one). 141
 // for an unknown number or a procedure that is running.
 [[nodiscard]] Status ProcedureFree(uint16_t number);

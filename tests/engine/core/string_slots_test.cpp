@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/core/error_latch.h"
 #include "engine/core/string_area.h"
@@ -54,6 +55,39 @@ TEST_F(StringSlotsTest, GroupsKeepTheirItemsWhileOthersGrowAndShrink) {
                                           "5"
                                           "five-1")
                                   .size());
+}
+
+// Reads between changes see every change: values set, grown, shrunk and deleted in turns across
+// groups (each read after a change in an earlier group or slot), checked against a plain model.
+TEST_F(StringSlotsTest, ReadsBetweenChangesAgreeWithAModel) {
+  const uint16_t groups[] = {2, 3, 4, 6};
+  std::vector<std::vector<std::string>> model(std::size(groups));
+  uint32_t seed = 12345;
+  const auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (int step = 0; step < 2000; ++step) {
+    const size_t g = next(std::size(groups));
+    std::vector<std::string>& items = model[g];
+    if (!items.empty() && next(4) == 0) {
+      const auto item = static_cast<uint16_t>(next(static_cast<uint32_t>(items.size())));
+      ASSERT_EQ(SlotDelete(groups[g], item), kOk);
+      items.erase(items.begin() + item);
+    } else {
+      const auto item = static_cast<uint16_t>(next(static_cast<uint32_t>(items.size()) + 2));
+      const std::string value(next(12), static_cast<char>('a' + step % 26));
+      Set(groups[g], item, value);
+      if (item >= items.size()) items.resize(item + 1u);
+      items[item] = value;
+    }
+    for (size_t m = 0; m < std::size(groups); ++m) {
+      ASSERT_EQ(SlotCount(groups[m]), model[m].size()) << "step " << step;
+      for (uint16_t i = 0; i < model[m].size(); ++i) {
+        ASSERT_EQ(Show(SlotGet(groups[m], i)), model[m][i]) << "step " << step;
+      }
+    }
+  }
 }
 
 TEST_F(StringSlotsTest, AValueMayComeFromTheSlotStoreItself) {

@@ -144,6 +144,35 @@ TEST_F(RecordListTest, AReadEntryIsTheRecordThatIsChangedOrDeleted) {
   RecListFree(1);
 }
 
+// A list of record numbers a caller selected keeps their order, makes its key current, reads its
+// entries as a built list does (a deleted one as no record) and nests and frees like one.
+TEST_F(RecordListTest, AnAdoptedListIsReadNestedAndFreedAsABuiltOne) {
+  Fill();
+  ASSERT_EQ(RecListBuild(1, 1, StrLit("B"), StrLit("C"), kListNoLimit, 0, StrLit("")), kOk);
+  const std::vector<uint32_t> picked = {RecListEntry(1, 3), RecListEntry(1, 0), RecListEntry(1, 2)};
+  ASSERT_EQ(RecListAdopt(1, 2, picked), kOk);
+  EXPECT_EQ(FileCtrl(1).key, 2);
+  EXPECT_EQ(FileCtrl(1).list_nesting, 1);
+  EXPECT_EQ(Listed(), (Codes{"C1", "B1", "B3"}));
+  // The entry read is current: its deletion leaves the others as they were.
+  ASSERT_EQ(RecListRead(1, kHalfBoth, 1), kOk);
+  EXPECT_EQ(RecordDelete(1, 0), kOk);
+  EXPECT_EQ(RecListRead(1, kHalfBoth, 1), kKeyNotFound);
+  ASSERT_EQ(RecListRead(1, kHalfBoth, 2), kOk);
+  EXPECT_EQ(Current(1), Rec("B3", "cam", 9));
+  RecListFree(1);
+  EXPECT_EQ(RecListCount(1), 4u);  // the built list is current again
+  RecListFree(1);
+  // No records: an empty list, current until freed.
+  EXPECT_EQ(RecListAdopt(1, 1, {}), kEndOfFile);
+  EXPECT_EQ(RecListSlotsInUse(), 1);
+  RecListFree(1);
+  EXPECT_EQ(RecListSlotsInUse(), 0);
+  // A key the file does not have adopts nothing.
+  EXPECT_NE(RecListAdopt(1, 9, picked), kOk);
+  EXPECT_EQ(RecListSlotsInUse(), 0);
+}
+
 TEST_F(RecordListTest, ListsNestTwoDeepPerFileAndShareEightSlots) {
   Fill();
   ASSERT_EQ(RecListBuild(1, 1, StrLit("A"), StrLit("A"), kListNoLimit, 0, StrLit("")), kOk);

@@ -191,6 +191,46 @@ TEST_F(CompilerTest, FilesAreLookedUpAsGivenThenAlongTheSearchPath) {
   EXPECT_EQ(ProcedureCount(), 0);
 }
 
+// While files are kept, a procedure file is read and compiled once, and each later compile is a
+// copy of its own (freed on its own): a change to the file is seen after the last scope ends. A
+// file that was not found is looked for again at each compile.
+TEST_F(CompilerTest, KeptFilesAreReadOnceUntilTheLastScopeEnds) {
+  {
+    const ProcedureFilesKept kept;
+    EXPECT_EQ(Compiled("A=1"), "EXPR:0");
+    {
+      const ProcedureFilesKept inner;
+      EXPECT_EQ(Compiled("GOTO L\r\n:L"), "EXPR:0");
+    }
+    EXPECT_EQ(Compiled("GOTO L\r\n:L"), "EXPR:0");
+    uint16_t first = kNothing;
+    uint16_t second = kNothing;
+    Write("TWO.PRC", "DEF_FN F\r\nA=1\r\nEND\r\nGOTO L\r\n:L");
+    ASSERT_EQ(ProcedureCompile(StrLit("TWO.PRC"), &first), kOk);
+    ASSERT_EQ(ProcedureCompile(StrLit("TWO.PRC"), &second), kOk);
+    CompiledProcedure a, b;
+    ASSERT_TRUE(ProcedureGet(first, &a));
+    ASSERT_TRUE(ProcedureGet(second, &b));
+    EXPECT_NE(a.block, b.block);
+    EXPECT_EQ(ProcedureFree(first), kOk);
+    ASSERT_TRUE(ProcedureGet(0, &b));
+    EXPECT_EQ(Show(b.FunctionNames()), "F");
+    EXPECT_EQ(b.FunctionStart(StrLit("F")), 0);
+    EXPECT_EQ(b.statement_count, 3);
+    EXPECT_EQ(Show(b.Text(0)), "A=1");
+    EXPECT_EQ(b.statements[2].keyword, kKwGoto);
+    EXPECT_EQ(b.statements[2].target, 3);
+    EXPECT_EQ(ProcedureFree(0), kOk);
+    uint16_t number = kNothing;
+    EXPECT_EQ(ProcedureCompile(StrLit("LATE.PRC"), &number), kFileNotFound);
+    Write("LATE.PRC", "A=1\r\nB=2");
+    ASSERT_EQ(ProcedureCompile(StrLit("LATE.PRC"), &number), kOk);
+    EXPECT_EQ(ProcedureFree(number), kOk);
+  }
+  EXPECT_EQ(Compiled("GOTO L\r\n:L"), "GOTO:1");
+  EXPECT_EQ(ProcedureCount(), 0);
+}
+
 TEST_F(CompilerTest, KeywordsAreNumberedInTheirTableOrder) {
   const StrRef table = ProcedureKeywords();
   EXPECT_EQ(ListCount(table, '\0'), kKeywordCount);
