@@ -517,13 +517,10 @@ Status EvaluatePrepared(StrRef prepared, ValueKind* kind) {
   return status;
 }
 
-}  // namespace
-
-// ---- Public entry points ---------------------------------------------------------------
-
-Status Evaluate(StrRef text, ValueKind* kind) {
+// Evaluate with the program found for the text, if any.
+Status EvaluateWith(const ExprProgram* program, StrRef text, ValueKind* kind) {
   const uint16_t mark = StrAreaMark();
-  if (const ExprProgram* program = ExprProgramFor(text)) {
+  if (program) {
     const Status status = ExprProgramRun(*program, kind);
     if (IsEvalFailure(status)) {
       LatchRecord(kLatchFirst, kSiteExpExec, status);
@@ -548,6 +545,28 @@ Status Evaluate(StrRef text, ValueKind* kind) {
   return status;
 }
 
+// EvalCondition of a text that is not blank.
+Status ConditionWith(const ExprProgram* program, StrRef text, bool* truth) {
+  StrAreaScope scope;
+  ValueKind kind;
+  const Status status = EvaluateWith(program, text, &kind);
+  if (IsEvalFailure(status)) return status;
+  *truth = kind == ValueKind::kNumber && NumberAt(StrAreaTop()) != 0;
+  return kOk;
+}
+
+}  // namespace
+
+// ---- Public entry points ---------------------------------------------------------------
+
+Status Evaluate(StrRef text, ValueKind* kind) {
+  return EvaluateWith(ExprProgramFor(text), text, kind);
+}
+
+Status EvaluateAt(EvalSite* site, StrRef text, ValueKind* kind) {
+  return EvaluateWith(ExprProgramAt(site, text), text, kind);
+}
+
 Status EvalCondition(StrRef text, bool* truth) {
   *truth = false;
   if (text.IsStatus()) return StrCheck(text);
@@ -555,12 +574,16 @@ Status EvalCondition(StrRef text, bool* truth) {
     *truth = true;
     return kOk;
   }
-  StrAreaScope scope;
-  ValueKind kind;
-  const Status status = Evaluate(text, &kind);
-  if (IsEvalFailure(status)) return status;
-  *truth = kind == ValueKind::kNumber && NumberAt(StrAreaTop()) != 0;
-  return kOk;
+  return ConditionWith(ExprProgramFor(text), text, truth);
+}
+
+Status EvalConditionAt(EvalSite* site, StrRef text, bool* truth) {
+  *truth = false;
+  // A blank text never compiles: a text with a program is evaluated at once.
+  if (const ExprProgram* program = ExprProgramAt(site, text)) {
+    return ConditionWith(program, text, truth);
+  }
+  return EvalCondition(text, truth);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -398,9 +399,18 @@ Status Fail(const ExprProgram& p, const Instruction& in, Status status, bool wit
 
 // ---- The cache ---------------------------------------------------------------------------
 
+// The generations of the programs come from one counter for the whole process, so that a site
+// kept under one engine never matches a generation of another (0 is a zeroed site's).
+uint64_t NextGeneration() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 // What this file keeps between calls, a part of the current engine.
 struct ExpressionProgramState {
   bool enabled = true;
+  // Changes whenever a compiled program is replaced or forgotten.
+  uint64_t generation = NextGeneration();
 };
 
 ExpressionProgramState& S() { return EnginePart<ExpressionProgramState>(); }
@@ -461,18 +471,32 @@ const ExprProgram* ExprProgramFor(StrRef text) {
   CacheEntry& entry = Cache()[hash % kCacheEntries];
   if (!entry.program || entry.hash != hash || entry.program->text != text.view()) {
     if (!entry.program) entry.program = std::make_unique<ExprProgram>();
+    if (entry.program->compiled) S().generation = NextGeneration();
     entry.hash = hash;
     CompileInto(text, entry.program.get());
   } else if (entry.program->compiled && entry.program->precis != Precis()) {
+    S().generation = NextGeneration();
     CompileInto(text, entry.program.get());
   }
   return entry.program->compiled ? entry.program.get() : nullptr;
 }
 
-void SetExprProgramsEnabled(bool enabled) { S().enabled = enabled; }
+const ExprProgram* ExprProgramAt(EvalSite* site, StrRef text) {
+  const ExprProgram* kept = site->program;
+  if (kept && site->generation == S().generation && kept->precis == Precis()) return kept;
+  site->program = ExprProgramFor(text);
+  site->generation = S().generation;
+  return site->program;
+}
+
+void SetExprProgramsEnabled(bool enabled) {
+  S().enabled = enabled;
+  S().generation = NextGeneration();
+}
 
 void ExprProgramsClear() {
   for (CacheEntry& entry : Cache()) entry = CacheEntry{};
+  S().generation = NextGeneration();
 }
 
 Status ExprProgramRun(const ExprProgram& p, ValueKind* kind) {
