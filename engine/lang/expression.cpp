@@ -517,24 +517,28 @@ Status EvaluatePrepared(StrRef prepared, ValueKind* kind) {
   return status;
 }
 
-// Evaluate with the program found for the text, if any.
-Status EvaluateWith(const ExprProgram* program, StrRef text, ValueKind* kind) {
-  const uint16_t mark = StrAreaMark();
+// Evaluate with the program found for the text, if any. With `number`, a number result is given
+// there, with nothing left on the string area.
+Status EvaluateWith(const ExprProgram* program, StrRef text, ValueKind* kind,
+                    int64_t* number = nullptr) {
   if (program) {
-    const Status status = ExprProgramRun(*program, kind);
-    if (IsEvalFailure(status)) {
-      LatchRecord(kLatchFirst, kSiteExpExec, status);
-      StrAreaRelease(mark);
-    }
+    const Status status = ExprProgramRun(*program, kind, number);
+    if (IsEvalFailure(status)) LatchRecord(kLatchFirst, kSiteExpExec, status);
     return status;
   }
+  const uint16_t mark = StrAreaMark();
   StrRef prepared;
   ValueKind result_kind = ValueKind::kNumber;
   Status status = ExprPrepare(text, &prepared);
   if (!IsEvalFailure(status)) status = EvaluatePrepared(prepared, &result_kind);
   if (!IsEvalFailure(status)) {
-    const StrRef result = StrAreaReturn(mark, StrAreaTop());
-    if (result.IsStatus()) status = StrCheck(result);
+    if (number && result_kind == ValueKind::kNumber) {
+      *number = NumberAt(StrAreaTop());
+      StrAreaRelease(mark);
+    } else {
+      const StrRef result = StrAreaReturn(mark, StrAreaTop());
+      if (result.IsStatus()) status = StrCheck(result);
+    }
   }
   if (IsEvalFailure(status)) {
     LatchRecord(kLatchFirst, kSiteExpExec, status);
@@ -547,11 +551,16 @@ Status EvaluateWith(const ExprProgram* program, StrRef text, ValueKind* kind) {
 
 // EvalCondition of a text that is not blank.
 Status ConditionWith(const ExprProgram* program, StrRef text, bool* truth) {
-  StrAreaScope scope;
+  const uint16_t mark = StrAreaMark();
   ValueKind kind;
-  const Status status = EvaluateWith(program, text, &kind);
+  int64_t number = 0;
+  const Status status = EvaluateWith(program, text, &kind, &number);
   if (IsEvalFailure(status)) return status;
-  *truth = kind == ValueKind::kNumber && NumberAt(StrAreaTop()) != 0;
+  if (kind == ValueKind::kString) {
+    StrAreaRelease(mark);
+    return kOk;
+  }
+  *truth = number != 0;
   return kOk;
 }
 
@@ -575,6 +584,10 @@ Status EvalCondition(StrRef text, bool* truth) {
     return kOk;
   }
   return ConditionWith(ExprProgramFor(text), text, truth);
+}
+
+Status EvaluateNumberAt(EvalSite* site, StrRef text, ValueKind* kind, int64_t* number) {
+  return EvaluateWith(ExprProgramAt(site, text), text, kind, number);
 }
 
 Status EvalConditionAt(EvalSite* site, StrRef text, bool* truth) {

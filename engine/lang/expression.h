@@ -47,6 +47,10 @@ struct EvalSite {
 // Evaluate and EvalCondition of a text evaluated from `site`, with the same results and effects.
 [[nodiscard]] Status EvaluateAt(EvalSite* site, StrRef text, ValueKind* kind);
 [[nodiscard]] Status EvalConditionAt(EvalSite* site, StrRef text, bool* truth);
+// EvaluateAt for a place that wants a number: a number result is given in *number with nothing
+// left on the string area; a string result is left as the newest temporary, as EvaluateAt does.
+[[nodiscard]] Status EvaluateNumberAt(EvalSite* site, StrRef text, ValueKind* kind,
+                                      int64_t* number);
 
 // The result as a 16-bit integer (rounded, low 16 bits) or as the scaled 64-bit number; a string
 // result is read as a number. On failure 0, with the status in *status when given.

@@ -33,8 +33,10 @@ const ExprProgram* ExprProgramFor(StrRef text);
 // _PRECIS, else ExprProgramFor's, which the site then keeps.
 const ExprProgram* ExprProgramAt(EvalSite* site, StrRef text);
 // Runs a program as Evaluate evaluates its text: the result as the newest temporary and its kind,
-// or the failure, reported and latched.
-[[nodiscard]] Status ExprProgramRun(const ExprProgram& program, ValueKind* kind);
+// or the failure, reported (the caller latches it) with the string area as it was found.
+// With `number`, a number result is given there instead, with nothing left on the string area.
+[[nodiscard]] Status ExprProgramRun(const ExprProgram& program, ValueKind* kind,
+                                    int64_t* number = nullptr);
 // Forgets every program.
 void ExprProgramsClear();
 // Whether texts are compiled (by default); off, every text is walked, as a reference to compare a

@@ -64,12 +64,16 @@ void Trace(uint16_t index, uint16_t keyword, StrRef text) {
 
 Status Expression(Run& run, EvalSite* site, StrRef text) {
   ValueKind kind;
-  const Status status = EvaluateAt(site, text, &kind);
-  if (IsEvalFailure(status)) return status;
   if (!(run.flags & kRunWantsResult)) {
-    StrAreaRelease(run.Floor());
+    // A number result stays off the string area; a string is dropped.
+    int64_t number;
+    const Status status = EvaluateNumberAt(site, text, &kind, &number);
+    if (IsEvalFailure(status)) return status;
+    if (kind == ValueKind::kString) StrAreaRelease(run.Floor());
     return kOk;
   }
+  const Status status = EvaluateAt(site, text, &kind);
+  if (IsEvalFailure(status)) return status;
   run.value = StrAreaReturn(run.mark, StrAreaTop());
   run.has_value = !run.value.IsStatus();
   run.value_kind = kind;

@@ -240,8 +240,9 @@ TEST_F(ExpressionProgramTest, ASiteFollowsWhatHappensToItsProgram) {
 
 // The same for a condition, whose blank text holds without being evaluated.
 TEST_F(ExpressionProgramTest, AConditionFromASiteHoldsAsEvalConditionSays) {
-  Run("N#=3");
-  for (const char* text : {"N#>2", "N#<2", "'yes'", "  ", "N#=N#+1", "1/0"}) {
+  Run("N#=3;T$='ab'");
+  for (const char* text : {"N#>2", "N#<2", "'yes'", "  ", "N#=N#+1", "1/0", "T$='ab'", "T$<>'ab'",
+                           "T$+'c'", "ZZ(1)"}) {
     SCOPED_TRACE(text);
     EvalSite site;
     for (int n = 0; n < 3; ++n) {
