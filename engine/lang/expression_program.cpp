@@ -534,6 +534,8 @@ namespace {
 Status RunNumbers(const ExprProgram& p, int64_t* result) {
   int64_t stack[kMaxStack];
   int top = -1;
+  // Nothing but the program's own assignments changes the variables while it runs.
+  VarAccess access = VarAccessTake();
   for (const Instruction& in : p.code) {
     Status status = kOk;
     switch (in.code) {
@@ -541,7 +543,7 @@ Status RunNumbers(const ExprProgram& p, int64_t* result) {
         stack[++top] = in.number;
         break;
       case Code::kLoadNumber:
-        stack[++top] = VarSlotNumber(&p.vars[in.var]);
+        stack[++top] = VarSlotNumber(&p.vars[in.var], access);
         break;
       case Code::kBinary: {
         const int64_t b = stack[top--];
@@ -550,7 +552,7 @@ Status RunNumbers(const ExprProgram& p, int64_t* result) {
         break;
       }
       case Code::kAssignNumber:
-        status = VarSlotAssignNumber(&p.vars[in.var], stack[top]);
+        status = VarSlotAssignNumber(&p.vars[in.var], stack[top], &access);
         if (!status.ok())
           return Fail(p, in, IsEvalFailure(status) ? status : Status(kInternalError), true);
         break;

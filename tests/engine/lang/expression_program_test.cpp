@@ -186,6 +186,33 @@ TEST_F(ExpressionProgramTest, ACachedProgramReadsItsLiteralsWithTheCurrentPrecis
   SysWordSet(kSysPrecis, 2);
 }
 
+// Each variable a program creates may move the values of all the others; what the program reads
+// and writes afterwards is where they now are.
+TEST_F(ExpressionProgramTest, AProgramThatCreatesVariablesReadsAndWritesThemWhereTheyNowAre) {
+  const VarSnapshot snapshot = VarMark();
+  std::string text = "A#=A#+1;V0#=A#";
+  for (int n = 1; n < 70; ++n) {
+    text += ";V" + std::to_string(n) + "#=V" + std::to_string(n - 1) + "#+A#;A#=A#+1";
+  }
+  text += ";A#*1000+V69#";
+  SetExprProgramsEnabled(false);
+  Reset(snapshot);
+  const Outcome walked = Evaluated(text);
+  const std::string walked_values = Eval("V0#+V35#*100+V69#*10000");
+  SetExprProgramsEnabled(true);
+  Reset(snapshot);
+  ASSERT_NE(ExprProgramFor(StrView(text)), nullptr);
+  EXPECT_EQ(Evaluated(text), walked);
+  EXPECT_EQ(Eval("V0#+V35#*100+V69#*10000"), walked_values);
+  // A# from 12.5 (Reset's), each V the one before plus A#, then A# one more.
+  int64_t a = 1350, v = a;  // hundredths
+  for (int n = 1; n < 70; ++n) {
+    v += a;
+    a += 100;
+  }
+  EXPECT_EQ(walked.result, "#" + std::to_string((a * 1000 + v) / 100));
+}
+
 // A site keeps the program of its text only while that program stands: whatever happened between
 // two evaluations from the site, the second gives what the walk of the text gives.
 TEST_F(ExpressionProgramTest, ASiteFollowsWhatHappensToItsProgram) {
