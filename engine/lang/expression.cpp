@@ -517,15 +517,9 @@ Status EvaluatePrepared(StrRef prepared, ValueKind* kind) {
   return status;
 }
 
-// Evaluate with the program found for the text, if any. With `number`, a number result is given
-// there, with nothing left on the string area.
-Status EvaluateWith(const ExprProgram* program, StrRef text, ValueKind* kind,
-                    int64_t* number = nullptr) {
-  if (program) {
-    const Status status = ExprProgramRun(*program, kind, number);
-    if (IsEvalFailure(status)) LatchRecord(kLatchFirst, kSiteExpExec, status);
-    return status;
-  }
+// Evaluate of a text that has no program. With `number`, a number result is given there, with
+// nothing left on the string area.
+Status EvaluateWalked(StrRef text, ValueKind* kind, int64_t* number) {
   const uint16_t mark = StrAreaMark();
   StrRef prepared;
   ValueKind result_kind = ValueKind::kNumber;
@@ -546,6 +540,15 @@ Status EvaluateWith(const ExprProgram* program, StrRef text, ValueKind* kind,
     return status;
   }
   *kind = result_kind;
+  return status;
+}
+
+// Evaluate with the program found for the text, if any; `number` as EvaluateWalked's.
+Status EvaluateWith(const ExprProgram* program, StrRef text, ValueKind* kind,
+                    int64_t* number = nullptr) {
+  if (!program) return EvaluateWalked(text, kind, number);
+  const Status status = ExprProgramRun(*program, kind, number);
+  if (IsEvalFailure(status)) LatchRecord(kLatchFirst, kSiteExpExec, status);
   return status;
 }
 

@@ -251,12 +251,6 @@ StrRef ProcedureKeywords() { return kKeywords; }
 
 // ---- Compiled procedures -----------------------------------------------------------------
 
-StrRef CompiledProcedure::Text(uint16_t statement) const {
-  if (statement >= statement_count) return StrLit("");
-  const Statement& s = statements[statement];
-  return StrMake(texts + s.text_offset, s.text_length);
-}
-
 uint16_t CompiledProcedure::FunctionStart(StrRef name) const {
   const uint16_t position = ListFind(FunctionNames(), kNameSeparator, name);
   return position == 0 ? kNothing : function_starts[position - 1];

@@ -119,7 +119,11 @@ struct CompiledProcedure {
 
   // The argument text of a statement (the whole line of an expression statement, the label of
   // GOTO and GOSUB); the empty string beyond the last statement.
-  StrRef Text(uint16_t statement) const;
+  StrRef Text(uint16_t statement) const {
+    if (statement >= statement_count) return StrLit("");
+    const Statement& s = statements[statement];
+    return StrMake(texts + s.text_offset, s.text_length);
+  }
   StrRef FunctionNames() const { return StrMake(function_names, function_names_length); }
   // The first statement of the function called `name` (the first of that name), or kNothing.
   uint16_t FunctionStart(StrRef name) const;
