@@ -59,7 +59,9 @@ struct ExprProgram {
   std::string prepared;  // the text the walk would walk; spans and names point into it
   bool compiled = false;
   bool numbers_only = false;  // no string anywhere: the run leaves the string area alone
-  int precis = 0;             // the _PRECIS the literals were read with
+  // Those of the _PRECIS the literals were read with: the program runs in them, since it cannot
+  // change _PRECIS and is run only while it stands.
+  Decimals decimals;
   ValueKind kind = ValueKind::kNumber;
   std::vector<Instruction> code;
   mutable std::vector<VarSlot> vars;
@@ -475,7 +477,7 @@ uint64_t HashText(StrRef text) {
 void CompileInto(StrRef text, ExprProgram* p) {
   *p = ExprProgram{};
   p->text.assign(text.view());
-  p->precis = Precis();
+  p->decimals = CurrentDecimals();
   StrAreaScope scope;
   StrRef prepared;
   // A text whose preparation fails is walked: the walk reports what is wrong with it.
@@ -503,7 +505,7 @@ const ExprProgram* ExprProgramFor(StrRef text) {
     if (entry.program->compiled) S().generation = NextGeneration();
     entry.hash = hash;
     CompileInto(text, entry.program.get());
-  } else if (entry.program->compiled && entry.program->precis != Precis()) {
+  } else if (entry.program->compiled && entry.program->decimals.precis != Precis()) {
     S().generation = NextGeneration();
     CompileInto(text, entry.program.get());
   }
@@ -512,7 +514,7 @@ const ExprProgram* ExprProgramFor(StrRef text) {
 
 const ExprProgram* ExprProgramAt(EvalSite* site, StrRef text) {
   const ExprProgram* kept = site->program;
-  if (kept && site->generation == S().generation && kept->precis == Precis()) return kept;
+  if (kept && site->generation == S().generation && kept->decimals.precis == Precis()) return kept;
   site->program = ExprProgramFor(text);
   site->generation = S().generation;
   return site->program;
@@ -534,6 +536,7 @@ namespace {
 Status RunNumbers(const ExprProgram& p, int64_t* result) {
   int64_t stack[kMaxStack];
   int top = -1;
+
   // Nothing but the program's own assignments changes the variables while it runs.
   VarAccess access = VarAccessTake();
   for (const Instruction& in : p.code) {
@@ -547,7 +550,7 @@ Status RunNumbers(const ExprProgram& p, int64_t* result) {
         break;
       case Code::kBinary: {
         const int64_t b = stack[top--];
-        status = ApplyNumbers(in.op, stack[top], b, &stack[top]);
+        status = ApplyNumbers(p.decimals, in.op, stack[top], b, &stack[top]);
         if (!status.ok()) return Fail(p, in, status, true);
         break;
       }
@@ -572,6 +575,7 @@ Status RunNumbers(const ExprProgram& p, int64_t* result) {
 Status RunAny(const ExprProgram& p, uint16_t mark, int64_t* number) {
   Value stack[kMaxStack];
   int top = -1;
+
   Status status = kOk;
   for (const Instruction& in : p.code) {
     switch (in.code) {
@@ -599,7 +603,7 @@ Status RunAny(const ExprProgram& p, uint16_t mark, int64_t* number) {
         const Value b = stack[top--];
         Value& a = stack[top];
         if (in.kind == ValueKind::kNumber) {
-          status = ApplyNumbers(in.op, a.number, b.number, &a.number);
+          status = ApplyNumbers(p.decimals, in.op, a.number, b.number, &a.number);
           if (!status.ok()) return Fail(p, in, status, true);
           break;
         }
