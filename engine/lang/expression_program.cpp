@@ -536,7 +536,6 @@ namespace {
 Status RunNumbers(const ExprProgram& p, int64_t* result) {
   int64_t stack[kMaxStack];
   int top = -1;
-
   // Nothing but the program's own assignments changes the variables while it runs.
   VarAccess access = VarAccessTake();
   for (const Instruction& in : p.code) {
@@ -575,7 +574,6 @@ Status RunNumbers(const ExprProgram& p, int64_t* result) {
 Status RunAny(const ExprProgram& p, uint16_t mark, int64_t* number) {
   Value stack[kMaxStack];
   int top = -1;
-
   Status status = kOk;
   for (const Instruction& in : p.code) {
     switch (in.code) {
