@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "engine/core/name_table.h"
+#include "engine/core/value_tables.h"
 
 namespace engine {
 
@@ -76,10 +78,17 @@ inline constexpr uint16_t kSysUser03 = NameIndex(kSystemWords, "_USER03");
 
 inline constexpr uint16_t kAuxNoWildcards = 128;  // bit of _AUXSTAT: no wildcard comparison by ==
 
-// Element n of table 7, 0 when it does not exist.
-int16_t SysWord(uint16_t n);
+// Element n of table 7, 0 when it does not exist. The executor and the evaluator read some of
+// them on every statement, hence inline.
+inline int16_t SysWord(uint16_t n) {
+  int16_t value = 0;
+  if (const void* element = TableGet(kTableIntegers, n)) std::memcpy(&value, element, sizeof value);
+  return value;
+}
 void SysWordSet(uint16_t n, int16_t value);
-bool SysWordTest(uint16_t n, uint16_t bits);
+inline bool SysWordTest(uint16_t n, uint16_t bits) {
+  return (static_cast<uint16_t>(SysWord(n)) & bits) != 0;
+}
 // Sets or clears `bits`; tells whether any of them is set afterwards.
 bool SysWordSetBits(uint16_t n, uint16_t bits, bool on);
 

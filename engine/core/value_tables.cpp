@@ -72,10 +72,11 @@ void* TableSet(uint16_t table, uint32_t index, const void* value, uint16_t eleme
   return element;
 }
 
-void* TableGet(uint16_t table, uint32_t index) {
-  Table* t = Find(table);
-  if (!t || index >= t->count) return nullptr;
-  return t->elements + size_t{index} * t->element_size;
+void* TableGet(uint16_t table, uint32_t index) { return TableViewOf(table).Get(index); }
+
+TableView TableViewOf(uint16_t table) {
+  const Table* t = Find(table);
+  return t ? TableView{t->elements, t->element_size, t->count} : TableView{};
 }
 
 Status TableRemove(uint16_t table, uint32_t index) {

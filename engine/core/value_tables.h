@@ -24,6 +24,21 @@ void ValueTablesStop();
 void* TableSet(uint16_t table, uint32_t index, const void* value, uint16_t element_size);
 // Null when the table does not exist or index is not below its count.
 void* TableGet(uint16_t table, uint32_t index);
+
+// A table's elements as they stand, for reading and writing many of them without a call each. It
+// is good until the table next changes shape: a TableSet that grows it (past its count or its
+// block), a TableRemove or a TableFree. A table that does not exist views as empty.
+struct TableView {
+  unsigned char* elements = nullptr;
+  uint16_t element_size = 0;
+  uint32_t count = 0;
+
+  // As TableGet.
+  void* Get(uint32_t index) const {
+    return index < count ? elements + size_t{index} * element_size : nullptr;
+  }
+};
+TableView TableViewOf(uint16_t table);
 // Moves the later elements down; a table whose count reaches 0 is freed. 176 when the tables
 // are not started, the table does not exist, or index is not below the count.
 [[nodiscard]] Status TableRemove(uint16_t table, uint32_t index);

@@ -517,27 +517,22 @@ Status EvaluatePrepared(StrRef prepared, ValueKind* kind) {
   return status;
 }
 
-}  // namespace
-
-// ---- Public entry points ---------------------------------------------------------------
-
-Status Evaluate(StrRef text, ValueKind* kind) {
+// Evaluate of a text that has no program. With `number`, a number result is given there, with
+// nothing left on the string area.
+Status EvaluateWalked(StrRef text, ValueKind* kind, int64_t* number) {
   const uint16_t mark = StrAreaMark();
-  if (const ExprProgram* program = ExprProgramFor(text)) {
-    const Status status = ExprProgramRun(*program, kind);
-    if (IsEvalFailure(status)) {
-      LatchRecord(kLatchFirst, kSiteExpExec, status);
-      StrAreaRelease(mark);
-    }
-    return status;
-  }
   StrRef prepared;
   ValueKind result_kind = ValueKind::kNumber;
   Status status = ExprPrepare(text, &prepared);
   if (!IsEvalFailure(status)) status = EvaluatePrepared(prepared, &result_kind);
   if (!IsEvalFailure(status)) {
-    const StrRef result = StrAreaReturn(mark, StrAreaTop());
-    if (result.IsStatus()) status = StrCheck(result);
+    if (number && result_kind == ValueKind::kNumber) {
+      *number = NumberAt(StrAreaTop());
+      StrAreaRelease(mark);
+    } else {
+      const StrRef result = StrAreaReturn(mark, StrAreaTop());
+      if (result.IsStatus()) status = StrCheck(result);
+    }
   }
   if (IsEvalFailure(status)) {
     LatchRecord(kLatchFirst, kSiteExpExec, status);
@@ -548,6 +543,42 @@ Status Evaluate(StrRef text, ValueKind* kind) {
   return status;
 }
 
+// Evaluate with the program found for the text, if any; `number` as EvaluateWalked's.
+Status EvaluateWith(const ExprProgram* program, StrRef text, ValueKind* kind,
+                    int64_t* number = nullptr) {
+  if (!program) return EvaluateWalked(text, kind, number);
+  const Status status = ExprProgramRun(*program, kind, number);
+  if (IsEvalFailure(status)) LatchRecord(kLatchFirst, kSiteExpExec, status);
+  return status;
+}
+
+// EvalCondition of a text that is not blank.
+Status ConditionWith(const ExprProgram* program, StrRef text, bool* truth) {
+  const uint16_t mark = StrAreaMark();
+  ValueKind kind;
+  int64_t number = 0;
+  const Status status = EvaluateWith(program, text, &kind, &number);
+  if (IsEvalFailure(status)) return status;
+  if (kind == ValueKind::kString) {
+    StrAreaRelease(mark);
+    return kOk;
+  }
+  *truth = number != 0;
+  return kOk;
+}
+
+}  // namespace
+
+// ---- Public entry points ---------------------------------------------------------------
+
+Status Evaluate(StrRef text, ValueKind* kind) {
+  return EvaluateWith(ExprProgramFor(text), text, kind);
+}
+
+Status EvaluateAt(EvalSite* site, StrRef text, ValueKind* kind) {
+  return EvaluateWith(ExprProgramAt(site, text), text, kind);
+}
+
 Status EvalCondition(StrRef text, bool* truth) {
   *truth = false;
   if (text.IsStatus()) return StrCheck(text);
@@ -555,12 +586,20 @@ Status EvalCondition(StrRef text, bool* truth) {
     *truth = true;
     return kOk;
   }
-  StrAreaScope scope;
-  ValueKind kind;
-  const Status status = Evaluate(text, &kind);
-  if (IsEvalFailure(status)) return status;
-  *truth = kind == ValueKind::kNumber && NumberAt(StrAreaTop()) != 0;
-  return kOk;
+  return ConditionWith(ExprProgramFor(text), text, truth);
+}
+
+Status EvaluateNumberAt(EvalSite* site, StrRef text, ValueKind* kind, int64_t* number) {
+  return EvaluateWith(ExprProgramAt(site, text), text, kind, number);
+}
+
+Status EvalConditionAt(EvalSite* site, StrRef text, bool* truth) {
+  *truth = false;
+  // A blank text never compiles: a text with a program is evaluated at once.
+  if (const ExprProgram* program = ExprProgramAt(site, text)) {
+    return ConditionWith(program, text, truth);
+  }
+  return EvalCondition(text, truth);
 }
 
 namespace {

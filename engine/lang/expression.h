@@ -34,6 +34,24 @@ constexpr bool IsEvalFailure(Status status) { return status == kUserCanceled || 
 // status, with *truth false: a condition that could not be evaluated never holds.
 [[nodiscard]] Status EvalCondition(StrRef text, bool* truth);
 
+struct ExprProgram;
+// A place that evaluates one text again and again (a statement of a compiled procedure) keeps
+// here what the evaluator found for that text, so that the text is not looked up again on every
+// evaluation. A site is only ever used with the one text; a zeroed site has nothing kept, and
+// what is kept is trusted only while the compiled programs stay as they were.
+struct EvalSite {
+  const ExprProgram* program = nullptr;
+  uint64_t generation = 0;
+};
+
+// Evaluate and EvalCondition of a text evaluated from `site`, with the same results and effects.
+[[nodiscard]] Status EvaluateAt(EvalSite* site, StrRef text, ValueKind* kind);
+[[nodiscard]] Status EvalConditionAt(EvalSite* site, StrRef text, bool* truth);
+// EvaluateAt for a place that wants a number: a number result is given in *number with nothing
+// left on the string area; a string result is left as the newest temporary, as EvaluateAt does.
+[[nodiscard]] Status EvaluateNumberAt(EvalSite* site, StrRef text, ValueKind* kind,
+                                      int64_t* number);
+
 // The result as a 16-bit integer (rounded, low 16 bits) or as the scaled 64-bit number; a string
 // result is read as a number. On failure 0, with the status in *status when given.
 int16_t EvalInteger(StrRef text, Status* status = nullptr);

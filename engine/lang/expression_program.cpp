@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -57,7 +58,10 @@ struct ExprProgram {
   std::string text;      // the text as given: the cache's key
   std::string prepared;  // the text the walk would walk; spans and names point into it
   bool compiled = false;
-  int precis = 0;  // the _PRECIS the literals were read with
+  bool numbers_only = false;  // no string anywhere: the run leaves the string area alone
+  // Those of the _PRECIS the literals were read with: the program runs in them, since it cannot
+  // change _PRECIS and is run only while it stands.
+  Decimals decimals;
   ValueKind kind = ValueKind::kNumber;
   std::vector<Instruction> code;
   mutable std::vector<VarSlot> vars;
@@ -380,11 +384,38 @@ class Compiler {
 
 // ---- The run -----------------------------------------------------------------------------
 
+// A value of the stack. The stack is not initialised: a value is read only after it was pushed.
 struct Value {
-  int64_t number = 0;
-  StrRef text;
-  uint16_t mark = 0;  // the string area's mark under the value
+  int64_t number;
+  const char* text;  // a string's bytes on the string area, and their length
+  uint16_t length;
+  uint16_t mark;  // a string's: the string area's mark under it
+  StrRef Text() const { return StrMake(text, length); }
 };
+
+Value NumberValue(int64_t number) {
+  Value value;
+  value.number = number;
+  return value;
+}
+
+Value StringValue(StrRef text, uint16_t mark) {
+  Value value;
+  value.text = text.ptr;
+  value.length = text.len;
+  value.mark = mark;
+  return value;
+}
+
+// Whether a program touches nothing but numbers, so that its run leaves the string area alone.
+bool NumbersOnly(const ExprProgram& p) {
+  if (p.kind != ValueKind::kNumber) return false;
+  return std::all_of(p.code.begin(), p.code.end(), [](const Instruction& in) {
+    return in.code == Code::kNumber || in.code == Code::kLoadNumber ||
+           in.code == Code::kAssignNumber || in.code == Code::kNextItem ||
+           (in.code == Code::kBinary && in.kind == ValueKind::kNumber);
+  });
+}
 
 // A failure of an instruction: reported with its text, then with its item's, as the walk does.
 Status Fail(const ExprProgram& p, const Instruction& in, Status status, bool with_own_text) {
@@ -398,9 +429,18 @@ Status Fail(const ExprProgram& p, const Instruction& in, Status status, bool wit
 
 // ---- The cache ---------------------------------------------------------------------------
 
+// The generations of the programs come from one counter for the whole process, so that a site
+// kept under one engine never matches a generation of another (0 is a zeroed site's).
+uint64_t NextGeneration() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 // What this file keeps between calls, a part of the current engine.
 struct ExpressionProgramState {
   bool enabled = true;
+  // Changes whenever a compiled program is replaced or forgotten.
+  uint64_t generation = NextGeneration();
 };
 
 ExpressionProgramState& S() { return EnginePart<ExpressionProgramState>(); }
@@ -437,7 +477,7 @@ uint64_t HashText(StrRef text) {
 void CompileInto(StrRef text, ExprProgram* p) {
   *p = ExprProgram{};
   p->text.assign(text.view());
-  p->precis = Precis();
+  p->decimals = CurrentDecimals();
   StrAreaScope scope;
   StrRef prepared;
   // A text whose preparation fails is walked: the walk reports what is wrong with it.
@@ -445,6 +485,7 @@ void CompileInto(StrRef text, ExprProgram* p) {
   p->prepared.assign(prepared.view());
   Compiler compiler(p);
   p->compiled = compiler.Compile();
+  p->numbers_only = p->compiled && NumbersOnly(*p);
   if (!p->compiled) {
     p->code.clear();
     p->vars.clear();
@@ -461,65 +502,120 @@ const ExprProgram* ExprProgramFor(StrRef text) {
   CacheEntry& entry = Cache()[hash % kCacheEntries];
   if (!entry.program || entry.hash != hash || entry.program->text != text.view()) {
     if (!entry.program) entry.program = std::make_unique<ExprProgram>();
+    if (entry.program->compiled) S().generation = NextGeneration();
     entry.hash = hash;
     CompileInto(text, entry.program.get());
-  } else if (entry.program->compiled && entry.program->precis != Precis()) {
+  } else if (entry.program->compiled && entry.program->decimals.precis != Precis()) {
+    S().generation = NextGeneration();
     CompileInto(text, entry.program.get());
   }
   return entry.program->compiled ? entry.program.get() : nullptr;
 }
 
-void SetExprProgramsEnabled(bool enabled) { S().enabled = enabled; }
+const ExprProgram* ExprProgramAt(EvalSite* site, StrRef text) {
+  const ExprProgram* kept = site->program;
+  if (kept && site->generation == S().generation && kept->decimals.precis == Precis()) return kept;
+  site->program = ExprProgramFor(text);
+  site->generation = S().generation;
+  return site->program;
+}
+
+void SetExprProgramsEnabled(bool enabled) {
+  S().enabled = enabled;
+  S().generation = NextGeneration();
+}
 
 void ExprProgramsClear() {
   for (CacheEntry& entry : Cache()) entry = CacheEntry{};
+  S().generation = NextGeneration();
 }
 
-Status ExprProgramRun(const ExprProgram& p, ValueKind* kind) {
-  const uint16_t mark = StrAreaMark();
+namespace {
+
+// The run of a program that touches nothing but numbers: *result is its value.
+Status RunNumbers(const ExprProgram& p, int64_t* result) {
+  int64_t stack[kMaxStack];
+  int top = -1;
+  // Nothing but the program's own assignments changes the variables while it runs.
+  VarAccess access = VarAccessTake();
+  for (const Instruction& in : p.code) {
+    Status status = kOk;
+    switch (in.code) {
+      case Code::kNumber:
+        stack[++top] = in.number;
+        break;
+      case Code::kLoadNumber:
+        stack[++top] = VarSlotNumber(&p.vars[in.var], access);
+        break;
+      case Code::kBinary: {
+        const int64_t b = stack[top--];
+        status = ApplyNumbers(p.decimals, in.op, stack[top], b, &stack[top]);
+        if (!status.ok()) return Fail(p, in, status, true);
+        break;
+      }
+      case Code::kAssignNumber:
+        status = VarSlotAssignNumber(&p.vars[in.var], stack[top], &access);
+        if (!status.ok())
+          return Fail(p, in, IsEvalFailure(status) ? status : Status(kInternalError), true);
+        break;
+      case Code::kNextItem:
+        --top;
+        break;
+      default:
+        return kInternalError;  // NumbersOnly lets no other instruction through
+    }
+  }
+  *result = stack[top];
+  return kOk;
+}
+
+// The run of any program: its value as the newest temporary above `mark`, or in *number (with
+// nothing left on the string area) when that is given and the value is a number.
+Status RunAny(const ExprProgram& p, uint16_t mark, int64_t* number) {
   Value stack[kMaxStack];
   int top = -1;
   Status status = kOk;
   for (const Instruction& in : p.code) {
     switch (in.code) {
       case Code::kNumber:
-        stack[++top] = Value{in.number, {}, StrAreaMark()};
+        stack[++top] = NumberValue(in.number);
         break;
       case Code::kString: {
         const uint16_t under = StrAreaMark();
         status = StrAreaPushCopy(StrView(p.literals[static_cast<size_t>(in.number)]));
         if (!status.ok()) return Fail(p, in, status, true);
-        stack[++top] = Value{0, StrAreaTop(), under};
+        stack[++top] = StringValue(StrAreaTop(), under);
         break;
       }
       case Code::kLoadNumber:
-        stack[++top] = Value{VarSlotNumber(&p.vars[in.var]), {}, StrAreaMark()};
+        stack[++top] = NumberValue(VarSlotNumber(&p.vars[in.var]));
         break;
       case Code::kLoadString: {
         const uint16_t under = StrAreaMark();
         status = StrAreaPushCopy(VarSlotString(&p.vars[in.var]));
         if (!status.ok()) return Fail(p, in, status, true);
-        stack[++top] = Value{0, StrAreaTop(), under};
+        stack[++top] = StringValue(StrAreaTop(), under);
         break;
       }
       case Code::kBinary: {
         const Value b = stack[top--];
         Value& a = stack[top];
         if (in.kind == ValueKind::kNumber) {
-          status = ApplyNumbers(in.op, a.number, b.number, &a.number);
+          status = ApplyNumbers(p.decimals, in.op, a.number, b.number, &a.number);
           if (!status.ok()) return Fail(p, in, status, true);
           break;
         }
         ValueKind result = ValueKind::kNumber;
-        status = ApplyStrings(in.op, a.text, b.text, &result);
+        status = ApplyStrings(in.op, a.Text(), b.Text(), &result);
         if (!status.ok()) return Fail(p, in, status, true);
         if (result == ValueKind::kNumber) {
-          a.number = NumberAt(StrAreaTop());
-          StrAreaRelease(a.mark);
-          a.text = StrRef{};
+          const uint16_t under = a.mark;
+          a = NumberValue(NumberAt(StrAreaTop()));
+          StrAreaRelease(under);
         } else {
-          a.text = StrAreaReturn(a.mark, StrAreaTop());
-          if (a.text.IsStatus()) return Fail(p, in, StrCheck(a.text), false);
+          const StrRef joined = StrAreaReturn(a.mark, StrAreaTop());
+          if (joined.IsStatus()) return Fail(p, in, StrCheck(joined), false);
+          a = StringValue(joined, a.mark);
         }
         break;
       }
@@ -529,7 +625,7 @@ Status ExprProgramRun(const ExprProgram& p, ValueKind* kind) {
           return Fail(p, in, IsEvalFailure(status) ? status : Status(kInternalError), true);
         break;
       case Code::kAssignString:
-        status = VarSlotAssignString(&p.vars[in.var], stack[top].text);
+        status = VarSlotAssignString(&p.vars[in.var], stack[top].Text());
         if (!status.ok())
           return Fail(p, in, IsEvalFailure(status) ? status : Status(kInternalError), true);
         break;
@@ -540,12 +636,34 @@ Status ExprProgramRun(const ExprProgram& p, ValueKind* kind) {
     }
   }
   const Value& result = stack[top];
-  if (p.kind == ValueKind::kString) {
-    status = StrCheck(StrAreaReturn(mark, result.text));
+  if (p.kind == ValueKind::kString) return StrCheck(StrAreaReturn(mark, result.Text()));
+  const int64_t value = result.number;
+  StrAreaRelease(mark);
+  if (number) {
+    *number = value;
+    return kOk;
+  }
+  return PushNumber(value);
+}
+
+}  // namespace
+
+Status ExprProgramRun(const ExprProgram& p, ValueKind* kind, int64_t* number) {
+  Status status;
+  if (p.numbers_only) {
+    int64_t value = 0;
+    status = RunNumbers(p, &value);
+    if (status.ok()) {
+      if (number) {
+        *number = value;
+      } else {
+        status = PushNumber(value);
+      }
+    }
   } else {
-    const int64_t number = result.number;
-    StrAreaRelease(mark);
-    status = PushNumber(number);
+    const uint16_t mark = StrAreaMark();
+    status = RunAny(p, mark, number);
+    if (!status.ok()) StrAreaRelease(mark);
   }
   if (!status.ok()) return status;
   *kind = p.kind;

@@ -12,11 +12,14 @@
 //
 // Programs are kept in a bounded cache keyed by their text. A program whose literals were read
 // with another _PRECIS is compiled again; registering a function or changing the function table
-// empties the cache; variables created or released are resolved again when next used.
+// empties the cache; variables created or released are resolved again when next used. A site
+// that keeps a program is told by a generation that changes whenever a compiled program is
+// replaced or forgotten.
 #pragma once
 
 #include "engine/core/status.h"
 #include "engine/core/str_ref.h"
+#include "engine/lang/expression.h"
 #include "engine/lang/variables.h"
 
 namespace engine {
@@ -25,9 +28,15 @@ struct ExprProgram;
 
 // The program of a text, compiled and cached on its first use; null when the text is walked.
 const ExprProgram* ExprProgramFor(StrRef text);
+// The program of a text evaluated from `site` (expression.h): the one the site keeps while no
+// cached program was replaced or forgotten since and its literals were read with the current
+// _PRECIS, else ExprProgramFor's, which the site then keeps.
+const ExprProgram* ExprProgramAt(EvalSite* site, StrRef text);
 // Runs a program as Evaluate evaluates its text: the result as the newest temporary and its kind,
-// or the failure, reported and latched.
-[[nodiscard]] Status ExprProgramRun(const ExprProgram& program, ValueKind* kind);
+// or the failure, reported (the caller latches it) with the string area as it was found.
+// With `number`, a number result is given there instead, with nothing left on the string area.
+[[nodiscard]] Status ExprProgramRun(const ExprProgram& program, ValueKind* kind,
+                                    int64_t* number = nullptr);
 // Forgets every program.
 void ExprProgramsClear();
 // Whether texts are compiled (by default); off, every text is walked, as a reference to compare a

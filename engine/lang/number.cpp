@@ -73,27 +73,34 @@ int Precis() { return std::clamp<int>(SysWord(kSysPrecis), 0, kMaxPrecis); }
 
 int64_t PrecisScale() { return kScales[static_cast<size_t>(Precis())]; }
 
+Decimals DecimalsOf(int precis) {
+  const int n = std::clamp(precis, 0, static_cast<int>(kMaxPrecis));
+  return Decimals{n, kScales[static_cast<size_t>(n)]};
+}
+
+Decimals CurrentDecimals() { return DecimalsOf(Precis()); }
+
 // ---- Arithmetic ------------------------------------------------------------------------
 
 Status NumberAdd(int64_t a, int64_t b, int64_t* out) { return Fit(Int128(a) + b, out); }
 
 Status NumberSubtract(int64_t a, int64_t b, int64_t* out) { return Fit(Int128(a) - b, out); }
 
-Status NumberMultiply(int64_t a, int64_t b, int64_t* out) {
-  return Fit(ScaledDivide(Int128(a) * b, PrecisScale()), out);
+Status NumberMultiply(Decimals d, int64_t a, int64_t b, int64_t* out) {
+  return Fit(ScaledDivide(Int128(a) * b, d.scale), out);
 }
 
-Status NumberDivide(int64_t a, int64_t b, int64_t* out) {
-  return Fit(ScaledDivide(Int128(a) * PrecisScale(), b), out);
+Status NumberDivide(Decimals d, int64_t a, int64_t b, int64_t* out) {
+  return Fit(ScaledDivide(Int128(a) * d.scale, b), out);
 }
 
-Status NumberPercent(int64_t a, int64_t b, int64_t* out) {
-  return Fit(ScaledDivide(ScaledDivide(Int128(a) * b, 100), PrecisScale()), out);
+Status NumberPercent(Decimals d, int64_t a, int64_t b, int64_t* out) {
+  return Fit(ScaledDivide(ScaledDivide(Int128(a) * b, 100), d.scale), out);
 }
 
-Status NumberRound(int64_t a, int64_t b, int64_t* out) {
-  const int64_t decimals = NumberTruncate(b);
-  const int precis = Precis();
+Status NumberRound(Decimals d, int64_t a, int64_t b, int64_t* out) {
+  const int64_t decimals = NumberTruncate(d, b);
+  const int precis = d.precis;
   if (decimals == precis || a == 0) {
     *out = a;
     return kOk;
@@ -114,9 +121,33 @@ Status NumberRound(int64_t a, int64_t b, int64_t* out) {
   return Fit(ScaledDivide(a, unit) * unit, out);
 }
 
-int64_t NumberTruncate(int64_t a) { return a / PrecisScale(); }
+int64_t NumberTruncate(Decimals d, int64_t a) { return a / d.scale; }
 
-Status NumberFromWhole(int64_t x, int64_t* out) { return Fit(Int128(x) * PrecisScale(), out); }
+Status NumberFromWhole(Decimals d, int64_t x, int64_t* out) {
+  return Fit(Int128(x) * d.scale, out);
+}
+
+Status NumberMultiply(int64_t a, int64_t b, int64_t* out) {
+  return NumberMultiply(CurrentDecimals(), a, b, out);
+}
+
+Status NumberDivide(int64_t a, int64_t b, int64_t* out) {
+  return NumberDivide(CurrentDecimals(), a, b, out);
+}
+
+Status NumberPercent(int64_t a, int64_t b, int64_t* out) {
+  return NumberPercent(CurrentDecimals(), a, b, out);
+}
+
+Status NumberRound(int64_t a, int64_t b, int64_t* out) {
+  return NumberRound(CurrentDecimals(), a, b, out);
+}
+
+int64_t NumberTruncate(int64_t a) { return NumberTruncate(CurrentDecimals(), a); }
+
+Status NumberFromWhole(int64_t x, int64_t* out) {
+  return NumberFromWhole(CurrentDecimals(), x, out);
+}
 
 // ---- Conversions -----------------------------------------------------------------------
 

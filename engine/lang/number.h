@@ -24,8 +24,19 @@ int Precis();
 // 10^Precis().
 int64_t PrecisScale();
 
+// The decimals of numbers as one evaluation has them: a caller that knows _PRECIS cannot change
+// while it works (a compiled expression's run) does its arithmetic in them without reading it for
+// every operation.
+struct Decimals {
+  int precis = 0;     // within 0..kMaxPrecis
+  int64_t scale = 1;  // 10^precis
+};
+Decimals DecimalsOf(int precis);  // precis taken within 0..kMaxPrecis
+Decimals CurrentDecimals();       // those of Precis()
+
 // ---- Arithmetic ------------------------------------------------------------------------
-// a and b are scaled numbers; s is PrecisScale().
+// a and b are scaled numbers; s is PrecisScale(), or the scale of the Decimals given to the
+// forms that take them.
 
 [[nodiscard]] Status NumberAdd(int64_t a, int64_t b, int64_t* out);
 [[nodiscard]] Status NumberSubtract(int64_t a, int64_t b, int64_t* out);
@@ -41,6 +52,13 @@ int64_t PrecisScale();
 // The integer part trunc(a / s), and the number of an integer part (x · s, checked).
 int64_t NumberTruncate(int64_t a);
 [[nodiscard]] Status NumberFromWhole(int64_t x, int64_t* out);
+
+[[nodiscard]] Status NumberMultiply(Decimals d, int64_t a, int64_t b, int64_t* out);
+[[nodiscard]] Status NumberDivide(Decimals d, int64_t a, int64_t b, int64_t* out);
+[[nodiscard]] Status NumberPercent(Decimals d, int64_t a, int64_t b, int64_t* out);
+[[nodiscard]] Status NumberRound(Decimals d, int64_t a, int64_t b, int64_t* out);
+int64_t NumberTruncate(Decimals d, int64_t a);
+[[nodiscard]] Status NumberFromWhole(Decimals d, int64_t x, int64_t* out);
 
 // ---- Conversions -----------------------------------------------------------------------
 

@@ -79,24 +79,28 @@ uint8_t OperatorPriority(Operator op) { return kOperators[op].priority; }
 StrRef OperatorText(Operator op) { return kOperators[op].text; }
 
 Status ApplyNumbers(Operator op, int64_t a, int64_t b, int64_t* out) {
+  return ApplyNumbers(CurrentDecimals(), op, a, b, out);
+}
+
+Status ApplyNumbers(Decimals d, Operator op, int64_t a, int64_t b, int64_t* out) {
   auto flag = [&](bool holds) {
-    *out = holds ? PrecisScale() : 0;
+    *out = holds ? d.scale : 0;
     return Status(kOk);
   };
   // The bitwise operators work on the integer parts.
-  auto whole = [&] { return Whole{NumberTruncate(a), NumberTruncate(b)}; };
+  auto whole = [&] { return Whole{NumberTruncate(d, a), NumberTruncate(d, b)}; };
   switch (op) {
     case kOpMultiply:
-      return NumberMultiply(a, b, out);
+      return NumberMultiply(d, a, b, out);
     case kOpDivide:
-      return NumberDivide(a, b, out);
+      return NumberDivide(d, a, b, out);
     case kOpRound:
-      return NumberRound(a, b, out);
+      return NumberRound(d, a, b, out);
     case kOpPercent:
-      return NumberPercent(a, b, out);
+      return NumberPercent(d, a, b, out);
     case kOpLessPercent: {
       int64_t part = 0;
-      Status status = NumberPercent(a, b, &part);
+      Status status = NumberPercent(d, a, b, &part);
       return status.ok() ? NumberSubtract(a, part, out) : status;
     }
     case kOpAdd:
@@ -117,12 +121,12 @@ Status ApplyNumbers(Operator op, int64_t a, int64_t b, int64_t* out) {
       return flag(a != b);
     case kOpBitAnd: {
       const Whole w = whole();
-      return NumberFromWhole(w.x & w.y, out);
+      return NumberFromWhole(d, w.x & w.y, out);
     }
     case kOpBitOr:
     case kOpAt: {
       const Whole w = whole();
-      return NumberFromWhole((w.x & w.y) == 0 ? (w.x | w.y) : 0, out);
+      return NumberFromWhole(d, (w.x & w.y) == 0 ? (w.x | w.y) : 0, out);
     }
     case kOpAnd:
       return flag(a != 0 && b != 0);

@@ -7,6 +7,7 @@
 
 #include "engine/core/status.h"
 #include "engine/core/str_ref.h"
+#include "engine/lang/number.h"
 #include "engine/lang/variables.h"
 
 namespace engine {
@@ -71,6 +72,8 @@ StrRef OperatorText(Operator op);
 // The operator on two numbers (scaled, see number.h). Assignment is not applied here (147).
 // 155 when the result does not fit.
 [[nodiscard]] Status ApplyNumbers(Operator op, int64_t a, int64_t b, int64_t* out);
+// The same in the decimals given (number.h).
+[[nodiscard]] Status ApplyNumbers(Decimals d, Operator op, int64_t a, int64_t b, int64_t* out);
 // The operator on two strings: pushes the result (a string for +, a number for comparisons)
 // and sets *kind. 147 for any other operator.
 [[nodiscard]] Status ApplyStrings(Operator op, StrRef a, StrRef b, ValueKind* kind);

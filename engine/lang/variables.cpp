@@ -426,6 +426,8 @@ Status VarSlotAssignString(VarSlot* slot, StrRef value) {
   return StoreAt(&number, slot->name, slot->kind, 0, value);
 }
 
+VarAccess VarAccessTake() { return VarAccess{S().generation, TableViewOf(kTableNumbers)}; }
+
 // ---- Snapshots -------------------------------------------------------------------------
 
 VarSnapshot VarMark() {

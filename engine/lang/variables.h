@@ -14,12 +14,14 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "engine/core/name_table.h"
 #include "engine/core/status.h"
 #include "engine/core/str_ref.h"
 #include "engine/core/system_words.h"
+#include "engine/core/value_tables.h"
 
 namespace engine {
 
@@ -121,6 +123,37 @@ StrRef VarSlotString(VarSlot* slot);
 // missing (157 when it cannot be).
 [[nodiscard]] Status VarSlotAssignNumber(VarSlot* slot, int64_t value);
 [[nodiscard]] Status VarSlotAssignString(VarSlot* slot, StrRef value);
+
+// What compiled code holds of the store while it runs, so that a number variable it resolved is
+// read and written in place: the generation of the names and the number variables' values. It is
+// good until a variable is created or released (which a failed or creating assignment below
+// takes into account by taking it again); code that runs anything else takes it again after.
+struct VarAccess {
+  uint32_t generation = 0;
+  TableView numbers;
+};
+VarAccess VarAccessTake();
+
+// VarSlotNumber and VarSlotAssignNumber through an access.
+inline int64_t VarSlotNumber(VarSlot* slot, const VarAccess& access) {
+  if (slot->kind == VarKind::kNumber && slot->generation == access.generation) {
+    int64_t a = 0;
+    if (const void* element = access.numbers.Get(slot->number)) std::memcpy(&a, element, sizeof a);
+    return a;
+  }
+  return VarSlotNumber(slot);
+}
+[[nodiscard]] inline Status VarSlotAssignNumber(VarSlot* slot, int64_t value, VarAccess* access) {
+  if (slot->kind == VarKind::kNumber && slot->generation == access->generation) {
+    if (void* element = access->numbers.Get(slot->number)) {
+      std::memcpy(element, &value, sizeof value);
+      return kOk;
+    }
+  }
+  const Status status = VarSlotAssignNumber(slot, value);
+  *access = VarAccessTake();
+  return status;
+}
 
 // ---- Snapshots -------------------------------------------------------------------------
 

@@ -177,14 +177,18 @@ Status Store(const Source& source, uint16_t* number, size_t* stored_size) {
   if (names_length > 0) --names_length;
   if (texts_length > kMaxStrLen) return Failure(kStringTooLong, source.path, StrLit(""));
 
+  // The sites come first, where the block's alignment suits them; zeroed, they keep nothing.
+  const size_t sites_size = source.statements.size() * sizeof(EvalSite);
   const size_t statements_size = source.statements.size() * sizeof(Statement);
   const size_t starts_size = source.functions.size() * sizeof(uint16_t);
-  const size_t size = statements_size + starts_size + names_length + texts_length + 1;
+  const size_t size = sites_size + statements_size + starts_size + names_length + texts_length + 1;
   auto* block = static_cast<char*>(BlockAllocZero(kTagProcedures, static_cast<uint32_t>(size)));
   if (!block) return Failure(kOutOfMemory, source.path, StrLit(""));
 
   CompiledProcedure record;
   record.block = block;
+  record.sites = reinterpret_cast<EvalSite*>(block);
+  block += sites_size;
   auto* statements = reinterpret_cast<Statement*>(block);
   auto* starts = reinterpret_cast<uint16_t*>(block + statements_size);
   char* names = block + statements_size + starts_size;
@@ -216,7 +220,7 @@ Status Store(const Source& source, uint16_t* number, size_t* stored_size) {
 
   const uint16_t next = ProcedureCount();
   if (!TableSet(kTableProcedures, next, &record, sizeof record)) {
-    BlockRelease(kTagProcedures, block);
+    BlockRelease(kTagProcedures, record.block);
     return Failure(kInternalError, source.path, StrLit(""));
   }
   *number = next;
@@ -314,12 +318,6 @@ uint16_t KeywordNumber(StrRef word) {
 StrRef ProcedureKeywords() { return kKeywords; }
 
 // ---- Compiled procedures -----------------------------------------------------------------
-
-StrRef CompiledProcedure::Text(uint16_t statement) const {
-  if (statement >= statement_count) return StrLit("");
-  const Statement& s = statements[statement];
-  return StrMake(texts + s.text_offset, s.text_length);
-}
 
 uint16_t CompiledProcedure::FunctionStart(StrRef name) const {
   const uint16_t position = ListFind(FunctionNames(), kNameSeparator, name);

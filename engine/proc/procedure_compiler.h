@@ -4,16 +4,17 @@
 // positions are the procedure numbers (0 the oldest). Expressions are not looked into; they stay
 // as text and are evaluated when they run.
 //
-// Everything a compiled procedure holds (statements, texts, function names and entries) lives in
-// one tracked block; the record in table 10 points into it. The run state (current statement,
-// subroutine returns) belongs to each run, not to the compiled procedure, so that two runs of one
-// procedure can be active at once.
+// Everything a compiled procedure holds (statements, texts, function names and entries, and the
+// evaluator's site of each statement) lives in one tracked block; the record in table 10 points
+// into it. The run state (current statement, subroutine returns) belongs to each run, not to the
+// compiled procedure, so that two runs of one procedure can be active at once.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/core/status.h"
 #include "engine/core/str_ref.h"
+#include "engine/lang/expression.h"
 
 namespace engine {
 
@@ -107,6 +108,7 @@ struct Statement {
 struct CompiledProcedure {
   void* block = nullptr;
   const Statement* statements = nullptr;
+  EvalSite* sites = nullptr;  // per statement, what the evaluator keeps for its text
   const uint16_t* function_starts = nullptr;  // per function, its first statement
   const char* function_names = nullptr;       // comma list, in order of definition
   const char* texts = nullptr;                // statement texts, NUL-separated
@@ -117,7 +119,11 @@ struct CompiledProcedure {
 
   // The argument text of a statement (the whole line of an expression statement, the label of
   // GOTO and GOSUB); the empty string beyond the last statement.
-  StrRef Text(uint16_t statement) const;
+  StrRef Text(uint16_t statement) const {
+    if (statement >= statement_count) return StrLit("");
+    const Statement& s = statements[statement];
+    return StrMake(texts + s.text_offset, s.text_length);
+  }
   StrRef FunctionNames() const { return StrMake(function_names, function_names_length); }
   // The first statement of the function called `name` (the first of that name), or kNothing.
   uint16_t FunctionStart(StrRef name) const;

@@ -62,14 +62,18 @@ void Trace(uint16_t index, uint16_t keyword, StrRef text) {
   if (!FileWriteAt(kProcedureTraceFile, kPosEnd, line).ok() && !latched) LatchClear();
 }
 
-Status Expression(Run& run, StrRef text) {
+Status Expression(Run& run, EvalSite* site, StrRef text) {
   ValueKind kind;
-  const Status status = Evaluate(text, &kind);
-  if (IsEvalFailure(status)) return status;
   if (!(run.flags & kRunWantsResult)) {
-    StrAreaRelease(run.Floor());
+    // A number result stays off the string area; a string is dropped.
+    int64_t number;
+    const Status status = EvaluateNumberAt(site, text, &kind, &number);
+    if (IsEvalFailure(status)) return status;
+    if (kind == ValueKind::kString) StrAreaRelease(run.Floor());
     return kOk;
   }
+  const Status status = EvaluateAt(site, text, &kind);
+  if (IsEvalFailure(status)) return status;
   run.value = StrAreaReturn(run.mark, StrAreaTop());
   run.has_value = !run.value.IsStatus();
   run.value_kind = kind;
@@ -85,8 +89,8 @@ Status End(Run& run) {
   return SlotPush(kGroupReturnValues, text);
 }
 
-Status Condition(StrRef text, bool* truth) {
-  const Status status = EvalCondition(text, truth);
+Status Condition(EvalSite* site, StrRef text, bool* truth) {
+  const Status status = EvalConditionAt(site, text, truth);
   return IsEvalFailure(status) ? status : Status(kOk);
 }
 
@@ -197,7 +201,7 @@ Status Step(Run& run, Next* next) {
   bool truth = false;
   switch (s.keyword) {
     case kKwExpression:
-      return Expression(run, text);
+      return Expression(run, &run.procedure.sites[index], text);
     case kKwGoto:
       run.current = s.target;
       return kOk;
@@ -225,14 +229,14 @@ Status Step(Run& run, Next* next) {
     case kKwLoopWhile:
     case kKwIfFalse:
     case kKwDoUntil:
-      status = Condition(text, &truth);
+      status = Condition(&run.procedure.sites[index], text, &truth);
       if (status.ok() && truth) run.current = s.target;
       return status;
     case kKwIf:
     case kKwIfTrue:
     case kKwDoWhile:
     case kKwLoopUntil:
-      status = Condition(text, &truth);
+      status = Condition(&run.procedure.sites[index], text, &truth);
       if (status.ok() && !truth) run.current = s.target;
       return status;
     case kKwLocalVars:

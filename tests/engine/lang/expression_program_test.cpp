@@ -1,7 +1,8 @@
 // Compiled expressions against the walk of their texts: thousands of random texts over variables,
 // literals, operators, signs, parentheses, assignments and items (valid and not) give the same
 // status, result, report and variables either way; and a cached program follows variables that
-// are created and released, _PRECIS that changes and functions that are registered.
+// are created and released, _PRECIS that changes and functions that are registered, and so does a
+// program kept by a site, under the engine it was kept in.
 #include "engine/lang/expression_program.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/block_pool.h"
+#include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
+#include "engine/core/memory.h"
 #include "engine/core/string_area.h"
 #include "engine/core/system_words.h"
 #include "engine/lang/expression.h"
@@ -61,10 +65,17 @@ class ExpressionProgramTest : public testing::LangFixture {
   }
 
   Outcome Evaluated(const std::string& text) {
+    return Observed(text, [&](ValueKind* kind) { return Evaluate(StrView(text), kind); });
+  }
+
+  // What an evaluation by `evaluate` leaves behind.
+  template <typename Evaluation>
+  Outcome Observed(const std::string& text, Evaluation evaluate) {
+    SCOPED_TRACE(text);
     Outcome o;
     const uint16_t mark = StrAreaMark();
     ValueKind kind;
-    o.status = Evaluate(StrView(text), &kind);
+    o.status = evaluate(&kind);
     if (!IsEvalFailure(o.status)) {
       o.result = (kind == ValueKind::kString ? "$" : "#") +
                  (kind == ValueKind::kString ? testing::Show(StrAreaTop())
@@ -78,6 +89,11 @@ class ExpressionProgramTest : public testing::LangFixture {
       o.variables += std::string(name) + "=" + Eval(name) + ";";
     }
     return o;
+  }
+
+  // Evaluated, from a site.
+  Outcome EvaluatedAt(EvalSite* site, const std::string& text) {
+    return Observed(text, [&](ValueKind* kind) { return EvaluateAt(site, StrView(text), kind); });
   }
 
   // A random text from pieces the compiler knows and some it does not.
@@ -168,6 +184,133 @@ TEST_F(ExpressionProgramTest, ACachedProgramReadsItsLiteralsWithTheCurrentPrecis
   // A text that sets _PRECIS itself reads its later literals with the new one.
   EXPECT_EQ(Eval("_PRECIS=3;Y#=1.2555"), "1.256");
   SysWordSet(kSysPrecis, 2);
+}
+
+// Each variable a program creates may move the values of all the others; what the program reads
+// and writes afterwards is where they now are.
+TEST_F(ExpressionProgramTest, AProgramThatCreatesVariablesReadsAndWritesThemWhereTheyNowAre) {
+  const VarSnapshot snapshot = VarMark();
+  std::string text = "A#=A#+1;V0#=A#";
+  for (int n = 1; n < 70; ++n) {
+    text += ";V" + std::to_string(n) + "#=V" + std::to_string(n - 1) + "#+A#;A#=A#+1";
+  }
+  text += ";A#*1000+V69#";
+  SetExprProgramsEnabled(false);
+  Reset(snapshot);
+  const Outcome walked = Evaluated(text);
+  const std::string walked_values = Eval("V0#+V35#*100+V69#*10000");
+  SetExprProgramsEnabled(true);
+  Reset(snapshot);
+  ASSERT_NE(ExprProgramFor(StrView(text)), nullptr);
+  EXPECT_EQ(Evaluated(text), walked);
+  EXPECT_EQ(Eval("V0#+V35#*100+V69#*10000"), walked_values);
+  // A# from 12.5 (Reset's), each V the one before plus A#, then A# one more.
+  int64_t a = 1350, v = a;  // hundredths
+  for (int n = 1; n < 70; ++n) {
+    v += a;
+    a += 100;
+  }
+  EXPECT_EQ(walked.result, "#" + std::to_string((a * 1000 + v) / 100));
+}
+
+// A site keeps the program of its text only while that program stands: whatever happened between
+// two evaluations from the site, the second gives what the walk of the text gives.
+TEST_F(ExpressionProgramTest, ASiteFollowsWhatHappensToItsProgram) {
+  const VarSnapshot snapshot = VarMark();
+  const std::string text = "L#=L#+1.2555;L#*2";
+  const struct {
+    const char* what;
+    void (*between)(const VarSnapshot& snapshot);
+  } cases[] = {
+      {"nothing", [](const VarSnapshot&) {}},
+      {"the programs forgotten", [](const VarSnapshot&) { ExprProgramsClear(); }},
+      {"its cache entry taken by other texts",
+       [](const VarSnapshot&) {
+         for (int n = 0; n < 4096; ++n)
+           ASSERT_EQ(EvalStatus(StrView("Z#=" + std::to_string(n))), kOk);
+       }},
+      {"_PRECIS changed", [](const VarSnapshot&) { SysWordSet(kSysPrecis, 3); }},
+      {"the programs turned off", [](const VarSnapshot&) { SetExprProgramsEnabled(false); }},
+      {"its variable gone and another in its number",
+       [](const VarSnapshot& snapshot) {
+         ASSERT_EQ(VarRelease(snapshot), kOk);
+         ASSERT_EQ(EvalStatus(StrLit("M#=100")), kOk);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The reference: the walk, with the same thing happening in between.
+    SetExprProgramsEnabled(false);
+    SysWordSet(kSysPrecis, 2);
+    Reset(snapshot);
+    const Outcome walked_first = Evaluated(text);
+    c.between(snapshot);
+    SetExprProgramsEnabled(false);
+    const Outcome walked = Evaluated(text);
+    const std::string walked_m = Eval("M#");
+    const std::string walked_z = Eval("Z#");
+
+    SetExprProgramsEnabled(true);
+    SysWordSet(kSysPrecis, 2);
+    Reset(snapshot);
+    EvalSite site;
+    EXPECT_EQ(EvaluatedAt(&site, text), walked_first);
+    ASSERT_NE(site.program, nullptr);
+    c.between(snapshot);
+    EXPECT_EQ(EvaluatedAt(&site, text), walked);
+    EXPECT_EQ(Eval("M#"), walked_m);
+    EXPECT_EQ(Eval("Z#"), walked_z);
+    SetExprProgramsEnabled(true);
+    ASSERT_EQ(VarRelease(snapshot), kOk);
+  }
+}
+
+// The same for a condition, whose blank text holds without being evaluated.
+TEST_F(ExpressionProgramTest, AConditionFromASiteHoldsAsEvalConditionSays) {
+  Run("N#=3;T$='ab'");
+  for (const char* text : {"N#>2", "N#<2", "'yes'", "  ", "N#=N#+1", "1/0", "T$='ab'", "T$<>'ab'",
+                           "T$+'c'", "ZZ(1)"}) {
+    SCOPED_TRACE(text);
+    EvalSite site;
+    for (int n = 0; n < 3; ++n) {
+      Run("N#=3");
+      bool expected = false;
+      const Status expected_status = EvalCondition(StrView(text), &expected);
+      const std::string after_expected = Eval("N#");
+      Run("N#=3");
+      bool truth = !expected;
+      EXPECT_EQ(EvalConditionAt(&site, StrView(text), &truth), expected_status);
+      EXPECT_EQ(truth, expected);
+      EXPECT_EQ(Eval("N#"), after_expected);
+      EXPECT_EQ(StrAreaMark(), 0);
+    }
+  }
+  LatchClear();
+  DetailClear();
+}
+
+// A site is trusted only by the engine it was kept under: another engine, or a new one made after
+// the first is gone, has programs and variables of its own.
+TEST_F(ExpressionProgramTest, ASiteKeptUnderOneEngineIsNotTrustedUnderAnother) {
+  const std::string text = "L#=L#+1";
+  EvalSite site;
+  Run("A#=1;B#=2");
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Engine other;
+    EngineScope use(other);
+    BlockPoolConfig() = BlockPoolSettings{64, 512};
+    ASSERT_EQ(MemoryStart(), kOk);
+    ASSERT_EQ(SystemVariablesInit(), kOk);
+    Run("Q#=7");
+    EXPECT_EQ(EvaluatedAt(&site, text).result, "#1");
+    EXPECT_EQ(EvaluatedAt(&site, text).result, "#2");
+    EXPECT_EQ(Eval("Q#"), "7");
+    VariablesStop();
+    EXPECT_EQ(MemoryStop(), 0);
+  }
+  EXPECT_EQ(EvaluatedAt(&site, text).result, "#1");
+  EXPECT_EQ(Eval("A#*10+B#"), "12");
 }
 
 Status FortyTwo(FunctionCall&) { return PushNumber(IntegerToNumber(42)); }

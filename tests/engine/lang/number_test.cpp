@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "engine/core/string_area.h"
 #include "engine/core/system_words.h"
+#include "engine/lang/operators.h"
 #include "engine/lang/wildcard.h"
 #include "lang_fixture.h"
 
@@ -177,6 +179,35 @@ TEST_F(NumberTest, IntegerConversions) {
   EXPECT_EQ(NumberFromWhole(kMax / 100 + 1, &whole), kExpCalcError);
   SysWordSet(kSysPrecis, 9);
   EXPECT_EQ(IntegerToNumber(-32768), -32768000000000);
+}
+
+// Every operator in decimals given is the operator under that _PRECIS (taken within its range).
+TEST_F(NumberTest, OperatorsInGivenDecimalsAreTheOperatorsUnderThatPrecision) {
+  const int64_t operands[] = {0,    1,        -1,         5,        149,     150,
+                              -150, 12345678, -987654321, kMax / 7, kMin / 3};
+  for (const int precis : {-2, 0, 1, 2, 3, 5, 9, 12}) {
+    SCOPED_TRACE(precis);
+    const Decimals d = DecimalsOf(precis);
+    for (uint8_t op = kOpMultiply; op <= kOpExclusive; ++op) {
+      if (op == kOpAssign) continue;
+      for (const int64_t a : operands) {
+        for (const int64_t b : operands) {
+          SCOPED_TRACE(std::string(OperatorText(static_cast<Operator>(op)).view()) + " " +
+                       std::to_string(a) + " " + std::to_string(b));
+          SysWordSet(kSysPrecis, static_cast<int16_t>(precis));
+          int64_t expected = 0;
+          const Status expected_status = ApplyNumbers(static_cast<Operator>(op), a, b, &expected);
+          SysWordSet(kSysPrecis, 0);  // what the decimals given stand for, not _PRECIS
+          int64_t result = 0;
+          ASSERT_EQ(ApplyNumbers(d, static_cast<Operator>(op), a, b, &result), expected_status);
+          if (expected_status == kOk) {
+            ASSERT_EQ(result, expected);
+          }
+        }
+      }
+    }
+  }
+  SysWordSet(kSysPrecis, 2);
 }
 
 TEST_F(NumberTest, Wildcards) {

@@ -7,6 +7,7 @@
 
 #include "engine/core/system_words.h"
 #include "engine/data/dictionary.h"
+#include "engine/lang/expression_program.h"
 #include "engine/proc/command_chain.h"
 #include "engine/proc/engine_commands.h"
 #include "engine/proc/procedure_executor.h"
@@ -136,6 +137,63 @@ TEST_F(ExecutorTest, ExecReturnsTheCanonicalTextOfItsOwnRunsLastValue) {
   EXPECT_NE(Detail().find("MISSING"), std::string::npos) << Detail();
   EXPECT_EQ(ProcedureFree(number), kOk);
   ASSERT_EQ(SlotClearGroup(kGroupReturnValues), kOk);
+}
+
+// Each statement keeps what the evaluator resolved for its text from one run of the loop to the
+// next; whatever the loop does in between, it gives what the walk of its texts gives.
+TEST_F(ExecutorTest, LoopsGiveWhatTheWalkOfTheirStatementsGives) {
+  const struct {
+    const char* what;
+    const char* text;
+    const char* check;
+    const char* result;
+  } cases[] = {
+      {"a variable the body creates after the first time round",
+       "N=0\r\nDO_WHILE N<4\r\nIF N>1\r\nNEW#=NEW#+N\r\nENDIF\r\nT#=T#+NEW#\r\nN=N+1\r\nLOOP",
+       "T#*100+NEW#", "705"},
+      {"a function's local variable, then the caller's own of that name",
+       "S#=0\r\nN=0\r\nDO_WHILE N<3\r\nCALL F,,1 "
+       "(N+1)\r\nT#=T#+L#\r\nL#=(N+1)*1000\r\nN=N+1\r\nLOOP\r\n"
+       "END\r\nDEF_FN F\r\nLOCALVARS L#\r\nS#=S#+L#\r\nEND",
+       "S#*100000+T#*10000+L#", "653000"},
+      {"a function's local variable gone and the caller's new one in its number",
+       "S#=0\r\nN=0\r\nDO_WHILE N<2\r\nCALL F,,1 (N+1)\r\nM#=M#+100\r\nN=N+1\r\nLOOP\r\nEND\r\n"
+       "DEF_FN F\r\nLOCALVARS K#\r\nK#=K#*10\r\nS#=S#+K#\r\nEND",
+       "S#*1000+M#", "30200"},
+      {"the precision changed inside the loop",
+       "N=0\r\nDO_WHILE N<2\r\nX#=X#+1.255\r\n_PRECIS=3\r\nN=N+1\r\nLOOP", "X#*1000", "1381"},
+      {"a condition over a variable the body creates",
+       "DO_WHILE LATE<3\r\nI=I+1\r\nIF I>2\r\nLATE=LATE+1\r\nENDIF\r\nLOOP", "I*10+LATE", "53"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string walked;
+    for (const bool programs : {false, true}) {
+      const VarSnapshot snapshot = VarMark();
+      SetExprProgramsEnabled(programs);
+      EXPECT_EQ(RunText(c.text), kOk) << Detail();
+      SetExprProgramsEnabled(true);
+      const std::string result = Eval(c.check);
+      SysWordSet(kSysPrecis, 2);
+      EXPECT_EQ(VarRelease(snapshot), kOk);
+      if (!programs) walked = result;
+      EXPECT_EQ(result, walked);
+      EXPECT_EQ(result, c.result);
+    }
+  }
+}
+
+// A procedure file written again is compiled again: its statements run as they now are.
+TEST_F(ExecutorTest, AProcedureWrittenAgainRunsItsNewStatements) {
+  const char* const texts[] = {"N=0\r\nDO_WHILE N<3\r\nA#=A#+N\r\nN=N+1\r\nLOOP",
+                               "N=0\r\nDO_WHILE N<3\r\nA#=A#*N\r\nN=N+1\r\nLOOP",
+                               "N=0\r\nDO_WHILE N<3\r\nA$=A$+'n'\r\nN=N+1\r\nLOOP"};
+  ASSERT_EQ(RunText(texts[0]), kOk) << Detail();
+  EXPECT_EQ(Eval("A#"), "3");
+  ASSERT_EQ(RunText(texts[1]), kOk) << Detail();
+  EXPECT_EQ(Eval("A#+1"), "1");
+  ASSERT_EQ(RunText(texts[2]), kOk) << Detail();
+  EXPECT_EQ(Eval("A$"), "nnn");
 }
 
 TEST_F(ExecutorTest, CallBindsItsArgumentsToLocalVariables) {
