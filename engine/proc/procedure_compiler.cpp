@@ -236,6 +236,7 @@ struct KeptProcedure {
   std::string found;
   std::string bytes;
   CompiledProcedure record;
+  size_t sites_at = 0;
   size_t statements_at = 0;
   size_t starts_at = 0;
   size_t names_at = 0;
@@ -263,6 +264,7 @@ void Keep(const std::string& path, StrRef found, uint16_t number, size_t size) {
   kept.found = std::string(found.view());
   kept.bytes.assign(static_cast<const char*>(record.block), size);
   kept.record = record;
+  kept.sites_at = OffsetIn(record.block, record.sites);
   kept.statements_at = OffsetIn(record.block, record.statements);
   kept.starts_at = OffsetIn(record.block, record.function_starts);
   kept.names_at = OffsetIn(record.block, record.function_names);
@@ -278,6 +280,7 @@ Status StoreKept(const KeptProcedure& kept, uint16_t* number) {
   std::memcpy(block, kept.bytes.data(), kept.bytes.size());
   CompiledProcedure record = kept.record;
   record.block = block;
+  record.sites = reinterpret_cast<EvalSite*>(block + kept.sites_at);
   record.statements = reinterpret_cast<const Statement*>(block + kept.statements_at);
   record.function_starts = reinterpret_cast<const uint16_t*>(block + kept.starts_at);
   record.function_names = block + kept.names_at;

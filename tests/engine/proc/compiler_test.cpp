@@ -212,6 +212,14 @@ TEST_F(CompilerTest, KeptFilesAreReadOnceUntilTheLastScopeEnds) {
     ASSERT_TRUE(ProcedureGet(first, &a));
     ASSERT_TRUE(ProcedureGet(second, &b));
     EXPECT_NE(a.block, b.block);
+    // Every part of the copy lies in its own block, which outlives the first one's.
+    const auto within = [&](const CompiledProcedure& p, const void* part) {
+      return part >= p.block && part < static_cast<const char*>(p.block) + 4096;
+    };
+    EXPECT_NE(a.sites, b.sites);
+    EXPECT_TRUE(within(b, b.sites));
+    EXPECT_TRUE(within(b, b.statements));
+    EXPECT_TRUE(within(b, b.texts));
     EXPECT_EQ(ProcedureFree(first), kOk);
     ASSERT_TRUE(ProcedureGet(0, &b));
     EXPECT_EQ(Show(b.FunctionNames()), "F");
