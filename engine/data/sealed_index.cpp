@@ -112,10 +112,6 @@ bool LoadTrustedIndex(OpenRecordFile* of, File* index_file, const FlatIndex& fla
   return true;
 }
 
-}  // namespace engine
-
-namespace engine {
-
 bool SealStillClean(const OpenRecordFile& of, const FileInfo& data) {
   IndexSeal seal;
   return ReadSeal(&of, &seal).ok() && seal.present && seal.clean &&
