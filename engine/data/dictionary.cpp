@@ -43,6 +43,9 @@ struct Counts {
 struct Dictionary {
   Counts counts;
   uint8_t keyed = 0;  // the highest file whose keys are complete
+  // The index of each file's first field: the fields defined before the file was (fields are
+  // only ever added to the last file).
+  std::array<uint16_t, kMaxFiles + 1> first_field{};
   std::array<Counts, kMaxStructures> stack{};
   uint16_t depth = 0;
 };
@@ -69,9 +72,7 @@ bool Defined(uint8_t file) { return file >= 1 && file <= S().dict.counts.files; 
 
 // Global index of the first field (or key) of a file.
 uint32_t FirstField(uint8_t file) {
-  uint32_t first = 0;
-  for (uint8_t f = 1; f < file; ++f) first += FileDefOf(f).field_count;
-  return first;
+  return Defined(file) ? S().dict.first_field[file] : S().dict.counts.fields;
 }
 
 uint32_t FirstKey(uint8_t file) {
@@ -159,6 +160,7 @@ Status DefineFile(uint8_t attribute, StrRef base_name, StrRef folder) {
     return status;
   }
   if (file == 1) S().dict.keyed = 0;
+  S().dict.first_field[file] = S().dict.counts.fields;
   S().dict.counts.files = file;
   return kOk;
 }
