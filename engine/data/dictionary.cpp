@@ -61,8 +61,10 @@ constexpr size_t kMaxNamesKept = 4096;
 // What this file keeps between calls, a part of the current engine.
 struct DictionaryState {
   Dictionary dict;
-  // By file: what FieldByName found, while no file or field was defined or removed since.
+  // By file: what FieldByName found, and the index of its first field, while no file or field
+  // was defined or removed since.
   std::vector<FieldNumbers> field_numbers;
+  std::vector<uint32_t> first_fields;
 };
 
 DictionaryState& S() { return EnginePart<DictionaryState>(); }
@@ -82,10 +84,23 @@ Status TablePut(uint16_t table, uint32_t index, const T& value) {
 bool Defined(uint8_t file) { return file >= 1 && file <= S().dict.counts.files; }
 
 // Files or fields were defined or removed: a name may now stand for another field.
-void NamesChanged() { S().field_numbers.clear(); }
+void NamesChanged() {
+  S().field_numbers.clear();
+  S().first_fields.clear();
+}
 
 // Global index of the first field (or key) of a file.
 uint32_t FirstField(uint8_t file) {
+  std::vector<uint32_t>& firsts = S().first_fields;
+  if (firsts.empty()) {
+    uint32_t first = 0;
+    for (uint8_t f = 1; f <= S().dict.counts.files; ++f) {
+      firsts.push_back(first);
+      first += FileDefOf(f).field_count;
+    }
+    firsts.push_back(first);
+  }
+  if (file >= 1 && file <= firsts.size()) return firsts[file - 1u];
   uint32_t first = 0;
   for (uint8_t f = 1; f < file; ++f) first += FileDefOf(f).field_count;
   return first;
@@ -153,6 +168,7 @@ Status TruncateTo(const Counts& keep) {
   }
   S().dict.keyed = std::min(S().dict.keyed, S().dict.counts.files);
   SysWordSet(kSysCurFil, keep.current);
+  NamesChanged();  // what closing the files above looked up stood for the files removed
   return closed;
 }
 
@@ -190,6 +206,7 @@ Status DefineFile(uint8_t attribute, StrRef base_name, StrRef folder) {
   }
   if (file == 1) S().dict.keyed = 0;
   S().dict.counts.files = file;
+  NamesChanged();
   return kOk;
 }
 
@@ -214,7 +231,9 @@ Status DefineField(StrRef name, uint16_t length, char type) {
   ++S().dict.counts.fields;
   ++def.field_count;
   def.record_length = static_cast<uint16_t>(def.record_length + length);
-  return StoreFileDef(def);
+  status = StoreFileDef(def);
+  NamesChanged();
+  return status;
 }
 
 Status CompleteDefaultKeys(uint8_t last) {
