@@ -65,6 +65,7 @@ struct DictionaryState {
   // was defined or removed since.
   std::vector<FieldNumbers> field_numbers;
   std::vector<uint32_t> first_fields;
+  uint64_t generation = 1;
 };
 
 DictionaryState& S() { return EnginePart<DictionaryState>(); }
@@ -87,6 +88,7 @@ bool Defined(uint8_t file) { return file >= 1 && file <= S().dict.counts.files; 
 void NamesChanged() {
   S().field_numbers.clear();
   S().first_fields.clear();
+  ++S().generation;
 }
 
 // Global index of the first field (or key) of a file.
@@ -334,6 +336,8 @@ void DictClear() {
 }
 
 // ---- Queries -----------------------------------------------------------------------------
+
+uint64_t DictionaryGeneration() { return S().generation; }
 
 uint8_t FileCount() { return S().dict.counts.files; }
 uint16_t FieldDefCount() { return S().dict.counts.fields; }

@@ -424,6 +424,43 @@ TEST_F(DictionaryTest, AFieldNameFollowsTheDictionaryAsItIsRedefined) {
   EXPECT_EQ(FieldByName(1, StrLit("NAME")), 2);
 }
 
+// A reference resolved once stands for what it named only while that still holds: one to the
+// current file follows _CURFIL, one by file name follows whether names keep their case.
+TEST_F(DictionaryTest, AFieldReferenceFollowsTheCurrentFileAndTheCaseOfNames) {
+  WriteSample();
+  ASSERT_EQ(Load(), kOk);
+  const struct {
+    int16_t current;
+    int16_t aux;
+    const char* text;
+    Status status;
+    uint8_t file;
+    uint16_t field;
+  } cases[] = {
+      {1, 0, "NAME{}", kOk, 1, 2},
+      {2, 0, "NAME{}", kSyntaxError, 0, 0},
+      {2, 0, "N_LINE{}", kOk, 2, 2},
+      {1, 0, "NAME{}", kOk, 1, 2},
+      {1, 0, "N_LINE{}", kSyntaxError, 0, 0},
+      {1, 0, "DATE{LINES}", kOk, 2, 3},
+      {1, kAuxKeepNameCase, "DATE{LINES}", kFileOutBound, 0, 0},
+      {1, kAuxKeepNameCase, "DATE{lines}", kOk, 2, 3},
+      {1, 0, "DATE{LINES}", kOk, 2, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    SysWordSet(kSysCurFil, c.current);
+    SysWordSet(kSysAuxStat, c.aux);
+    for (int twice = 0; twice < 2; ++twice) {
+      FieldRef ref;
+      EXPECT_EQ(ParseFieldRef(StrView(c.text), &ref), c.status);
+      EXPECT_EQ(ref.file, c.file);
+      EXPECT_EQ(ref.field, c.field);
+    }
+  }
+  SysWordSet(kSysAuxStat, 0);
+}
+
 TEST_F(DictionaryTest, StructuresStackAndRestore) {
   WriteSample();
   ASSERT_EQ(Load(), kOk);
