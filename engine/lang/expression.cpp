@@ -96,9 +96,6 @@ Status ReadOperator(Cursor* c, uint32_t q) {
   return kOk;
 }
 
-// Reads the operand at `from` and the operator after it, and evaluates the operand unless it
-// is followed by '=' (it may be the target of an assignment; it is evaluated when its value is
-// needed).
 // What the walks of the kept text keep for the operand at `from` of `text`, when `text` lies in
 // it; null otherwise.
 ExprOperandScan* ScanOf(StrRef text, uint32_t from) {
@@ -144,6 +141,9 @@ void KeepRead(const Cursor& c, ExprOperandScan* scan) {
   scan->cls = c.cls;
 }
 
+// Reads the operand at `from` and the operator after it, and evaluates the operand unless it
+// is followed by '=' (it may be the target of an assignment; it is evaluated when its value is
+// needed).
 Status ReadOperand(Cursor* c, uint32_t from, Operator before) {
   const StrRef text = c->text;
   *c = Cursor{};
