@@ -96,26 +96,9 @@ Status ReadOperator(Cursor* c, uint32_t q) {
   return kOk;
 }
 
-// What the walks of the kept text keep for the operand at `from` of `text`, when `text` lies in
-// it; null otherwise.
-ExprOperandScan* ScanOf(StrRef text, uint32_t from) {
-  ExprWalk* walk = S().walk;
-  if (!walk) return nullptr;
-  const auto base = reinterpret_cast<uintptr_t>(walk->prepared.data());
-  const size_t size = walk->prepared.size();
-  const auto at = reinterpret_cast<uintptr_t>(text.ptr);
-  if (at < base || at + text.len > base + size || from >= text.len) return nullptr;
-  if (walk->scans.empty()) walk->scans.resize(size);
-  return &walk->scans[at - base + from];
-}
-
 // Reads the operand as a walk of the kept text read it before; false when nothing is kept for it.
 bool ReadKept(Cursor* c, const ExprOperandScan* scan) {
-  const uint32_t begin = static_cast<uint32_t>(c->text.ptr - S().walk->prepared.data());
-  if (scan->text_begin != begin || scan->text_len != c->text.len) return false;
-  const bool named = scan->cls == OperandClass::kFunction || scan->cls == OperandClass::kArray ||
-                     scan->cls == OperandClass::kCell;
-  if (named && scan->names != ExprNamesGeneration()) return false;
+  if (!ExprScanHolds(*S().walk, *scan, c->text, ExprNamesGeneration())) return false;
   c->length = scan->length;
   c->args_start = scan->args_start;
   c->args_length = scan->args_length;
@@ -129,7 +112,7 @@ bool ReadKept(Cursor* c, const ExprOperandScan* scan) {
 
 // Keeps what was read at an operand for the next walk of the kept text.
 void KeepRead(const Cursor& c, ExprOperandScan* scan) {
-  scan->text_begin = static_cast<uint32_t>(c.text.ptr - S().walk->prepared.data());
+  scan->text_begin = ExprWalkOffset(*S().walk, c.text);
   scan->text_len = c.text.len;
   scan->length = c.length;
   scan->args_start = c.args_start;
@@ -151,7 +134,7 @@ Status ReadOperand(Cursor* c, uint32_t from, Operator before) {
   c->start = from;
   c->before = before;
   c->mark = StrAreaMark();
-  ExprOperandScan* scan = ScanOf(text, from);
+  ExprOperandScan* scan = ExprWalkScan(S().walk, text, from);
   if (scan && ReadKept(c, scan)) {
     if (c->op == kOpAssign) return kOk;
     return EvalOperand(c);

@@ -86,6 +86,15 @@ struct ExprWalk {
   std::vector<ExprOperandScan> scans;  // empty until the first walk
 };
 
+// Where `text`, lying in the kept text, starts in it.
+uint32_t ExprWalkOffset(const ExprWalk& walk, StrRef text);
+// What the walks of `walk` keep for the operand at `from` of `text`, when `text` lies in the kept
+// text; null otherwise, or with no walk.
+ExprOperandScan* ExprWalkScan(ExprWalk* walk, StrRef text, uint32_t from);
+// Whether `scan` holds what a walk of `text` read, a name with parentheses among the function
+// names of generation `names`.
+bool ExprScanHolds(const ExprWalk& walk, const ExprOperandScan& scan, StrRef text, uint64_t names);
+
 // Checks the parentheses (129 when they do not pair), removes the spaces outside quotes (147 for
 // a run of spaces between two operands) and expands the macros _ACCEPT#( and _ACCEPT$(. *out is
 // always a temporary: the text given may live in the string registers, which move whenever an
