@@ -5,6 +5,9 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
@@ -49,9 +52,21 @@ struct Dictionary {
   std::array<Counts, kMaxStructures> stack{};
   uint16_t depth = 0;
 };
+// A field's number by its name, found before; names of fields that are not there as kNothing.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+using FieldNumbers = std::unordered_map<std::string, uint16_t, NameHash, std::equal_to<>>;
+// More names than this for one file (references built from numbers, say) start it afresh.
+constexpr size_t kMaxNamesKept = 4096;
+
 // What this file keeps between calls, a part of the current engine.
 struct DictionaryState {
   Dictionary dict;
+  // By file: what FieldByName found, while no file or field was defined or removed since.
+  std::vector<FieldNumbers> field_numbers;
+  uint64_t generation = 1;
 };
 
 DictionaryState& S() { return EnginePart<DictionaryState>(); }
@@ -70,6 +85,12 @@ Status TablePut(uint16_t table, uint32_t index, const T& value) {
 
 bool Defined(uint8_t file) { return file >= 1 && file <= S().dict.counts.files; }
 
+// Files or fields were defined or removed: a name may now stand for another field.
+void NamesChanged() {
+  S().field_numbers.clear();
+  ++S().generation;
+}
+
 // Global index of the first field (or key) of a file.
 uint32_t FirstField(uint8_t file) {
   return Defined(file) ? S().dict.first_field[file] : S().dict.counts.fields;
@@ -79,6 +100,17 @@ uint32_t FirstKey(uint8_t file) {
   uint32_t first = 0;
   for (uint8_t f = 1; f < file; ++f) first += FileDefOf(f).key_count;
   return first;
+}
+
+uint16_t FindFieldByName(uint8_t file, StrRef name) {
+  const uint32_t first = FirstField(file);
+  const uint16_t count = FieldCount(file);
+  for (uint16_t f = 0; f < count; ++f) {
+    if (SlotGet(kGroupDictFields, static_cast<uint16_t>(first + f)).view() == name.view()) {
+      return static_cast<uint16_t>(f + 1);
+    }
+  }
+  return kNothing;
 }
 
 Status StoreFileDef(const FileDef& def) { return TablePut(kTableFileDefs, def.file - 1u, def); }
@@ -106,6 +138,7 @@ void DropEntry(uint16_t table, uint32_t index) { (void)TableRemove(table, index)
 // Removes everything above the given counts (the options group keeps its items). The files
 // removed are closed first; the first failure to close is the result.
 Status TruncateTo(const Counts& keep) {
+  NamesChanged();
   const Status closed = CloseFilesAbove(keep.files);
   while (S().dict.counts.keys > keep.keys) {
     --S().dict.counts.keys;
@@ -125,6 +158,7 @@ Status TruncateTo(const Counts& keep) {
   }
   S().dict.keyed = std::min(S().dict.keyed, S().dict.counts.files);
   SysWordSet(kSysCurFil, keep.current);
+  NamesChanged();  // what closing the files above looked up stood for the files removed
   return closed;
 }
 
@@ -145,6 +179,7 @@ Status DataReport(Status status, StrRef detail) {
 
 Status DefineFile(uint8_t attribute, StrRef base_name, StrRef folder) {
   if (S().dict.counts.files >= kMaxFiles) return kFileOutBound;
+  NamesChanged();
   StrAreaScope scope;
   const uint8_t file = static_cast<uint8_t>(S().dict.counts.files + 1);
   const StrRef name = SysWordTest(kSysAuxStat, kAuxKeepNameCase) ? base_name : StrLower(base_name);
@@ -162,6 +197,7 @@ Status DefineFile(uint8_t attribute, StrRef base_name, StrRef folder) {
   if (file == 1) S().dict.keyed = 0;
   S().dict.first_field[file] = S().dict.counts.fields;
   S().dict.counts.files = file;
+  NamesChanged();
   return kOk;
 }
 
@@ -169,6 +205,7 @@ Status DefineField(StrRef name, uint16_t length, char type) {
   if (S().dict.counts.files == 0) return kFileOutBound;
   FileDef def = FileDefOf(S().dict.counts.files);
   if (length == 0 || uint32_t{def.record_length} + length > 0xFFFF) return kBadInputData;
+  NamesChanged();
   FieldDef field;
   field.file = def.file;
   field.field = static_cast<uint16_t>(def.field_count + 1);
@@ -185,7 +222,9 @@ Status DefineField(StrRef name, uint16_t length, char type) {
   ++S().dict.counts.fields;
   ++def.field_count;
   def.record_length = static_cast<uint16_t>(def.record_length + length);
-  return StoreFileDef(def);
+  status = StoreFileDef(def);
+  NamesChanged();
+  return status;
 }
 
 Status CompleteDefaultKeys(uint8_t last) {
@@ -286,6 +325,8 @@ void DictClear() {
 }
 
 // ---- Queries -----------------------------------------------------------------------------
+
+uint64_t DictionaryGeneration() { return S().generation; }
 
 uint8_t FileCount() { return S().dict.counts.files; }
 uint16_t FieldDefCount() { return S().dict.counts.fields; }
@@ -457,14 +498,16 @@ uint16_t KeyByDateField(uint8_t file) {
 
 uint16_t FieldByName(uint8_t file, StrRef name) {
   if (!Defined(file) || name.IsStatus()) return kNothing;
-  const uint32_t first = FirstField(file);
-  const uint16_t count = FieldCount(file);
-  for (uint16_t f = 0; f < count; ++f) {
-    if (SlotGet(kGroupDictFields, static_cast<uint16_t>(first + f)).view() == name.view()) {
-      return static_cast<uint16_t>(f + 1);
-    }
+  std::vector<FieldNumbers>& kept = S().field_numbers;
+  if (kept.size() < file) kept.resize(file);
+  FieldNumbers& numbers = kept[file - 1u];
+  if (const auto found = numbers.find(name.view()); found != numbers.end()) {
+    return found->second;
   }
-  return kNothing;
+  const uint16_t field = FindFieldByName(file, name);
+  if (numbers.size() >= kMaxNamesKept) numbers.clear();
+  numbers.emplace(std::string(name.view()), field);
+  return field;
 }
 
 uint8_t FileByName(StrRef text) {

@@ -123,6 +123,9 @@ void DictClear();
 // ---- Queries -----------------------------------------------------------------------------
 
 uint8_t FileCount();
+// Changes whenever a file or a field is defined or removed: what was looked up by a name before
+// stands while it stays the same.
+uint64_t DictionaryGeneration();
 uint16_t FieldDefCount();
 uint16_t KeyDefCount();
 // The FileDef of a file; a zero record for one that is not defined.

@@ -1,9 +1,14 @@
 // Resolving and writing field references.
 #include "engine/data/field_ref.h"
 
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
 #include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/string_area.h"
+#include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
 #include "engine/data/record_buffer.h"
 
@@ -28,9 +33,25 @@ class RecordFieldAccess final : public FieldAccess {
   Status Write(StrRef reference, StrRef text) override { return FieldSetByRef(reference, text); }
 };
 
+// A reference resolved before: it stands while the dictionary is as it was then, file names are
+// read as they were, and (for a reference to the current file) the current file is the same.
+struct KeptRef {
+  FieldRef ref;
+  uint64_t dictionary = 0;
+  bool current = false;
+  bool keep_case = false;
+};
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+// More references than this (built from numbers, say) start the kept ones afresh.
+constexpr size_t kMaxKeptRefs = 4096;
+
 // What this file keeps between calls, a part of the current engine.
 struct FieldRefState {
   RecordFieldAccess field_access;
+  std::unordered_map<std::string, KeptRef, TextHash, std::equal_to<>> kept;
 };
 
 FieldRefState& S() { return EnginePart<FieldRefState>(); }
@@ -41,11 +62,9 @@ Status BadReference(StrRef text) {
   return DataReport(kSyntaxError, status.ok() ? StrAreaTop() : text);
 }
 
-}  // namespace
-
-Status ParseFieldRef(StrRef text, FieldRef* ref) {
-  *ref = FieldRef{};
-  if (text.IsStatus()) return StrCheck(text);
+// ParseFieldRef without the references kept; *current tells a reference to the current file.
+Status ResolveFieldRef(StrRef text, FieldRef* ref, bool* current) {
+  *current = false;
   const uint16_t open = StrFindChar(text, 0, '{', true);
   if (open == kNothing || text.empty() || text[text.len - 1] != '}' ||
       StrFindChar(text, open + 1u, '}', true) != text.len - 1) {
@@ -55,6 +74,7 @@ Status ParseFieldRef(StrRef text, FieldRef* ref) {
   uint8_t file = 0;
   if (file_part.empty()) {
     file = ResolveFile(0);
+    *current = true;
   } else if (file_part.byte(0) > 64) {
     file = FileByName(file_part);
   } else {
@@ -74,6 +94,32 @@ Status ParseFieldRef(StrRef text, FieldRef* ref) {
   ref->file = file;
   ref->field = field;
   ref->def = FieldDefOf(file, field);
+  return kOk;
+}
+
+}  // namespace
+
+Status ParseFieldRef(StrRef text, FieldRef* ref) {
+  *ref = FieldRef{};
+  if (text.IsStatus()) return StrCheck(text);
+  auto& kept = S().kept;
+  const bool keep_case = SysWordTest(kSysAuxStat, kAuxKeepNameCase);
+  if (const auto found = kept.find(text.view()); found != kept.end()) {
+    const KeptRef& k = found->second;
+    if (k.dictionary == DictionaryGeneration() && k.keep_case == keep_case &&
+        (!k.current || ResolveFile(0) == k.ref.file)) {
+      *ref = k.ref;
+      return kOk;
+    }
+  }
+  KeptRef k;
+  const Status status = ResolveFieldRef(text, &k.ref, &k.current);
+  if (!status.ok()) return status;
+  *ref = k.ref;
+  k.dictionary = DictionaryGeneration();
+  k.keep_case = keep_case;
+  if (kept.size() >= kMaxKeptRefs) kept.clear();
+  kept.insert_or_assign(std::string(text.view()), k);
   return kOk;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/lang/expression.h"
 
 #include <algorithm>
+#include <memory>
 #include <string_view>
 
 #include "engine/core/engine.h"
@@ -74,6 +75,9 @@ constexpr uint16_t kMaxNesting = 256;
 // What this file keeps between calls, a part of the current engine.
 struct ExpressionState {
   uint16_t nesting = 0;
+  // The kept text being walked, whose operands are read from what its walks kept; null when the
+  // text walked was prepared for this walk alone.
+  ExprWalk* walk = nullptr;
 };
 
 ExpressionState& S() { return EnginePart<ExpressionState>(); }
@@ -92,6 +96,34 @@ Status ReadOperator(Cursor* c, uint32_t q) {
   return kOk;
 }
 
+// Reads the operand as a walk of the kept text read it before; false when nothing is kept for it.
+bool ReadKept(Cursor* c, const ExprOperandScan* scan) {
+  if (!ExprScanHolds(*S().walk, *scan, c->text, ExprNamesGeneration())) return false;
+  c->length = scan->length;
+  c->args_start = scan->args_start;
+  c->args_length = scan->args_length;
+  c->cls = scan->cls;
+  c->function = scan->function;
+  c->end = scan->end;
+  c->op = scan->op.op;
+  c->pos = scan->op.next;
+  return true;
+}
+
+// Keeps what was read at an operand for the next walk of the kept text.
+void KeepRead(const Cursor& c, ExprOperandScan* scan) {
+  scan->text_begin = ExprWalkOffset(*S().walk, c.text);
+  scan->text_len = c.text.len;
+  scan->length = c.length;
+  scan->args_start = c.args_start;
+  scan->args_length = c.args_length;
+  scan->end = c.end;
+  scan->op = ExprOperatorAt{c.op, c.pos, true};
+  scan->names = ExprNamesGeneration();
+  scan->function = c.function;
+  scan->cls = c.cls;
+}
+
 // Reads the operand at `from` and the operator after it, and evaluates the operand unless it
 // is followed by '=' (it may be the target of an assignment; it is evaluated when its value is
 // needed).
@@ -102,6 +134,11 @@ Status ReadOperand(Cursor* c, uint32_t from, Operator before) {
   c->start = from;
   c->before = before;
   c->mark = StrAreaMark();
+  ExprOperandScan* scan = ExprWalkScan(S().walk, text, from);
+  if (scan && ReadKept(c, scan)) {
+    if (c->op == kOpAssign) return kOk;
+    return EvalOperand(c);
+  }
   uint32_t i = ExprOperandEnd(text, from);
   c->length = i - from;
   if (i < text.len && text[i] == '(') {
@@ -126,7 +163,9 @@ Status ReadOperand(Cursor* c, uint32_t from, Operator before) {
   }
   c->end = i;
   Status status = ReadOperator(c, i);
-  if (IsEvalFailure(status) || c->op == kOpAssign) return status;
+  if (IsEvalFailure(status)) return status;
+  if (scan) KeepRead(*c, scan);
+  if (c->op == kOpAssign) return status;
   return EvalOperand(c);
 }
 
@@ -517,14 +556,28 @@ Status EvaluatePrepared(StrRef prepared, ValueKind* kind) {
   return status;
 }
 
-// Evaluate of a text that has no program. With `number`, a number result is given there, with
-// nothing left on the string area.
-Status EvaluateWalked(StrRef text, ValueKind* kind, int64_t* number) {
+// The walk of a prepared text; `walk` is the kept text it lies in, if any.
+Status EvaluatePreparedIn(ExprWalk* walk, StrRef prepared, ValueKind* kind) {
+  ExprWalk* const outer = S().walk;
+  S().walk = walk;
+  const Status status = EvaluatePrepared(prepared, kind);
+  S().walk = outer;
+  return status;
+}
+
+// Evaluate of a text that has no program; `walk`, when given, is the text kept prepared. With
+// `number`, a number result is given there, with nothing left on the string area.
+Status EvaluateWalked(StrRef text, ExprWalk* walk, ValueKind* kind, int64_t* number) {
   const uint16_t mark = StrAreaMark();
   StrRef prepared;
   ValueKind result_kind = ValueKind::kNumber;
-  Status status = ExprPrepare(text, &prepared);
-  if (!IsEvalFailure(status)) status = EvaluatePrepared(prepared, &result_kind);
+  Status status = kOk;
+  if (walk) {
+    prepared = StrView(walk->prepared);
+  } else {
+    status = ExprPrepare(text, &prepared);
+  }
+  if (!IsEvalFailure(status)) status = EvaluatePreparedIn(walk, prepared, &result_kind);
   if (!IsEvalFailure(status)) {
     if (number && result_kind == ValueKind::kNumber) {
       *number = NumberAt(StrAreaTop());
@@ -544,20 +597,21 @@ Status EvaluateWalked(StrRef text, ValueKind* kind, int64_t* number) {
 }
 
 // Evaluate with the program found for the text, if any; `number` as EvaluateWalked's.
-Status EvaluateWith(const ExprProgram* program, StrRef text, ValueKind* kind,
-                    int64_t* number = nullptr) {
-  if (!program) return EvaluateWalked(text, kind, number);
+Status EvaluateWith(const ExprProgram* program, const std::shared_ptr<ExprWalk>& walk, StrRef text,
+                    ValueKind* kind, int64_t* number = nullptr) {
+  if (!program) return EvaluateWalked(text, walk.get(), kind, number);
   const Status status = ExprProgramRun(*program, kind, number);
   if (IsEvalFailure(status)) LatchRecord(kLatchFirst, kSiteExpExec, status);
   return status;
 }
 
 // EvalCondition of a text that is not blank.
-Status ConditionWith(const ExprProgram* program, StrRef text, bool* truth) {
+Status ConditionWith(const ExprProgram* program, const std::shared_ptr<ExprWalk>& walk, StrRef text,
+                     bool* truth) {
   const uint16_t mark = StrAreaMark();
   ValueKind kind;
   int64_t number = 0;
-  const Status status = EvaluateWith(program, text, &kind, &number);
+  const Status status = EvaluateWith(program, walk, text, &kind, &number);
   if (IsEvalFailure(status)) return status;
   if (kind == ValueKind::kString) {
     StrAreaRelease(mark);
@@ -572,11 +626,15 @@ Status ConditionWith(const ExprProgram* program, StrRef text, bool* truth) {
 // ---- Public entry points ---------------------------------------------------------------
 
 Status Evaluate(StrRef text, ValueKind* kind) {
-  return EvaluateWith(ExprProgramFor(text), text, kind);
+  std::shared_ptr<ExprWalk> walk;
+  const ExprProgram* program = ExprProgramFor(text, &walk);
+  return EvaluateWith(program, walk, text, kind);
 }
 
 Status EvaluateAt(EvalSite* site, StrRef text, ValueKind* kind) {
-  return EvaluateWith(ExprProgramAt(site, text), text, kind);
+  std::shared_ptr<ExprWalk> walk;
+  const ExprProgram* program = ExprProgramAt(site, text, &walk);
+  return EvaluateWith(program, walk, text, kind);
 }
 
 Status EvalCondition(StrRef text, bool* truth) {
@@ -586,18 +644,23 @@ Status EvalCondition(StrRef text, bool* truth) {
     *truth = true;
     return kOk;
   }
-  return ConditionWith(ExprProgramFor(text), text, truth);
+  std::shared_ptr<ExprWalk> walk;
+  const ExprProgram* program = ExprProgramFor(text, &walk);
+  return ConditionWith(program, walk, text, truth);
 }
 
 Status EvaluateNumberAt(EvalSite* site, StrRef text, ValueKind* kind, int64_t* number) {
-  return EvaluateWith(ExprProgramAt(site, text), text, kind, number);
+  std::shared_ptr<ExprWalk> walk;
+  const ExprProgram* program = ExprProgramAt(site, text, &walk);
+  return EvaluateWith(program, walk, text, kind, number);
 }
 
 Status EvalConditionAt(EvalSite* site, StrRef text, bool* truth) {
   *truth = false;
   // A blank text never compiles: a text with a program is evaluated at once.
-  if (const ExprProgram* program = ExprProgramAt(site, text)) {
-    return ConditionWith(program, text, truth);
+  std::shared_ptr<ExprWalk> walk;
+  if (const ExprProgram* program = ExprProgramAt(site, text, &walk)) {
+    return ConditionWith(program, walk, text, truth);
   }
   return EvalCondition(text, truth);
 }

@@ -67,6 +67,8 @@ struct ExprProgram {
   mutable std::vector<VarSlot> vars;
   std::vector<std::string> literals;
   std::vector<std::pair<uint32_t, uint32_t>> items;  // each item's text, for the report
+  // A text that does not compile: prepared, for its walks (held by those in progress).
+  std::shared_ptr<ExprWalk> walk;
 };
 
 namespace {
@@ -441,6 +443,7 @@ struct ExpressionProgramState {
   bool enabled = true;
   // Changes whenever a compiled program is replaced or forgotten.
   uint64_t generation = NextGeneration();
+  uint64_t names = NextGeneration();
 };
 
 ExpressionProgramState& S() { return EnginePart<ExpressionProgramState>(); }
@@ -491,12 +494,22 @@ void CompileInto(StrRef text, ExprProgram* p) {
     p->vars.clear();
     p->literals.clear();
     p->items.clear();
+    p->walk = std::make_shared<ExprWalk>();
+    p->walk->prepared = std::move(p->prepared);
+    p->prepared.clear();
   }
+}
+
+const ExprProgram* Found(const ExprProgram& program, std::shared_ptr<ExprWalk>* walk) {
+  if (program.compiled) return &program;
+  if (walk) *walk = program.walk;
+  return nullptr;
 }
 
 }  // namespace
 
-const ExprProgram* ExprProgramFor(StrRef text) {
+const ExprProgram* ExprProgramFor(StrRef text, std::shared_ptr<ExprWalk>* walk) {
+  if (walk) walk->reset();
   if (!S().enabled || text.IsStatus() || text.len > kMaxProgramText) return nullptr;
   const uint64_t hash = HashText(text);
   CacheEntry& entry = Cache()[hash % kCacheEntries];
@@ -509,16 +522,21 @@ const ExprProgram* ExprProgramFor(StrRef text) {
     S().generation = NextGeneration();
     CompileInto(text, entry.program.get());
   }
-  return entry.program->compiled ? entry.program.get() : nullptr;
+  return Found(*entry.program, walk);
 }
 
-const ExprProgram* ExprProgramAt(EvalSite* site, StrRef text) {
+const ExprProgram* ExprProgramAt(EvalSite* site, StrRef text, std::shared_ptr<ExprWalk>* walk) {
   const ExprProgram* kept = site->program;
-  if (kept && site->generation == S().generation && kept->decimals.precis == Precis()) return kept;
-  site->program = ExprProgramFor(text);
+  if (kept && site->generation == S().generation && kept->decimals.precis == Precis()) {
+    if (walk) walk->reset();
+    return kept;
+  }
+  site->program = ExprProgramFor(text, walk);
   site->generation = S().generation;
   return site->program;
 }
+
+uint64_t ExprNamesGeneration() { return S().names; }
 
 void SetExprProgramsEnabled(bool enabled) {
   S().enabled = enabled;
@@ -528,6 +546,7 @@ void SetExprProgramsEnabled(bool enabled) {
 void ExprProgramsClear() {
   for (CacheEntry& entry : Cache()) entry = CacheEntry{};
   S().generation = NextGeneration();
+  S().names = NextGeneration();
 }
 
 namespace {

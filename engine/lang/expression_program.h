@@ -10,6 +10,9 @@
 // not agree, a text the walk would refuse) is walked as before, so a program gives the results,
 // statuses, reports and effects of the walk of its text.
 //
+// A text that does not compile is kept prepared, with what its walks read at each operand (the
+// function a name stands for included), so that it is walked without being scanned again.
+//
 // Programs are kept in a bounded cache keyed by their text. A program whose literals were read
 // with another _PRECIS is compiled again; registering a function or changing the function table
 // empties the cache; variables created or released are resolved again when next used. A site
@@ -17,9 +20,12 @@
 // replaced or forgotten.
 #pragma once
 
+#include <memory>
+
 #include "engine/core/status.h"
 #include "engine/core/str_ref.h"
 #include "engine/lang/expression.h"
+#include "engine/lang/expression_text.h"
 #include "engine/lang/variables.h"
 
 namespace engine {
@@ -27,11 +33,16 @@ namespace engine {
 struct ExprProgram;
 
 // The program of a text, compiled and cached on its first use; null when the text is walked.
-const ExprProgram* ExprProgramFor(StrRef text);
+// A text that is walked and prepares without fault is kept prepared: its walk is given in *walk
+// when asked for (null when the text is not kept), to be held for as long as it is walked.
+const ExprProgram* ExprProgramFor(StrRef text, std::shared_ptr<ExprWalk>* walk = nullptr);
 // The program of a text evaluated from `site` (expression.h): the one the site keeps while no
 // cached program was replaced or forgotten since and its literals were read with the current
 // _PRECIS, else ExprProgramFor's, which the site then keeps.
-const ExprProgram* ExprProgramAt(EvalSite* site, StrRef text);
+const ExprProgram* ExprProgramAt(EvalSite* site, StrRef text,
+                                 std::shared_ptr<ExprWalk>* walk = nullptr);
+// Changes whenever what a name followed by '(' means may have changed (the function table).
+uint64_t ExprNamesGeneration();
 // Runs a program as Evaluate evaluates its text: the result as the newest temporary and its kind,
 // or the failure, reported (the caller latches it) with the string area as it was found.
 // With `number`, a number result is given there instead, with nothing left on the string area.

@@ -175,6 +175,30 @@ OperandClass ExprClassify(StrRef operand) {
   return OperandClass::kNumericLiteral;
 }
 
+// ---- Kept texts --------------------------------------------------------------------------
+
+uint32_t ExprWalkOffset(const ExprWalk& walk, StrRef text) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(text.ptr) -
+                               reinterpret_cast<uintptr_t>(walk.prepared.data()));
+}
+
+ExprOperandScan* ExprWalkScan(ExprWalk* walk, StrRef text, uint32_t from) {
+  if (!walk) return nullptr;
+  const auto base = reinterpret_cast<uintptr_t>(walk->prepared.data());
+  const size_t size = walk->prepared.size();
+  const auto at = reinterpret_cast<uintptr_t>(text.ptr);
+  if (at < base || at + text.len > base + size || from >= text.len) return nullptr;
+  if (walk->scans.empty()) walk->scans.resize(size);
+  return &walk->scans[at - base + from];
+}
+
+bool ExprScanHolds(const ExprWalk& walk, const ExprOperandScan& scan, StrRef text, uint64_t names) {
+  if (scan.text_begin != ExprWalkOffset(walk, text) || scan.text_len != text.len) return false;
+  const bool named = scan.cls == OperandClass::kFunction || scan.cls == OperandClass::kArray ||
+                     scan.cls == OperandClass::kCell;
+  return !named || scan.names == names;
+}
+
 // ---- Preparation -----------------------------------------------------------------------
 
 Status ExprPrepare(StrRef text, StrRef* out, bool report) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/core/status.h"
 #include "engine/core/str_ref.h"
@@ -58,6 +60,40 @@ enum class OperandClass : uint8_t {
 // anywhere decides, in that order; else a first byte from 'A' up makes an integer variable and
 // anything else a numeric literal (or a named constant).
 OperandClass ExprClassify(StrRef operand);
+
+// What a walk read at one operand of a kept text (see ExprWalk): where the operand, its
+// argument list and the operator after it lie, and what the operand is. Offsets are those of
+// the text walked, which starts `text_begin` bytes into the prepared text and is `text_len`
+// long; kExprNoPosition there means nothing is kept yet.
+struct ExprOperandScan {
+  uint32_t text_begin = 0;
+  uint32_t text_len = kExprNoPosition;
+  uint32_t length = 0;
+  uint32_t args_start = 0;
+  uint32_t args_length = 0;
+  uint32_t end = 0;
+  ExprOperatorAt op;
+  // The function names a call's number (or its absence) was found among.
+  uint64_t names = 0;
+  uint16_t function = 0;
+  OperandClass cls = OperandClass::kEmpty;
+};
+
+// A text that is walked each time it is evaluated, prepared once: the walk reads each operand
+// of it once, and keeps what it read by the operand's offset in `prepared`.
+struct ExprWalk {
+  std::string prepared;
+  std::vector<ExprOperandScan> scans;  // empty until the first walk
+};
+
+// Where `text`, lying in the kept text, starts in it.
+uint32_t ExprWalkOffset(const ExprWalk& walk, StrRef text);
+// What the walks of `walk` keep for the operand at `from` of `text`, when `text` lies in the kept
+// text; null otherwise, or with no walk.
+ExprOperandScan* ExprWalkScan(ExprWalk* walk, StrRef text, uint32_t from);
+// Whether `scan` holds what a walk of `text` read, a name with parentheses among the function
+// names of generation `names`.
+bool ExprScanHolds(const ExprWalk& walk, const ExprOperandScan& scan, StrRef text, uint64_t names);
 
 // Checks the parentheses (129 when they do not pair), removes the spaces outside quotes (147 for
 // a run of spaces between two operands) and expands the macros _ACCEPT#( and _ACCEPT$(. *out is

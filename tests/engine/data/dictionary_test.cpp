@@ -385,6 +385,82 @@ TEST_F(DictionaryTest, FieldReferences) {
   EXPECT_EQ(Str(FileFieldPair(2, 3)), "2;3");
 }
 
+// A name found once is found again without a search, yet always as the dictionary now stands:
+// a structure defined, removed and defined again under the same file number with its fields in
+// another order, a name missing before and there now, and the reverse.
+TEST_F(DictionaryTest, AFieldNameFollowsTheDictionaryAsItIsRedefined) {
+  WriteSample();
+  ASSERT_EQ(Load(), kOk);
+  EXPECT_EQ(FieldByName(1, StrLit("NAME")), 2);
+  EXPECT_EQ(FieldByName(3, StrLit("AMOUNT")), kNothing);  // no file 3 yet
+  const struct {
+    const char* fields;
+    uint16_t amount;
+    uint16_t key;
+    uint16_t extra;
+  } layouts[] = {
+      {"K;6;A,AMOUNT;10;2", 2, 1, kNothing},
+      {"AMOUNT;10;2,EXTRA;1;A,K;6;A", 1, 3, 2},
+      {"K;6;A,AMOUNT;10;2", 2, 1, kNothing},
+  };
+  for (const auto& layout : layouts) {
+    SCOPED_TRACE(layout.fields);
+    ASSERT_EQ(DefineStructure(StrLit("work"), StrView(layout.fields), StrLit("")), kOk)
+        << Str(DetailText());
+    ASSERT_EQ(FileCount(), 3);
+    for (int twice = 0; twice < 2; ++twice) {
+      EXPECT_EQ(FieldByName(3, StrLit("AMOUNT")), layout.amount);
+      EXPECT_EQ(FieldByName(3, StrLit("K")), layout.key);
+      EXPECT_EQ(FieldByName(3, StrLit("EXTRA")), layout.extra);
+      EXPECT_EQ(FieldByName(2, StrLit("EXTRA")), 4);  // the file before it is untouched
+      FieldRef ref;
+      ASSERT_EQ(ParseFieldRef(StrLit("AMOUNT{work}"), &ref), kOk);
+      EXPECT_EQ(ref.field, layout.amount);
+      EXPECT_EQ(ref.def.type, '2');
+    }
+    ASSERT_EQ(RestoreStructure(), kOk);
+    EXPECT_EQ(FieldByName(3, StrLit("AMOUNT")), kNothing);
+  }
+  EXPECT_EQ(FieldByName(1, StrLit("NAME")), 2);
+}
+
+// A reference resolved once stands for what it named only while that still holds: one to the
+// current file follows _CURFIL, one by file name follows whether names keep their case.
+TEST_F(DictionaryTest, AFieldReferenceFollowsTheCurrentFileAndTheCaseOfNames) {
+  WriteSample();
+  ASSERT_EQ(Load(), kOk);
+  const struct {
+    int16_t current;
+    int16_t aux;
+    const char* text;
+    Status status;
+    uint8_t file;
+    uint16_t field;
+  } cases[] = {
+      {1, 0, "NAME{}", kOk, 1, 2},
+      {2, 0, "NAME{}", kSyntaxError, 0, 0},
+      {2, 0, "N_LINE{}", kOk, 2, 2},
+      {1, 0, "NAME{}", kOk, 1, 2},
+      {1, 0, "N_LINE{}", kSyntaxError, 0, 0},
+      {1, 0, "DATE{LINES}", kOk, 2, 3},
+      {1, kAuxKeepNameCase, "DATE{LINES}", kFileOutBound, 0, 0},
+      {1, kAuxKeepNameCase, "DATE{lines}", kOk, 2, 3},
+      {1, 0, "DATE{LINES}", kOk, 2, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    SysWordSet(kSysCurFil, c.current);
+    SysWordSet(kSysAuxStat, c.aux);
+    for (int twice = 0; twice < 2; ++twice) {
+      FieldRef ref;
+      EXPECT_EQ(ParseFieldRef(StrView(c.text), &ref), c.status);
+      EXPECT_EQ(ref.file, c.file);
+      EXPECT_EQ(ref.field, c.field);
+    }
+  }
+  SysWordSet(kSysAuxStat, 0);
+}
+
 TEST_F(DictionaryTest, StructuresStackAndRestore) {
   WriteSample();
   ASSERT_EQ(Load(), kOk);

@@ -16,6 +16,7 @@
 #include "engine/core/error_latch.h"
 #include "engine/core/memory.h"
 #include "engine/core/string_area.h"
+#include "engine/core/string_slots.h"
 #include "engine/core/system_words.h"
 #include "engine/lang/expression.h"
 #include "engine/lang/function_table.h"
@@ -314,6 +315,97 @@ TEST_F(ExpressionProgramTest, ASiteKeptUnderOneEngineIsNotTrustedUnderAnother) {
 }
 
 Status FortyTwo(FunctionCall&) { return PushNumber(IntegerToNumber(42)); }
+
+// N# grows by the argument; the result is the argument.
+Status Bump(FunctionCall& call) {
+  int64_t step = 0;
+  Status status = call.ArgNumber(1, 0, &step);
+  if (!status.ok()) return status;
+  ValueKind kind;
+  const uint16_t mark = StrAreaMark();
+  status = Evaluate(StrView("N#=N#+" + std::string(testing::Show(NumberToText(step)))), &kind);
+  StrAreaRelease(mark);
+  if (IsEvalFailure(status)) return status;
+  return PushNumber(step);
+}
+
+Status Refuses(FunctionCall&) { return kBadInputData; }
+
+// Texts with calls are kept prepared, with what their walks read at each operand; each of these
+// gives, from the cache and again, what the walk of the text prepared afresh gives.
+TEST_F(ExpressionProgramTest, ATextWithCallsGivesWhatItsWalkGivesAndAgainFromTheCache) {
+  ASSERT_EQ(FunctionTableStart(), kOk);
+  ASSERT_EQ(FunctionRegister(StrLit("BUMP"), &Bump), kOk);
+  ASSERT_EQ(FunctionRegister(StrLit("REFUSES"), &Refuses), kOk);
+  const char* const texts[] = {
+      "FN#SLEN('abc')+1",
+      "FN#SLEN(FN$TRIM('  ab  '))*2",
+      "FN$MIDS('abcdef',2,3)+S$",
+      "S$=FN$TRIM(' q ')+'r';S$",
+      "BUMP(2)+N#",  // the call first, then the variable it changed
+      "N#+BUMP(2)",
+      "N#=BUMP(N#)+BUMP(1);N#*10",
+      "BUMP(BUMP(1)+1)*(N#+FN#SLEN(T$))",
+      "CHK#(N#>3,BUMP(1),BUMP(100))+N#",  // arguments left as text, one of them evaluated
+      "CHK#(N#<3,BUMP(1),CHK#(N#=5,BUMP(20),BUMP(300)))*N#",
+      "REFUSES(1)+2",
+      "1+BUMP(REFUSES('x'))",
+      "BUMP(1)+REFUSES(BUMP(2));N#",
+      "BUMP('x')",
+      "BUMP(,)",
+      "A(2)+1;A(2)=BUMP(4);A(2)*N#",
+      "FN#SLEN('abc')+'x'",
+      "FN#SLEN('abc')2",
+      "FN#SLEN(('abc')",
+      "(BUMP(1)+N#)*2:FN$TRIM(S$)",
+  };
+  const VarSnapshot snapshot = VarMark();
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    SetExprProgramsEnabled(false);
+    Reset(snapshot);
+    Run("N#=5");
+    const Outcome walked = Evaluated(text);
+    const std::string walked_n = Eval("N#");
+    SetExprProgramsEnabled(true);
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(round);
+      Reset(snapshot);
+      Run("N#=5");
+      EXPECT_EQ(Evaluated(text), walked);
+      EXPECT_EQ(Eval("N#"), walked_n);
+      EXPECT_EQ(SlotCount(kGroupArguments), 0);
+    }
+    EvalSite site;
+    for (int round = 0; round < 2; ++round) {
+      Reset(snapshot);
+      Run("N#=5");
+      EXPECT_EQ(EvaluatedAt(&site, text), walked);
+      EXPECT_EQ(Eval("N#"), walked_n);
+    }
+  }
+  // A few of them worked out by hand, so that the comparison is not of two wrong answers.
+  Reset(snapshot);
+  Run("N#=5");
+  EXPECT_EQ(Eval("BUMP(2)+N#"), "9");                   // 2, then N# as the call left it
+  EXPECT_EQ(Eval("N#+BUMP(2)"), "9");                   // 7, read before the call, plus 2
+  EXPECT_EQ(Eval("N#=BUMP(N#)+BUMP(1);N#*10"), "100");  // 9 and 1 returned; the assignment last
+  FunctionTableStop();
+}
+
+// A name with parentheses that is an array the first time a kept text is walked is the function
+// once one of that name is registered, from the cache and from a site alike.
+TEST_F(ExpressionProgramTest, AKeptTextFollowsTheFunctionTable) {
+  ASSERT_EQ(FunctionTableStart(), kOk);
+  EvalSite site;
+  const std::string text = "LATER(3)+FN#SLEN('ab')";
+  EXPECT_EQ(Eval(text), "2");
+  EXPECT_EQ(EvaluatedAt(&site, text).result, "#2");
+  ASSERT_EQ(FunctionRegister(StrLit("LATER"), &FortyTwo), kOk);
+  EXPECT_EQ(Eval(text), "44");
+  EXPECT_EQ(EvaluatedAt(&site, text).result, "#44");
+  FunctionTableStop();
+}
 
 TEST_F(ExpressionProgramTest, RegisteringAFunctionChangesWhatANameWithParenthesesIs) {
   ASSERT_EQ(FunctionTableStart(), kOk);
