@@ -229,7 +229,8 @@ Status Trim(FunctionCall& call) {
   if (status.ok()) status = call.ArgText(1, StrLit(""), &text);
   if (status.ok()) status = call.ArgString(2, StrLit("BOTHTRIM"), &mode);
   if (!status.ok()) return status;
-  switch (ListFind(kTrimModes, ',', StrUpper(mode))) {
+  // Without a mode (the usual call) there is nothing to look up.
+  switch (call.Given(2) ? ListFind(kTrimModes, ',', StrUpper(mode)) : uint16_t{kBothTrim}) {
     case kLeftTrim:
       return ReturnText(StrTrim(text, kTrimLeft));
     case kRightTrim:
