@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "data_fixture.h"
 #include "engine/core/file_system_faults.h"
 #include "engine/core/string_slots.h"
 #include "engine/core/system_words.h"
@@ -19,46 +18,17 @@
 #include "engine/data/open_file_sets.h"
 #include "engine/data/record_index.h"
 #include "engine/lang/expression.h"
+#include "items_fixture.h"
 
 namespace engine {
 namespace {
 
-using testing::DataFixture;
 using testing::DefineTable;
-using testing::IndexNumbers;
+using testing::Hex;
+using testing::ItemsFixture;
 using testing::Rec;
 
-std::string Hex(const std::string& bytes) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (i && i % 4 == 0) out += ' ';
-    out += kDigits[static_cast<uint8_t>(bytes[i]) >> 4];
-    out += kDigits[static_cast<uint8_t>(bytes[i]) & 15];
-  }
-  return out;
-}
-
-// items: CODE A4 (key 1), NAME A8 (key 2), QTY N4: 16-byte records.
-class RecordFileTest : public DataFixture {
- protected:
-  void SetUp() override {
-    DataFixture::SetUp();
-    DefineTable("items", {{"CODE", 4, 'A'}, {"NAME", 8, 'A'}, {"QTY", 4, 'N'}}, {{0, 4}, {4, 8}});
-  }
-  // Opens read-write and inserts records; every insertion must succeed.
-  void Fill(const std::vector<std::string>& records) {
-    ASSERT_EQ(FileOpen(1, 0), kOk);
-    for (const std::string& r : records) {
-      const Status s = Insert(1, r);
-      ASSERT_TRUE(s == kFound || s == kRepeatedKey) << r << " " << s;
-    }
-  }
-  std::string Index() { return folder().Read("items.DIR"); }
-  std::string Numbers() { return IndexNumbers(Index()); }
-  std::string Data() { return folder().Read("items.FD"); }
-  std::string LogText() { return folder().Read("log.txt"); }
-};
+class RecordFileTest : public ItemsFixture {};
 
 TEST_F(RecordFileTest, OpeningCreatesBothFilesAndAnEmptyFileStepsToTheEnd) {
   ASSERT_EQ(FileOpen(1, kModeCurrent), kOk);

@@ -12,53 +12,27 @@
 #include <string>
 #include <vector>
 
-#include "data_fixture.h"
 #include "engine/core/file_system_faults.h"
 #include "engine/core/waits.h"
 #include "engine/data/record_file.h"
+#include "items_fixture.h"
 
 namespace engine {
 namespace {
 
-using testing::DataFixture;
-using testing::DefineTable;
+using testing::Hex;
 using testing::IndexNumbers;
+using testing::ItemsFixture;
 using testing::Rec;
 
-std::string Hex(const std::string& bytes) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (i && i % 4 == 0) out += ' ';
-    out += kDigits[static_cast<uint8_t>(bytes[i]) >> 4];
-    out += kDigits[static_cast<uint8_t>(bytes[i]) & 15];
-  }
-  return out;
-}
-
-// items: CODE A4 (key 1), NAME A8 (key 2), QTY N4: 16-byte records.
-class IndexFileTest : public DataFixture {
+class IndexFileTest : public ItemsFixture {
  protected:
-  void SetUp() override {
-    DataFixture::SetUp();
-    DefineTable("items", {{"CODE", 4, 'A'}, {"NAME", 8, 'A'}, {"QTY", 4, 'N'}}, {{0, 4}, {4, 8}});
-  }
-  // Opens read-write and inserts records; every insertion must succeed.
-  void Fill(const std::vector<std::string>& records) {
-    ASSERT_EQ(FileOpen(1, 0), kOk);
-    for (const std::string& r : records) {
-      const Status s = Insert(1, r);
-      ASSERT_TRUE(s == kFound || s == kRepeatedKey) << r << " " << s;
-    }
-  }
   // Replaces the record with key 1 `code` by `record` in the open file 1.
   void Update(const std::string& code, const std::string& record) {
     ASSERT_EQ(Find(1, 1, code), kFound);
     ASSERT_EQ(BufferPut(1, kHalfCurrent, StrView(record)), kOk);
     ASSERT_EQ(RecordUpdate(1), kFound);
   }
-  std::string Index() { return folder().Read("items.DIR"); }
-  std::string Numbers() { return IndexNumbers(Index()); }
   // The seal's state word: "clean" or "changing" ("none" without a seal).
   std::string Seal() {
     const std::string index = Index();
@@ -66,8 +40,6 @@ class IndexFileTest : public DataFixture {
     if (index.size() < at + 12 || index.compare(at, 4, "OIXS") != 0) return "none";
     return index[at + 8] == 1 ? "clean" : "changing";
   }
-  std::string Data() { return folder().Read("items.FD"); }
-  std::string LogText() { return folder().Read("log.txt"); }
   std::filesystem::path DataPath() { return folder().path() / "items.FD"; }
 };
 

@@ -6,28 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "data_fixture.h"
 #include "engine/core/file_system_faults.h"
 #include "engine/core/waits.h"
 #include "engine/data/record_file.h"
 #include "engine/data/record_index.h"
+#include "items_fixture.h"
 
 namespace engine {
 namespace {
 
-using testing::DataFixture;
-using testing::DefineTable;
 using testing::Rec;
 
-// items: CODE A4 (key 1), NAME A8 (key 2), QTY N4: 16-byte records.
-class RecordSharingTest : public DataFixture {
- protected:
-  void SetUp() override {
-    DataFixture::SetUp();
-    DefineTable("items", {{"CODE", 4, 'A'}, {"NAME", 8, 'A'}, {"QTY", 4, 'N'}}, {{0, 4}, {4, 8}});
-  }
-  std::string Data() { return folder().Read("items.FD"); }
-};
+class RecordSharingTest : public testing::ItemsFixture {};
 
 // Another copy appends B and C while this one waits; the next change of this copy indexes them.
 TEST_F(RecordSharingTest, ARunOfChangesTakesInTheRecordsAnotherCopyAppended) {

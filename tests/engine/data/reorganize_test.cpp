@@ -155,7 +155,8 @@ TEST_F(ReorganizeTest, AFailureBeforeOrDuringTheRebuildKeepsTheData) {
   calls = 0;
   EXPECT_EQ(FileReorganize(1,
                            [&](StrRef, uint32_t) {
-                             if (++calls == 3) faults.CrashAfterWrites(2);  // the index's mark, the data
+                             if (++calls == 3)
+                               faults.CrashAfterWrites(2);  // the index's mark, the data
                              return Status(kOk);
                            }),
             kDiskWriteError);
