@@ -10,6 +10,7 @@
 #include "engine/shell/application.h"
 #include "engine/shell/engine_start.h"
 #include "engine/shell/shell_tasks.h"
+#include "modules/company/new_company.h"
 #include "modules/id_checks/id_checks.h"
 #include "modules/payments/payment_schedule.h"
 
@@ -27,6 +28,10 @@ constexpr TaskEntry kTasks[] = {
     {engine::kTaskMantMain, engine::OpenMaintenanceWindow},
     {engine::kTaskLnManMain, engine::OpenDocumentDialog},
 };
+
+// The set-up of a new company's books and the data file it writes last.
+constexpr company::CompanyBooks kNewCompanyBooks{engine::StrLit("gacompany"),
+                                                engine::StrLit("PrcExec GANEWCO.PRC")};
 
 }  // namespace
 
@@ -50,8 +55,11 @@ Status ModuleCallback(uint16_t code) {
   switch (code & 0xF) {
     case engine::kModuleInit:
       return RegisterModule();
-    case engine::kModuleConfigure:
-      return engine::ModuleConfigure();
+    case engine::kModuleConfigure: {
+      const Status status = engine::ModuleConfigure();
+      // A new company's books are made from its country's template at their first start.
+      return status.ok() ? company::MakeBooksWhenNew(kNewCompanyBooks) : status;
+    }
     default:
       return engine::kOk;
   }

@@ -24,6 +24,7 @@
 #include "ledger/journal_window.h"
 #include "ledger/ledger_catalogue.h"
 #include "ledger/year_close.h"
+#include "modules/company/new_company.h"
 #include "modules/id_checks/id_checks.h"
 #include "modules/payments/payment_schedule.h"
 
@@ -42,6 +43,10 @@ constexpr TaskEntry kTasks[] = {
     {engine::kTaskLnManMain, engine::TaskAccepted},
     {engine::kTaskLnNavMain, engine::OpenJournal},
 };
+
+// The set-up of a new company's books and the data file it writes last.
+constexpr company::CompanyBooks kNewCompanyBooks{engine::StrLit("cocompany"),
+                                                engine::StrLit("PrcExec CONEWCO.PRC")};
 
 struct ModuleFunction {
   StrRef name;
@@ -126,8 +131,11 @@ Status ModuleCallback(uint16_t code) {
   switch (code & 0xF) {
     case engine::kModuleInit:
       return RegisterModule();
-    case engine::kModuleConfigure:
-      return engine::ModuleConfigure();
+    case engine::kModuleConfigure: {
+      const Status status = engine::ModuleConfigure();
+      // A new company's books are made from its country's template at their first start.
+      return status.ok() ? company::MakeBooksWhenNew(kNewCompanyBooks) : status;
+    }
     default:
       return engine::kOk;
   }

@@ -1,6 +1,7 @@
 // The ledger program's process entry.
 #include "engine/core/engine.h"
 #include "engine/shell/program_main.h"
+#include "modules/company/new_company.h"
 #include "ledger/ledger_module.h"
 
 int main(int argc, char** argv) {
@@ -9,5 +10,8 @@ int main(int argc, char** argv) {
   const engine::ProgramIdentity identity{
       "ledger", "Accounts: chart of accounts, journal, balances, reports and year close.",
       ORVENDAL_VERSION, ledger::kIdentifier.ptr, ledger::kStartMenu.ptr};
+  if (company::AsksNewCompany(argc, argv)) {
+    return company::NewCompanyMain(identity, argc, argv, &ledger::Main);
+  }
   return engine::ProgramMain(identity, argc, argv, &ledger::Main);
 }

@@ -121,8 +121,15 @@ Status PrintOnce(std::string device_text, const std::string& document, StrRef se
     if (status == kUserCanceled) return kOk;
     if (status.IsError()) return status;
     if (status != kOk) {
-      ShowStatus(kOutOfData);
-      return kOk;
+      // A report whose definition says EMPTY$='PRINT' prints its headings and totals over no
+      // records; any other tells there is nothing to print.
+      std::string empty = Trimmed(DefinitionText("EMPTY$"));
+      for (char& c : empty) c = AsciiUpper(c);
+      if (empty != "PRINT") {
+        ShowStatus(kOutOfData);
+        return kOk;
+      }
+      run.no_records = true;
     }
   }
   if (TrimBlanks(device_text).empty()) {

@@ -135,7 +135,7 @@ Status PrintCopies(PrintRun& run, const Outer& outer, uint8_t scan_flags, const 
       if (!status.ok()) return status;
     }
     status = DocumentPass(run);
-    if (!status.ok() || copy == copies || run.file == 0) break;
+    if (!status.ok() || copy == copies || run.file == 0 || run.no_records) break;
     // The next copy walks the same records: back to the first record of this document.
     RecListFree(run.file);
     StrAreaScope scope;
@@ -161,6 +161,13 @@ Status OuterLoop(PrintRun& run, const Outer& outer) {
   for (;;) {
     std::string key;
     status = kOk;
+    if (run.no_records) {
+      // One document, its detail walk empty.
+      if (Holds(outer.document_condition, &status)) {
+        status = PrintCopies(run, outer, scan_flags, key);
+      }
+      break;
+    }
     if (run.file != 0) {
       if (outer.document_condition.empty() || scan_flags == kScanStepFirst) {
         StrAreaScope scope;
@@ -214,6 +221,7 @@ Status DocumentRun(const DocumentRunArgs& args) {
   run.record_condition = Trimmed(args.condition);
   if (!extra.empty()) run.record_condition += (run.record_condition.empty() ? "" : "&&") + extra;
   run.progress_mode = Trimmed(args.progress_mode);
+  run.no_records = args.no_records;
   Outer outer;
   outer.document_condition = Field(settings, 2);
   outer.repeat_condition = Field(settings, 3);

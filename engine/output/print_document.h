@@ -35,6 +35,8 @@ struct DocumentRunArgs {
   std::string progress_mode;  // "", "PROGRESS", "NONE" or an expression shown
   std::string copies;         // an expression: the number of further copies
   OutputDevice* device = nullptr;
+  // No record is within the walk: the document prints once, its detail lines left out.
+  bool no_records = false;
 };
 
 // Runs a document. A false print condition is 127; a missing document 164 (with its name); a

@@ -334,6 +334,12 @@ Status DetailSection(PrintRun& run) {
     section_condition = Joined({SlotGet(kGroupDiagnostics, kDiagCondition).view(),
                                 run.record_condition, Setting(line, "COND$")});
   }
+  if (run.no_records) {
+    // Nothing to walk: the document goes on after its detail lines.
+    run.flags &= static_cast<uint16_t>(~kDetailMode);
+    if (!following.empty()) run.current = following.back();
+    return kOk;
+  }
   const int32_t last = LastDetailRow(run, at);
   const int32_t step = NumberSetting(line, "LINESTEP%", run.device->step);
   int32_t taken = 0;  // the step of the record printed before

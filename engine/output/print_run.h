@@ -55,6 +55,7 @@ struct PrintRun {
   std::string record_condition;
   std::string progress_mode;
   bool page_fresh = false;  // a page-break pass ran and no detail printed since
+  bool no_records = false;  // the detail walk has no record: its lines are left out
 };
 
 // Document line n (an item of StringSlots group 8) taken apart, and its settings.

@@ -346,7 +346,7 @@ TEST_F(TerminalTest, TheCompanySettingsFormIsFilledFromTheKeyboard) {
               "COMPANY$='Huerta Nueva S.L.';TAXID$='B12345674';ADDRESS$='Camino del Palmar 3';"
               "POSTCODE$='46015';CITY$='Valencia';COUNTRY$='ES';PHONE$='';EMAIL$='';"
               "REGISTRY$='';LOGO$='';IBAN$='';CURRENCY$='EUR';FIRSTMONTH=" +
-                  month + ";FORMATS$='ES'")
+                  month + ";FIRSTYEAR=0;FORMATS$='ES';TEMPLATE$=''")
         << terminal.Screen();
     EXPECT_EQ(app.folder().Read(c.configuration), c.own_saved) << terminal.Screen();
     terminal.Do({{"Escape"}, "Do you want to Close Program?", ""});
