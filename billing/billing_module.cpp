@@ -48,6 +48,8 @@ Status RegisterModule() {
   if (status.ok()) status = RegisterDocumentFunctions();
   if (status.ok()) status = payments::RegisterPayments();
   if (status.ok()) status = id_checks::RegisterIdChecks();
+  // A new company from the Tools menu.
+  if (status.ok()) status = company::RegisterNewCompany();
   return status;
 }
 

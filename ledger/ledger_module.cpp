@@ -122,6 +122,8 @@ Status RegisterModule() {
   }
   // The tax id and IBAN checks of the company settings and the third parties, as billing has.
   if (status.ok()) status = id_checks::RegisterIdChecks();
+  // A new company from the Tools menu.
+  if (status.ok()) status = company::RegisterNewCompany();
   return status;
 }
 

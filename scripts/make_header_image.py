@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the bundled company's header image for printed PDFs (pdf_header.png): a dark band with
+"""Draws the demo company's logo for printed PDFs (logo.png of the demo data): a dark band with
 the company's name and a light band with its tax id and town, in a small built-in 5x7 font, so
 that the image is made from this readable source rather than kept as an opaque file.
 

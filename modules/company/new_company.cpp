@@ -15,6 +15,8 @@
 #include "engine/core/string_area.h"
 #include "engine/core/whole_file.h"
 #include "engine/lang/expression.h"
+#include "engine/lang/function_table.h"
+#include "engine/lang/number.h"
 #include "engine/lang/variables.h"
 #include "engine/shell/exit_status.h"
 #include "engine/shell/task_line.h"
@@ -61,10 +63,6 @@ class NewCompany {
   void Say(const std::string& text) const { std::cerr << command_ << " --new-company: " << text; }
   bool ReadOptions(int argc, char** argv);
   bool Ask(Asked& asked) const;
-  std::string Problem(Value which, std::string* value) const;
-  std::string DataFolder() const;
-  int MakeFolder(const std::string& folder) const;
-  void ChooseCompany(const std::string& folder) const;
 
   const engine::ProgramIdentity& identity_;
   std::string command_;
@@ -115,6 +113,44 @@ bool AsStored(std::string* text) {
   return true;
 }
 
+// What is wrong with a value, in the user's words ("" when nothing is); the value made as the
+// record keeps it.
+std::string Problem(Value which, std::string* value, const std::string& country, bool utf8) {
+  *value = Trimmed(*value);
+  if (which != kData && utf8 && !AsStored(value)) {
+    return "holds a character the programs cannot keep (use letters of Western European "
+           "languages)";
+  }
+  switch (which) {
+    case kName:
+      if (value->empty()) return "the company's name is missing";
+      if (value->size() > kNameMost) return "the name is longer than 40 characters";
+      return "";
+    case kCountry:
+      *value = Upper(*value);
+      if (value->size() != 2 ||
+          value->find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos) {
+        return "the country is its two-letter code: ES, FR, DE, PT ...";
+      }
+      return "";
+    case kTaxId: {
+      std::string problem = id_checks::TaxIdProblem(*value, Upper(Trimmed(country)));
+      if (!problem.empty()) return problem;
+      *value = Upper(Trimmed(country)) == "ES" ? id_checks::CompactTaxId(*value) : Upper(*value);
+      return "";
+    }
+    case kYear: {
+      const bool digits =
+          value->size() == 4 && value->find_first_not_of("0123456789") == std::string::npos;
+      const int year = digits ? std::stoi(*value) : 0;
+      if (year < kFirstYear || year > kLastYear) return "the year is written with four digits";
+      return "";
+    }
+    default:
+      return "";
+  }
+}
+
 bool NewCompany::ReadOptions(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
@@ -158,48 +194,10 @@ bool NewCompany::Ask(Asked& asked) const {
   return true;
 }
 
-// What is wrong with a value, in the user's words ("" when nothing is); the value made as the
-// record keeps it.
-std::string NewCompany::Problem(Value which, std::string* value) const {
-  *value = Trimmed(*value);
-  if (which != kData && !AsStored(value)) {
-    return "holds a character the programs cannot keep (use letters of Western European "
-           "languages)";
-  }
-  switch (which) {
-    case kName:
-      if (value->empty()) return "the company's name is missing";
-      if (value->size() > kNameMost) return "the name is longer than 40 characters";
-      return "";
-    case kCountry:
-      *value = Upper(*value);
-      if (value->size() != 2 ||
-          value->find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos) {
-        return "the country is its two-letter code: ES, FR, DE, PT ...";
-      }
-      return "";
-    case kTaxId: {
-      const std::string country = Trimmed(values_[kCountry].value);
-      std::string problem = id_checks::TaxIdProblem(*value, Upper(country));
-      if (!problem.empty()) return problem;
-      *value = Upper(country) == "ES" ? id_checks::CompactTaxId(*value) : Upper(*value);
-      return "";
-    }
-    case kYear: {
-      const bool digits =
-          value->size() == 4 && value->find_first_not_of("0123456789") == std::string::npos;
-      const int year = digits ? std::stoi(*value) : 0;
-      if (year < kFirstYear || year > kLastYear) return "the year is written with four digits";
-      return "";
-    }
-    default:
-      return "";
-  }
-}
-
-std::string NewCompany::DataFolder() const {
+// The company's data folder: the one given (made absolute), else its name as a folder name under
+// the user's data folder.
+std::string DataFolderFor(const std::string& name, const std::string& given) {
   engine::ProcessEnv& env = engine::CurrentProcessEnv();
-  const std::string& given = values_[kData].value;
   if (!given.empty()) return engine::CurrentFileSystem().AbsoluteName(given);
   std::string base;
   if (!env.Variable("XDG_DATA_HOME", &base) || base.empty()) {
@@ -207,10 +205,17 @@ std::string NewCompany::DataFolder() const {
     (void)env.Variable("HOME", &home);
     base = home + "/.local/share";
   }
-  return base + "/orvendal/" + FolderName(values_[kName].value);
+  return base + "/orvendal/" + FolderName(name);
 }
 
-int NewCompany::MakeFolder(const std::string& folder) const {
+// Makes the company's folder with its record: an exit code, and what went wrong in *why.
+int MakeCompanyFolder(const CompanyRecord& record, const std::string& folder, std::string* why) {
+  std::string text;
+  std::string field;
+  if (!RecordText(record, &text, &field)) {
+    *why = field + " cannot hold both kinds of quotes";
+    return engine::kExitBadInput;
+  }
   engine::FileSystem& fs = engine::CurrentFileSystem();
   bool holds_files = false;
   if (fs.Exists(folder)) {
@@ -219,24 +224,27 @@ int NewCompany::MakeFolder(const std::string& folder) const {
       return false;
     });
     if (!listed.ok()) {
-      Say(folder + " is there and is no folder it can use\n");
+      *why = folder + " is there and is no folder it can use";
       return engine::kExitInputOutput;
     }
     if (holds_files) {
-      Say(folder + " already holds files: give another folder with --data\n");
+      *why = folder + " already holds files: give another folder with --data";
       return engine::kExitBadInput;
     }
   }
   if (!engine::MakeFolderChain(fs, folder).ok()) {
-    Say(folder + " cannot be made\n");
+    *why = folder + " cannot be made";
+    return engine::kExitInputOutput;
+  }
+  if (!engine::WriteWholeFile(fs, folder + "/" + kRecordFile, text).ok()) {
+    *why = folder + "/" + kRecordFile + " cannot be written";
     return engine::kExitInputOutput;
   }
   return engine::kExitOk;
 }
 
-// Records the folder as the company the launchers open; a failure is told, and the company is
-// still made (the launchers' --data reaches it).
-void NewCompany::ChooseCompany(const std::string& folder) const {
+// Records the folder as the company the launchers open: empty, or what could not be written.
+std::string ChooseCompany(const std::string& folder) {
   engine::ProcessEnv& env = engine::CurrentProcessEnv();
   std::string base;
   if (!env.Variable("XDG_CONFIG_HOME", &base) || base.empty()) {
@@ -248,8 +256,9 @@ void NewCompany::ChooseCompany(const std::string& folder) const {
   engine::FileSystem& fs = engine::CurrentFileSystem();
   if (!engine::MakeFolderChain(fs, base + "/orvendal").ok() ||
       !engine::WriteWholeFile(fs, chosen, folder + "\n").ok()) {
-    Say(chosen + " cannot be written: start the programs with --data " + folder + "\n");
+    return chosen + " cannot be written: start the programs with --data " + folder;
   }
+  return std::string();
 }
 
 int NewCompany::Run(int argc, char** argv, engine::ApplicationMain run) {
@@ -270,7 +279,7 @@ int NewCompany::Run(int argc, char** argv, engine::ApplicationMain run) {
         return engine::kExitUsage;
       }
       std::string value = asked.value;
-      const std::string problem = Problem(which, &value);
+      const std::string problem = Problem(which, &value, values_[kCountry].value, true);
       if (problem.empty()) {
         asked.value = value;
         break;
@@ -287,17 +296,11 @@ int NewCompany::Run(int argc, char** argv, engine::ApplicationMain run) {
   record.city = values_[kCity].value;
   record.country = values_[kCountry].value;
   record.year = std::stoi(values_[kYear].value);
-  std::string text;
-  std::string field;
-  if (!RecordText(record, &text, &field)) {
-    Say(field + " cannot hold both kinds of quotes\n");
-    return engine::kExitBadInput;
-  }
-  const std::string folder = DataFolder();
-  if (const int made = MakeFolder(folder); made != engine::kExitOk) return made;
-  if (!engine::WriteWholeFile(engine::CurrentFileSystem(), folder + "/" + kRecordFile, text).ok()) {
-    Say(folder + "/" + kRecordFile + " cannot be written\n");
-    return engine::kExitInputOutput;
+  const std::string folder = DataFolderFor(record.name, values_[kData].value);
+  std::string why;
+  if (const int made = MakeCompanyFolder(record, folder, &why); made != engine::kExitOk) {
+    Say(why + "\n");
+    return made;
   }
   // The program's books, made by its start in the folder (MakeBooksWhenNew), without a screen.
   if (!EnterFolder(folder)) {
@@ -318,7 +321,9 @@ int NewCompany::Run(int argc, char** argv, engine::ApplicationMain run) {
         " (its log says why); the folder is left as it is\n");
     return made;
   }
-  ChooseCompany(folder);
+  if (const std::string unchosen = ChooseCompany(folder); !unchosen.empty()) {
+    Say(unchosen + "\n");
+  }
   std::cout << "The company " << record.name << " is ready in " << folder << ".\n"
             << "Start " << command_
             << " to work in it (the other program makes its books the first time it starts "
@@ -326,7 +331,58 @@ int NewCompany::Run(int argc, char** argv, engine::ApplicationMain run) {
   return engine::kExitOk;
 }
 
+// NewCompany$(name; tax id; address; postcode; city; country; first year; folder): the company
+// made from the program's menus, its values as the forms keep them. It answers what to tell the
+// user: where the company is ready, or what is wrong.
+engine::Status NewCompanyFunction(engine::FunctionCall& call) {
+  engine::Status status = call.ArgCount(8, 8);
+  if (!status.ok()) return status;
+  engine::StrAreaScope scope;
+  std::string texts[8];
+  for (uint16_t n = 1; n <= 8 && status.ok(); ++n) {
+    if (n == 7) continue;
+    engine::StrRef text;
+    status = call.ArgText(n, engine::StrLit(""), &text);
+    texts[n - 1] = std::string(text.view());
+  }
+  int64_t year = 0;
+  if (status.ok()) status = call.ArgNumber(7, 0, &year);
+  if (!status.ok()) return status;
+  const int whole = static_cast<int>(engine::NumberRoundWhole(year));
+  texts[6] = std::to_string(whole > 0 ? whole : engine::CurrentClock().Now().year);
+  const Value order[] = {kName, kTaxId, kAddress, kPostcode, kCity, kCountry, kYear, kData};
+  const char* const labels[] = {"The name", "The tax id",  "The address", "The postcode",
+                                "The city", "The country", "The year",    "The folder"};
+  std::string answer;
+  for (const size_t i : {0u, 5u, 1u, 2u, 3u, 4u, 6u}) {
+    const std::string problem = Problem(order[i], &texts[i], texts[5], false);
+    if (!problem.empty()) {
+      answer = std::string(labels[i]) + ": " + problem;
+      break;
+    }
+  }
+  if (answer.empty()) {
+    CompanyRecord record{texts[0], texts[1], texts[2],           texts[3],
+                         texts[4], texts[5], std::stoi(texts[6])};
+    const std::string folder = DataFolderFor(record.name, Trimmed(texts[7]));
+    std::string why;
+    if (MakeCompanyFolder(record, folder, &why) != engine::kExitOk) {
+      answer = why;
+    } else {
+      const std::string unchosen = ChooseCompany(folder);
+      answer = record.name + " is ready in " + folder +
+               ": start the programs in that folder to make its books and work in it" +
+               (unchosen.empty() ? " (the launchers open it from now on)." : ". " + unchosen);
+    }
+  }
+  return engine::ReturnText(scope.Return(engine::StrView(answer)));
+}
+
 }  // namespace
+
+engine::Status RegisterNewCompany() {
+  return engine::FunctionRegister(engine::StrLit("NewCompany$"), &NewCompanyFunction);
+}
 
 bool AsksNewCompany(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {

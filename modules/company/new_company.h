@@ -29,6 +29,10 @@ bool AsksNewCompany(int argc, char** argv);
 int NewCompanyMain(const engine::ProgramIdentity& identity, int argc, char** argv,
                    engine::ApplicationMain run);
 
+// Registers NewCompany$(name; tax id; address; postcode; city; country; first year; folder),
+// which makes a company from the programs' menus and answers what to tell the user.
+[[nodiscard]] engine::Status RegisterNewCompany();
+
 // At start, after the configuration files: in a company made by --new-company (its record names
 // a TEMPLATE$) whose folder lacks this program's books, runs their set-up.
 [[nodiscard]] engine::Status MakeBooksWhenNew(const CompanyBooks& books);

@@ -7,6 +7,7 @@
 #include "engine/core/string_area.h"
 #include "engine/core/text_ops.h"
 #include "engine/lang/function_table.h"
+#include "modules/id_checks/eu_vat.h"
 
 namespace id_checks {
 
@@ -108,7 +109,12 @@ std::string TaxIdProblem(std::string_view id, std::string_view country) {
   const std::string shown = engine::Trimmed(id, " ");
   if (CompactTaxId(shown).empty()) return std::string(kMissing);
   const std::string place = Upper(engine::Trimmed(country, " "));
-  if (!place.empty() && place != kSpain.view()) return {};
+  if (place != kSpain.view()) {
+    // Another country's party: a VAT number of a country whose check digits are known is held
+    // to them; any other id is taken as it is written.
+    if (CheckEuVat(shown) != VatVerdict::kNotKnown) return EuVatProblem(shown);
+    if (!place.empty()) return {};
+  }
   const TaxIdVerdict verdict = CheckTaxId(shown);
   if (verdict.valid) return {};
   if (verdict.form == TaxIdForm::kNone) {

@@ -37,9 +37,11 @@ std::string CompactTaxId(std::string_view id);
 TaxIdVerdict CheckTaxId(std::string_view id);
 
 // What is wrong with `id` as the tax id of a party of `country`, in the user's words; empty when
-// nothing is. Country "ES" (in any case) wants a valid Spanish tax id; a blank country is not
-// known yet: an id of a Spanish form must be valid, any other non-empty one passes; any other
-// country wants a non-empty id.
+// nothing is. Country "ES" (in any case) wants a valid Spanish tax id. For any other country, and
+// a blank one (not known yet), an id that begins with the prefix of an EU country whose check
+// digits are known (eu_vat.h) must be a valid VAT number of it; otherwise a blank country wants an
+// id of a Spanish form to be valid and takes any other non-empty one, and another country takes
+// any non-empty id.
 std::string TaxIdProblem(std::string_view id, std::string_view country);
 
 // Registers TaxIdCheck$(id[;country]) with the function table: TaxIdProblem of the id for the

@@ -247,6 +247,40 @@ TEST(NewCompanyTest, ItsFolderIsNamedAfterItUnderTheUsersData) {
       << text.str();
 }
 
+// Tools, New company: its form asks the company's values and refuses a tax id whose check digit
+// is wrong; confirmed, the company's folder and record are made, and billing, started there,
+// makes its books.
+TEST(NewCompanyTest, TheToolsMenuMakesOneToo) {
+  Company company;
+  const std::string folder = company.root() + "/second";
+  company.Write("keys.txt",
+                "text:Huerta Nueva S.L.\nEnter\nEnter\ntext:B12345670\nEnter\nEnter\n"
+                "text:B12345674\nEnter\ntext:Camino del Palmar 3\nEnter\ntext:46015\n"
+                "Enter\ntext:Valencia\nEnter\ntext:2027\nEnter\ntext:" +
+                    folder + "\nEnter\n");
+  std::map<std::string, std::string> env = company.User();
+  env["ORVENDAL_KEYS"] = "keys.txt";
+  ProgramResult r = company.Run(kLedger, {"/RUN:'AcceptRun COFORMS,2'"}, env);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("B12345670"), std::string::npos) << r.err;  // said refused
+  EXPECT_NE(r.err.find(std::string(kName) + " is ready in " + folder), std::string::npos) << r.err;
+  std::ifstream record(folder + "/QNCLCUSR.DAT", std::ios::binary);
+  std::stringstream text;
+  text << record.rdbuf();
+  EXPECT_NE(text.str().find("TAXID$='B12345674'\r\n"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("FIRSTYEAR=2027\r\n"), std::string::npos) << text.str();
+  ProgramRun billing;
+  billing.args = {"/DPATH:'" + company.apps() + "'", "/RUN:'ExpEval X=1'"};
+  billing.env = {{"ORVENDAL_HOST", "headless"}};
+  billing.folder = folder;
+  r = RunProgram(kBilling, billing);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(folder + "/gacompany.FD"));
+  // A second company in the same folder is refused, and the first stays.
+  r = company.Run(kLedger, {"/RUN:'AcceptRun COFORMS,2'"}, env);
+  EXPECT_NE(r.err.find("already holds files"), std::string::npos) << r.err;
+}
+
 // The bundled applications serve any company: no demo name, tax id, address or bank account in
 // them; the accounts a definition posts to are written once, in the settings and the template.
 TEST(NewCompanyTest, TheApplicationsHoldNothingOfTheDemo) {

@@ -228,8 +228,9 @@ TEST(TransferTaskTest, TheExportsFormsKeepWithinTheTerminal) {
   ASSERT_TRUE(terminal.Start(books, kLedger)) << terminal.tmux().error();
   terminal.Do({{}, "F10 or Alt", ""});
   terminal.Do({{"F10", "T", "Enter"}, "Export a file (CSV)", ""});
-  terminal.Do(
-      {{"Down", "Down", "Down", "Down", "Down", "Down", "Enter"}, "Choose a data file", ""});
+  terminal.Do({{"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Enter"},
+               "Choose a data file",
+               ""});
   terminal.Do(
       {{"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Enter"}, "Choose records by", ""});
   terminal.Do({{"C-End"}, "Fields to take", "Choose records by"});

@@ -408,7 +408,7 @@ TEST(UserDayTest, ABillingDayOnATerminal) {
   // Tools, Export customers (CSV): it says what it wrote.
   terminal.Do({{"F10", "T", "Enter"}, "Export customers", ""});
   terminal.Do(
-      {{"Down", "Down", "Down", "Down", "Enter"},
+      {{"Down", "Down", "Down", "Down", "Down", "Enter"},
        "Customers: " + std::to_string(Customers(shop).size()) + " records written to customers.csv",
        "Export customers"});
   terminal.Do({{"Enter"}, "F10 or Alt", "records written"});
