@@ -151,6 +151,21 @@ std::string Problem(Value which, std::string* value, const std::string& country,
   }
 }
 
+// A text the record keeps (Windows-1252) as the terminal shows it (UTF-8).
+std::string Shown(const std::string& stored) {
+  std::string shown;
+  for (const char c : stored) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      shown += c;
+    } else {
+      shown += static_cast<char>(byte < 0xC0 ? 0xC2 : 0xC3);
+      shown += static_cast<char>(byte < 0xC0 ? byte : byte - 0x40);
+    }
+  }
+  return shown;
+}
+
 bool NewCompany::ReadOptions(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
@@ -271,6 +286,7 @@ int NewCompany::Run(int argc, char** argv, engine::ApplicationMain run) {
   // The country is asked before the tax id, whose check depends on it.
   for (const Value which : {kName, kCountry, kTaxId, kAddress, kPostcode, kCity, kYear}) {
     Asked& asked = values_[which];
+    const std::string fallback = asked.value;  // offered again after a refused answer
     for (;;) {
       if (terminal && !asked.given) {
         if (!Ask(asked)) return engine::kExitUsage;
@@ -284,8 +300,11 @@ int NewCompany::Run(int argc, char** argv, engine::ApplicationMain run) {
         asked.value = value;
         break;
       }
-      Say(std::string(asked.option) + " " + asked.value + ": " + problem + "\n");
+      // A tax id's problem names the id already.
+      Say((which == kTaxId ? std::string() : std::string(asked.option) + " " + asked.value + ": ") +
+          problem + "\n");
       if (!terminal || asked.given) return engine::kExitBadInput;
+      asked.value = fallback;
     }
   }
   CompanyRecord record;
@@ -317,14 +336,14 @@ int NewCompany::Run(int argc, char** argv, engine::ApplicationMain run) {
   const int made =
       engine::ProgramMain(identity_, static_cast<int>(args.size()), pointers.data(), run);
   if (made != engine::kExitOk) {
-    Say("the books of " + record.name + " could not be made in " + folder +
+    Say("the books of " + Shown(record.name) + " could not be made in " + folder +
         " (its log says why); the folder is left as it is\n");
     return made;
   }
   if (const std::string unchosen = ChooseCompany(folder); !unchosen.empty()) {
     Say(unchosen + "\n");
   }
-  std::cout << "The company " << record.name << " is ready in " << folder << ".\n"
+  std::cout << "The company " << Shown(record.name) << " is ready in " << folder << ".\n"
             << "Start " << command_
             << " to work in it (the other program makes its books the first time it starts "
                "there); Tools, Company settings changes its record.\n";
