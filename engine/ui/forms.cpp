@@ -112,6 +112,11 @@ std::string Refusal(const FormField& f, StrRef typed) {
     return shown + " is not a date: type it as " +
            std::string(sample.IsStatus() ? "the dates are shown" : sample.view());
   }
+  if (TypeIsNumber(f.type) && ParseInput(f.type, typed, kWidthAsIs).IsStatus()) {
+    const StrRef sample = FormatDisplay('2', StrLit("1234.56"), kWidthAsIs);
+    return shown + " is not a number: type it as " +
+           std::string(sample.IsStatus() ? "the numbers are shown" : sample.view());
+  }
   if (TypeIsNumber(f.type)) {
     const uint16_t decimals = TypeDecimals(f.type);
     const int32_t digits = std::max<int32_t>(1, f.length - (decimals > 0 ? decimals + 1 : 0));
