@@ -17,8 +17,6 @@ namespace engine {
 namespace {
 
 constexpr uint16_t kCleanNumberMax = 20;
-constexpr uint16_t kShortDateWidth = 8;
-constexpr uint16_t kLongDateWidth = 10;
 constexpr uint16_t kStoredShortYearWidth = 6;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }

@@ -38,6 +38,11 @@ inline constexpr StrRef kTextTypeCodes = StrLit("ABCP");
 // The width argument that leaves a display form or typed input at its own length.
 inline constexpr int32_t kWidthAsIs = -1;
 
+// The display widths of a date: the short date and the long-year date. A date is typed in at most
+// kLongDateWidth characters, whatever width it is stored or shown in.
+inline constexpr uint16_t kShortDateWidth = 8;
+inline constexpr uint16_t kLongDateWidth = 10;
+
 struct TypeCode {
   char type = 'A';
   uint16_t width = 0;
