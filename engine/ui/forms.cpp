@@ -18,6 +18,7 @@
 #include "engine/lang/field_types.h"
 #include "engine/lang/function_seams.h"
 #include "engine/lang/language.h"
+#include "engine/lang/masks.h"
 #include "engine/lang/number.h"
 #include "engine/lang/variables.h"
 #include "engine/ui/controls.h"
@@ -113,7 +114,7 @@ std::string Refusal(const FormField& f, StrRef typed) {
            std::string(sample.IsStatus() ? "the dates are shown" : sample.view());
   }
   if (TypeIsNumber(f.type) && ParseInput(f.type, typed, kWidthAsIs).IsStatus()) {
-    const StrRef sample = FormatDisplay('2', StrLit("1234.56"), kWidthAsIs);
+    const StrRef sample = ApplyMask(StrLit("#,###.##"), StrLit("1234.56"), kMaskDefault);
     return shown + " is not a number: type it as " +
            std::string(sample.IsStatus() ? "the numbers are shown" : sample.view());
   }
