@@ -120,6 +120,16 @@ bool DayFirstLanguage() {
   return !language.empty() && ListFind(kDayFirstLanguages, ',', language) != 0;
 }
 
+StrRef NumberWithDecimal(StrRef number) {
+  StrAreaScope scope;
+  if (number.IsStatus()) return scope.Return(number);
+  FormatParams params;
+  const Status status = LoadFormatParams(&params);
+  if (!status.ok()) return scope.Return(StrError(status));
+  const char decimal[2] = {params.decimal, '\0'};
+  return scope.Return(StrReplace(number, StrLit("."), StrMake(decimal, 1), true));
+}
+
 DateOrder CurrentDateOrder() {
   if (const CompanyFormats* formats = ChosenFormats()) return formats->dates;
   DateOrder order;

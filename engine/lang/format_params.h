@@ -64,6 +64,10 @@ StrRef LocaleText();
 // Whether the language (item (0, 4)) writes dates day first.
 bool DayFirstLanguage();
 
+// A number text written with '.' ("-1234.5") with the decimal character of the formats instead
+// ("-1234,5"), for a message or a value put in a field as if typed. Pushed.
+StrRef NumberWithDecimal(StrRef number);
+
 // The order of dates: the company's formats', else the language's with '-' and two-digit years in
 // print columns.
 DateOrder CurrentDateOrder();

@@ -142,7 +142,8 @@ TEST(CompanyFormatsTest, DatesAndAmountsTypedTheSpanishWayAreStoredInTheStoredFo
   } entries[] = {
       {"31/01/2026",
        "1",
-       {{"4300000001", "", "1.234,56", "Invoice 1"}, {"", "7000000000", "1234,56", "Sale"}}},
+       {{"4300000001", "", "1.234,56", "Invoice 1"}, {"", "7000000000", nullptr, "Sale"}}},
+      {"31/01/26", "4", {{"5720000001", "4300000001", "1234,56", "Paid"}}},
       {"280226", "2", {{"5720000001", "4300000001", "12.345,6", "Collected"}}},
       {"01-03-26", "3", {{"6000000000", "5720000001", "7,5", "Fee"}}},
   };
@@ -150,7 +151,9 @@ TEST(CompanyFormatsTest, DatesAndAmountsTypedTheSpanishWayAreStoredInTheStoredFo
   for (const auto& e : entries) {
     keys += std::string("text:") + e.date + "\nEnter\ntext:" + e.entry + "\nEnter\n";
     for (const auto& l : e.lines) {
-      for (const char* value : l) keys += std::string("text:") + value + "\nEnter\n";
+      // No amount: F2 fills what balances the entry.
+      for (const char* value : l)
+        keys += value ? std::string("text:") + value + "\nEnter\n" : "F2\nEnter\n";
       keys += "text:Y\n";
     }
     keys += "Ctrl+End\n";
@@ -168,8 +171,9 @@ TEST(CompanyFormatsTest, DatesAndAmountsTypedTheSpanishWayAreStoredInTheStoredFo
   for (const auto& record : JournalOnDisk(books)) {
     stored.push_back(record[0] + " " + record[1] + " " + std::to_string(CentsOf(record[6])));
   }
-  EXPECT_EQ(stored, (std::vector<std::string>{"20260131 1 123456", "20260131 1 123456",
-                                              "20260228 2 1234560", "20260301 3 750"}));
+  EXPECT_EQ(stored,
+            (std::vector<std::string>{"20260131 1 123456", "20260131 1 123456", "20260131 4 123456",
+                                      "20260228 2 1234560", "20260301 3 750"}));
 }
 
 // The machine formats do not follow the company: the hledger journal, the chart exported as CSV

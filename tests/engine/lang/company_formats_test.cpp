@@ -99,6 +99,11 @@ TEST_F(CompanyFormatsTest, StoredValuesAreShownInTheCompanysForms) {
   EXPECT_EQ(Show(ApplyMask(StrLit("#,###.##"), StrLit("1234.5"), kMaskStoredNumber)), "1,234.50");
   EXPECT_EQ(Show(FormatNumberField('2', 123456, 10)), "   1234.56");
   EXPECT_EQ(Show(FormatDate(StrLit("20261231"), kDateAsGiven)), "20261231");
+  // A number for a message or for a field filled as if typed: the company's decimal character.
+  EXPECT_EQ(Show(NumberWithDecimal(StrLit("-1234.5"))), "-1234,5");
+  EXPECT_EQ(Show(ParseInput('2', NumberWithDecimal(StrLit("1.234")), 8)), "    1.23");
+  SetFormats("US");
+  EXPECT_EQ(Show(NumberWithDecimal(StrLit("-1234.5"))), "-1234.5");
 }
 
 // A print column of ten positions shows the four-digit year where the company's formats write
