@@ -176,6 +176,42 @@ TEST(CompanyFormatsTest, DatesAndAmountsTypedTheSpanishWayAreStoredInTheStoredFo
                                       "20260228 2 1234560", "20260301 3 750"}));
 }
 
+// Billing for a Spanish company: a delivery note typed with a Spanish price and printed when it
+// is saved shows its date with the four-digit year and its amounts in the Spanish forms; the
+// note's line on disk holds the stored forms.
+TEST(CompanyFormatsTest, BillingPrintsASpanishCompanysNoteInItsForms) {
+  AppFolder shop("");
+  CopyBundledApp("billing", shop.apps());
+  SetFormats(shop, "ES");
+  shop.Write("SETUP.PRC",
+             "FILESELECT 'gacustomer;4'\r\n"
+             "X=FILELOCATE('NEW';3)\r\nCODE{3}='C00001'\r\nNAME{3}='Ferreteria Norte'\r\n"
+             "RC_INSERT 'gacustomer'\r\n" +
+                 BillingItemsProcedure({{"BOLT"}}));
+  ASSERT_EQ(shop.Run(kBilling, {"/RUN:'PrcExec SETUP.PRC'"}).exit_code, 0);
+  shop.WriteApp("GADOCS.PPN", shop.ReadApp("GADOCS.PPN") + " 1 DEVICE$='note.txt /LP:66'\r\n");
+  shop.Write("keys.txt",
+             "F5\ntext:1001\nEnter\ntext:31/12/2026\nEnter\ntext:C00001\nEnter\n"
+             "text:BOLT\nEnter\ntext:Bolts M8\nEnter\ntext:2\nEnter\ntext:1.025,5\nEnter\n"
+             "Ctrl+End\n");
+  const ProgramResult r =
+      shop.Run(kBilling, {"/RUN:'LnManMain GADOCS;1,1,-1,-1,7'"}, {{"ORVENDAL_KEYS", "keys.txt"}});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string note = shop.Has("note.txt") ? shop.Read("note.txt") : "(no note)";
+  EXPECT_NE(note.find("Date: 31/12/2026"), std::string::npos) << note;
+  EXPECT_EQ(Amounts(note, ',', '.'), (std::vector<int64_t>{205100, 205100})) << note;
+  EXPECT_TRUE(HasThousands(note, ',', '.')) << note;
+  // Note, line, date, customer, item, description, quantity, price, discount, VAT, amount ...
+  std::vector<std::string> stored;
+  for (const auto& f : ReadRecordFields(shop, "gadnote", "8,4,8,6,10,40,10,12,5,2,12,1,8,1",
+                                        "1:8+9:4,13:8+1:8+9:4,21:6+13:8+1:8+9:4")) {
+    if (f[4] == "BOLT")
+      stored.push_back(f[2] + " " + std::to_string(CentsOf(f[7])) + " " +
+                       std::to_string(CentsOf(f[10])));
+  }
+  EXPECT_EQ(stored, std::vector<std::string>{"20261231 102550 205100"});
+}
+
 // The machine formats do not follow the company: the hledger journal, the chart exported as CSV
 // and a journal imported from CSV are the same for a Spanish company as for any other.
 TEST(CompanyFormatsTest, MachineFormatsStayTheSameForASpanishCompany) {
