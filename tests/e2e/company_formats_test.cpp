@@ -126,6 +126,10 @@ TEST(CompanyFormatsTest, ASpanishCompanysReportsShowDayFirstDatesAndCommaDecimal
   }
   EXPECT_GT(dates, 0u) << text;
   EXPECT_TRUE(HasThousands(text, ',', '.')) << text;
+
+  // A form of dates with room for their four-digit years shows them: the balance regeneration's.
+  books.Task("AcceptRun COYEAR,3", "Enter\nEnter\nEnter\n");
+  EXPECT_NE(books.Screens().find("From:01/01/2026"), std::string::npos) << books.Screens();
 }
 
 // A journal entry typed in the Spanish forms (dates with a four-digit year, with two, without
