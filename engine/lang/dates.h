@@ -63,10 +63,10 @@ StrRef FormatDateLongYear(const Date& date);
 StrRef FormatDateLongYear(int16_t year, uint8_t month, uint8_t day);
 
 // A typed date to YYYYMMDD: three numbers separated by '-', '.' or '/' in the order of dates
-// (CurrentDateOrder in format_params.h)
-// (a year of one or two digits completed by ExpandYear); six characters without a separator are
-// DDMMYY in every language; an empty text is today (unless kAuxEmptyDateNotToday); any other text
-// must be YYYYMMDD already. A zero part, or a date that does not validate, gives the empty text.
+// (CurrentDateOrder in format_params.h), a year of one or two digits completed by ExpandYear; six
+// characters without a separator are DDMMYY in every language; an empty text is today (unless
+// kAuxEmptyDateNotToday); any other text must be YYYYMMDD already. A zero part, or a date that
+// does not validate, gives the empty text.
 StrRef ParseDate(StrRef text);
 // Whether the text holds one of the date separators '-', '.', '/'.
 bool HasDateSeparator(StrRef text);
