@@ -24,6 +24,7 @@
 #include "ledger/journal_window.h"
 #include "ledger/ledger_catalogue.h"
 #include "ledger/year_close.h"
+#include "modules/id_checks/id_checks.h"
 #include "modules/payments/payment_schedule.h"
 
 namespace ledger {
@@ -114,6 +115,8 @@ Status RegisterModule() {
   for (const ModuleFunction& f : kLaterFunctions) {
     if (status.ok()) status = engine::FunctionRegister(f.name, f.handler);
   }
+  // The tax id and IBAN checks of the company settings and the third parties, as billing has.
+  if (status.ok()) status = id_checks::RegisterIdChecks();
   return status;
 }
 

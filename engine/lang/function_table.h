@@ -1,10 +1,11 @@
-// The function table: the 33 engine functions and up to 16 module functions that an operand
+// The function table: the 33 engine functions and up to 32 module functions that an operand
 // NAME(arguments) calls, how many of a call's arguments are evaluated before it runs, and the
 // reading of those arguments.
 //
 // The names are one NUL-separated list in StringSlots item (0, 8) (the `.funclist` item): the
 // engine's 33 in their fixed order (numbers 1..33), then the module functions in the order they
-// were registered (34..49). A name is looked up exactly, then in capitals. The result kind of a
+// were registered (34..65; the first sixteen, 34..49, are the numbers programs have always had).
+// A name is looked up exactly, then in capitals. The result kind of a
 // call follows from its name: a name holding '$' returns a string, any other a number.
 //
 // A function runs with its evaluated arguments on StringSlots group 35 (the last on top) and the
@@ -21,7 +22,7 @@
 namespace engine {
 
 inline constexpr uint16_t kEngineFunctionCount = 33;
-inline constexpr uint16_t kModuleFunctionMax = 16;
+inline constexpr uint16_t kModuleFunctionMax = 32;
 inline constexpr uint16_t kFirstModuleFunction = kEngineFunctionCount + 1;
 inline constexpr uint16_t kEnvFunctionList = 8;  // StringSlots item (0, 8)
 // The accumulators' function: _#(n) reads accumulator n, _#(n)=v sets it.

@@ -19,6 +19,7 @@
 #include "engine/core/string_slots.h"
 #include "engine/core/text_ops.h"
 #include "engine/core/whole_file.h"
+#include "engine/lang/variables.h"
 #include "engine/output/viewers.h"
 
 namespace engine {
@@ -26,10 +27,13 @@ namespace engine {
 namespace {
 
 constexpr std::string_view kHeaderImage = "pdf_header.png";
+// The configuration variable naming the company's logo file (relative to the data folder).
+constexpr StrRef kLogoVariable = StrLit("LOGO$");
 constexpr float kMargin = 80;        // the text starts this far from the left and the top
 constexpr float kBottomMargin = 40;  // no line goes below this
 constexpr float kLeading = 10;
 constexpr float kDefaultSize = 10;
+constexpr float kMostImageHeight = kMargin - kLeading;  // an image never reaches the text
 constexpr uint64_t kMostImageBytes = uint64_t{64} << 20;
 constexpr HPDF_UINT32 kStreamChunk = 1 << 16;
 
@@ -92,6 +96,15 @@ std::string Found(const std::string& name) {
   return found.IsStatus() ? std::string() : std::string(found.view());
 }
 
+// The company's logo: the file LOGO$ names, when it is there.
+std::string CompanyLogo() {
+  StrAreaScope scope;
+  if (!VarPush(kLogoVariable).ok()) return std::string();
+  const StrRef name = StrTrim(StrAreaTop(), kTrimBoth);
+  if (name.empty() || !CurrentFileSystem().Exists(name.view())) return std::string();
+  return std::string(name.view());
+}
+
 // Whether an image name, its '@' each standing for one character, is `wanted` (case ignored).
 bool FitsWithAt(std::string_view image, std::string_view wanted) {
   if (image.size() != wanted.size()) return false;
@@ -129,7 +142,7 @@ Status NewPage(PdfSlot& slot) {
   if (!slot.page) return kOutOfMemory;
   HPDF_Page_SetSize(slot.page, HPDF_PAGE_SIZE_A4, HPDF_PAGE_PORTRAIT);
   const float height = HPDF_Page_GetHeight(slot.page);
-  if (!slot.header) {
+  if (!slot.header && !slot.image.empty()) {
     std::string png;
     if (ReadWholeFile(CurrentFileSystem(), slot.image, kMostImageBytes, &png).ok()) {
       slot.header =
@@ -137,10 +150,19 @@ Status NewPage(PdfSlot& slot) {
                                    static_cast<HPDF_UINT>(png.size()));
     }
   }
-  if (!slot.header) return ReportStatus(kFileIO, StrView(slot.image));
-  const float image_width = static_cast<float>(HPDF_Image_GetWidth(slot.header));
-  const float image_height = static_cast<float>(HPDF_Image_GetHeight(slot.header));
-  HPDF_Page_DrawImage(slot.page, slot.header, 0, height - image_height, image_width, image_height);
+  if (!slot.image.empty() && !slot.header) return ReportStatus(kFileIO, StrView(slot.image));
+  if (slot.header) {
+    // At its own size in points, or smaller to keep within the page's width and above the text.
+    float image_width = static_cast<float>(HPDF_Image_GetWidth(slot.header));
+    float image_height = static_cast<float>(HPDF_Image_GetHeight(slot.header));
+    const float page_width = HPDF_Page_GetWidth(slot.page);
+    const float scale = std::min({1.0f, page_width / std::max(image_width, 1.0f),
+                                  kMostImageHeight / std::max(image_height, 1.0f)});
+    image_width *= scale;
+    image_height *= scale;
+    HPDF_Page_DrawImage(slot.page, slot.header, 0, height - image_height, image_width,
+                        image_height);
+  }
   HPDF_Page_BeginText(slot.page);
   HPDF_Page_MoveTextPos(slot.page, kMargin, height - kMargin);
   slot.y = height - kMargin;
@@ -160,8 +182,9 @@ Status NewPage(PdfSlot& slot) {
 // page they are counted and kept.
 Status ShowLine(PdfSlot& slot, std::string text) {
   text.erase(text.find_last_not_of(' ') + 1);
-  // A ruler of '=' is not drawn under the header image; its line stays.
-  if (text.find('=') != std::string::npos && text.find_first_not_of("= ") == std::string::npos) {
+  // A ruler of '=' is not drawn under a header image; its line stays.
+  if (!slot.image.empty() && text.find('=') != std::string::npos &&
+      text.find_first_not_of("= ") == std::string::npos) {
     text.clear();
   }
   float after = 0;
@@ -230,8 +253,8 @@ Status PdfHeaderImage(std::string_view document, std::string* path) {
       }
     }
   }
+  if (found.empty()) found = CompanyLogo();
   if (found.empty()) found = Found(std::string(kHeaderImage));
-  if (found.empty()) return ReportStatus(kFileNotFound, StrView(kHeaderImage));
   *path = found;
   return kOk;
 }

@@ -1,12 +1,15 @@
 // PDF output: a PDF device writes its pages into a PDF file through libharu, in Courier (CP1252)
-// on A4, each page under the application's header image. Lines arrive as the device writes them;
+// on A4, each page under the header image when there is one. Lines arrive as the device writes them;
 // a page of the device is a page of the PDF, and a page also ends before its text would fall
 // below the bottom margin. Up to eight PDF devices may be open at once.
 //
 // The header image is looked up along the definition search path: "pdf_<database>_<document>.png",
 // then "pdf_<document>.png", then any "pdf_*.png" whose '@' characters, each standing for one
-// character, make it that name, then "pdf_header.png". The document is the print document being
-// run (or the device's own name without extension).
+// character, make it that name, then the company's logo (the file the configuration variable
+// LOGO$ names), then "pdf_header.png". The document is the print document being run (or the
+// device's own name without extension). Without any, the pages carry text alone (a letterhead's
+// name and address are the print document's own lines). An image is drawn at its own size in
+// points, made smaller when it would be wider than the page or reach the text.
 #pragma once
 
 #include <string>
@@ -20,12 +23,11 @@ namespace engine {
 
 inline constexpr uint16_t kMaxPdfDocuments = 8;
 
-// The header image for a document into *path; 164 (reported with "pdf_header.png") when there
-// is none.
+// The header image for a document into *path; empty when there is none.
 [[nodiscard]] Status PdfHeaderImage(std::string_view document, std::string* path);
 
 // Takes a free PDF slot for the device (its handle; 145 when none is free), creates the document
-// and starts its first page (164 without a header image).
+// and starts its first page.
 [[nodiscard]] Status PdfOpen(OutputDevice* device);
 // Writes text as the device sends it: CR LF ends a line; a size byte (0x0F 6 points, 0x12 and
 // 0x14 10, 0x0E 14) first in a text sizes its line, last in a line the lines that follow; a

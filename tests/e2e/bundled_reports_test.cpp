@@ -21,7 +21,10 @@ namespace {
 // A bundled application in a fresh folder, its report definitions sent to the devices given.
 class Bundled : public AppFolder {
  public:
-  explicit Bundled(const char* program) : AppFolder("") { CopyBundledApp(program, apps()); }
+  explicit Bundled(const char* program) : AppFolder("") {
+    CopyBundledApp(program, apps());
+    CopyDemoCompany(program, work());
+  }
   void Devices(const std::string& reports, const std::vector<std::string>& devices) const {
     std::string definition = ReadApp(reports);
     for (size_t i = 0; i < devices.size(); ++i) {
@@ -104,7 +107,7 @@ TEST(BundledReportsTest, BillingListsItsCustomersAndNotesAndPrintsANoteWhenSaved
   EXPECT_NE(Tool("/usr/bin/qpdf", {"--check", pdf}).find("No syntax or stream encoding errors"),
             std::string::npos);
   const std::string text = Tool("/usr/bin/pdftotext", {"-layout", pdf, "-"});
-  EXPECT_NE(text.find("ALMENDRA SUPPLIES"), std::string::npos) << text;
+  EXPECT_NE(text.find("Almendra Supplies S.L."), std::string::npos) << text;
   EXPECT_NE(text.find("WASH"), std::string::npos) << text;
   EXPECT_NE(text.find("6.50"), std::string::npos) << text;
   const std::vector<std::string> images = PageImages(pdf);

@@ -24,6 +24,7 @@
 namespace orvendal::e2e {
 
 using engine::testing::CopyBundledApp;
+using engine::testing::CopyDemoCompany;
 
 inline const std::string kLedger = ORVENDAL_LEDGER;
 inline const std::string kBilling = ORVENDAL_BILLING;

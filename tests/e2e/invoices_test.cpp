@@ -461,6 +461,8 @@ TEST(InvoicesTest, TheDocumentSearchFindsAnInvoiceByCustomer) {
 
 TEST(InvoicesTest, ThePrintedInvoiceAsAPdf) {
   Office office("invoice.pdf /LP:66");
+  // The company's record and logo, as a company's data folder has them.
+  CopyDemoCompany("billing", office.work());
   const ProgramResult r = office.Invoices(kTyped);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   const std::string pdf = office.work() + "/invoice.pdf";
@@ -477,7 +479,12 @@ TEST(InvoicesTest, ThePrintedInvoiceAsAPdf) {
   ProgramRun images;
   images.args = {"-list", pdf};
   const std::string listed = RunProgram("/usr/bin/pdfimages", images).out;
-  EXPECT_NE(listed.find("460    56"), std::string::npos) << listed;  // the header image
+  EXPECT_NE(listed.find("460    56"), std::string::npos) << listed;  // the company's logo
+  // The letterhead under it: the company's name, tax id and address from its record, and the
+  // bank account the record names rather than the one of the older company file.
+  EXPECT_EQ(Squeezed(page, "Supplies"), "Almendra Supplies S.L.") << page;
+  EXPECT_EQ(Squeezed(page, "B46123451"), "B46123451 - Calle del Almendro 14, 46001 Valencia");
+  EXPECT_EQ(Squeezed(page, "IBAN"), "Pay to IBAN: ES6621000418401234567891");
 }
 
 // The screens a run dumped, one text each.

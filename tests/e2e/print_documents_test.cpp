@@ -518,7 +518,8 @@ TEST(PrintDocumentsTest, APdfWithoutAViewerIsNamed) {
 }
 
 // The header image chosen: for the database and the document, else for the document, else one
-// whose '@' stand for any character, else pdf_header.png; none at all is 164.
+// whose '@' stand for any character, else the company's logo (LOGO$ of its record), else
+// pdf_header.png; without any, the pages carry their text alone.
 TEST(PrintDocumentsTest, TheHeaderImageIsTheMostSpecificOne) {
   const struct {
     std::vector<const char*> images;
@@ -527,23 +528,37 @@ TEST(PrintDocumentsTest, TheHeaderImageIsTheMostSpecificOne) {
       {{"pdf_header.png", "pdf_LIST.png", "pdf_ACME_LIST.png", "pdf_LI@@.png"}, "160x20"},
       {{"pdf_header.png", "pdf_LIST.png", "pdf_LI@@.png"}, "200x30"},
       {{"pdf_header.png", "pdf_LI@@.png"}, "120x10"},
+      {{"pdf_header.png", "logo"}, "200x30"},
       {{"pdf_header.png"}, "240x40"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shown);
     PrintApp app;
-    for (const char* image : c.images)
-      std::filesystem::copy(kFixtures / "print" / image, app.apps());
+    for (const std::string image : c.images) {
+      if (image == "logo") {
+        // The company's own logo, in its data folder under a name of its choosing.
+        std::filesystem::copy(kFixtures / "print" / "pdf_LIST.png", app.work() + "/our logo.png");
+        app.Write("QNCLCUSR.DAT", "COMPANY$='Huerta Nueva S.L.'\r\nLOGO$='our logo.png'\r\n");
+      } else {
+        std::filesystem::copy(kFixtures / "print" / image, app.apps());
+      }
+    }
     // A page for each item, each under the image.
     app.Print("01001ONE PAGE\r\n", "out.pdf /LP:12", " 1 SET$=\"_$(0;11;',ACME')\"\r\n");
     std::vector<std::string> pages;
     for (int i = 1; i <= kItems; ++i) pages.push_back(std::to_string(i) + ":" + c.shown);
     EXPECT_EQ(PageImages(app.work() + "/out.pdf"), pages);
   }
+  // No image at all, and a logo named in the record that is not there: text alone, its ruler kept.
   PrintApp bare;
-  bare.Print("01001ONE PAGE\r\n", "out.pdf /LP:12");
-  EXPECT_EQ(bare.Read("status.txt"), "164");
-  EXPECT_FALSE(bare.Has("out.pdf"));
+  bare.Write("QNCLCUSR.DAT", "LOGO$='gone.png'\r\n");
+  bare.Print("01001ONE PAGE\r\n02001========\r\n", "out.pdf /LP:12");
+  EXPECT_EQ(bare.Read("status.txt"), "");  // 0
+  ASSERT_TRUE(bare.Has("out.pdf"));
+  EXPECT_EQ(PageImages(bare.work() + "/out.pdf"), std::vector<std::string>{});
+  const std::string text = Tool("/usr/bin/pdftotext", {"-layout", bare.work() + "/out.pdf", "-"});
+  EXPECT_NE(text.find("ONE PAGE"), std::string::npos) << text;
+  EXPECT_NE(text.find("========"), std::string::npos) << text;
 }
 
 // Bad documents and devices give a clear status, never a crash, and print nothing wrong: a

@@ -277,54 +277,78 @@ TEST_F(TerminalTest, TheProgressWindowCancelsALoopInsideOneExpressionWhileItRuns
 }
 
 // The company settings of each bundled program: a form opened from the Tools menu, framed, with
-// its labels, the fields' widths, its keys named and the cursor in the field being edited; a value
-// its check refuses is said so and kept out; the confirmed values reach the per-user configuration.
+// its labels, the fields' widths, its keys named and the cursor in the field being edited; values
+// their checks refuse (a tax id with a wrong check digit, a month or rate out of range) are said
+// so and kept out; the confirmed values reach the company's record, which both programs share,
+// and the program's own settings stay in its per-user configuration.
 TEST_F(TerminalTest, TheCompanySettingsFormIsFilledFromTheKeyboard) {
   const struct {
     const std::string* program;
     const char* sources;
     const char* dictionary;
-    const char* third_label;
+    const char* own_label;
     const char* refused;
     const char* accepted;
     const char* configuration;
-    const char* saved;
+    const char* own_saved;
   } cases[] = {
       {&kLedger, "ledger", "CODICC.DAT", "First month of the year:", "13", "4", "COCLCUSR.DAT",
-       "COMPANY$='Nordvik Tools S.L.';CURRENCY$='NOK';FIRSTMONTH=4"},
+       "USER$='demo'\r\n"},
       {&kBilling, "billing", "GADICC.DAT", "Standard VAT rate %:", "120", "10", "GACLCUSR.DAT",
-       "COMPANY$='Nordvik Tools S.L.';CURRENCY$='NOK';VATRATE#=10"},
+       "USER$='demo';VATRATE#=10"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sources);
     BundledApp app(c.sources, c.dictionary);
     app.folder().Write(c.configuration, "USER$='demo'\r\n");
+    app.folder().Write("QNCLCUSR.DAT", "COMPANY$='Almendra Supplies S.L.'\r\nCURRENCY$='EUR'\r\n");
     Terminal terminal(80, 24);
     TmuxSession& tmux = terminal.tmux();
     ASSERT_TRUE(terminal.Start(app.folder(), *c.program)) << tmux.error();
     terminal.Do({{"F10", "T", "Enter"}, "Company settings", ""});
     const std::string form =
         terminal.Do({{"Down", "Down", "Down", "Enter"}, "+- Company settings -", ""});
-    EXPECT_NE(form.find("Company:Almendra Supplies S.L.____"), std::string::npos) << form;
-    EXPECT_NE(form.find(std::string(c.third_label)), std::string::npos) << form;
+    EXPECT_NE(form.find("Company name:Almendra Supplies S.L.____"), std::string::npos) << form;
+    EXPECT_NE(form.find(std::string(c.own_label)), std::string::npos) << form;
     EXPECT_NE(form.find("Enter: next/Ok  Esc: Cancel"), std::string::npos) << form;
     EXPECT_EQ(tmux.Format("#{cursor_flag}"), "1");
     // The cursor stands in the first field, right of its label.
     const std::vector<std::string> pane = tmux.Capture();
     const int cursor_row = std::stoi(tmux.Format("#{cursor_y}"));
     ASSERT_LT(cursor_row, static_cast<int>(pane.size()));
-    EXPECT_NE(pane[cursor_row].find("Company:"), std::string::npos) << pane[cursor_row];
-    tmux.Literal("Nordvik Tools S.L.");
-    terminal.Do({{"Enter"}, "Company:Nordvik Tools S.L.", ""});
-    tmux.Literal("NOK");
+    EXPECT_NE(pane[cursor_row].find("Company name:"), std::string::npos) << pane[cursor_row];
+    tmux.Literal("Huerta Nueva S.L.");
+    terminal.Do({{"Enter"}, "Company name:Huerta Nueva S.L.", ""});
+    tmux.Literal("es");
     tmux.Keys({"Enter"});
+    // A CIF whose control digit is wrong, then the right one.
+    tmux.Literal("B12345670");
+    terminal.Do({{"Enter"}, "Please check", ""});
+    terminal.Do({{"Enter"}, "", "Please check"});
+    tmux.Literal("B12345674");
+    tmux.Keys({"Enter"});
+    tmux.Literal("Camino del Palmar 3");
+    tmux.Keys({"Enter"});
+    tmux.Literal("46015");
+    tmux.Keys({"Enter"});
+    tmux.Literal("Valencia");
+    // Phone, e-mail, registry, logo and bank account left empty; the currency kept.
+    tmux.Keys({"Enter", "Enter", "Enter", "Enter", "Enter", "Enter", "Enter"});
     tmux.Literal(c.refused);
     terminal.Do({{"Enter"}, "Please check", ""});
     terminal.Do({{"Enter"}, "", "Please check"});
     tmux.Literal(c.accepted);
+    tmux.Keys({"Enter"});
+    tmux.Literal("ES");
     terminal.Do({{"Enter"}, "", "Company settings"});
-    EXPECT_EQ(app.folder().Read(c.configuration), std::string("USER$='demo';") + c.saved)
+    const std::string month = std::string(c.sources) == "ledger" ? "4" : "1";
+    EXPECT_EQ(app.folder().Read("QNCLCUSR.DAT"),
+              "COMPANY$='Huerta Nueva S.L.';TAXID$='B12345674';ADDRESS$='Camino del Palmar 3';"
+              "POSTCODE$='46015';CITY$='Valencia';COUNTRY$='ES';PHONE$='';EMAIL$='';"
+              "REGISTRY$='';LOGO$='';IBAN$='';CURRENCY$='EUR';FIRSTMONTH=" +
+                  month + ";FORMATS$='ES'")
         << terminal.Screen();
+    EXPECT_EQ(app.folder().Read(c.configuration), c.own_saved) << terminal.Screen();
     terminal.Do({{"Escape"}, "Do you want to Close Program?", ""});
     tmux.Keys({"y"});
     EXPECT_EQ(tmux.WaitForExit(), 0) << terminal.Screen();

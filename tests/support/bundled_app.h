@@ -24,4 +24,13 @@ inline void CopyBundledApp(const std::string& program, const std::filesystem::pa
                         std::filesystem::copy_options::recursive | extra);
 }
 
+// Copies the demo company's record (QNCLCUSR.DAT) and logo from the program's demo sources into
+// the data folder `to`, so that its printed pages carry the demo company as the demo's do.
+inline void CopyDemoCompany(const std::string& program, const std::filesystem::path& to) {
+  for (const char* name : {"QNCLCUSR.DAT", "logo.png"}) {
+    std::filesystem::copy(ProgramSources(program) / "demo" / name, to / name,
+                          std::filesystem::copy_options::overwrite_existing);
+  }
+}
+
 }  // namespace engine::testing

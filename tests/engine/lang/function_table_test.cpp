@@ -92,7 +92,7 @@ TEST_F(FunctionTableTest, ModuleFunctionsAreNumberedAfterTheEngines) {
   CheckAll(cases);
 }
 
-TEST_F(FunctionTableTest, SixteenModuleFunctionsAtMost) {
+TEST_F(FunctionTableTest, ThirtyTwoModuleFunctionsAtMost) {
   for (int i = 0; i < kModuleFunctionMax; ++i) {
     const std::string name = "MOD" + std::to_string(i) + "#";
     ASSERT_EQ(FunctionRegister(StrView(name), Nothing), kOk) << name;
@@ -101,6 +101,7 @@ TEST_F(FunctionTableTest, SixteenModuleFunctionsAtMost) {
   EXPECT_EQ(FunctionRegister(StrLit("EXTRA#"), Nothing), kDataOutBound);
   EXPECT_EQ(FunctionFind(StrLit("EXTRA#")), 0);
   EXPECT_EQ(Eval("MOD15#()"), "");
+  EXPECT_EQ(Eval("MOD31#()"), "");
   // A new start of the table forgets them.
   FunctionTableStop();
   ASSERT_EQ(FunctionTableStart(), kOk);

@@ -387,10 +387,13 @@ TEST_F(OutputDeviceTest, AViewedFileGoesToItsViewerAndTheScreenToTheReportWindow
   // Without the view flag nothing is started.
   ASSERT_EQ(WriteAll("quiet.txt", {"x"}), kOk);
   EXPECT_EQ(services.starts.size(), 1u);
-  // A PDF is refused without a header image to put on its pages.
-  DetailClear();
-  EXPECT_EQ(DeviceOpen(StrLit("report.pdf")).status, kFileNotFound);
-  EXPECT_EQ(Detail(), "pdf_header.png");
+  // A PDF without a header image to put on its pages is written with its text alone.
+  device = DeviceOpen(StrLit("report.pdf"));
+  ASSERT_TRUE(device.open()) << device.status;
+  ASSERT_EQ(DeviceWrite(&device, StrLit("text alone\r\n")), kOk);
+  ASSERT_EQ(DeviceClose(&device), kOk);
+  std::ifstream pdf("report.pdf", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(pdf), {}).substr(0, 5), "%PDF-");
 }
 
 }  // namespace
