@@ -19,8 +19,17 @@ namespace {
 const std::string kLedgerSetup = "/RUN:'PrcExec COSETUP.PRC'";
 const std::string kTrialBalanceKeys = "text:%FROM%\nEnter\ntext:%TO%\nEnter\n";
 
+// Sets FORMATS$ in the company's record of the data folder (an empty code: leaves it unset),
+// keeping the rest of the record.
 void SetFormats(const AppFolder& books, const std::string& code) {
-  books.Write("QNCLCUSR.DAT", "FORMATS$='" + code + "'\r\n");
+  std::string record;
+  if (books.Has("QNCLCUSR.DAT")) {
+    std::istringstream lines(books.Read("QNCLCUSR.DAT"));
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("FORMATS$=", 0) != 0) record += line + "\n";
+    }
+  }
+  books.Write("QNCLCUSR.DAT", code.empty() ? record : record + "FORMATS$='" + code + "'\r\n");
 }
 
 std::string Keys(std::string keys, const std::string& from, const std::string& to) {
@@ -92,6 +101,7 @@ std::string TrialBalance(const Demo& books, const std::string& from, const std::
 TEST(CompanyFormatsTest, ASpanishCompanysReportsShowDayFirstDatesAndCommaDecimals) {
   Demo books("ledger", kLedger, kLedgerSetup);
   books.Devices("COREPORTS.PPN", {{5, "trial.txt"}, {1, "journal.pdf"}});
+  SetFormats(books, "");
   const std::string unset = TrialBalance(books, "01-01-26", "12-31-26");
   SetFormats(books, "US");
   EXPECT_EQ(TrialBalance(books, "01-01-26", "12-31-26"), unset);  // byte for byte
@@ -180,12 +190,13 @@ TEST(CompanyFormatsTest, DatesAndAmountsTypedTheSpanishWayAreStoredInTheStoredFo
                                       "20260228 2 1234560", "20260301 3 750"}));
 }
 
-// Billing for a Spanish company: a delivery note typed with a Spanish price and printed when it
-// is saved shows its date with the four-digit year and its amounts in the Spanish forms; the
-// note's line on disk holds the stored forms.
+// Billing for a Spanish company (the demo company's record with FORMATS$='ES'): a delivery note
+// typed with a Spanish price and printed when it is saved shows its date with the four-digit year
+// and its amounts in the Spanish forms; the note's line on disk holds the stored forms.
 TEST(CompanyFormatsTest, BillingPrintsASpanishCompanysNoteInItsForms) {
   AppFolder shop("");
   CopyBundledApp("billing", shop.apps());
+  CopyDemoCompany("billing", shop.work());
   SetFormats(shop, "ES");
   shop.Write("SETUP.PRC",
              "FILESELECT 'gacustomer;4'\r\n"
@@ -202,6 +213,7 @@ TEST(CompanyFormatsTest, BillingPrintsASpanishCompanysNoteInItsForms) {
       shop.Run(kBilling, {"/RUN:'LnManMain GADOCS;1,1,-1,-1,7'"}, {{"ORVENDAL_KEYS", "keys.txt"}});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const std::string note = shop.Has("note.txt") ? shop.Read("note.txt") : "(no note)";
+  EXPECT_NE(note.find("Almendra Supplies"), std::string::npos) << note;  // the record kept
   EXPECT_NE(note.find("Date: 31/12/2026"), std::string::npos) << note;
   EXPECT_EQ(Amounts(note, ',', '.'), (std::vector<int64_t>{205100, 205100})) << note;
   EXPECT_TRUE(HasThousands(note, ',', '.')) << note;
