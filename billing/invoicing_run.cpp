@@ -481,8 +481,8 @@ std::string Summary(const Made& made) {
                                                      " to " + made.invoices.back();
   if (made.totalled) {
     engine::StrAreaScope scope;
-    const StrRef amount = engine::FormatNumberByMask(engine::StrLit("###,###,###,##0.00"),
-                                                     engine::NumberToText(made.total), '.', ',');
+    const StrRef amount = engine::ApplyMask(engine::StrLit("###,###,###,##0.00"),
+                                            engine::NumberToText(made.total), engine::kMaskDefault);
     if (!amount.IsStatus())
       text += ", " + std::string(engine::TrimBlanks(amount.view())) + " in total";
   }

@@ -11,6 +11,7 @@
 #include "engine/core/string_area.h"
 #include "engine/core/text_ops.h"
 #include "engine/lang/expression.h"
+#include "engine/lang/format_params.h"
 #include "engine/lang/masks.h"
 #include "engine/lang/number.h"
 #include "ledger/account_balance.h"
@@ -36,8 +37,8 @@ struct Totals {
 std::string Money(int64_t value) {
   engine::StrAreaScope scope;
   const StrRef text =
-      engine::FormatNumberByMask(engine::StrLit("###,###,###,###,##0.00"),
-                                 engine::NumberToText(value < 0 ? -value : value), '.', ',');
+      engine::ApplyMask(engine::StrLit("###,###,###,###,##0.00"),
+                        engine::NumberToText(value < 0 ? -value : value), engine::kMaskDefault);
   if (text.IsStatus()) return {};
   return (value < 0 ? "-" : "") + std::string(engine::TrimBlanks(text.view()));
 }
@@ -47,10 +48,10 @@ std::string Shown(const Totals& t) {
   return "debit " + Money(t.debit) + " and credit " + Money(t.credit);
 }
 
-// A month's first day YYYYMM01 as the user reads it ("03-2026").
+// A month's first day YYYYMM01 as the user reads it ("03-2026", "03/2026").
 std::string ShownMonth(const std::string& first_day) {
   if (first_day.size() < 6) return first_day;
-  return first_day.substr(4, 2) + "-" + first_day.substr(0, 4);
+  return first_day.substr(4, 2) + engine::CurrentDateOrder().separator + first_day.substr(0, 4);
 }
 
 std::string OpenYear() {

@@ -21,6 +21,7 @@
 #include "engine/data/record_file.h"
 #include "engine/data/record_keys.h"
 #include "engine/lang/definitions.h"
+#include "engine/lang/format_params.h"
 #include "engine/lang/language.h"
 #include "engine/lang/number.h"
 #include "engine/record_windows/documents.h"
@@ -180,9 +181,11 @@ bool FillBalance(const engine::LinesBuffer& b, const LineColumns& c) {
   const LineValues v = ValuesOf(b, c, b.current(), true);
   const int64_t fill = v.credit ? -qnc : qnc;
   if (fill == 0) return false;
-  const std::string text = MoneyText(fill < 0 ? -fill : fill);
   engine::StrAreaScope scope;
-  (void)engine::FormFieldStore(form->current, engine::StrView(text),
+  // Stored as typed: with the decimal character the company types.
+  const StrRef text =
+      engine::NumberWithDecimal(engine::StrView(MoneyText(fill < 0 ? -fill : fill)));
+  (void)engine::FormFieldStore(form->current, text,
                                engine::kStoreTyped);  // a refusal is met again on leaving the field
   return true;
 }
@@ -192,7 +195,12 @@ bool MayLeave(const engine::LinesBuffer& b, const LineColumns& c, bool editing) 
   const int64_t difference = Difference(b, c, true, editing);
   SetQnc(difference);
   if (difference == 0 || b.last() == 0) return true;
-  const std::string question = CatalogueMessage(kMsgUnbalanced, {MoneyText(difference)});
+  std::string shown;
+  {
+    engine::StrAreaScope scope;
+    shown = engine::ToString(engine::NumberWithDecimal(engine::StrView(MoneyText(difference))));
+  }
+  const std::string question = CatalogueMessage(kMsgUnbalanced, {shown});
   // Leaving it so is the answer that must be chosen: Enter and Esc keep the entry open.
   engine::StrAreaScope scope;
   return engine::AskYesDefaultNo(engine::StrView(question));

@@ -48,13 +48,15 @@ StrRef FourDigits(int32_t n) { return IntToStrPadded(static_cast<int16_t>(n), 4,
 // The date when the text is empty: today, unless _AUXSTAT says an empty date stays empty.
 bool EmptyDateIsToday() { return !SysWordTest(kSysAuxStat, kAuxEmptyDateNotToday); }
 
-// "%s-%s-%s" with the day and month in the language's order.
+// Day, month and year with the separator of the current order ("12-31-26", "31/12/26").
 StrRef NumericDate(const Date& date, StrRef year) {
   const StrRef day = TwoDigits(date.day);
   const StrRef month = TwoDigits(date.month);
-  const bool day_first = DayFirstLanguage();
-  return StrFormat(kDateTextMax, StrLit("%s-%s-%s"),
-                   {day_first ? day : month, day_first ? month : day, year});
+  const DateOrder order = CurrentDateOrder();
+  const char separator[2] = {order.separator, '\0'};
+  const StrRef sep = StrMake(separator, 1);
+  return StrFormat(kDateTextMax, StrLit("%s%s%s%s%s"),
+                   {order.day_first ? day : month, sep, order.day_first ? month : day, sep, year});
 }
 
 StrRef FillTemplate(StrRef pattern, const Date& date, StrRef month_name) {
@@ -173,6 +175,10 @@ int16_t ExpandYear(int16_t yy) {
 StrRef FormatDate(StrRef date, uint16_t style) {
   StrAreaScope scope;
   if (date.IsStatus()) return scope.Return(date);
+  if (style & kDateWideColumn) {
+    style &= ~kDateWideColumn;
+    if (style == kDateShort && CurrentDateOrder().four_digit_years) style = kDateLongYear;
+  }
   if (style > kDateLastStyle) return scope.Return(StrError(kSyntaxError));
   const StrRef t = StrTrim(date, kTrimBoth);
   Date d;
@@ -250,7 +256,7 @@ StrRef ParseDate(StrRef text) {
       start = i + 1;
     }
     if (count != 3) return scope.Return(StrLit(""));
-    const bool day_first = DayFirstLanguage();
+    const bool day_first = CurrentDateOrder().day_first;
     date.day = static_cast<uint8_t>(std::min<int32_t>(value[day_first ? 0 : 1], 255));
     date.month = static_cast<uint8_t>(std::min<int32_t>(value[day_first ? 1 : 0], 255));
     if (!CompleteYear(value[2], digits[2], &date.year)) return scope.Return(StrLit(""));

@@ -42,26 +42,31 @@ int16_t ExpandYear(int16_t yy);
 
 // Display styles of FormatDate.
 inline constexpr uint16_t kDateAsGiven = 0;
-inline constexpr uint16_t kDateShort = 1;      // 01-31-24, in the language's order
-inline constexpr uint16_t kDateLongYear = 2;   // 01-31-2024, in the language's order
+inline constexpr uint16_t kDateShort = 1;      // 01-31-24 or 31/01/24 (CurrentDateOrder)
+inline constexpr uint16_t kDateLongYear = 2;   // 01-31-2024 or 31/01/2024 (CurrentDateOrder)
 inline constexpr uint16_t kDateMonthYear = 3;  // Jan 2024
 inline constexpr uint16_t kDateLong = 4;       // the language's long-date template
 inline constexpr uint16_t kDateLastStyle = kDateLong;
+// Added to the short style by a print column of ten positions: the date takes the long-year style
+// where the company's formats write four-digit years (CurrentDateOrder), and stays short
+// elsewhere, as it always was.
+inline constexpr uint16_t kDateWideColumn = 64;
 
 // A date (YYYYMMDD) for display. An empty date is today unless _AUXSTAT has
 // kAuxEmptyDateNotToday. A date that does not validate gives 8 blanks in the short style, 10 in
-// the long-year style and the empty text in the others. Style 0 gives the date as given. 147 for
-// a style beyond kDateLastStyle.
+// the long-year style and the empty text in the others. Style 0 gives the date as given. The style
+// may hold kDateWideColumn. 147 for a style beyond kDateLastStyle.
 StrRef FormatDate(StrRef date, uint16_t style);
 // A date in the long-year style, as dated reports show it; the second form is the report date
 // format of the diagnostics (installed at the language's start).
 StrRef FormatDateLongYear(const Date& date);
 StrRef FormatDateLongYear(int16_t year, uint8_t month, uint8_t day);
 
-// A typed date to YYYYMMDD: three numbers separated by '-', '.' or '/' in the language's order
-// (a year of one or two digits completed by ExpandYear); six characters without a separator are
-// DDMMYY in every language; an empty text is today (unless kAuxEmptyDateNotToday); any other text
-// must be YYYYMMDD already. A zero part, or a date that does not validate, gives the empty text.
+// A typed date to YYYYMMDD: three numbers separated by '-', '.' or '/' in the order of dates
+// (CurrentDateOrder in format_params.h), a year of one or two digits completed by ExpandYear; six
+// characters without a separator are DDMMYY in every language; an empty text is today (unless
+// kAuxEmptyDateNotToday); any other text must be YYYYMMDD already. A zero part, or a date that
+// does not validate, gives the empty text.
 StrRef ParseDate(StrRef text);
 // Whether the text holds one of the date separators '-', '.', '/'.
 bool HasDateSeparator(StrRef text);

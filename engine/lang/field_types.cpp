@@ -17,8 +17,6 @@ namespace engine {
 namespace {
 
 constexpr uint16_t kCleanNumberMax = 20;
-constexpr uint16_t kShortDateWidth = 8;
-constexpr uint16_t kLongDateWidth = 10;
 constexpr uint16_t kStoredShortYearWidth = 6;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -134,6 +132,46 @@ StrRef InputLogical(StrRef typed, int32_t width) {
   return scope.Return(width == kWidthAsIs ? s : LeftAligned(s, static_cast<uint16_t>(width)));
 }
 
+// Whether the text's dots all stand before groups of three digits of its integer part
+// ("1.234", "-12.345.678"; not "1.5" nor "1.2345"), so that they are thousands separators.
+bool DotsGroupThousands(StrRef text, char decimal) {
+  uint16_t groups = 0;
+  uint16_t digits = 0;
+  for (uint16_t i = !text.empty() && text[0] == '-' ? 1 : 0;; ++i) {
+    const bool end = i == text.len || text[i] == decimal;
+    if (end || text[i] == '.') {
+      if (digits == 0 || digits > 3 || (groups > 0 && digits != 3)) return false;
+      ++groups;
+      digits = 0;
+      if (end) return groups > 1;
+    } else if (IsDigit(text[i])) {
+      ++digits;
+    } else {
+      return false;
+    }
+  }
+}
+
+// A typed number as CleanNumber reads it, its thousands dots dropped where the format groups
+// digits with dots; 163 for a text with more than one decimal point ("1.2.3").
+StrRef TypedNumber(StrRef typed) {
+  StrAreaScope scope;
+  FormatParams params;
+  Status status = LoadFormatParams(&params);
+  if (!status.ok()) return scope.Return(StrError(status));
+  StrRef text = StrTrim(typed, kTrimBoth);
+  if (params.grouped_dots_are_thousands && DotsGroupThousands(text, params.decimal)) {
+    text = StrReplace(text, StrLit("."), StrLit(""), true);
+  }
+  const StrRef clean = CleanNumber(text);
+  if (clean.IsStatus()) return scope.Return(clean);
+  const uint16_t point = StrFindChar(clean, 0, '.', true);
+  if (point != kNothing && StrFindChar(clean, point + 1, '.', true) != kNothing) {
+    return scope.Return(StrError(kBadInputData));
+  }
+  return scope.Return(clean);
+}
+
 }  // namespace
 
 bool TypeCodeValid(char type) { return type != 0 && Holds(kTypeCodes, type); }
@@ -207,8 +245,8 @@ StrRef ParseInput(char type, StrRef typed, int32_t width) {
   } else if (type == 'D' || type == 'F') {
     value = ParseDate(typed);
   } else if (TypeIsNumber(type)) {
-    value = CleanNumber(typed);
-    if (width != kWidthAsIs) {
+    value = TypedNumber(typed);
+    if (width != kWidthAsIs && !value.IsStatus()) {
       value = FormatNumberByMask(TypeMask(type, static_cast<uint16_t>(width)), value, '.', ',');
     }
   } else {

@@ -38,6 +38,11 @@ inline constexpr StrRef kTextTypeCodes = StrLit("ABCP");
 // The width argument that leaves a display form or typed input at its own length.
 inline constexpr int32_t kWidthAsIs = -1;
 
+// The display widths of a date: the short date and the long-year date. A date is typed in at most
+// kLongDateWidth characters, whatever width it is stored or shown in.
+inline constexpr uint16_t kShortDateWidth = 8;
+inline constexpr uint16_t kLongDateWidth = 10;
+
 struct TypeCode {
   char type = 'A';
   uint16_t width = 0;
@@ -66,7 +71,10 @@ StrRef FormatDisplay(char type, StrRef stored, int32_t width);
 // The stored form of what a user typed: B and C keep digits and blanks (C zero-fills), dates by
 // ParseDate, logical values by their first character among the language's logical input
 // characters (anything else is blank), numbers by CleanNumber and the mask of the type and width;
-// then FormatStored, unless the width is kWidthAsIs. 168 for a number that does not fit.
+// then FormatStored, unless the width is kWidthAsIs. 168 for a number that does not fit, 163 for
+// one with more than one decimal point ("1.2.3"). Where the company's formats group thousands with
+// dots (format_params.h), dots before groups of three digits are thousands separators ("1.234" is
+// 1234, "1.5" is 1.5).
 StrRef ParseInput(char type, StrRef typed, int32_t width);
 
 // A number (scaled by _PRECIS) in the stored form of a numeric field: rounded to the type's

@@ -9,6 +9,7 @@
 #include "engine/core/string_slots.h"
 #include "engine/core/system_words.h"
 #include "engine/core/text_ops.h"
+#include "engine/lang/field_types.h"
 #include "engine/ui/keys.h"
 #include "engine/ui/native_fonts.h"
 #include "engine/ui/screen_geometry.h"
@@ -112,7 +113,10 @@ WinHandle WinFieldControl(const FieldControlDesc& field, char* type, Status* sta
   }
   const WinHandle control = MakeControl(desc, kFontUser, status);
   if (control == kNoWindow) return kNoWindow;
-  Host().SetTextLimit(control, field.length);
+  // A date may be typed with its four-digit year ("31/12/2026") into a field that stores or shows
+  // eight characters; the typed text is read whole, never cut to the field's length.
+  const bool date = field.type == 'D' || field.type == 'F';
+  Host().SetTextLimit(control, date ? std::max(field.length, kLongDateWidth) : field.length);
   WinHookControl(control, field.checked_caption);
   return control;
 }

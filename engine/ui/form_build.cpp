@@ -12,6 +12,7 @@
 #include "engine/core/text_ops.h"
 #include "engine/lang/expression.h"
 #include "engine/lang/field_types.h"
+#include "engine/lang/format_params.h"
 #include "engine/lang/function_seams.h"
 #include "engine/lang/variables.h"
 #include "engine/ui/controls.h"
@@ -70,6 +71,12 @@ constexpr uint16_t kDiagKeptName = 6;
 constexpr size_t kShortNameLength = 8;
 
 bool IsTextType(char type) { return std::string_view("ABCDF").find(type) != std::string::npos; }
+
+// The widest a date field is shown: its long-year date where the company's formats write
+// four-digit years, else its short date.
+uint16_t DateWidthLimit() {
+  return CurrentDateOrder().four_digit_years ? kLongDateWidth : kShortDateWidth;
+}
 
 bool IsDataReference(const std::string& text) {
   const size_t open = text.find('{');
@@ -331,7 +338,7 @@ void Editing(FormScreen& s) {
       f.sequence = it != edit.end() ? static_cast<uint16_t>(it - edit.begin() + 1) : n;
       f.flags |= kFieldEditable;
     }
-    if (f.type == 'D') f.width = std::min<uint16_t>(f.width, 8);
+    if (f.type == 'D') f.width = std::min(f.width, DateWidthLimit());
     if (f.column + f.width > columns && columns > f.column) {
       f.width = static_cast<uint16_t>(columns - f.column);
     }

@@ -18,6 +18,7 @@
 #include "engine/lang/field_types.h"
 #include "engine/lang/function_seams.h"
 #include "engine/lang/language.h"
+#include "engine/lang/masks.h"
 #include "engine/lang/number.h"
 #include "engine/lang/variables.h"
 #include "engine/ui/controls.h"
@@ -111,6 +112,11 @@ std::string Refusal(const FormField& f, StrRef typed) {
     const StrRef sample = FormatDate(DateText(Today()), kDateShort);
     return shown + " is not a date: type it as " +
            std::string(sample.IsStatus() ? "the dates are shown" : sample.view());
+  }
+  if (TypeIsNumber(f.type) && ParseInput(f.type, typed, kWidthAsIs).IsStatus()) {
+    const StrRef sample = ApplyMask(StrLit("#,###.##"), StrLit("1234.56"), kMaskDefault);
+    return shown + " is not a number: type it as " +
+           std::string(sample.IsStatus() ? "the numbers are shown" : sample.view());
   }
   if (TypeIsNumber(f.type)) {
     const uint16_t decimals = TypeDecimals(f.type);

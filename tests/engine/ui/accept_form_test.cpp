@@ -169,6 +169,34 @@ TEST_F(AcceptFormTest, ADateIsTypedInTheLanguagesOrderAndStoredAsYearMonthDay) {
   EXPECT_EQ(Text("DUE$"), "20261231");
 }
 
+// A date is typed whole, with its four-digit year, into a field that stores eight characters;
+// the field shows ten only where the company's formats write four-digit years (FORMATS$).
+TEST_F(AcceptFormTest, ADateTakesItsFourDigitYearWhereTheCompanysFormatsWriteIt) {
+  const struct {
+    const char* formats;
+    const char* typed;
+    const char* stored;
+    uint16_t width;
+  } cases[] = {
+      {"", "12-31-2026", "20261231", 8},
+      {"US", "12/31/2026", "20261231", 8},
+      {"ES", "31/12/2026", "20261231", 10},
+      {"ES", "31/12/26", "20261231", 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.formats) + " " + c.typed);
+    ASSERT_EQ(EvalStatus(StrView(std::string("FORMATS$='") + c.formats + "'")), kOk);
+    const AcceptResult r = Run("'Due:':'D8':DUE$", {"text:" + std::string(c.typed), "Enter"});
+    EXPECT_EQ(r.status, kOk);
+    EXPECT_EQ(Text("DUE$"), c.stored);
+    const FormScreen& s = Build("'Due:':'D8','Day:':'D8' /WIDTHS$='10'");
+    EXPECT_EQ(s.fields[0].width, c.width);
+    EXPECT_EQ(s.fields[1].width, 8);
+    WinDestroy(WinTop());
+    FormsReset();
+  }
+}
+
 TEST_F(AcceptFormTest, EscAndCloseRequestsCancelAndChangeNothing) {
   ASSERT_EQ(EvalStatus(StrLit("NAME$='before'")), kOk);
   const std::vector<std::vector<std::string>> scripts = {
@@ -242,6 +270,30 @@ TEST_F(AcceptFormTest, AFailingCheckKeepsTheFieldAndShowsItsMessage) {
   ASSERT_FALSE(host_.boxes().empty());
   EXPECT_NE(host_.boxes().front().text.find("Quantity must be positive"), std::string::npos)
       << host_.boxes().front().text;
+}
+
+// An amount with two decimal points is refused with a message that shows how to type one, in the
+// company's forms. (Each form has labels of its own: a form keeps its values for the next one
+// with the same labels.)
+TEST_F(AcceptFormTest, ATypedAmountThatIsNoNumberIsRefusedWithAnExample) {
+  const struct {
+    const char* formats;
+    const char* typed;
+    const char* example;
+  } cases[] = {{"ES", "1.234.56", "1.234,56"}, {"", "1.2.3", "1,234.56"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ASSERT_EQ(EvalStatus(StrView(std::string("FORMATS$='") + c.formats + "'")), kOk);
+    const size_t shown = host_.boxes().size();
+    const AcceptResult r =
+        Run("'" + std::string(c.typed) + ":':'29':AMOUNT#",
+            {"text:" + std::string(c.typed), "Enter", "Enter", "text:7", "Enter"});
+    EXPECT_EQ(r.status, kOk);
+    EXPECT_EQ(Text("AMOUNT#"), "7");
+    ASSERT_EQ(host_.boxes().size(), shown + 1) << host_.boxes().back().text;
+    EXPECT_EQ(host_.boxes().back().text,
+              std::string(c.typed) + " is not a number: type it as " + c.example);
+  }
 }
 
 TEST_F(AcceptFormTest, HiddenAndDependentFieldsAreRecomputedOncePerChange) {
