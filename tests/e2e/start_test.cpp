@@ -137,7 +137,7 @@ TEST(StartTest, WithoutRunOptionTheMainWindowClosesAfterTheQuestionInABatchRun) 
     AppFolder app(c.fixture);
     const ProgramResult r = app.Run(c.program, {});
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(Occurrences(r.err, "Do you want to Close Program?"), 1u) << r.err;
+    EXPECT_EQ(Occurrences(r.err, "Close the program?"), 1u) << r.err;
     EXPECT_NE(r.err.find("[Yes]"), std::string::npos);
     EXPECT_EQ(app.Read(c.prefix + "FSTAT.DAT"), "0");
   }
