@@ -33,20 +33,19 @@ constexpr char kKeywordTable[] =
 constexpr StrRef kKeywords{kKeywordTable, sizeof kKeywordTable - 1};
 
 constexpr StrRef kLabelMissing =
-    StrLit("\r\nLabel '%s' not found, in line %s (comment lines not counted)");
+    StrLit("\r\nLabel '%s' not found, in line %s (blank and comment lines not counted)");
 constexpr StrRef kCloserAlone = StrLit(
     "\r\nThe end of a condition or loop (ENDIF, LOOP...) \r\nwithout its beginning, in line %s "
-    "(comment lines not "
-    "counted)");
+    "(blank and comment lines not counted)");
 constexpr StrRef kOpenerAlone = StrLit(
-    "\r\nA condition or loop without \r\nits end (ENDIF, LOOP...), in line %s (comment lines not "
-    "counted)");
+    "\r\nA condition or loop without \r\nits end (ENDIF, LOOP...), in line %s (blank and comment "
+    "lines not counted)");
 constexpr StrRef kTooDeep =
-    StrLit("\r\nMore than 16 nested blocks in line %s (comment lines not counted)");
+    StrLit("\r\nMore than 16 nested blocks in line %s (blank and comment lines not counted)");
 constexpr StrRef kTooManyLabels =
-    StrLit("\r\nMore than 128 labels before line %s (comment lines not counted)");
+    StrLit("\r\nMore than 128 labels before line %s (blank and comment lines not counted)");
 constexpr StrRef kTooManyFunctions =
-    StrLit("\r\nMore than 128 functions before line %s (comment lines not counted)");
+    StrLit("\r\nMore than 128 functions before line %s (blank and comment lines not counted)");
 constexpr StrRef kTooManyStatements = StrLit("\r\nMore than 65534 statements");
 constexpr StrRef kCommentStarts = StrLit(";#/");
 constexpr char kLabelMark = ':';

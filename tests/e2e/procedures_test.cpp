@@ -70,10 +70,10 @@ TEST(ProceduresTest, FailuresEndTheRunAndNameWhereTheyHappened) {
     const char* message;
   } cases[] = {
       {"PrcExec BAD.PRC", engine::kExitBadInput,
-       "Label 'NOWHERE' not found, in line 2 (comment lines not counted)"},
+       "Label 'NOWHERE' not found, in line 2 (blank and comment lines not counted)"},
       {"PrcExec MISSING.PRC", engine::kExitInputOutput,
        "File Not Found(EXEC_COMPILER): MISSING.PRC"},
-      {"PrcExec FAILS.PRC", engine::kExitBadInput, "Line 2 (comment lines not counted):"},
+      {"PrcExec FAILS.PRC", engine::kExitBadInput, "Line 2 (blank and comment lines not counted):"},
       {"PrcExec RECURSE.PRC", engine::kExitInternal, "CALL F"},
   };
   for (const auto& c : cases) {

@@ -130,17 +130,17 @@ TEST_F(CompilerTest, FailuresNameTheirStatementAndLeaveNothingBehind) {
     const char* detail;
   } cases[] = {
       {":L1\r\nGOTO l1", kSyntaxError,
-       "C.PRC\r\nLabel 'l1' not found, in line 1 (comment lines not counted)"},
+       "C.PRC\r\nLabel 'l1' not found, in line 1 (blank and comment lines not counted)"},
       {"A=1\r\nGOSUB\r\n", kSyntaxError,
-       "Label '' not found, in line 2 (comment lines not counted)"},
+       "Label '' not found, in line 2 (blank and comment lines not counted)"},
       // The statement number, not the line number.
       {"; note\r\nA=1\r\n\r\nENDIF", kSyntaxError,
        "The end of a condition or loop (ENDIF, LOOP...) \r\nwithout its beginning, in line 2 "
-       "(comment lines "
-       "not counted)"},
+       "(blank and comment lines not counted)"},
       {"A=1\r\nIF A\r\nB=1", kSyntaxError,
-       "its end (ENDIF, LOOP...), in line 2 (comment lines not counted)"},
-      {nested, kOutOfMemory, "More than 16 nested blocks in line 17 (comment lines not counted)"},
+       "its end (ENDIF, LOOP...), in line 2 (blank and comment lines not counted)"},
+      {nested, kOutOfMemory,
+       "More than 16 nested blocks in line 17 (blank and comment lines not counted)"},
       {Repeat(":L", 129), kOutOfMemory, "More than 128 labels"},
       {Repeat("DEF_FN F", 129), kOutOfMemory, "More than 128 functions"},
   };
