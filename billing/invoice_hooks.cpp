@@ -32,11 +32,11 @@ using engine::Status;
 using engine::StrRef;
 
 const StrRef kCatalogue = engine::StrLit(
-    "1001 Invoice Number already exist. Please change current number\t"
-    "1002 VAT Registry data not found\t"
-    "1003 Redundant data. %s identical registries. Confirm Deletion?\t"
-    "1010 Unfiltered Invoicing,Weekend Invoicing,Biweekly Invoicing,Monthly Invoicing,"
-    "Quarterly Invoicing\t"
+    "1001 This invoice number exists already. Please change it\t"
+    "1002 No VAT register data found\t"
+    "1003 Repeated data: %s identical VAT register records. Delete them?\t"
+    "1010 Unfiltered invoicing,Weekend invoicing,Fortnightly invoicing,Monthly invoicing,"
+    "Quarterly invoicing\t"
     "1011 N.INVOICE,SERIES,CUSTOMER\t"
     "1012 SELL_DNOTES,REGISTRY,EXPIRATIONS");
 

@@ -1,9 +1,9 @@
 # orvendal_install(program): installs a program in a folder of its own, so that it never meets
 # another program of the same name: the program and its application files in
 # <prefix>/lib/orvendal/<program>/ (where it finds its dictionary beside itself), its demo data in
-# <prefix>/share/orvendal/<program>/demo/, its manual page (gzipped) in
-# <prefix>/share/orvendal/man/man1/ and, as orvendal-<program>(1), in <prefix>/share/man/man1/,
-# and the launcher orvendal-<program> in <prefix>/bin/, which runs it in the user's data folder.
+# <prefix>/share/orvendal/<program>/demo/, the launcher orvendal-<program> in <prefix>/bin/, which
+# runs it in the user's data folder, and the launcher's manual page orvendal-<program>(1),
+# gzipped, in <prefix>/share/man/man1/.
 # SETUP names the task line that builds the demo data from its readable sources in a fresh copy.
 function(orvendal_install program)
   cmake_parse_arguments(PARSE_ARGV 1 install "" "SETUP" "")
@@ -22,12 +22,12 @@ function(orvendal_install program)
                  ${CMAKE_CURRENT_BINARY_DIR}/orvendal-${program} @ONLY)
   install(PROGRAMS ${CMAKE_CURRENT_BINARY_DIR}/orvendal-${program} DESTINATION bin)
 
-  set(page ${CMAKE_CURRENT_BINARY_DIR}/${program}.1.gz)
+  set(page ${CMAKE_CURRENT_BINARY_DIR}/orvendal-${program}.1.gz)
+  set(page_source ${PROJECT_SOURCE_DIR}/doc/orvendal-${program}.1)
   add_custom_command(OUTPUT ${page}
-    COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/doc/${program}.1 > ${page}
-    DEPENDS ${PROJECT_SOURCE_DIR}/doc/${program}.1
+    COMMAND gzip -9 -n -c ${page_source} > ${page}
+    DEPENDS ${page_source}
     VERBATIM)
   add_custom_target(${program}-manual ALL DEPENDS ${page})
-  install(FILES ${page} DESTINATION share/orvendal/man/man1)
-  install(FILES ${page} DESTINATION share/man/man1 RENAME orvendal-${program}.1.gz)
+  install(FILES ${page} DESTINATION share/man/man1)
 endfunction()

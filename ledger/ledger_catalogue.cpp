@@ -16,10 +16,9 @@ namespace {
 
 // Entries "NNNN text" separated by TABs.
 constexpr StrRef kCatalogue = engine::StrLit(
-    "1001 Delete Full Entry?\t"
-    "1002 Asiento Predefinido. Inserci\xf3n no permitida\t"
-    "1003 Asiento existente. \xbf"
-    "Continuar?\t"
+    "1001 Delete the whole entry?\t"
+    "1002 A predefined entry: no line can be inserted\t"
+    "1003 The entry exists already. Continue?\t"
     "1004 The entry does not balance (difference %s). Leave it unbalanced?\t"
     "1011 ;%-15s   %10s   %10s   %10s\t"
     "1012 '(%s)';_#(%s)=%s\t"

@@ -50,10 +50,14 @@ namespace {
 constexpr StrRef kCloseSteps = engine::StrLit("AMOR,STOCK,TAX,LOWI,RESET,CLOSE,OPEN,REGEN");
 constexpr StrRef kCloseSwitches = engine::StrLit("_AMOR,_EXIS,_TASA,_PEGA,_CIER,_CIER,_APER,1");
 constexpr const char* kCaptions[] = {
-    "\r\nStep#1. Amortization %s",   "\r\nStep#2. Stocks %s",
-    "\r\nStep#3. Taxes %s",          "\r\nStep#4. Loss & Profits %s",
-    "\r\nStep#5. Reset Accounts %s", "\r\nStep#6. Close Year %s",
-    "\r\nStep#7. Open Year %s",      "\r\nStep#8. Set account balances %s",
+    "\r\nStep 1. Depreciation %s",
+    "\r\nStep 2. Stock %s",
+    "\r\nStep 3. Taxes %s",
+    "\r\nStep 4. Profit and loss %s",
+    "\r\nStep 5. Reset the accounts %s",
+    "\r\nStep 6. Close the year %s",
+    "\r\nStep 7. Open the new year %s",
+    "\r\nStep 8. Set the account balances %s",
 };
 constexpr const char* kExpressionFiles[] = {"COAMORT.PRC", "COSTOCK.PRC", "COTAXES.PRC"};
 constexpr int16_t kStepCount = 8;

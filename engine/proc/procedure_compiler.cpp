@@ -32,15 +32,20 @@ constexpr char kKeywordTable[] =
     "WINPROG\0RC_DELETE\0RC_INSERT\0RC_UPDATE\0RC_WRITE\0FILESTRUCT\0FILESCAN\0STATSTEPS\0SYSTEM";
 constexpr StrRef kKeywords{kKeywordTable, sizeof kKeywordTable - 1};
 
-constexpr StrRef kLabelMissing = StrLit("\r\nLabel '%s' in line %s (+ remmarks) not found");
+constexpr StrRef kLabelMissing =
+    StrLit("\r\nLabel '%s' not found, in line %s (blank and comment lines not counted)");
 constexpr StrRef kCloserAlone = StrLit(
-    "\r\nFinal of Conditional or loop without \r\nBegin (Loop, Endif...) in line %s (+ remmarks)");
-constexpr StrRef kOpenerAlone =
-    StrLit("\r\nConditional or loop without \r\nFinal (Endif, Loop...) in line %s (+ remmarks)");
-constexpr StrRef kTooDeep = StrLit("\r\nMore than 16 nested blocks in line %s (+ remmarks)");
-constexpr StrRef kTooManyLabels = StrLit("\r\nMore than 128 labels before line %s (+ remmarks)");
+    "\r\nThe end of a condition or loop (ENDIF, LOOP...) \r\nwithout its beginning, in line %s "
+    "(blank and comment lines not counted)");
+constexpr StrRef kOpenerAlone = StrLit(
+    "\r\nA condition or loop without \r\nits end (ENDIF, LOOP...), in line %s (blank and comment "
+    "lines not counted)");
+constexpr StrRef kTooDeep =
+    StrLit("\r\nMore than 16 nested blocks in line %s (blank and comment lines not counted)");
+constexpr StrRef kTooManyLabels =
+    StrLit("\r\nMore than 128 labels before line %s (blank and comment lines not counted)");
 constexpr StrRef kTooManyFunctions =
-    StrLit("\r\nMore than 128 functions before line %s (+ remmarks)");
+    StrLit("\r\nMore than 128 functions before line %s (blank and comment lines not counted)");
 constexpr StrRef kTooManyStatements = StrLit("\r\nMore than 65534 statements");
 constexpr StrRef kCommentStarts = StrLit(";#/");
 constexpr char kLabelMark = ':';

@@ -25,7 +25,7 @@ namespace engine {
 
 namespace {
 
-constexpr StrRef kLineReport = StrLit("Line: %s (+ remmarks):\r\n%s %s");
+constexpr StrRef kLineReport = StrLit("Line %s (blank and comment lines not counted):\r\n%s %s");
 constexpr StrRef kTraceLine = StrLit("%s\t%s %s\r\n");
 constexpr StrRef kLocalVars = StrLit("LOCALVARS");
 constexpr char kListSeparator = ',';

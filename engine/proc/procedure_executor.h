@@ -32,7 +32,8 @@ struct CallArguments {
 // statements) pushes the canonical text of the last expression statement's value on StringSlots
 // group 30 (nothing when no expression ran). A whole run (one started without a function name)
 // then closes what it left open, whatever its status. A failure of 128 or more is latched and
-// reported with the statement that failed ("Line: n (+ remmarks):" and the statement).
+// reported with the statement that failed ("Line n (blank and comment lines not counted):" and the
+// statement).
 //
 // The run ends at END, at a RETURN with no subroutine open, at the end of the statements, on a
 // status of 122 or above from a statement, or when a command answers anything but 0; that status

@@ -120,9 +120,9 @@ void RemoveLineControls(const Doc& d);
 // past the last one, or one just `opened`, is new: its fields take their defaults.
 void ShowLine(Doc& d, uint16_t line, bool opened = false);
 // Takes what was typed into the current line into the buffer; in navigation mode a changed line
-// is written at once, after asking "Data Change. Please confirm" when `confirm` (a move away from
+// is written at once, after asking "Data changed: please confirm" when `confirm` (a move away from
 // the line, not Esc or Ctrl+End), and never over a record that another program changed since it
-// was read ("Concurrent Change": the line is read again instead). A refusal is kStopped.
+// was read ("Changed by another user": the line is read again instead). A refusal is kStopped.
 [[nodiscard]] Status StoreLine(Doc& d, bool confirm = false);
 // FLDUPDATE$: the fields it names recomputed (a total of the lines), its other entries evaluated.
 void UpdateFields(Doc& d);

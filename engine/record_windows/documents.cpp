@@ -763,7 +763,7 @@ Status LinsGridPadCreate(StrRef title, StrRef fields, uint16_t rows, uint16_t ma
     ok.parent = window;
     ok.id = kIdOk;
     ok.rect = Rect{ColumnX(2), RowY(visible + 2), CellsWidth(6), CurrentCellSize().height};
-    ok.text = StrLit("Ok");
+    ok.text = StrLit("OK");
     CurrentWindowHost().CreateControl(ok, &status);
   }
   ResetExtentOverride();

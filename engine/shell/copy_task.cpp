@@ -25,7 +25,7 @@ namespace engine {
 
 namespace {
 
-constexpr uint16_t kChooseFolderMessage = 49;  // "Choose Selection"
+constexpr uint16_t kChooseFolderMessage = 49;  // "Choose a selection"
 constexpr uint16_t kDataKind = 2;
 constexpr uint16_t kIndexKind = 3;
 constexpr int64_t kTimeUnitMs = 120000;  // copies within two minutes of each other are as new

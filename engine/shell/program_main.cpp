@@ -1,6 +1,7 @@
 // The process entry.
 #include "engine/shell/program_main.h"
 
+#include <cctype>
 #include <cstring>
 #include <span>
 #include <string>
@@ -33,8 +34,45 @@ void Say(uint16_t stream, const std::string& text) {
       std::span<const char>(text.data(), text.size()));  // nowhere left to tell a failure
 }
 
+// The command the user typed: the launcher's name (orvendal-ledger), which the launcher passes in
+// ORVENDAL_COMMAND, else the program's own.
+std::string CommandName(const ProgramIdentity& id) {
+  std::string command;
+  if (CurrentProcessEnv().Variable("ORVENDAL_COMMAND", &command) && !command.empty()) {
+    return command;
+  }
+  return id.name;
+}
+
+// The options of the installed launcher and the data folder it chooses.
+std::string LauncherUsage(const ProgramIdentity& id) {
+  const std::string program = id.name;
+  const std::string launcher = "orvendal-" + program;
+  std::string variable = "ORVENDAL_" + program + "_DATA";
+  for (char& c : variable) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return "Installed, the program is run by its launcher " + launcher +
+         ", which also takes:\n"
+         "  --demo          run on a fresh copy of the demonstration company, in a private\n"
+         "                  folder of its own that it names on standard error\n"
+         "  --data DIR      run in the data folder DIR (made when missing)\n"
+         "  --new-company [--name N --tax-id T --address A --postcode P --city C --country CC\n"
+         "                --year YYYY] [--data DIR]\n"
+         "                  make a new company's data folder (by default\n"
+         "                  ${XDG_DATA_HOME:-~/.local/share}/orvendal/<company>) and open that\n"
+         "                  company from then on when no data folder is named\n"
+         "The launcher's data folder is the first of: --data DIR; $" +
+         variable +
+         ";\n"
+         "the folder named in ${XDG_CONFIG_HOME:-~/.config}/orvendal/company (the company opened\n"
+         "by default); ${XDG_DATA_HOME:-~/.local/share}/orvendal/" +
+         program +
+         ". Run directly, the program\n"
+         "keeps its data in the current folder.\n"
+         "\n";
+}
+
 void PrintUsage(const ProgramIdentity& id) {
-  const std::string name = id.name;
+  const std::string name = CommandName(id);
   const std::string prefix = std::string(id.identifier).substr(0, 2);
   const std::string folder = CurrentProcessEnv().ProgramFolder();
   Say(kStdOut,
@@ -61,7 +99,8 @@ void PrintUsage(const ProgramIdentity& id) {
           "                  read by name from definitions and procedures\n"
           "  --help          show this text and exit\n"
           "  --version       show the version and exit\n"
-          "\n"
+          "\n" +
+          LauncherUsage(id) +
           "Environment:\n"
           "  ORVENDAL_HOST=headless  run without a screen (also when standard input or output is\n"
           "                  not a terminal); messages then go to standard error\n"
@@ -137,7 +176,7 @@ int ProgramMain(const ProgramIdentity& identity, int argc, char** argv, Applicat
       return 0;
     }
     if (std::strcmp(argv[i], "--version") == 0) {
-      Say(kStdOut, std::string(identity.name) + " (Orvendal) " + identity.version + "\n");
+      Say(kStdOut, CommandName(identity) + " (Orvendal) " + identity.version + "\n");
       return 0;
     }
   }

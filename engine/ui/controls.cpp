@@ -1,4 +1,4 @@
-// Labels, field controls, the form's "Ok" button, toolbars, the logo and the menu bar.
+// Labels, field controls, the form's "OK" button, toolbars, the logo and the menu bar.
 #include "engine/ui/controls.h"
 
 #include <algorithm>
@@ -26,7 +26,7 @@ constexpr int32_t kMinFieldPixels = 15;
 constexpr int32_t kOkButtonCells = 12;
 constexpr int32_t kOkButtonFromRight = 14;
 constexpr int32_t kLogoBorder = 3;
-constexpr StrRef kOkCaption = StrLit("Ok");
+constexpr StrRef kOkCaption = StrLit("OK");
 
 bool IsRightAligned(char type) {
   return type == 'N' || type == 'L' || (type >= '1' && type <= '9');

@@ -89,7 +89,7 @@ inline constexpr uint8_t kActListSelect = 94;
 inline constexpr uint8_t kActFirstFocus = 95;
 
 // Arguments of kActNavigate: a navigation command (engine/core/nav_commands.h), or one of these.
-inline constexpr uint8_t kNavConfirm = 100;       // the "Ok" button
+inline constexpr uint8_t kNavConfirm = 100;       // the "OK" button
 inline constexpr uint8_t kNavSecondButton = 101;  // the second bottom-bar button
 
 // ---- Control identifiers ---------------------------------------------------------------

@@ -228,8 +228,8 @@ void Painter::Window(const ModelWindow& w) {
 // A form, and a window with a toolbar of record commands, name their keys in the bottom border:
 // on a terminal there is often no mouse.
 void Painter::KeysLegend(const ModelWindow& w, int32_t row, int32_t column, int32_t columns) {
-  static constexpr std::string_view kFormKeys[] = {" Enter: next/Ok  Esc: Cancel ",
-                                                   " Enter:Ok Esc:Cancel "};
+  static constexpr std::string_view kFormKeys[] = {" Enter: next/OK  Esc: Cancel ",
+                                                   " Enter:OK Esc:Cancel "};
   static constexpr std::string_view kRecordKeys[] = {
       " ^N: New  PgUp/PgDn: Prev/Next  ^PgUp/^PgDn: First/Last  F6: Search  F8: Delete  "
       "F9: Insert  ^End: Save  Esc: Back ",

@@ -102,7 +102,7 @@ TEST_F(InvoiceHooksTest, ATakenNumberIsRefusedWithItsMessage) {
   Eval("SET$='1==1'");
   EXPECT_EQ(List(2, "Invoice"), engine::kBadInputData);
   ASSERT_EQ(display_.shown.size(), 1u);
-  EXPECT_EQ(display_.shown[0], "Invoice Number already exist. Please change current number");
+  EXPECT_EQ(display_.shown[0], "This invoice number exists already. Please change it");
   Eval("SET$='1==0'");
   EXPECT_EQ(List(2, "Invoice"), engine::kOk);
   EXPECT_EQ(display_.shown.size(), 1u);
@@ -136,7 +136,7 @@ TEST_F(InvoiceHooksTest, DeletingTheRegistryOfAnInvoice) {
   EXPECT_EQ(List(5, "Registry"), engine::kDetailOnly);
   {
     engine::StrAreaScope scope;
-    EXPECT_EQ(engine::ToString(engine::DetailText()), "VAT Registry data not found");
+    EXPECT_EQ(engine::ToString(engine::DetailText()), "No VAT register data found");
   }
 }
 
@@ -250,7 +250,7 @@ TEST_F(InvoiceHooksTest, DocumentPaymentsActOnEachLineOfTheDocument) {
     EXPECT_EQ(left, c.left);
     EXPECT_EQ(display_.shown.size(), c.messages);
     if (c.messages == 1 && c.answer == engine::BoxButton::kNo) {
-      EXPECT_EQ(display_.shown[0], "Redundant data. 2 identical registries. Confirm Deletion?");
+      EXPECT_EQ(display_.shown[0], "Repeated data: 2 identical VAT register records. Delete them?");
     }
     EXPECT_EQ(Registry().back(), Record(42, 'A', 7, "70"));  // another document's: never touched
   }

@@ -38,9 +38,9 @@ TEST_F(RegistrationTest, FunctionsHooksAndCatalogue) {
   }
   engine::StrAreaScope scope;
   EXPECT_EQ(engine::ToString(engine::Message(kMsgNumberTaken)),
-            "Invoice Number already exist. Please change current number");
+            "This invoice number exists already. Please change it");
   EXPECT_EQ(engine::ToString(engine::Message(1003)),
-            "Redundant data. %s identical registries. Confirm Deletion?");
+            "Repeated data: %s identical VAT register records. Delete them?");
   EXPECT_EQ(engine::ToString(engine::Message(1012)), "SELL_DNOTES,REGISTRY,EXPIRATIONS");
 }
 

@@ -21,7 +21,7 @@ TEST(BadInputTest, AMissingDictionaryIsNamedWithTheFoldersSearched) {
   app.RemoveApp("CODICC.DAT");
   const ProgramResult r = app.Run(kLedger, {"/RUN:'ExpEval A=1'"});
   EXPECT_EQ(r.exit_code, engine::kExitInputOutput);
-  EXPECT_NE(r.err.find("Fatal Error Ocurred: Error File Not Found(DataFile): ["), std::string::npos)
+  EXPECT_NE(r.err.find("Fatal error: Error File Not Found(DataFile): ["), std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("]CODICC.DAT"), std::string::npos) << r.err;
   EXPECT_FALSE(app.Has("COFSTAT.DAT"));
@@ -43,7 +43,7 @@ TEST(BadInputTest, AMalformedDictionaryNamesItsBadLine) {
     const ProgramResult r = app.Run(kLedger, {"/RUN:'ExpEval A=1'"});
     EXPECT_NE(r.exit_code, 0);
     EXPECT_EQ(r.signal, 0);
-    EXPECT_NE(r.err.find("Fatal Error Ocurred"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Fatal error"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(c.shown), std::string::npos) << r.err;
     EXPECT_FALSE(app.Has("COFSTAT.DAT"));
   }

@@ -70,7 +70,7 @@ TEST(CopyTest, ABackupIsMadeAgainOnlyWhenNeededAndRestoresADamagedFile) {
   const std::string backup = app.root() + "/saved/2026/december";
   ProgramResult r = app.Copy("0", "text:" + backup + "\nEnter\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.err.find("Process Completed"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Process completed"), std::string::npos) << r.err;
   const std::string data = backup + "/gacustomer.FD";
   ASSERT_TRUE(std::filesystem::exists(data)) << r.err;
   EXPECT_TRUE(std::filesystem::exists(backup + "/gacustomer.DIR"));
@@ -84,7 +84,7 @@ TEST(CopyTest, ABackupIsMadeAgainOnlyWhenNeededAndRestoresADamagedFile) {
   r = app.Copy("0", "text:" + backup + "\nEnter\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(Inode(data), before);  // not written again
-  EXPECT_EQ(r.err.find("Process Completed"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("Process completed"), std::string::npos) << r.err;
 
   // The data file damaged, then restored from the copy chosen in the file dialog.
   app.Write("gacustomer.FD", "broken");
@@ -124,7 +124,7 @@ TEST(CopyTest, ABackupOrARestoreOnAFailingDiskSaysSoAndLeavesNothingHalfCopied) 
         app.Copy("0", "text:" + backup + "\nEnter\n", "write:" + std::to_string(n));
     if (r.exit_code == 0) break;
     // The failing write may come after the backup, at the end of the run.
-    const bool completed = r.err.find("Process Completed") != std::string::npos;
+    const bool completed = r.err.find("Process completed") != std::string::npos;
     copies_failed += r.err.find("gacustomer.") != std::string::npos;
     if (r.err.find("gacustomer.DIR") != std::string::npos) index_fault = n;
     size_t copied = 0;
@@ -163,7 +163,7 @@ TEST(CopyTest, ABackupOrARestoreOnAFailingDiskSaysSoAndLeavesNothingHalfCopied) 
     const std::string index = books.Read("gacustomer.DIR");
     books.Write("gacustomer.FD", "broken");
     r = books.Copy("1", "text:" + saved + "/gacustomer.FD\nEnter\n", "write:" + std::to_string(n));
-    if (r.exit_code == 0 || r.err.find("Process Completed") != std::string::npos) {
+    if (r.exit_code == 0 || r.err.find("Process completed") != std::string::npos) {
       EXPECT_EQ(books.Customers(), (std::vector<std::string>{"C00001", "C00002", "C00003"}));
       break;
     }
@@ -207,7 +207,7 @@ TEST(CopyTest, ReorgRebuildsAFileWhoseIndexWasDeleted) {
   app.Write("keys.txt", "Down\nDown\nEnter\n");
   const ProgramResult reorg = app.Run(kBilling, {"/RUN:'Reorg'"}, {{"ORVENDAL_KEYS", "keys.txt"}});
   EXPECT_EQ(reorg.exit_code, 0) << reorg.err;
-  EXPECT_NE(reorg.err.find("Process Completed"), std::string::npos) << reorg.err;
+  EXPECT_NE(reorg.err.find("Process completed"), std::string::npos) << reorg.err;
   EXPECT_TRUE(std::filesystem::exists(app.work() + "/gacustomer.DIR"));
   EXPECT_EQ(app.Customers(), (std::vector<std::string>{"C00001", "C00002", "C00003"}));
 }

@@ -211,7 +211,7 @@ TEST(DocumentsTest, ANoteWithoutLinesIsNotSavedAndEscAsks) {
   r = shop.Notes("text:1002\nEnter\nEnter\ntext:C00001\nEnter\n" + Typed({kThree[0]}) +
                  "Esc\nEsc\ntext:N\nCtrl+End\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.err.find("Posible loss of data"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Data may be lost"), std::string::npos) << r.err;
   EXPECT_EQ(shop.OnDisk("1002").lines, (std::map<int, std::string>{{1, "BOLT 250"}}));
   // The Cancel button gives up a changed note after 0018 (yes), and the window stays for the
   // next one, which is saved.
@@ -527,7 +527,7 @@ struct Posting {
 };
 
 // The keys that type an entry: its date and number, then each line; each line written is
-// confirmed ("Data Change. Please confirm") as the cursor leaves it.
+// confirmed ("Data changed: please confirm") as the cursor leaves it.
 std::string Typed(const std::string& date, const std::string& entry,
                   const std::vector<Posting>& postings) {
   std::string keys = "text:" + date + "\nEnter\ntext:" + entry + "\nEnter\n";
@@ -612,7 +612,7 @@ TEST(DocumentsTest, AJournalLineIsWrittenOnlyWhenConfirmed) {
       books.Journal("text:01-31-26\nEnter\ntext:1\nEnter\ntext:4300000001\nEnter\nEnter\n"
                     "text:10\nEnter\ntext:Rent\nEnter\ntext:N\ntext:!\nCtrl+End\ntext:Y\n"));
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(books.Read("screens.txt").find("Data Change. Please confirm"), std::string::npos);
+  EXPECT_NE(books.Read("screens.txt").find("Data changed: please confirm"), std::string::npos);
   const std::vector<std::string> lines = books.Lines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].substr(0, 4), "1/1 ");
@@ -631,14 +631,14 @@ TEST(DocumentsTest, TheJournalsInsertionModeSaysWhatItRefuses) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   const std::string screens = books.Read("screens.txt");
   EXPECT_NE(screens.find("Line editing - Insert Mode"), std::string::npos);
-  EXPECT_NE(screens.find("Only available in Maintenance Mode"), std::string::npos);
-  EXPECT_NE(screens.find("Only available at Index area"), std::string::npos);
+  EXPECT_NE(screens.find("Only available in maintenance mode"), std::string::npos);
+  EXPECT_NE(screens.find("Only available in the index area"), std::string::npos);
   // Neither refusal lost what was typed after it.
   EXPECT_EQ(books.Lines(), (std::vector<std::string>{"1/1 Rent"}));
 }
 
 // Another copy of the program changes a line while it is on the screen: the line is not written
-// over that change ("Concurrent Change. Update canceled") and is shown as it now stands.
+// over that change ("Changed by another user: update cancelled") and is shown as it now stands.
 TEST(DocumentsTest, ALineChangedByAnotherCopyIsNotOverwritten) {
   Books books;
   ASSERT_EQ(RunProgram(kLedger, books.Journal(Typed("01-31-26", "1",
@@ -664,7 +664,7 @@ TEST(DocumentsTest, ALineChangedByAnotherCopyIsNotOverwritten) {
   EXPECT_EQ(other.exit_code, 0) << other.err;
   const ProgramResult r = editing.Wait();
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(books.Read("screens.txt").find("Concurrent Change. Update canceled"),
+  EXPECT_NE(books.Read("screens.txt").find("Changed by another user: update cancelled"),
             std::string::npos);
   EXPECT_EQ(books.Lines(), (std::vector<std::string>{"1/1 Changed elsewhere", "1/2 Sale"}));
 }

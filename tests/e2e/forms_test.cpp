@@ -51,7 +51,7 @@ TEST(FormsTest, AConfirmedFormAssignsItsTargetsAndWritesItsValuesOnce) {
   EXPECT_NE(screens.find("+- Customer -"), std::string::npos) << screens;
   EXPECT_NE(screens.find("Name:Ann Lee____________"), std::string::npos) << screens;
   EXPECT_NE(screens.find(" Qty:"), std::string::npos) << screens;
-  EXPECT_NE(screens.find("Enter:Ok Esc:Cancel"), std::string::npos) << screens;
+  EXPECT_NE(screens.find("Enter:OK Esc:Cancel"), std::string::npos) << screens;
 }
 
 // Esc, and a close request right after Enter: the targets keep their values (as ON_CANCEL$ sees

@@ -452,7 +452,7 @@ TEST(InvoicingRunTest, ATerminalJourneyInvoicesTheQuarter) {
     tmux.Literal(typed);
     tmux.Keys({"Enter"});
   }
-  tmux.Keys({"Enter"});  // no single customer: Ok
+  tmux.Keys({"Enter"});  // no single customer: OK
   // The run ends saying what it made: every customer's invoice, numbered from 1.
   ASSERT_TRUE(tmux.WaitFor(std::to_string(customers) + " invoices made: A 1 to A " +
                            std::to_string(customers) + ","))
@@ -467,7 +467,7 @@ TEST(InvoicingRunTest, ATerminalJourneyInvoicesTheQuarter) {
   EXPECT_EQ(Joined(tmux.Capture()).find("First invoice number"), std::string::npos)
       << Joined(tmux.Capture());
   tmux.Keys({"Escape"});
-  ASSERT_TRUE(tmux.WaitFor("Do you want to Close Program?")) << Joined(tmux.Capture());
+  ASSERT_TRUE(tmux.WaitFor("Close the program?")) << Joined(tmux.Capture());
   tmux.Keys({"y"});
   EXPECT_EQ(tmux.WaitForExit(), 0);
   std::set<std::string> invoiced;

@@ -184,7 +184,8 @@ TEST(JournalEntriesTest, ALineMovesToAnotherEntry) {
     const ProgramResult r =
         books.Run(kLedger, {"/RUN:'PrcExec STEP.PRC'"}, {{"ORVENDAL_KEYS", "keys.txt"}});
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.err.find("Asiento existente") != std::string::npos, c.to == 2) << r.err;
+    EXPECT_EQ(r.err.find("The entry exists already. Continue?") != std::string::npos, c.to == 2)
+        << r.err;
     EXPECT_EQ(books.Read("n.txt"), "n" + std::to_string(c.entry));
     EXPECT_EQ(books.Lines(), c.lines);
     ExpectUniqueKeys(books);
@@ -364,7 +365,7 @@ TEST(JournalEntriesTest, AJournalEntryIsTypedOnATerminal) {
   tmux.Keys({"Enter"});
   type("80");
   type("Supplier 1");
-  ASSERT_TRUE(tmux.WaitFor("Data Change")) << joined();
+  ASSERT_TRUE(tmux.WaitFor("Data changed")) << joined();
   tmux.Keys({"y"});
   tmux.Keys({"Enter"});
   type("5720000001");
@@ -372,7 +373,7 @@ TEST(JournalEntriesTest, AJournalEntryIsTypedOnATerminal) {
   ASSERT_TRUE(tmux.WaitFor("80.00")) << joined();
   tmux.Keys({"Enter"});
   type("Bank");
-  ASSERT_TRUE(tmux.WaitFor("Data Change")) << joined();
+  ASSERT_TRUE(tmux.WaitFor("Data changed")) << joined();
   tmux.Keys({"y"});
   // A line inserted before the second: a bank fee paid with the payment.
   tmux.Keys({"Up", "F9"});
@@ -385,7 +386,7 @@ TEST(JournalEntriesTest, AJournalEntryIsTypedOnATerminal) {
   tmux.Keys({"Escape"});
   ASSERT_TRUE(tmux.WaitFor("F10 or Alt")) << joined();
   tmux.Keys({"Escape"});
-  ASSERT_TRUE(tmux.WaitFor("Do you want to Close Program?")) << joined();
+  ASSERT_TRUE(tmux.WaitFor("Close the program?")) << joined();
   tmux.Keys({"y"});
   EXPECT_EQ(tmux.WaitForExit(), 0) << joined();
   EXPECT_EQ(books.Lines(), Texts({"1/1 Supplier 1", "1/2 Fee", "1/3 Bank"}));

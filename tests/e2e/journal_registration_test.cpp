@@ -33,9 +33,10 @@ TEST(JournalEntriesTest, ASaleInvoiceIsRegisteredAsAProtectedEntry) {
   const ProgramResult protected_entry =
       books.Journal(Open("01-20-26", "5") + "Down\nF9\nEnter\nF8\ntext:N\nCtrl+End\n");
   EXPECT_EQ(protected_entry.exit_code, 0) << protected_entry.err;
-  EXPECT_NE(protected_entry.err.find("Asiento Predefinido"), std::string::npos)
+  EXPECT_NE(protected_entry.err.find("A predefined entry: no line can be inserted"),
+            std::string::npos)
       << protected_entry.err;
-  EXPECT_NE(protected_entry.err.find("Delete Full Entry?"), std::string::npos)
+  EXPECT_NE(protected_entry.err.find("Delete the whole entry?"), std::string::npos)
       << protected_entry.err;
   std::vector<std::string> lines;
   for (const auto& f : books.Records()) {

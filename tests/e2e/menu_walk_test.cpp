@@ -106,7 +106,7 @@ void WalkWithInput(const BuiltDemo& demo, const std::vector<Typed>& options) {
     SCOPED_TRACE(std::string(o.caption) + " (" + o.task + ")");
     const ProgramResult r = demo.Option(o.task, o.keys);
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    for (const char* wrong : {"INTERNALERROR", "Fatal Error", "Error", "Sanitizer"}) {
+    for (const char* wrong : {"INTERNALERROR", "Fatal error", "Error", "Sanitizer"}) {
       EXPECT_EQ(r.err.find(wrong), std::string::npos) << r.err;
     }
     if (*o.said) {
@@ -141,10 +141,10 @@ TEST(MenuWalkTest, TheLedgersOptionsWorkOnItsDemoWithValidInput) {
        {"Regenerate balances", "AcceptRun COYEAR,3", "Enter\nEnter\nEnter\n", ""},
        {"Close the year", "AcceptRun COYEAR,1",
         "Enter\nEnter\nEnter\nEnter\nEnter\nEnter\nEnter\nEnter\nEnter\nEnter\n",
-        "Process Completed"},
+        "Process completed"},
        {"Check the books after the close", "PrcExec COCHECK.PRC", "Enter\n",
         "The books are in order"},
-       {"Reopen the year", "AcceptRun COYEAR,2", "Enter\nEnter\n", "Process Completed"},
+       {"Reopen the year", "AcceptRun COYEAR,2", "Enter\nEnter\n", "Process completed"},
        {"Backup copy", "Copy 0", "Enter\nEnter\nEnter\n", ""},
        {"Export chart of accounts", "PrcExec COACCCSV.PRC", "Enter\n", ""},
        {"About", "Help About", "Enter\n", "Data folder: "}});

@@ -57,8 +57,7 @@ TEST(MenusTest, OptionsPickedByKeysRunTheirTasksAndTheCloseIsConfirmed) {
   EXPECT_EQ(app.Read("third.txt"), "three");
   EXPECT_EQ(app.Read("COFSTAT.DAT"), "0");
   // With the keys used up the main window is closed and the confirmation answered yes.
-  EXPECT_NE(r.err.find("Do you want to Close Program? (0 Screens, 1 Windows) [Yes]"),
-            std::string::npos)
+  EXPECT_NE(r.err.find("Close the program? Open screens: 0, windows: 1 [Yes]"), std::string::npos)
       << r.err;
   const std::string screens = Screens(app);
   // The open Files popup with Second highlighted, over the main window.
@@ -87,8 +86,8 @@ TEST(MenusTest, EscClosesTheMenuAndAskedToCloseTheUserCanSayNo) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(app.Read("first.txt"), "one");
   EXPECT_FALSE(app.Has("second.txt"));
-  EXPECT_NE(r.err.find("(0 Screens, 1 Windows) [No]"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("(0 Screens, 1 Windows) [Yes]"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Open screens: 0, windows: 1 [No]"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Open screens: 0, windows: 1 [Yes]"), std::string::npos) << r.err;
 }
 
 TEST(MenusTest, ARecordFormatMenuIsConvertedAndRuns) {
@@ -116,9 +115,9 @@ TEST(MenusTest, AMenuWithoutPopupsIsAnErrorNamingTheFile) {
   app.WriteApp("C2MENU.PMT", "Run,ExpEval A=1\r\n");
   const ProgramResult r = RunWithKeys(app, kLedger, "");
   EXPECT_EQ(r.exit_code, engine::kExitBadInput) << r.err;
-  EXPECT_NE(r.err.find("Fatal Error Ocurred: Error BADINPUTDATA"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Fatal error: Error BADINPUTDATA"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("C2MENU.PMT"), std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find("Succesfully"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("successfully"), std::string::npos) << r.err;
   EXPECT_EQ(Occurrences(r.err, "BADINPUTDATA"), 1u) << r.err;
 }
 

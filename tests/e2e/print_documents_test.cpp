@@ -54,7 +54,7 @@ class PrintApp : public AppFolder {
     const ProgramResult r = Run(kLedger, {"/RUN:'PrcExec PRINT.PRC'"});
     // A run that showed an error (a missing image) ends with its class.
     EXPECT_EQ(r.exit_code,
-              r.err.find("Fatal Error") == std::string::npos ? 0 : engine::kExitInputOutput)
+              r.err.find("Fatal error") == std::string::npos ? 0 : engine::kExitInputOutput)
         << r.err;
     return Has("out.txt") ? Read("out.txt") : std::string("(no output)");
   }

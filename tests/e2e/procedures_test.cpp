@@ -70,10 +70,10 @@ TEST(ProceduresTest, FailuresEndTheRunAndNameWhereTheyHappened) {
     const char* message;
   } cases[] = {
       {"PrcExec BAD.PRC", engine::kExitBadInput,
-       "Label 'NOWHERE' in line 2 (+ remmarks) not found"},
+       "Label 'NOWHERE' not found, in line 2 (blank and comment lines not counted)"},
       {"PrcExec MISSING.PRC", engine::kExitInputOutput,
        "File Not Found(EXEC_COMPILER): MISSING.PRC"},
-      {"PrcExec FAILS.PRC", engine::kExitBadInput, "Line: 2 (+ remmarks):"},
+      {"PrcExec FAILS.PRC", engine::kExitBadInput, "Line 2 (blank and comment lines not counted):"},
       {"PrcExec RECURSE.PRC", engine::kExitInternal, "CALL F"},
   };
   for (const auto& c : cases) {
@@ -81,7 +81,7 @@ TEST(ProceduresTest, FailuresEndTheRunAndNameWhereTheyHappened) {
     ProcedureApp app;
     const ProgramResult r = app.RunTask(c.task);
     EXPECT_EQ(r.exit_code, c.exit_code);
-    EXPECT_NE(r.err.find("Fatal Error Ocurred"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Fatal error"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_FALSE(app.Has("after.txt"));
     // The run state still says the program ended normally.

@@ -24,7 +24,7 @@
 namespace orvendal::e2e {
 namespace {
 
-constexpr const char* kRecovery = "Last session uncorrectly closed. Recovering data";
+constexpr const char* kRecovery = "The last session was not closed properly. Recovering data";
 
 // Whether some process holds a lock on the file.
 bool Locked(const std::string& path) {

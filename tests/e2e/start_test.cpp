@@ -3,6 +3,7 @@
 // in a batch run.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 
@@ -58,6 +59,32 @@ TEST(StartTest, HelpAndVersionAnswerWithoutStartingTheProgram) {
     EXPECT_EQ(r.out.rfind(c.output, 0), 0u) << r.out;
     EXPECT_FALSE(app.Has("ran.txt"));
     EXPECT_FALSE(app.Has("COFSTAT.DAT"));
+  }
+}
+
+TEST(StartTest, HelpNamesTheInstalledCommandAndTheLaunchersOptions) {
+  for (const ProgramCase& c : kBothPrograms) {
+    const std::string program = c.fixture;
+    const std::string command = "orvendal-" + program;
+    SCOPED_TRACE(command);
+    AppFolder app(c.fixture);
+    // The launcher passes its name; --help and --version then name it.
+    ProgramResult r = app.Run(c.program, {"--help"}, {{"ORVENDAL_COMMAND", command}});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("Usage: " + command + " [/NAME:value ...]\n", 0), 0u) << r.out;
+    std::string variable = "$ORVENDAL_" + program + "_DATA";
+    for (char& ch : variable) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    for (const std::string& said :
+         {std::string("--demo"), std::string("--data DIR"), std::string("--new-company"), variable,
+          std::string("${XDG_CONFIG_HOME:-~/.config}/orvendal/company"),
+          "${XDG_DATA_HOME:-~/.local/share}/orvendal/" + program}) {
+      EXPECT_NE(r.out.find(said), std::string::npos) << said << " not in\n" << r.out;
+    }
+    r = app.Run(c.program, {"--version"}, {{"ORVENDAL_COMMAND", command}});
+    EXPECT_EQ(r.out.rfind(command + " (Orvendal) ", 0), 0u) << r.out;
+    // Run directly, the program names itself.
+    r = app.Run(c.program, {"--help"});
+    EXPECT_EQ(r.out.rfind("Usage: " + program + " [/NAME:value ...]\n", 0), 0u) << r.out;
   }
 }
 
@@ -137,7 +164,7 @@ TEST(StartTest, WithoutRunOptionTheMainWindowClosesAfterTheQuestionInABatchRun) 
     AppFolder app(c.fixture);
     const ProgramResult r = app.Run(c.program, {});
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(Occurrences(r.err, "Do you want to Close Program?"), 1u) << r.err;
+    EXPECT_EQ(Occurrences(r.err, "Close the program?"), 1u) << r.err;
     EXPECT_NE(r.err.find("[Yes]"), std::string::npos);
     EXPECT_EQ(app.Read(c.prefix + "FSTAT.DAT"), "0");
   }

@@ -47,8 +47,7 @@ TEST(TasksTest, AnUnknownTaskFailsWithMessage0031) {
     AppFolder app(c.fixture);
     const ProgramResult r = app.Run(c.program, {"/RUN:'NoSuchTask X'"});
     EXPECT_EQ(r.exit_code, engine::kExitBadInput);
-    EXPECT_NE(r.err.find("Fatal Error Ocurred: Error BADINPUTDATA: Process not defined"),
-              std::string::npos)
+    EXPECT_NE(r.err.find("Fatal error: Error BADINPUTDATA: Process not defined"), std::string::npos)
         << r.err;
   }
 }
@@ -57,7 +56,7 @@ TEST(TasksTest, AFailingExpressionIsTheExitStatus) {
   AppFolder app("ledger");
   const ProgramResult r = app.Run(kLedger, {"/RUN:'ExpEval A=('"});
   EXPECT_NE(r.exit_code, 0);
-  EXPECT_NE(r.err.find("Fatal Error Ocurred"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Fatal error"), std::string::npos) << r.err;
   // The run still ends normally as far as the run state goes.
   EXPECT_EQ(app.Read("COFSTAT.DAT"), "0");
 }

@@ -92,7 +92,7 @@ TEST_F(TerminalTest, BothProgramsShowOnATerminalWhatTheHeadlessHostDumps) {
         // The first table is picked and its reorganisation cancelled at once.
         {{"Enter", "Escape"}, "User Canceled", ""},
         {{"Enter"}, "", "User Canceled"},
-        {{"Escape"}, "Do you want to Close Program?", ""},
+        {{"Escape"}, "Close the program?", ""},
     };
     BundledApp terminal_app(c.sources, c.dictionary);
     Terminal terminal(c.columns, c.rows);
@@ -139,7 +139,7 @@ TEST_F(TerminalTest, ATerminalTooSmallSaysSoUntilItIsResizedAndAResizeRedraws) {
   terminal.Resize(96, 30);
   screen = terminal.Do({{"F10"}, "[Files]", ""});
   EXPECT_EQ(screen.rfind("[Files] Journal", 0), 0u) << screen;
-  terminal.Do({{"Escape", "Escape"}, "Do you want to Close Program?", "[Files]"});
+  terminal.Do({{"Escape", "Escape"}, "Close the program?", "[Files]"});
   tmux.Keys({"y"});
   EXPECT_EQ(tmux.WaitForExit(), 0);
 }
@@ -181,15 +181,15 @@ TEST_F(TerminalTest, MouseClicksOpenMenusChooseItemsPickEntriesAndAnswerBoxes) {
   // A double click on the first data file (by its caption) picks it; its reorganisation runs to
   // the end.
   click(">Company", 2);
-  screen = terminal.Do({{}, "Process Completed Succesfully", "Choose a data file"});
+  screen = terminal.Do({{}, "Process completed successfully", "Choose a data file"});
   click("<OK>");
-  screen = terminal.Do({{}, "", "Process Completed"});
+  screen = terminal.Do({{}, "", "Process completed"});
   EXPECT_EQ(app.folder().Read(app.data_file()), app.records());
   // The close confirmation answered No with a click: the program goes on.
   screen = terminal.Do({{"Escape"}, "[No]", ""});
   click("[No]");
-  terminal.Do({{}, "", "Close Program"});
-  terminal.Do({{"Escape"}, "Close Program", ""});
+  terminal.Do({{}, "", "Close the program"});
+  terminal.Do({{"Escape"}, "Close the program", ""});
   tmux.Keys({"y"});
   EXPECT_EQ(tmux.WaitForExit(), 0);
 }
@@ -310,7 +310,7 @@ TEST_F(TerminalTest, TheCompanySettingsFormIsFilledFromTheKeyboard) {
         terminal.Do({{"Down", "Down", "Down", "Enter"}, "+- Company settings -", ""});
     EXPECT_NE(form.find("Company name:Almendra Supplies S.L.____"), std::string::npos) << form;
     EXPECT_NE(form.find(std::string(c.own_label)), std::string::npos) << form;
-    EXPECT_NE(form.find("Enter: next/Ok  Esc: Cancel"), std::string::npos) << form;
+    EXPECT_NE(form.find("Enter: next/OK  Esc: Cancel"), std::string::npos) << form;
     EXPECT_EQ(tmux.Format("#{cursor_flag}"), "1");
     // The cursor stands in the first field, right of its label.
     const std::vector<std::string> pane = tmux.Capture();
@@ -349,7 +349,7 @@ TEST_F(TerminalTest, TheCompanySettingsFormIsFilledFromTheKeyboard) {
                   month + ";FIRSTYEAR=0;FORMATS$='ES';TEMPLATE$=''")
         << terminal.Screen();
     EXPECT_EQ(app.folder().Read(c.configuration), c.own_saved) << terminal.Screen();
-    terminal.Do({{"Escape"}, "Do you want to Close Program?", ""});
+    terminal.Do({{"Escape"}, "Close the program?", ""});
     tmux.Keys({"y"});
     EXPECT_EQ(tmux.WaitForExit(), 0) << terminal.Screen();
   }
@@ -410,7 +410,7 @@ TEST_F(TerminalTest, AMasterFileIsMaintainedFromTheKeyboard) {
     EXPECT_NE(terminal.Do({{"C-NPage"}, "2/2", ""}).find("572000"), std::string::npos);
     terminal.Do({{"Escape"}, "Index search", ""});
     terminal.Do({{"Escape"}, "", std::string("+- ") + c.title + " -"});
-    terminal.Do({{"Escape"}, "Do you want to Close Program?", ""});
+    terminal.Do({{"Escape"}, "Close the program?", ""});
     tmux.Keys({"y"});
     EXPECT_EQ(tmux.WaitForExit(), 0) << terminal.Screen();
     const std::map<std::string, std::string> records =
@@ -451,7 +451,7 @@ TEST_F(TerminalTest, ASaveMeetingAnotherUserKeepsWhatWasTypedAndWaitsForABusyFil
   ASSERT_EQ(third(), "Ferreteria Norte B|Paterna");
   const std::string warned = terminal.Do({{"C-End"}, "Another user changed this record", ""});
   EXPECT_NE(warned.find("+- Warning"), std::string::npos) << warned;
-  EXPECT_EQ(warned.find("Fatal Error"), std::string::npos) << warned;
+  EXPECT_EQ(warned.find("Fatal error"), std::string::npos) << warned;
   EXPECT_EQ(third(), "Ferreteria Norte B|Paterna");  // nothing written over the other user's
   const std::string kept = terminal.Do({{"Enter"}, "", "Another user changed"});
   EXPECT_NE(kept.find("Name:Ferreteria Norte A"), std::string::npos) << kept;
@@ -533,10 +533,10 @@ TEST_F(TerminalTest, ADocumentIsTypedFromTheKeyboard) {
        {{{"01-31-26", "Enter", "1", "Enter"}, "1 / 1"},
         // Each line is confirmed as it is left.
         {{"4300000001", "Enter", "Enter", "121", "Enter", "Invoice 1", "Enter"},
-         "Data Change. Please confirm"},
+         "Data changed: please confirm"},
         {{"y"}, "2 / 2"},
         {{"Enter", "7000000000", "Enter", "121", "Enter", "Sale", "Enter"},
-         "Data Change. Please confirm"},
+         "Data changed: please confirm"},
         {{"y"}, "3 / 3"}},
        "Sale",
        "cojournal",
@@ -576,7 +576,7 @@ TEST_F(TerminalTest, ADocumentIsTypedFromTheKeyboard) {
     // Saved (or the entry ended): the window is ready for the next document.
     terminal.Do({{"C-End"}, "/Print Disabled", ""});
     terminal.Do({{"Escape"}, "", std::string("+- ") + c.option + " -"});
-    terminal.Do({{"Escape"}, "Do you want to Close Program?", ""});
+    terminal.Do({{"Escape"}, "Close the program?", ""});
     tmux.Keys({"y"});
     EXPECT_EQ(tmux.WaitForExit(), 0) << terminal.Screen();
     std::vector<std::string> records;
@@ -612,7 +612,7 @@ TEST_F(TerminalTest, AReportIsReadOnTheScreen) {
   EXPECT_NE(shown.find("C00001 Ferreteria Norte"), std::string::npos) << shown;
   EXPECT_NE(shown.find("Esc: close"), std::string::npos) << shown;
   terminal.Do({{"PgDn", "Escape"}, "", "+- Report -"});
-  terminal.Do({{"Escape"}, "Do you want to Close Program?", ""});
+  terminal.Do({{"Escape"}, "Close the program?", ""});
   tmux.Keys({"y"});
   EXPECT_EQ(tmux.WaitForExit(), 0) << terminal.Screen();
 }
@@ -632,10 +632,10 @@ TEST_F(TerminalTest, AboutAndABackupFromTheMenus) {
   terminal.Do({{"Down", "Enter"}, "Folder:", ""});
   const std::string folder = app.folder().root() + "/copies";
   tmux.Literal(folder);
-  terminal.Do({{"Enter"}, "Process Completed", ""});
-  terminal.Do({{"Enter"}, "", "Process Completed"});
+  terminal.Do({{"Enter"}, "Process completed", ""});
+  terminal.Do({{"Enter"}, "", "Process completed"});
   EXPECT_TRUE(std::filesystem::exists(folder + "/" + app.data_file()));
-  terminal.Do({{"Escape"}, "Do you want to Close Program?", ""});
+  terminal.Do({{"Escape"}, "Close the program?", ""});
   tmux.Keys({"y"});
   EXPECT_EQ(tmux.WaitForExit(), 0) << terminal.Screen();
 }

@@ -253,7 +253,7 @@ TEST(TransferTaskTest, TheExportsFormsKeepWithinTheTerminal) {
   terminal.Do(
       {{"C-End"}, "Chart of accounts: " + std::to_string(records) + " records written", ""});
   terminal.Do({{"Enter"}, "F10 or Alt", "records written"});
-  terminal.Do({{"Escape"}, "Do you want to Close Program?", ""});
+  terminal.Do({{"Escape"}, "Close the program?", ""});
   terminal.tmux().Keys({"y"});
   EXPECT_EQ(terminal.tmux().WaitForExit(), 0);
   EXPECT_EQ(Occurrences(books.Read("chart.csv"), "\r\n"), records);

@@ -306,7 +306,7 @@ void PrintToPdf(Terminal& terminal, const AppFolder& app, const std::string& fil
 }
 
 void CloseProgram(Terminal& terminal) {
-  terminal.Do({{"Escape"}, "Do you want to Close Program?", ""});
+  terminal.Do({{"Escape"}, "Close the program?", ""});
   terminal.tmux().Keys({"y"});
   EXPECT_EQ(terminal.tmux().WaitForExit(), 0) << terminal.Screen();
 }
@@ -323,7 +323,7 @@ TEST(UserDayTest, ALedgerDayOnATerminal) {
   Type(tmux, {"12-30-26", n});
   terminal.Do({{}, "Line editing", ""});
   Type(tmux, {"6290000000", "", "89.50", "Telephone"});
-  terminal.Do({{}, "Data Change", ""});
+  terminal.Do({{}, "Data changed", ""});
   tmux.Keys({"y", "Enter"});
   tmux.Literal("5720000001");
   terminal.Do({{"Enter", "F2"}, "89.50", ""});
@@ -340,9 +340,9 @@ TEST(UserDayTest, ALedgerDayOnATerminal) {
   PrintToPdf(terminal, books, "trial.pdf");
   // Tools, Backup copy, into the folder offered (Backups in the data folder).
   terminal.Do({{"F10", "T", "Enter"}, "Backup copy", ""});
-  terminal.Do({{"Down", "Enter"}, "Choose Selection", ""});
-  terminal.Do({{"Enter"}, "Process Completed", ""});
-  terminal.Do({{"Enter"}, "F10 or Alt", "Process Completed"});
+  terminal.Do({{"Down", "Enter"}, "Choose a selection", ""});
+  terminal.Do({{"Enter"}, "Process completed", ""});
+  terminal.Do({{"Enter"}, "F10 or Alt", "Process completed"});
   CloseProgram(terminal);
 
   EXPECT_EQ(EntryLines(books, {std::stoi(n)}),

@@ -225,17 +225,17 @@ TEST(YearCloseTest, TheDemoYearIsClosedIntoTheNextAndAgreesWithHledger) {
   const std::string journal_file = books.Read("cojournal.FD");
   const ProgramResult r = books.Close("000111");
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.err.find("Process Completed Succesfully"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Process completed successfully"), std::string::npos) << r.err;
 
   // The log: steps 1 to 3 cancelled, 4 to 8 completed, the backup named.
   const std::string log = books.Log();
   for (const char* line :
-       {"Step#1. Amortization (Cancelled by user)", "Step#3. Taxes (Cancelled by user)",
-        "Step#4. Loss & Profits (Process Completed Succesfully)",
-        "Step#5. Reset Accounts (Process Completed Succesfully)",
-        "Step#6. Close Year (Process Completed Succesfully)",
-        "Step#7. Open Year (Process Completed Succesfully)",
-        "Step#8. Set account balances (Process Completed Succesfully)"}) {
+       {"Step 1. Depreciation (Cancelled by user)", "Step 3. Taxes (Cancelled by user)",
+        "Step 4. Profit and loss (Process completed successfully)",
+        "Step 5. Reset the accounts (Process completed successfully)",
+        "Step 6. Close the year (Process completed successfully)",
+        "Step 7. Open the new year (Process completed successfully)",
+        "Step 8. Set the account balances (Process completed successfully)"}) {
     EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
   }
   const size_t named = log.find("Backup copy of the data files: ");
@@ -299,7 +299,7 @@ TEST(YearCloseTest, AnyDataFolderIsClosedWithTheDatesOfItsOpenYear) {
   run.folder = copy.string();
   const ProgramResult r = RunProgram(kLedger, run);
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.err.find("Process Completed Succesfully"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Process completed successfully"), std::string::npos) << r.err;
   std::ifstream screens(copy / "screens.txt");
   const std::string shown{std::istreambuf_iterator<char>(screens), {}};
   EXPECT_NE(shown.find("New year from:01-01-27"), std::string::npos) << shown;
@@ -318,10 +318,10 @@ TEST(YearCloseTest, StepsSwitchedOffAreLoggedAsCancelled) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const std::string log = books.Log();
   for (const char* line :
-       {"Step#1. Amortization (Cancelled by user)", "Step#2. Stocks (Cancelled by user)",
-        "Step#3. Taxes (Cancelled by user)", "Step#4. Loss & Profits (Cancelled by user)",
-        "Step#5. Reset Accounts (Process Completed Succesfully)",
-        "Step#8. Set account balances (Process Completed Succesfully)"}) {
+       {"Step 1. Depreciation (Cancelled by user)", "Step 2. Stock (Cancelled by user)",
+        "Step 3. Taxes (Cancelled by user)", "Step 4. Profit and loss (Cancelled by user)",
+        "Step 5. Reset the accounts (Process completed successfully)",
+        "Step 8. Set the account balances (Process completed successfully)"}) {
     EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
   }
   EXPECT_TRUE(EntryLines(books.Journal(), "20261231", "RG").empty());
@@ -338,7 +338,7 @@ TEST(YearCloseTest, WithoutTheTraceBitTheLogStaysEmpty) {
   books.WriteApp("COYEAR.PPN", definition);
   const ProgramResult r = books.Close();
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.err.find("Process Completed Succesfully"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Process completed successfully"), std::string::npos) << r.err;
   EXPECT_FALSE(books.Find("CLOSEYEAR.LOG").empty());
   EXPECT_EQ(books.Log(), "");
   EXPECT_FALSE(EntryLines(books.Journal(), "20270101", "OP").empty());
@@ -375,11 +375,11 @@ TEST(YearCloseTest, AFailingStepLeavesTheBooksAsTheyWere) {
     const char* shown;
   } cases[] = {
       {"SET$ that fails", "01 SET$='QNC1#=0'", "01 SET$='QNC1#=FN$MIDS(1)'",
-       "Step#4. Loss & Profits (", ""},
+       "Step 4. Profit and loss (", ""},
       {"no account to open", "01 OPEN.RD_COND$=\"", "01 OPEN.RD_COND$=\"0&&",
-       "Step#7. Open Year (Out of Data)", ""},
-      {"no journal line template", "01 CLOSE.WR_EXP$=", "01 CLOSE.XX_EXP$=", "Step#6. Close Year (",
-       "CLOSE.WR_EXP$ Not defined"},
+       "Step 7. Open the new year (Out of Data)", ""},
+      {"no journal line template", "01 CLOSE.WR_EXP$=", "01 CLOSE.XX_EXP$=",
+       "Step 6. Close the year (", "CLOSE.WR_EXP$ Not defined"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -395,7 +395,7 @@ TEST(YearCloseTest, AFailingStepLeavesTheBooksAsTheyWere) {
     EXPECT_LT(r.exit_code, 128 + 64) << r.err;
     EXPECT_NE(books.Log().find(c.logged), std::string::npos) << books.Log();
     EXPECT_NE(r.err.find(c.shown), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("Process Completed Succesfully"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Process completed successfully"), std::string::npos) << r.err;
     EXPECT_NE(books.Log().find("The close was undone: the books are as they were before it"),
               std::string::npos)
         << books.Log();
@@ -423,7 +423,7 @@ TEST(YearCloseTest, AKillInTheMiddleLeavesTheBooksAsBefore) {
     const ProgramResult r =
         books.Close("000111", {{"ORVENDAL_FAULTS", "crash:" + std::to_string(n)}});
     EXPECT_LT(r.exit_code, 128 + 64) << r.err;
-    if (r.err.find("Process Completed Succesfully") != std::string::npos) continue;
+    if (r.err.find("Process completed successfully") != std::string::npos) continue;
     ++killed;
     ASSERT_EQ(books.OpenBooks().exit_code, 0);
     EXPECT_EQ(books.Journal(), journal);
@@ -466,7 +466,7 @@ TEST(YearCloseTest, RegenerationRebuildsWholeMonthsFromEveryEntry) {
   const ProgramResult r =
       books.Task("AcceptRun COYEAR,3", "text:03-15-26\nEnter\ntext:05-10-26\nEnter\nEnter\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.err.find("Process Completed Succesfully"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Process completed successfully"), std::string::npos) << r.err;
   std::map<std::string, int64_t> expected;
   for (const char* month : {"2026-03", "2026-04", "2026-05"}) {
     for (const auto& [account, amount] : HledgerBalances(journal, {"-p", month})) {
@@ -513,7 +513,7 @@ TEST(YearCloseTest, ARegenerationThatFailsAtAnyWriteSaysSo) {
                    {{"ORVENDAL_FAULTS", "write:" + std::to_string(n)}});
     EXPECT_LT(r.exit_code, 128 + 64) << r.err;
     // (A write failing after the regeneration said so fails the run, not the regeneration.)
-    const bool succeeded = r.err.find("Process Completed Succesfully") != std::string::npos;
+    const bool succeeded = r.err.find("Process completed successfully") != std::string::npos;
     if (succeeded) {
       ExpectBooksInOrder(books);
     } else {
@@ -561,7 +561,7 @@ TEST(YearCloseTest, AReopenPutsEveryBalanceBack) {
   EXPECT_EQ(books.Journal(), closed);
   const ProgramResult r = books.Task("AcceptRun COYEAR,2", "text:12-31-26\nEnter\nEnter\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.err.find("Process Completed Succesfully"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Process completed successfully"), std::string::npos) << r.err;
   EXPECT_EQ(books.Journal(), journal);
   EXPECT_EQ(Amounts(books.Periods(), 2), Amounts(periods, 2));
   EXPECT_EQ(Amounts(books.Accounts(), 1), Amounts(accounts, 1));
@@ -586,12 +586,12 @@ TEST(YearCloseTest, TheYearIsClosedOnATerminal) {
     tmux.Literal(value);
     tmux.Keys({"Enter"});
   }
-  ASSERT_TRUE(tmux.WaitFor("Process Completed Succesfully", std::chrono::milliseconds(120000)))
+  ASSERT_TRUE(tmux.WaitFor("Process completed successfully", std::chrono::milliseconds(120000)))
       << joined();
   tmux.Keys({"Enter"});
   ASSERT_TRUE(tmux.WaitFor("F10 or Alt")) << joined();
   tmux.Keys({"Escape"});
-  ASSERT_TRUE(tmux.WaitFor("Do you want to Close Program?")) << joined();
+  ASSERT_TRUE(tmux.WaitFor("Close the program?")) << joined();
   tmux.Keys({"y"});
   EXPECT_EQ(tmux.WaitForExit(), 0) << joined();
   const Records journal = books.Journal();
@@ -625,7 +625,7 @@ TEST(YearCloseTest, WhenTheRollbackCannotWriteTheBooksComeBackAllTheSame) {
     EXPECT_NE(r.exit_code, 0);
     EXPECT_NE(r.err.find(c.shown), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("The close was undone"), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("Process Completed Succesfully"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Process completed successfully"), std::string::npos) << r.err;
     if (c.restored_at_once) {
       EXPECT_NE(books.Log().find(c.shown), std::string::npos) << books.Log();
       EXPECT_EQ(books.Journal(), journal);
@@ -651,7 +651,7 @@ TEST(YearCloseTest, ACommitThatCannotBeMadeDurableLeavesTheBooksAsBefore) {
     return books.Close("000111", {{"ORVENDAL_FAULTS", "sync:" + std::to_string(n) + "-99999"}});
   };
   const auto completed = [](const ProgramResult& r) {
-    return r.err.find("Process Completed Succesfully") != std::string::npos;
+    return r.err.find("Process completed successfully") != std::string::npos;
   };
   // The last sync the close cannot do without is its commit's.
   int failed = 1;

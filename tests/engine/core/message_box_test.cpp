@@ -41,7 +41,7 @@ TEST_F(MessageBoxTest, EachKindHasItsDefaultTitleAndDefaultAnswer) {
     const char* title;
   } cases[] = {
       {kBoxInformation, "Information Request"}, {kBoxWarning, "Information Message"},
-      {kBoxOkCancel, "Information Request"},    {kBoxError, "Fatal Error Ocurred"},
+      {kBoxOkCancel, "Information Request"},    {kBoxError, "Fatal error"},
       {kBoxRetryCancel, "Information Message"}, {kBoxYesNo, "Information Request"},
       {kBoxYesNoCancel, "Information Request"}, {42, "Information Request"},
   };
@@ -128,7 +128,7 @@ TEST_F(MessageBoxTest, ShowStatusShowsTheReportAndClearsTheDetail) {
   SetDetail(StrLit("A.DAT"));
   ShowStatus(kFileNotFound);
   EXPECT_EQ(LastBox().kind, kBoxError);
-  EXPECT_EQ(LastBox().title, "Fatal Error Ocurred");
+  EXPECT_EQ(LastBox().title, "Fatal error");
   EXPECT_EQ(LastBox().text, "Error File Not Found(Streams): A.DAT");
   EXPECT_EQ(testing::Show(DetailText()), "");
 
@@ -141,7 +141,7 @@ TEST_F(MessageBoxTest, ShowStatusShowsTheReportAndClearsTheDetail) {
   EXPECT_EQ(LastBox().title, "Information Message");
   EXPECT_EQ(LastBox().text, "User Canceled");
   ShowStatus(kOk);
-  EXPECT_EQ(LastBox().text, "Process Completed Succesfully");
+  EXPECT_EQ(LastBox().text, "Process completed successfully");
   // A refused value asks the user to check it, with the reason alone.
   SetDetail(StrLit("13 is not a month"));
   ShowStatus(kBadUserData);

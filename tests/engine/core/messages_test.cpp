@@ -98,15 +98,15 @@ TEST_F(MessagesTest, TheBuiltInCatalogueHoldsTheEngineTextsAsWritten) {
     std::string_view text;
   } cases[] = {
       {1, "Unable to initialize String area"},
-      {5, "Process Completed Succesfully"},
+      {5, "Process completed successfully"},
       {8, "Warning "},
       {11, "Yy,Nn"},
-      {13, "Fatal Error Ocurred"},
-      {17, "Bad params for screen field %s\r\n (%s)"},
+      {13, "Fatal error"},
+      {17, "Wrong parameters for the screen field %s\r\n (%s)"},
       {19, ".,'0123456789.-D',' NY','  ,NO,YES'"},
       {33,
-       "Remember your Safety Copies\n\r\xBF"
-       "Do you want to Close Program? (%i Screens, %i Windows)"},
+       "Remember to make your backup copies.\n\r"
+       "Close the program? Open screens: %i, windows: %i"},
       {39, "Continue?"},
       {40, "View Log?"},
       {89, "record images,fixed-width lines,CSV,list"},
@@ -115,7 +115,7 @@ TEST_F(MessagesTest, TheBuiltInCatalogueHoldsTheEngineTextsAsWritten) {
       {90, "Database access"},
       {110, "'Reports','\tCreate New,[$]','\tReports,[$]%APNAME%report.ppn'"},
       {120, "'Help','\tHelp,Help','\tAbout,Help About'"},
-      {121, "Only Server Side Copy was done"},
+      {121, "Only the server-side copy was made"},
       {130, "Exit,Print,Save"},
       {131, "changed by another user"},
       {132, "Please check"},
@@ -126,7 +126,7 @@ TEST_F(MessagesTest, TheBuiltInCatalogueHoldsTheEngineTextsAsWritten) {
   }
   const std::string transactions = Show(Message(111));
   EXPECT_EQ(transactions.substr(0, 31), "'Transactions','\tExport','\t\tRel");
-  EXPECT_EQ(transactions.substr(transactions.size() - 18), "Predefinined,[$]0'");
+  EXPECT_EQ(transactions.substr(transactions.size() - 16), "Predefined,[$]0'");
 
   // Exactly the codes of the catalogue have texts.
   auto listed = [](uint16_t code) {
@@ -198,7 +198,7 @@ TEST_F(MessagesTest, TheApplicationRegistersItsOwnBlock) {
 }
 
 TEST_F(MessagesTest, StatusAndReportTexts) {
-  EXPECT_EQ(Show(StatusText(kOk)), "Process Completed Succesfully");
+  EXPECT_EQ(Show(StatusText(kOk)), "Process completed successfully");
   EXPECT_EQ(Show(StatusText(50)), "Warning ");
   EXPECT_EQ(Show(StatusText(kDetailOnly)), "Undefined");
   EXPECT_EQ(Show(StatusText(kOutOfMemory)), "OUTOFMEMORY");
@@ -278,7 +278,7 @@ TEST_F(MessagesTest, ALanguageFileKeepsAtMost256CodesAndTheRestStayBuiltIn) {
   EXPECT_EQ(Msg("1256"), "app1256");
   EXPECT_EQ(Msg("1299"), "app1299");
   EXPECT_EQ(Msg("1298 fallback"), "fallback");
-  EXPECT_EQ(Msg("0013"), "Fatal Error Ocurred");
+  EXPECT_EQ(Msg("0013"), "Fatal error");
 
   // A gap that would pass the limit ends the table before it.
   LanguageReset();
@@ -370,8 +370,8 @@ TEST_F(LangVarsTest, AssignsMessageTextsAndReportsTheFirstFailure) {
   SetLangVarsEvaluator(RecordingEvaluator);
   EXPECT_EQ(LoadLangVars(), kSyntaxError);
   EXPECT_EQ(g_statements, (std::vector<std::string>{
-                              "TITLE$=\"Fatal Error Ocurred\"",
-                              "COUNT=Process Completed Succesfully",
+                              "TITLE$=\"Fatal error\"",
+                              "COUNT=Process completed successfully",
                               "BAD1=Information Request",
                               "BAD2=Cancel",
                               "WARN=Cancel",

@@ -32,7 +32,7 @@ class LangStartTest : public testing::CoreFixture {
 TEST_F(LangStartTest, LanguageVariablesAreAssignedThroughTheEvaluator) {
   dir_.Write("COLANGVARS.DAT", "TITLE$=0013\r\nANSWERS$=0011\r\n");
   ASSERT_EQ(LoadLangVars(), kOk) << Show(DetailText());
-  EXPECT_EQ(Show(EvalText(StrLit("TITLE$"))), "Fatal Error Ocurred");
+  EXPECT_EQ(Show(EvalText(StrLit("TITLE$"))), "Fatal error");
   EXPECT_EQ(Show(EvalText(StrLit("ANSWERS$"))), "Yy,Nn");
 }
 

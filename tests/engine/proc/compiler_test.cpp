@@ -129,13 +129,18 @@ TEST_F(CompilerTest, FailuresNameTheirStatementAndLeaveNothingBehind) {
     Status status;
     const char* detail;
   } cases[] = {
-      {":L1\r\nGOTO l1", kSyntaxError, "C.PRC\r\nLabel 'l1' in line 1 (+ remmarks) not found"},
-      {"A=1\r\nGOSUB\r\n", kSyntaxError, "Label '' in line 2 (+ remmarks) not found"},
+      {":L1\r\nGOTO l1", kSyntaxError,
+       "C.PRC\r\nLabel 'l1' not found, in line 1 (blank and comment lines not counted)"},
+      {"A=1\r\nGOSUB\r\n", kSyntaxError,
+       "Label '' not found, in line 2 (blank and comment lines not counted)"},
       // The statement number, not the line number.
       {"; note\r\nA=1\r\n\r\nENDIF", kSyntaxError,
-       "Final of Conditional or loop without \r\nBegin (Loop, Endif...) in line 2 (+ remmarks)"},
-      {"A=1\r\nIF A\r\nB=1", kSyntaxError, "Final (Endif, Loop...) in line 2 (+ remmarks)"},
-      {nested, kOutOfMemory, "More than 16 nested blocks in line 17 (+ remmarks)"},
+       "The end of a condition or loop (ENDIF, LOOP...) \r\nwithout its beginning, in line 2 "
+       "(blank and comment lines not counted)"},
+      {"A=1\r\nIF A\r\nB=1", kSyntaxError,
+       "its end (ENDIF, LOOP...), in line 2 (blank and comment lines not counted)"},
+      {nested, kOutOfMemory,
+       "More than 16 nested blocks in line 17 (blank and comment lines not counted)"},
       {Repeat(":L", 129), kOutOfMemory, "More than 128 labels"},
       {Repeat("DEF_FN F", 129), kOutOfMemory, "More than 128 functions"},
   };

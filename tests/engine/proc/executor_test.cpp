@@ -67,11 +67,14 @@ TEST_F(ExecutorTest, AFailingStatementStopsTheRunAndIsReportedWithItsLine) {
     Status status;
     const char* detail;
   } cases[] = {
-      {"A=1\r\n; note\r\nB='x'-1\r\nC=1", kTypeMismatch, "Line: 2 (+ remmarks):\r\n B='x'-1"},
-      {"A=1\r\nIF 'a'-1\r\nC=1\r\nENDIF", kTypeMismatch, "Line: 2 (+ remmarks):\r\nIF 'a'-1"},
-      {"A=1\r\nDO_WHILE (\r\nC=1\r\nLOOP", kLoopFailure, "Line: 2 (+ remmarks):\r\nDO_WHILE ("},
+      {"A=1\r\n; note\r\nB='x'-1\r\nC=1", kTypeMismatch,
+       "Line 2 (blank and comment lines not counted):\r\n B='x'-1"},
+      {"A=1\r\nIF 'a'-1\r\nC=1\r\nENDIF", kTypeMismatch,
+       "Line 2 (blank and comment lines not counted):\r\nIF 'a'-1"},
+      {"A=1\r\nDO_WHILE (\r\nC=1\r\nLOOP", kLoopFailure,
+       "Line 2 (blank and comment lines not counted):\r\nDO_WHILE ("},
       {"A=1\r\nGOSUB S\r\nC=1\r\nEND\r\n:S\r\nGOSUB S", kOutOfMemory,
-       "Line: 5 (+ remmarks):\r\nGOSUB S"},
+       "Line 5 (blank and comment lines not counted):\r\nGOSUB S"},
       // A function that calls itself for ever.
       {"A=1\r\nCALL F\r\nC=1\r\nEND\r\nDEF_FN F\r\nCALL F\r\nEND", kOutOfMemory, "CALL F"},
   };

@@ -55,7 +55,8 @@ TEST_F(ProcedureTaskTest, FailuresStopTheTaskAndStillFreeWhatItCompiled) {
       // An expression file that is missing stops everything before a procedure is compiled.
       {"MAIN.PRC;LIB1.PRC,,INIT.EXP,NONE.EXP", kFileNotFound, "NONE.EXP"},
       {"MAIN.PRC;BAD.PRC;LIB1.PRC", kSyntaxError, "Label 'NOWHERE'"},
-      {"FAILS.PRC;LIB1.PRC;LIB2.PRC", kTypeMismatch, "Line: 2 (+ remmarks)"},
+      {"FAILS.PRC;LIB1.PRC;LIB2.PRC", kTypeMismatch,
+       "Line 2 (blank and comment lines not counted)"},
       {"MAIN.PRC;LIB1.PRC,NOSUCH", kSyntaxError, "NOSUCH"},
       {"NONE.PRC;LIB1.PRC", kFileNotFound, "NONE.PRC"},
       {"", kSyntaxError, ""},

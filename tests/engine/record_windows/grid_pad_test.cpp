@@ -1,5 +1,5 @@
 // The grid pad: a lines grid of its own for a small table of values (payment dates and amounts),
-// typed line by line from the keyboard and handed to the caller when Ok is pressed.
+// typed line by line from the keyboard and handed to the caller when OK is pressed.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -83,7 +83,7 @@ TEST_F(GridPadTest, LinesTypedAndConfirmedReachTheCaller) {
   EXPECT_NE(first.find("Pay Date"), std::string::npos) << first;
   EXPECT_NE(first.find("Amount"), std::string::npos) << first;
   EXPECT_EQ(first.find("-26"), std::string::npos) << first;  // a blank date shows blank
-  EXPECT_NE(first.find("[ Ok ]"), std::string::npos) << first;
+  EXPECT_NE(first.find("[ OK ]"), std::string::npos) << first;
   EXPECT_TRUE(g_called);
   ASSERT_EQ(g_confirmed.size(), 2u);
   EXPECT_EQ(g_confirmed[0].substr(g_confirmed[0].find('|')), "|100.50");

@@ -148,7 +148,7 @@ TEST_F(EngineStartTest, AMissingDictionaryIsShownAndEndsTheStartUnlessItIsOption
   dir_.Write("COCLCFIX.DAT", "FIXED=1\r\n");
   EXPECT_EQ(Start("ledger /DPATH:'" + (dir_ / "none") + "'"), kFileNotFound);
   ASSERT_EQ(host_.boxes().size(), 1u);
-  EXPECT_EQ(host_.boxes()[0].title, "Fatal Error Ocurred");
+  EXPECT_EQ(host_.boxes()[0].title, "Fatal error");
   EXPECT_NE(LastBoxText().find("CODICC.DAT"), std::string::npos) << LastBoxText();
   EXPECT_EQ(g_codes, (std::vector<uint16_t>{0x21}));
   EngineRelease();

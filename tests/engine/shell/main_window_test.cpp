@@ -34,14 +34,14 @@ TEST_F(MainWindowTest, CloseIsAskedUnlessWindowsAreOpenOrTheSettingSaysNotTo) {
   EXPECT_TRUE(ConfirmClose(0, 1));
   ASSERT_EQ(host_.boxes().size(), 1u);
   EXPECT_EQ(host_.boxes()[0].kind, kBoxYesNo);
-  EXPECT_NE(host_.boxes()[0].text.find("Do you want to Close Program? (0 Screens, 1 Windows)"),
+  EXPECT_NE(host_.boxes()[0].text.find("Close the program? Open screens: 0, windows: 1"),
             std::string::npos);
   host_.QueueAnswer(BoxButton::kNo);
   EXPECT_FALSE(ConfirmClose(0, 1));
   host_.Clear();
   EXPECT_FALSE(ConfirmClose(2, 1));
   ASSERT_EQ(host_.boxes().size(), 1u);
-  EXPECT_EQ(host_.boxes()[0].text, "There are windows open (2 Screens, 1 Windows)");
+  EXPECT_EQ(host_.boxes()[0].text, "There are windows open. Screens: 2, windows: 1");
   host_.Clear();
   SysWordSetBits(kSysAuxStat, 0x20, true);
   EXPECT_TRUE(ConfirmClose(1, 1));
@@ -108,7 +108,7 @@ TEST_F(MainWindowTest, TheActionHandlerClosesOnlyWhenConfirmed) {
   // Two windows open: message 0032, nothing closes.
   EXPECT_EQ(MainWindowAction(main, MakeAction(kActCloseMain)), kOk);
   ASSERT_EQ(host_.boxes().size(), 1u);
-  EXPECT_EQ(host_.boxes()[0].text, "There are windows open (0 Screens, 2 Windows)");
+  EXPECT_EQ(host_.boxes()[0].text, "There are windows open. Screens: 0, windows: 2");
   EXPECT_TRUE(CurrentWindowHost().IsWindow(main));
   WinDestroy(other);
   host_.QueueAnswer(BoxButton::kNo);

@@ -154,7 +154,7 @@ TEST_F(MenusTest, AMenuWithoutPopupsIsAnErrorNamingTheFile) {
     ASSERT_EQ(host_.boxes().size(), 1u);
     EXPECT_EQ(host_.boxes()[0].kind, kBoxError);
     EXPECT_NE(host_.boxes()[0].text.find("BARE.PMT"), std::string::npos);
-    EXPECT_EQ(host_.boxes()[0].text.find("Succesfully"), std::string::npos);
+    EXPECT_EQ(host_.boxes()[0].text.find("successfully"), std::string::npos);
   }
 }
 

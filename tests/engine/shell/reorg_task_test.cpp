@@ -60,7 +60,7 @@ TEST_F(ReorgTaskTest, TheFilePickedIsRebuiltAndTheEndIsAnnounced) {
   EXPECT_EQ(ReorgTask(), kOk) << Detail();
   EXPECT_EQ(dir_.Read("items.FD"), "CzzzzAxxxx");
   EXPECT_FALSE(dir_.Has("items.TMP"));
-  EXPECT_EQ(Boxes("Process Completed Succesfully"), 1u);
+  EXPECT_EQ(Boxes("Process completed successfully"), 1u);
   EXPECT_FALSE(ProgressIsOpen());
   EXPECT_EQ(WinTop(), main_);  // the selection and the progress window are gone
 }
@@ -70,7 +70,7 @@ TEST_F(ReorgTaskTest, CancellingTheProgressKeepsTheDataFileAsItWas) {
   EXPECT_EQ(ReorgTask(), kUserCanceled);
   EXPECT_EQ(dir_.Read("items.FD"), kRecords);
   EXPECT_FALSE(dir_.Has("items.TMP"));
-  EXPECT_EQ(Boxes("Process Completed Succesfully"), 0u);
+  EXPECT_EQ(Boxes("Process completed successfully"), 0u);
   EXPECT_FALSE(ProgressIsOpen());
   EXPECT_EQ(WinTop(), main_);
 }

@@ -17,7 +17,7 @@ namespace engine {
 namespace {
 
 constexpr const char* kFile = "COFSTAT.DAT";
-constexpr const char* kRecovery = "Last session uncorrectly closed. Recovering data";
+constexpr const char* kRecovery = "The last session was not closed properly. Recovering data";
 
 class RunStateTest : public testing::ShellFixture {
  protected:

@@ -1,5 +1,5 @@
 // Accept forms: field specifications split and laid out, generated variable names, typing through
-// a key script, Ok and Esc, kept values between forms, the edit order, conditions, checks,
+// a key script, OK and Esc, kept values between forms, the edit order, conditions, checks,
 // hidden computed fields, dependent fields and passwords.
 #include "engine/ui/accept_form.h"
 

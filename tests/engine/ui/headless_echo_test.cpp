@@ -34,12 +34,11 @@ TEST(HeadlessEchoTest, EveryBoxIsEchoedWithItsAnswerWhenItAsks) {
   WindowModel model(host);
   (void)model.MessageBox(StrLit("not echoed"), StrLit("Before"), kBoxInformation);
   host.EchoTo(&stream);
-  (void)model.MessageBox(StrLit("Error File Not Found: A.DAT"), StrLit("Fatal Error Ocurred"),
-                         kBoxError);
+  (void)model.MessageBox(StrLit("Error File Not Found: A.DAT"), StrLit("Fatal error"), kBoxError);
   host.QueueAnswer(BoxButton::kNo);
   (void)model.MessageBox(StrLit("Close\n\r\xBFSure?"), StrLit("Information Request"), kBoxYesNo);
   EXPECT_EQ(stream.text,
-            "Fatal Error Ocurred: Error File Not Found: A.DAT\n"
+            "Fatal error: Error File Not Found: A.DAT\n"
             "Information Request: Close\n\xC2\xBFSure? [No]\n");
   EXPECT_EQ(host.boxes().size(), 3u);
   EXPECT_EQ(host.boxes()[2].answer, BoxButton::kNo);

@@ -74,7 +74,7 @@ TEST_F(HeadlessModelTest, TypingGoesToTheFocusedEditWithinItsLimit) {
 TEST_F(HeadlessModelTest, FocusChangesAreEventsAndTabMovesAmongTabStops) {
   const WinHandle w = Window();
   const WinHandle a = Control(w, ControlKind::kEdit, 2001, {12, 24, 120, 24});
-  const WinHandle b = Control(w, ControlKind::kButton, 3100, {12, 48, 120, 24}, StrLit("Ok"));
+  const WinHandle b = Control(w, ControlKind::kButton, 3100, {12, 48, 120, 24}, StrLit("OK"));
   Control(w, ControlKind::kStatic, 4081, {12, 72, 120, 24}, StrLit("label"), kCtlVisible);
   model_.ShowWindow(w, kShowNormal);
   EXPECT_EQ(model_.GetFocus(), w);
@@ -382,7 +382,7 @@ TEST_F(HeadlessModelTest, TheScreenDumpShowsWindowsControlsAndBoxes) {
           kCtlVisible | kCtlPassword);
   const WinHandle box = Control(w, ControlKind::kCheckBox, 2002, {73, 49, 48, 24}, StrLit("Y"));
   model_.SetCheck(box, true);
-  const WinHandle ok = Control(w, ControlKind::kButton, 3100, {264, 73, 96, 24}, StrLit("Ok"));
+  const WinHandle ok = Control(w, ControlKind::kButton, 3100, {264, 73, 96, 24}, StrLit("OK"));
   const WinHandle bar = Control(w, ControlKind::kProgress, 0, {1, 97, 120, 17}, StrLit(""));
   model_.ProgressSetRange(bar, 0, 10);
   model_.ProgressSetPosition(bar, 5);
@@ -396,9 +396,9 @@ TEST_F(HeadlessModelTest, TheScreenDumpShowsWindowsControlsAndBoxes) {
       "          |Code: C01_______                      |\n"
       "          |      *****                           |\n"
       "          |      [X]Y                            |\n"
-      "          |                      <  Ok  >        |\n"
+      "          |                      <  OK  >        |\n"
       "          |#####.....                            |\n"
-      "          +- Enter: next/Ok  Esc: Cancel --------+\n";  // a form names its keys
+      "          +- Enter: next/OK  Esc: Cancel --------+\n";  // a form names its keys
   EXPECT_EQ(ScreenDump(model_).substr(0, expected.size()), expected);
   ScreenGrid grid;
   RenderScreen(model_, &grid);

@@ -146,7 +146,7 @@ TEST_F(ProgressTest, ALargeTotalIsHalvedAndStepsDivided) {
   EXPECT_EQ(ProgressTotal(), 50000u);
   const WinHandle window = ProgressWindowHandle();
   EXPECT_FALSE(model_.IsWindowEnabled(main_));
-  EXPECT_EQ(model_.Find(window)->text, "Process in progress.....");
+  EXPECT_EQ(model_.Find(window)->text, "Working...");
   const Insets frame = model_.FrameInsets(FrameStyle::kModalPopup, false);
   EXPECT_EQ(model_.GetWindowRect(window).width, 240 + frame.left + frame.right);
   EXPECT_EQ(model_.GetClientRect(window).height, 90);

@@ -572,7 +572,7 @@ TEST_F(WindowLayerTest, LabelsReplaceTheirPlaceAndFourCharacterTextsAreMessages)
   EXPECT_EQ(model_.Find(w)->text.rfind(" Customers  |  ", 0), 0u) << model_.Find(w)->text;
   EXPECT_EQ(model_.FindControl(w, kIdLabelBase + 40 + 1), kNoWindow);
   ASSERT_EQ(WinSetTitle(w, StrLit("0016")), kOk);
-  EXPECT_EQ(model_.Find(w)->text, "Process in progress.....");
+  EXPECT_EQ(model_.Find(w)->text, "Working...");
   WinLayerReset();
   EXPECT_EQ(WinLabel(1, 1, StrLit("x")), kBadInputData);  // no window
 }
