@@ -3,7 +3,8 @@
 # there; then builds the Debian package of the same build, checks it with lintian (no error, no
 # warning, no misspelling in the programs), installs it into a throwaway root and runs both
 # programs from there as a user would: --help and --version make nothing, a run in each data
-# folder the launcher chooses, and --demo in a fresh private folder that removes nothing else.
+# folder the launcher chooses, --demo in a fresh private folder that removes nothing else, and a
+# company of one's own made with --new-company, with a journal entry and a printed invoice.
 set -eu
 build=$(cd "$1" && pwd)
 tmp=$(mktemp -d)
@@ -122,6 +123,58 @@ check_tree() {
   done
 }
 
+# A company of one's own from the installed programs: --new-company makes it and the launchers open
+# it from then on; a journal entry typed in the ledger reaches its hledger export; billing makes its
+# own files there at its first start, and the invoice it prints names the company, never the demo.
+check_company() {
+  root=$1
+  home=$(mktemp -d "$tmp/home.XXXXXX")
+  tmpdir=$(mktemp -d "$tmp/tmpdir.XXXXXX")
+  as_user "$root/bin/orvendal-ledger" --new-company --name "Huerta Nueva S.L." \
+    --tax-id B12345674 --address "Camino del Palmar 3" --postcode 46015 --city Valencia \
+    --year 2027 </dev/null || fail "--new-company failed: $(cat "$tmp/err")"
+  folder="$home/.local/share/orvendal/huerta-nueva-s-l"
+  grep -q "ready in $folder" "$tmp/out" || fail "--new-company said: $(cat "$tmp/out")"
+  grep -q "Start orvendal-ledger" "$tmp/out" || fail "--new-company names no command: $(cat "$tmp/out")"
+  [ "$(cat "$home/.config/orvendal/company")" = "$folder" ] || fail "the company is not chosen"
+  # One entry of two lines, typed; dates whose day and month agree read alike in any order.
+  printf '%s\n' "text:05-05-27" Enter "text:1" Enter "text:5720000000" Enter "text:" Enter \
+    "text:1500" Enter "text:Capital paid in" Enter "text:Y" "text:" Enter "text:1000000000" Enter \
+    "text:1500" Enter "text:Capital paid in" Enter "text:Y" Ctrl+End >"$tmp/entry.keys"
+  as_user env ORVENDAL_KEYS="$tmp/entry.keys" "$root/bin/orvendal-ledger" \
+    "/RUN:'LnNavMain CODOCS;1,1,-1,-1,9'" || fail "the journal entry failed: $(cat "$tmp/err")"
+  as_user "$root/bin/orvendal-ledger" "/RUN:'PrcExec COHLEDGER.PRC'" ||
+    fail "the hledger export failed: $(cat "$tmp/err")"
+  hledger -f "$folder/books.journal" balance 5720000000 --flat -N >"$tmp/balance" 2>&1 ||
+    fail "hledger cannot read the export: $(cat "$tmp/balance")"
+  grep -q '1500' "$tmp/balance" || fail "the entry is not in the books: $(cat "$tmp/balance")"
+  # Billing: a customer and an item, a delivery note typed, the invoicing run, the invoice printed.
+  printf '%s\r\n' "FILESELECT 'gacustomer;4'" "X=FILELOCATE('NEW';3)" "CODE{3}='C00001'" \
+    "NAME{3}='Viveros del Turia S.L.'" "TAXID{3}='B46000139'" "COUNTRY{3}='ES'" \
+    "PAYMETH{3}='CO'" "VATCODE{3}='G'" "RC_INSERT 'gacustomer'" "FILESELECT 'gaitem;4'" \
+    "X=FILELOCATE('NEW';4)" "CODE{4}='PLANT'" "DESCRIPTION{4}='Olive tree'" "PRICE{4}=12.5" \
+    "RC_INSERT 'gaitem'" >"$folder/SALES.PRC"
+  as_user "$root/bin/orvendal-billing" "/RUN:'PrcExec SALES.PRC'" ||
+    fail "billing could not start in the company: $(cat "$tmp/err")"
+  [ -s "$folder/gavat.FD" ] || fail "billing made no files of its own in the company"
+  printf '%s\n' "text:1" Enter "text:05-05-27" Enter "text:C00001" Enter "text:PLANT" Enter \
+    "text:Olive tree" Enter "text:4" Enter "text:12.50" Enter Ctrl+End >"$tmp/note.keys"
+  as_user env ORVENDAL_KEYS="$tmp/note.keys" "$root/bin/orvendal-billing" \
+    "/RUN:'LnManMain GADOCS;1,1,-1,-1,7'" || fail "the delivery note failed: $(cat "$tmp/err")"
+  printf 'AcceptRun GAINVRUN;1,1,-1,-1\r\n1,A,06-06-27,01-01-27,12-12-27,0,\r\n' >"$folder/run.inp"
+  as_user "$root/bin/orvendal-billing" /INPUT:run.inp || fail "the invoicing run failed"
+  # The report's device, from a definition file of the data folder, found before the installed one.
+  { cat "$root/lib/orvendal/billing/GAREPORTS.PPN"
+    printf " 5 DEVICE\$='invoice.pdf /LP:66'\r\n 5 PROG_MODE\$='NONE'\r\n"; } >"$folder/GAREPORTS.PPN"
+  printf '%s\n' "text:1" Enter "text:A" Enter >"$tmp/print.keys"
+  as_user env ORVENDAL_KEYS="$tmp/print.keys" "$root/bin/orvendal-billing" \
+    "/RUN:'PrcExec GAPRINTINV.PRC'" || fail "the invoice was not printed: $(cat "$tmp/err")"
+  pdftotext -layout "$folder/invoice.pdf" "$tmp/invoice.txt" || fail "no invoice PDF"
+  grep -q 'Huerta Nueva S.L.' "$tmp/invoice.txt" || fail "the invoice does not name the company"
+  grep -q 'Viveros del Turia' "$tmp/invoice.txt" || fail "the invoice has not its customer"
+  ! grep -qi 'almendra' "$tmp/invoice.txt" || fail "the invoice names the demo company"
+}
+
 cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
 check_tree "$tmp/prefix"
 
@@ -163,5 +216,6 @@ dpkg --root="$root" -L orvendal | grep -q '^/usr/bin/orvendal-ledger$' ||
 gzip -dc "$root/usr/share/doc/orvendal/changelog.gz" | head -1 | grep -q '^orvendal (' ||
   fail "the package has no changelog"
 check_tree "$root/usr"
+check_company "$tmp/root/usr"
 echo "install_test: installed, packaged, checked with lintian, installed with dpkg and started" \
   "both programs"
