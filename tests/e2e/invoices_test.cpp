@@ -194,12 +194,14 @@ TEST(InvoicesTest, AnInvoiceIsTypedKeptByRatePrintedAndDeleted) {
   EXPECT_EQ(Squeezed(report, " 10.00 "), "01-15-26 41 A B12345678 10.00 62.00 6.20 68.20");
   EXPECT_EQ(Squeezed(report, " 21.00 "), "01-15-26 41 A B12345678 21.00 40.30 8.46 48.76");
   EXPECT_EQ(Squeezed(report, "Totals"), "Totals 102.30 14.66 116.96");
-  // The second quarter has none of it: nothing to print.
+  // The second quarter has none of it: the register prints its heading and no line.
   std::filesystem::remove(std::filesystem::path(office.work()) / "register.txt");
   r = office.Task("Report GAREPORTS.PPN,3", "text:04-01-26\nEnter\ntext:06-30-26\nEnter\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.err.find("Out of Data"), std::string::npos) << r.err;
-  EXPECT_FALSE(office.Has("register.txt"));
+  EXPECT_EQ(r.err.find("Out of Data"), std::string::npos) << r.err;
+  const std::string empty = office.Read("register.txt");
+  EXPECT_NE(empty.find("VAT register of invoices issued"), std::string::npos) << empty;
+  EXPECT_EQ(empty.find("B12345678"), std::string::npos) << empty;
 
   // Deleted (F11, confirmed): its records, its registry records and its payments are gone.
   r = office.Invoices("text:41\nEnter\ntext:A\nEnter\nF11\ntext:Y\n");

@@ -366,8 +366,10 @@ TEST(MaintenanceTest, EveryBundledMasterFileTakesARecord) {
       SCOPED_TRACE(std::string(p.sources) + " " + name);
       AppFolder app("");
       CopyBundledApp(p.sources, app.apps());
-      // A customer and the company need a name and a valid tax id besides their code.
-      const bool named = p.program == &kBilling && (n == 3 || n == 1);
+      // A customer, a third party and the company need a name and a valid tax id besides their
+      // code.
+      const bool named = (p.program == &kBilling && (n == 3 || n == 1)) ||
+                         (p.program == &kLedger && (n == 5 || n == 1));
       app.Write("keys.txt", named ? "Ctrl+N\ntext:12\nEnter\ntext:Name\nEnter\ntext:B46123451\n"
                                     "Ctrl+End\n"
                                   : "Ctrl+N\ntext:12\nCtrl+End\n");

@@ -165,6 +165,9 @@ TEST(NewCompanyTest, ItsBooksComeFromTheTemplateAndBothProgramsShareIt) {
             std::string::npos)
       << invoice;
   EXPECT_NE(invoice.find("Viveros del Turia"), std::string::npos) << invoice;
+  // A company in Spain: its invoice's date and amounts as Spain writes them.
+  EXPECT_NE(invoice.find("06/06/2027"), std::string::npos) << invoice;
+  EXPECT_NE(invoice.find("60,50"), std::string::npos) << invoice;
   const char* const lists[] = {"customers.txt", "notes.txt", "register.txt", "invoices.txt"};
   for (int n = 1; n <= 4; ++n) company.Device("GAREPORTS.PPN", n, lists[n - 1]);
   company.Write(
@@ -249,6 +252,29 @@ TEST(NewCompanyTest, ItsFolderIsNamedAfterItUnderTheUsersData) {
                             "lvar S.L.\"\r\n"),
             std::string::npos)
       << text.str();
+}
+
+// The ledger's third parties and its company file check a tax id as it is typed, as billing's
+// customers do: a wrong check digit is refused, saying which it should be, and nothing is stored.
+TEST(NewCompanyTest, TheLedgersThirdPartiesCheckTheirTaxIds) {
+  Company company;
+  ASSERT_EQ(
+      company.Make(kLedger, {"--name", kName, "--tax-id", "B12345674", "--data", "."}).exit_code,
+      0);
+  ProgramResult r = company.Keys(kLedger, "MantMain COSCREEN;5,5,-1,-1,5",
+                                 "click:3001\ntext:T00001\nEnter\ntext:Viveros del Turia\nEnter\n"
+                                 "text:B46000130\nEnter\nEnter\n");
+  EXPECT_NE(r.err.find("Tax id B46000130 is not valid: its check digit should be 9"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(ReadRecordFields(company, "cothird", "6,40,15,40,30,5,2,10,1,34", "1:6").empty());
+  r = company.Keys(kLedger, "MantMain COSCREEN;5,5,-1,-1,5",
+                   "click:3001\ntext:T00001\nEnter\ntext:Viveros del Turia\nEnter\n"
+                   "text:B46000139\nEnter\nCtrl+End\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const auto third = ReadRecordFields(company, "cothird", "6,40,15,40,30,5,2,10,1,34", "1:6");
+  ASSERT_EQ(third.size(), 1u) << r.err;
+  EXPECT_EQ(third[0][2], "B46000139");
 }
 
 // Tools, New company: its form asks the company's values and refuses a tax id whose check digit
