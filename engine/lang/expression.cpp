@@ -25,11 +25,6 @@ namespace {
 // operator in front of the sign.
 constexpr uint8_t kSignOperandPriority = 4;
 
-// A status that a value carries without stopping anything (123 excepted: an empty operand).
-bool IsWarning(Status status) {
-  return !status.ok() && status != kNullExpression && !IsEvalFailure(status);
-}
-
 // A failure, reported with the text it concerns (added to the detail text).
 Status Fail(Status status, StrRef text) { return ReportStatus(status, text, true); }
 
@@ -180,9 +175,9 @@ Status TakeResult(Cursor* left, StrRef result, ValueKind kind, const Cursor& rig
   left->evaluated = true;
   left->numeric_field = false;
   left->cls = OperandClass::kValue;
-  left->status = IsWarning(right.status)   ? right.status
-                 : IsWarning(left->status) ? left->status
-                                           : Status(kOk);
+  left->status = IsEvalWarning(right.status)   ? right.status
+                 : IsEvalWarning(left->status) ? left->status
+                                               : Status(kOk);
   left->op = right.op;
   left->pos = right.pos;
   left->end = right.end;
@@ -773,6 +768,10 @@ Status EvalNextArgument(ArgList* args, ValueKind* kind) {
     const Status status = PushNumber(0);
     return status.ok() ? Status(kNullExpression) : status;
   }
+  if (args->program) {
+    Status status;
+    if (ExprProgramArgument(args, kind, &status)) return status;
+  }
   const uint16_t mark = StrAreaMark();
   Cursor c;
   c.text = args->text;
@@ -784,6 +783,15 @@ Status EvalNextArgument(ArgList* args, ValueKind* kind) {
   args->pos = c.pos;
   *kind = c.kind;
   return c.status;
+}
+
+Status ExprProgramCall(ExprWalk* walk, uint16_t function, const ArgKinds& kinds, ArgList* rest,
+                       uint16_t depth, uint16_t mark, ValueKind kind) {
+  ExprWalk* const outer = S().walk;
+  S().walk = walk;
+  const Status status = FunctionRunPushed(function, kinds, rest, depth, mark, kind);
+  S().walk = outer;
+  return status;
 }
 
 StrRef NextArgumentText(ArgList* args) {

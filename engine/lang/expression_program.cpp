@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,9 +14,11 @@
 #include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/string_area.h"
+#include "engine/core/string_slots.h"
 #include "engine/core/text_ops.h"
 #include "engine/lang/expression.h"
 #include "engine/lang/expression_text.h"
+#include "engine/lang/function_table.h"
 #include "engine/lang/number.h"
 #include "engine/lang/operators.h"
 
@@ -32,6 +35,13 @@ enum class Code : uint8_t {
   kAssignNumber,  // the top value to the numeric variable `var`; it stays
   kAssignString,  // the same for a string variable
   kNextItem,      // drop the top value and release the string area: the next item begins
+  kLoadVar,       // push the variable named by the text, read as the walk reads any name
+  kField,         // push the field named by the text, of kind `kind`
+  kAssignField,   // the top value (of kind `kind`) to the field named at `args`; it stays
+  kCallBegin,     // a call starts: its arguments go on group 35 from here
+  kArg,           // the top value (of kind `kind`) becomes the call's next evaluated argument
+  kArgOmitted,    // the top value (a 0) stands for an argument left empty
+  kCall,          // runs function `var`, of result kind `kind`; its other arguments are text
 };
 
 struct Instruction {
@@ -43,6 +53,23 @@ struct Instruction {
   uint32_t from = 0;  // the text reported when it fails, in the prepared text
   uint32_t to = 0;
   int64_t number = 0;
+  // kCall: its argument list and where the arguments left as text start in it; kAssignField:
+  // the target's name.
+  uint32_t args = 0;
+  uint32_t args_length = 0;
+  uint32_t rest = 0;
+  bool assigned = false;  // kCall: the operand right of '=', whose kind must be the promised one
+};
+
+// An argument that a compiled call leaves to its function, compiled: run when the function
+// evaluates it (EvalNextArgument).
+struct LazyArgument {
+  uint32_t list = 0;  // the call's argument list, in the prepared text
+  uint32_t length = 0;
+  uint32_t pos = 0;   // where the argument starts in the list
+  uint32_t next = 0;  // where the one after it starts
+  ValueKind kind = ValueKind::kNumber;
+  std::vector<Instruction> code;
 };
 
 // A compiled text stands up to this deep in values and in nested parentheses.
@@ -54,11 +81,15 @@ constexpr size_t kCacheEntries = 1024;
 
 }  // namespace
 
-struct ExprProgram {
-  std::string text;      // the text as given: the cache's key
-  std::string prepared;  // the text the walk would walk; spans and names point into it
+struct ExprProgram : std::enable_shared_from_this<ExprProgram> {
+  std::string text;  // the text as given: the cache's key
   bool compiled = false;
   bool numbers_only = false;  // no string anywhere: the run leaves the string area alone
+  bool calls = false;         // it calls functions, which may evaluate other texts meanwhile
+  // The field access whose kinds the fields were read with, and its generation then; null when
+  // no field's kind was read.
+  FieldAccess* fields = nullptr;
+  uint64_t fields_generation = 0;
   // Those of the _PRECIS the literals were read with: the program runs in them, since it cannot
   // change _PRECIS and is run only while it stands.
   Decimals decimals;
@@ -67,8 +98,12 @@ struct ExprProgram {
   mutable std::vector<VarSlot> vars;
   std::vector<std::string> literals;
   std::vector<std::pair<uint32_t, uint32_t>> items;  // each item's text, for the report
-  // A text that does not compile: prepared, for its walks (held by those in progress).
+  std::vector<LazyArgument> lazy;
+  // The text the walk would walk, prepared; the program's spans and names point into it. Kept
+  // for the walks of a text that does not compile (held by those in progress) and of the
+  // arguments a compiled call leaves to its function.
   std::shared_ptr<ExprWalk> walk;
+  const char* Base() const { return walk->prepared.data(); }
 };
 
 namespace {
@@ -85,7 +120,8 @@ class Compiler {
   bool Compile() {
     ValueKind kind;
     uint16_t items = 0;
-    if (!Items(0, static_cast<uint32_t>(p_.prepared.size()), true, &kind, &items)) return false;
+    if (!Items(0, static_cast<uint32_t>(p_.walk->prepared.size()), true, &kind, &items))
+      return false;
     p_.kind = kind;
     return true;
   }
@@ -105,6 +141,7 @@ class Compiler {
     Operator op = kOpNone;
     ValueKind kind = ValueKind::kNumber;
     bool evaluated = false;
+    uint16_t function = 0;
   };
 
   // The text being walked: the prepared text, or the inside of parentheses.
@@ -114,9 +151,11 @@ class Compiler {
   };
 
   StrRef Text() const {
-    return StrMake(p_.prepared.data() + range_.begin, range_.end - range_.begin);
+    return StrMake(p_.walk->prepared.data() + range_.begin, range_.end - range_.begin);
   }
-  StrRef Operand(const Piece& c) const { return StrMake(p_.prepared.data() + c.start, c.length); }
+  StrRef Operand(const Piece& c) const {
+    return StrMake(p_.walk->prepared.data() + c.start, c.length);
+  }
 
   void Emit(Instruction in, int pushes, int pops) {
     in.item = item_;
@@ -171,13 +210,17 @@ class Compiler {
     uint32_t i = ExprOperandEnd(text, from);
     c->length = i - from;
     if (i < text.len && text[i] == '(') {
-      // A call, an array or a grid cell is walked; only parentheses of their own compile.
-      if (c->length != 0) return false;
+      // Parentheses of their own and calls compile; an array or a grid cell is walked.
+      c->cls = OperandClass::kParenthesised;
+      if (c->length != 0) {
+        c->function = CurrentFunctionTable().Find(Operand(*c));
+        if (c->function == 0) return false;
+        c->cls = OperandClass::kFunction;
+      }
       const uint32_t close = ExprMatchParen(text, i);
       if (close == kExprNoPosition) return false;
       c->args_start = range_.begin + i + 1;
       c->args_length = close - i - 1;
-      c->cls = OperandClass::kParenthesised;
       i = close + 1;
       if (i < text.len && (text[i] == '(' || !IsDelimiter(text[i]))) return false;
     } else {
@@ -206,6 +249,110 @@ class Compiler {
     if (p_.vars.size() >= 0xFFFF) return false;
     *var = static_cast<uint16_t>(p_.vars.size());
     p_.vars.push_back(VarSlot{name, kind});
+    return true;
+  }
+
+  // The kind the walk gives a name that no slot resolves (a name beginning with '_' or '.'), or
+  // none for a name it cannot read.
+  static std::optional<ValueKind> NamedKind(StrRef name) {
+    switch (VarKindOf(name)) {
+      case VarKind::kString:
+        return ValueKind::kString;
+      case VarKind::kNumber:
+      case VarKind::kInteger:
+        return ValueKind::kNumber;
+      default:
+        return std::nullopt;
+    }
+  }
+
+  // A field's kind, told by the field access in advance.
+  bool FieldKind(StrRef reference, ValueKind* kind) {
+    FieldAccess& access = CurrentFieldAccess();
+    if (p_.fields && p_.fields != &access) return false;
+    if (!access.KindOf(reference, kind)) return false;
+    p_.fields = &access;
+    return true;
+  }
+
+  // One argument of a call, an item of the argument list from `pos`: *next is where the next
+  // starts, as the walk's reading of arguments moves it.
+  bool Argument(Range list, uint32_t pos, ValueKind* kind, bool* omitted, uint32_t* next) {
+    if (++nesting_ > kMaxNesting) return false;
+    const Range outer = range_;
+    range_ = list;
+    Piece c;
+    if (!ReadOperand(&c, pos, kOpNone)) return false;
+    *omitted = c.cls == OperandClass::kEmpty && c.op == kOpNone;
+    if (!*omitted && (!Climb(&c, 0) || !Materialize(&c))) return false;
+    *kind = c.kind;
+    *next = c.pos;
+    range_ = outer;
+    --nesting_;
+    return true;
+  }
+
+  // An argument left to the function, compiled on its own when it compiles; an empty one, or
+  // one that does not compile, is walked when the function evaluates it.
+  void Lazy(Range list, uint32_t pos, uint32_t next) {
+    const Range range = range_;
+    const uint16_t nesting = nesting_;
+    const int depth = depth_;
+    const int max_depth = max_depth_;
+    std::vector<Instruction> outer;
+    std::swap(outer, p_.code);
+    depth_ = 0;
+    max_depth_ = 0;
+    LazyArgument lazy;
+    lazy.list = list.begin;
+    lazy.length = list.end - list.begin;
+    lazy.pos = pos;
+    lazy.next = next;
+    bool omitted = false;
+    uint32_t end = 0;
+    const bool compiled = Argument(list, pos, &lazy.kind, &omitted, &end) && !omitted &&
+                          end == next && max_depth_ <= kMaxStack;
+    std::swap(outer, p_.code);
+    lazy.code = std::move(outer);
+    if (compiled) p_.lazy.push_back(std::move(lazy));
+    range_ = range;
+    nesting_ = nesting;
+    depth_ = depth;
+    max_depth_ = max_depth;
+  }
+
+  // A call: its leading arguments evaluated onto group 35 as the walk does, then the function.
+  bool Call(Piece* c, Instruction* in) {
+    FunctionTable& table = CurrentFunctionTable();
+    Instruction begin = *in;
+    begin.code = Code::kCallBegin;
+    Emit(begin, 0, 0);
+    const Range list{c->args_start, c->args_start + c->args_length};
+    const uint16_t limit = std::min(table.PreEvaluated(c->function), kMaxArguments);
+    const ArgList args{StrMake(p_.walk->prepared.data() + list.begin, c->args_length), 0};
+    uint32_t pos = 0;
+    for (uint16_t count = 0; count < limit && !ArgList{args.text, pos}.AtEnd(); ++count) {
+      Instruction arg = *in;
+      bool omitted = false;
+      if (!Argument(list, pos, &arg.kind, &omitted, &pos)) return false;
+      arg.code = omitted ? Code::kArgOmitted : Code::kArg;
+      Emit(arg, 0, 1);
+    }
+    for (uint32_t at = pos; !ArgList{args.text, at}.AtEnd();) {
+      const uint32_t next = ExprItemEnd(args.text, at) + 1;
+      Lazy(list, at, next);
+      at = next;
+    }
+    in->code = Code::kCall;
+    in->var = c->function;
+    in->kind = FunctionResultKind(Operand(*c));
+    in->args = list.begin;
+    in->args_length = c->args_length;
+    in->rest = pos;
+    in->assigned = c->before == kOpAssign;
+    c->kind = in->kind;
+    p_.calls = true;
+    Emit(*in, 1, 0);
     return true;
   }
 
@@ -244,10 +391,25 @@ class Compiler {
       case OperandClass::kStringVariable:
       case OperandClass::kNumberVariable:
       case OperandClass::kIntegerVariable:
-        if (!Variable(*c, &in.var)) return false;
         c->kind = c->cls == OperandClass::kStringVariable ? ValueKind::kString : ValueKind::kNumber;
-        in.code = c->kind == ValueKind::kString ? Code::kLoadString : Code::kLoadNumber;
+        if (Variable(*c, &in.var)) {
+          in.code = c->kind == ValueKind::kString ? Code::kLoadString : Code::kLoadNumber;
+        } else if (NamedKind(Operand(*c)) == c->kind) {
+          in.code = Code::kLoadVar;
+          in.kind = c->kind;
+        } else {
+          return false;
+        }
         Emit(in, 1, 0);
+        break;
+      case OperandClass::kField:
+        if (!FieldKind(Operand(*c), &c->kind)) return false;
+        in.code = Code::kField;
+        in.kind = c->kind;
+        Emit(in, 1, 0);
+        break;
+      case OperandClass::kFunction:
+        if (!Call(c, &in)) return false;
         break;
       case OperandClass::kNumericLiteral: {
         const StrRef operand = Operand(*c);
@@ -318,6 +480,14 @@ class Compiler {
         if (right->kind != ValueKind::kNumber) return false;
         in.code = Code::kAssignNumber;
         break;
+      case OperandClass::kField:
+        in.code = Code::kAssignField;
+        in.kind = right->kind;
+        in.args = left->start;
+        in.args_length = left->length;
+        Emit(in, 0, 0);
+        TakeResult(left, right->kind, *right);
+        return true;
       default:
         return false;
     }
@@ -392,21 +562,29 @@ struct Value {
   const char* text;  // a string's bytes on the string area, and their length
   uint16_t length;
   uint16_t mark;  // a string's: the string area's mark under it
+  Status status;  // 0, or what its operand answered without failing (a warning the value carries)
   StrRef Text() const { return StrMake(text, length); }
 };
 
-Value NumberValue(int64_t number) {
+Value NumberValue(int64_t number, Status status = kOk) {
   Value value;
   value.number = number;
+  value.status = status;
   return value;
 }
 
-Value StringValue(StrRef text, uint16_t mark) {
+Value StringValue(StrRef text, uint16_t mark, Status status = kOk) {
   Value value;
   value.text = text.ptr;
   value.length = text.len;
   value.mark = mark;
+  value.status = status;
   return value;
+}
+
+// The status of a result that combines two values: the right one's warning, else the left one's.
+Status CarriedStatus(Status left, Status right) {
+  return IsEvalWarning(right) ? right : IsEvalWarning(left) ? left : Status(kOk);
 }
 
 // Whether a program touches nothing but numbers, so that its run leaves the string area alone.
@@ -421,11 +599,9 @@ bool NumbersOnly(const ExprProgram& p) {
 
 // A failure of an instruction: reported with its text, then with its item's, as the walk does.
 Status Fail(const ExprProgram& p, const Instruction& in, Status status, bool with_own_text) {
-  if (with_own_text) {
-    SetDetail(StrMake(p.prepared.data() + in.from, in.to - in.from), true);
-  }
+  if (with_own_text) SetDetail(StrMake(p.Base() + in.from, in.to - in.from), true);
   const auto& item = p.items[in.item];
-  SetDetail(StrMake(p.prepared.data() + item.first, item.second - item.first), true);
+  SetDetail(StrMake(p.Base() + item.first, item.second - item.first), true);
   return status;
 }
 
@@ -448,9 +624,11 @@ struct ExpressionProgramState {
 
 ExpressionProgramState& S() { return EnginePart<ExpressionProgramState>(); }
 
+// A program is replaced, never changed, so that one that is running (a function it calls may
+// evaluate texts of its own) stays whole while it runs.
 struct CacheEntry {
   uint64_t hash = 0;
-  std::unique_ptr<ExprProgram> program;
+  std::shared_ptr<ExprProgram> program;
 };
 
 struct ProgramCache {
@@ -476,16 +654,25 @@ uint64_t HashText(StrRef text) {
   return hash ^ (hash >> 32);
 }
 
+// Whether a compiled program still gives what its text gives: its literals were read with the
+// current _PRECIS, and the kinds of its fields are those the field access gives now.
+bool Stands(const ExprProgram& p) {
+  if (p.decimals.precis != Precis()) return false;
+  return !p.fields ||
+         (p.fields == &CurrentFieldAccess() && p.fields_generation == p.fields->Generation());
+}
+
 // Compiles a text into a program; a program that is not `compiled` stands for a walked text.
 void CompileInto(StrRef text, ExprProgram* p) {
-  *p = ExprProgram{};
   p->text.assign(text.view());
+  p->fields_generation = CurrentFieldAccess().Generation();
   p->decimals = CurrentDecimals();
   StrAreaScope scope;
   StrRef prepared;
   // A text whose preparation fails is walked: the walk reports what is wrong with it.
   if (!ExprPrepare(text, &prepared, false).ok()) return;
-  p->prepared.assign(prepared.view());
+  p->walk = std::make_shared<ExprWalk>();
+  p->walk->prepared.assign(prepared.view());
   Compiler compiler(p);
   p->compiled = compiler.Compile();
   p->numbers_only = p->compiled && NumbersOnly(*p);
@@ -494,10 +681,14 @@ void CompileInto(StrRef text, ExprProgram* p) {
     p->vars.clear();
     p->literals.clear();
     p->items.clear();
-    p->walk = std::make_shared<ExprWalk>();
-    p->walk->prepared = std::move(p->prepared);
-    p->prepared.clear();
+    p->fields = nullptr;
   }
+}
+
+std::shared_ptr<ExprProgram> Compile(StrRef text) {
+  auto program = std::make_shared<ExprProgram>();
+  CompileInto(text, program.get());
+  return program;
 }
 
 const ExprProgram* Found(const ExprProgram& program, std::shared_ptr<ExprWalk>* walk) {
@@ -514,20 +705,19 @@ const ExprProgram* ExprProgramFor(StrRef text, std::shared_ptr<ExprWalk>* walk) 
   const uint64_t hash = HashText(text);
   CacheEntry& entry = Cache()[hash % kCacheEntries];
   if (!entry.program || entry.hash != hash || entry.program->text != text.view()) {
-    if (!entry.program) entry.program = std::make_unique<ExprProgram>();
-    if (entry.program->compiled) S().generation = NextGeneration();
+    if (entry.program && entry.program->compiled) S().generation = NextGeneration();
     entry.hash = hash;
-    CompileInto(text, entry.program.get());
-  } else if (entry.program->compiled && entry.program->decimals.precis != Precis()) {
+    entry.program = Compile(text);
+  } else if (entry.program->compiled && !Stands(*entry.program)) {
     S().generation = NextGeneration();
-    CompileInto(text, entry.program.get());
+    entry.program = Compile(text);
   }
   return Found(*entry.program, walk);
 }
 
 const ExprProgram* ExprProgramAt(EvalSite* site, StrRef text, std::shared_ptr<ExprWalk>* walk) {
   const ExprProgram* kept = site->program;
-  if (kept && site->generation == S().generation && kept->decimals.precis == Precis()) {
+  if (kept && site->generation == S().generation && Stands(*kept)) {
     if (walk) walk->reset();
     return kept;
   }
@@ -589,81 +779,239 @@ Status RunNumbers(const ExprProgram& p, int64_t* result) {
 }
 
 // The run of any program: its value as the newest temporary above `mark`, or in *number (with
-// nothing left on the string area) when that is given and the value is a number.
-Status RunAny(const ExprProgram& p, uint16_t mark, int64_t* number) {
-  Value stack[kMaxStack];
-  int top = -1;
-  Status status = kOk;
-  for (const Instruction& in : p.code) {
+// nothing left on the string area) when that is given and the value is a number. The status is
+// the last item's (0 or a warning) or the failure.
+class Run {
+ public:
+  // `item`: a failure is reported with the text of its item too (not for an argument run alone).
+  Run(const ExprProgram& p, uint16_t mark, bool item = true) : p_(p), mark_(mark), item_(item) {}
+
+  Status Go(const std::vector<Instruction>& code, ValueKind kind, int64_t* number) {
+    for (const Instruction& in : code) {
+      const Status status = Step(in);
+      if (!status.ok()) return status;
+    }
+    const Value& result = stack_[top_];
+    if (kind == ValueKind::kString) {
+      const Status status = StrCheck(StrAreaReturn(mark_, result.Text()));
+      return status.ok() ? result.status : status;
+    }
+    StrAreaRelease(mark_);
+    if (number) {
+      *number = result.number;
+      return result.status;
+    }
+    const Status status = PushNumber(result.number);
+    return status.ok() ? result.status : status;
+  }
+
+ private:
+  // A call whose arguments are being evaluated.
+  struct Frame {
+    const Instruction* call;  // its kCallBegin, which spans the call's text
+    uint16_t depth;           // group 35's count before it
+    uint16_t mark;            // the string area's mark under it
+    ArgKinds kinds;
+  };
+
+  // A failure of an instruction, reported as the walk reports it: with the instruction's own text,
+  // then the text of each call it lies in (whose arguments are dropped), then its item's.
+  Status Failed(const Instruction& in, Status status, bool with_own_text) {
+    if (with_own_text) SetDetail(Span(in.from, in.to), true);
+    for (; frame_ >= 0; --frame_) {
+      SlotDropTo(kGroupArguments, frames_[frame_].depth);
+      SetDetail(Span(frames_[frame_].call->from, frames_[frame_].call->to), true);
+    }
+    return item_ ? Fail(p_, in, status, false) : status;
+  }
+
+  StrRef Span(uint32_t from, uint32_t to) const { return StrMake(p_.Base() + from, to - from); }
+
+  // A value pushed on the string area above `under` as the newest temporary, of kind `kind`.
+  Value Pushed(ValueKind kind, uint16_t under, Status status) {
+    if (kind == ValueKind::kString) return StringValue(StrAreaTop(), under, status);
+    const Value value = NumberValue(NumberAt(StrAreaTop()), status);
+    StrAreaRelease(under);
+    return value;
+  }
+
+  Status Step(const Instruction& in) {
+    Status status = kOk;
     switch (in.code) {
       case Code::kNumber:
-        stack[++top] = NumberValue(in.number);
+        stack_[++top_] = NumberValue(in.number);
         break;
       case Code::kString: {
         const uint16_t under = StrAreaMark();
-        status = StrAreaPushCopy(StrView(p.literals[static_cast<size_t>(in.number)]));
-        if (!status.ok()) return Fail(p, in, status, true);
-        stack[++top] = StringValue(StrAreaTop(), under);
+        status = StrAreaPushCopy(StrView(p_.literals[static_cast<size_t>(in.number)]));
+        if (!status.ok()) return Failed(in, status, true);
+        stack_[++top_] = StringValue(StrAreaTop(), under);
         break;
       }
       case Code::kLoadNumber:
-        stack[++top] = NumberValue(VarSlotNumber(&p.vars[in.var]));
+        stack_[++top_] = NumberValue(VarSlotNumber(&p_.vars[in.var]));
         break;
       case Code::kLoadString: {
         const uint16_t under = StrAreaMark();
-        status = StrAreaPushCopy(VarSlotString(&p.vars[in.var]));
-        if (!status.ok()) return Fail(p, in, status, true);
-        stack[++top] = StringValue(StrAreaTop(), under);
+        status = StrAreaPushCopy(VarSlotString(&p_.vars[in.var]));
+        if (!status.ok()) return Failed(in, status, true);
+        stack_[++top_] = StringValue(StrAreaTop(), under);
         break;
       }
-      case Code::kBinary: {
-        const Value b = stack[top--];
-        Value& a = stack[top];
-        if (in.kind == ValueKind::kNumber) {
-          status = ApplyNumbers(p.decimals, in.op, a.number, b.number, &a.number);
-          if (!status.ok()) return Fail(p, in, status, true);
-          break;
+      case Code::kLoadVar: {
+        const uint16_t under = StrAreaMark();
+        status = VarPush(Span(in.from, in.to));
+        if (IsEvalFailure(status)) return Failed(in, status, true);
+        if (StrAreaMark() == under) {
+          // A warning with nothing read: the empty value of the name's kind.
+          const Status pushed =
+              in.kind == ValueKind::kString ? StrAreaPushCopy(StrLit("")) : PushNumber(0);
+          if (!pushed.ok()) return Failed(in, pushed, true);
         }
-        ValueKind result = ValueKind::kNumber;
-        status = ApplyStrings(in.op, a.Text(), b.Text(), &result);
-        if (!status.ok()) return Fail(p, in, status, true);
-        if (result == ValueKind::kNumber) {
-          const uint16_t under = a.mark;
-          a = NumberValue(NumberAt(StrAreaTop()));
-          StrAreaRelease(under);
-        } else {
-          const StrRef joined = StrAreaReturn(a.mark, StrAreaTop());
-          if (joined.IsStatus()) return Fail(p, in, StrCheck(joined), false);
-          a = StringValue(joined, a.mark);
-        }
+        stack_[++top_] = Pushed(in.kind, under, status);
         break;
       }
+      case Code::kField:
+        return ReadField(in);
+      case Code::kBinary:
+        return Binary(in);
       case Code::kAssignNumber:
-        status = VarSlotAssignNumber(&p.vars[in.var], stack[top].number);
+        status = VarSlotAssignNumber(&p_.vars[in.var], stack_[top_].number);
         if (!status.ok())
-          return Fail(p, in, IsEvalFailure(status) ? status : Status(kInternalError), true);
+          return Failed(in, IsEvalFailure(status) ? status : Status(kInternalError), true);
+        stack_[top_].status = CarriedStatus(kOk, stack_[top_].status);
         break;
       case Code::kAssignString:
-        status = VarSlotAssignString(&p.vars[in.var], stack[top].Text());
+        status = VarSlotAssignString(&p_.vars[in.var], stack_[top_].Text());
         if (!status.ok())
-          return Fail(p, in, IsEvalFailure(status) ? status : Status(kInternalError), true);
+          return Failed(in, IsEvalFailure(status) ? status : Status(kInternalError), true);
+        stack_[top_].status = CarriedStatus(kOk, stack_[top_].status);
         break;
+      case Code::kAssignField:
+        return AssignField(in);
       case Code::kNextItem:
-        --top;
-        StrAreaRelease(mark);
+        --top_;
+        StrAreaRelease(mark_);
         break;
+      case Code::kCallBegin:
+        if (frame_ + 1 >= static_cast<int>(kMaxNesting)) return Failed(in, kOutOfMemory, true);
+        frames_[++frame_] = Frame{&in, SlotCount(kGroupArguments), StrAreaMark(), ArgKinds{}};
+        break;
+      case Code::kArg:
+      case Code::kArgOmitted:
+        return Argument(in);
+      case Code::kCall:
+        return Call(in);
     }
-  }
-  const Value& result = stack[top];
-  if (p.kind == ValueKind::kString) return StrCheck(StrAreaReturn(mark, result.Text()));
-  const int64_t value = result.number;
-  StrAreaRelease(mark);
-  if (number) {
-    *number = value;
     return kOk;
   }
-  return PushNumber(value);
-}
+
+  Status ReadField(const Instruction& in) {
+    FieldValue field;
+    Status status = CurrentFieldAccess().Read(Span(in.from, in.to), &field);
+    if (!status.ok()) {
+      return Failed(in, IsEvalFailure(status) ? status : Status(kInternalError), true);
+    }
+    if (FieldTypeIsText(field.type) != (in.kind == ValueKind::kString)) {
+      return Failed(in, kInternalError, true);  // the kinds were told for this generation
+    }
+    const uint16_t under = StrAreaMark();
+    if (in.kind == ValueKind::kString) {
+      status = StrAreaPushCopy(field.text);
+      if (!status.ok()) return Failed(in, status, true);
+      stack_[++top_] = StringValue(StrAreaTop(), under);
+      return kOk;
+    }
+    int64_t a = 0;
+    status = NumberFromText(field.text, &a);
+    if (!status.ok()) return Failed(in, status, true);
+    stack_[++top_] = NumberValue(a);
+    return kOk;
+  }
+
+  Status Binary(const Instruction& in) {
+    const Value b = stack_[top_--];
+    Value& a = stack_[top_];
+    const Status carried = CarriedStatus(a.status, b.status);
+    Status status = kOk;
+    if (in.kind == ValueKind::kNumber) {
+      status = ApplyNumbers(p_.decimals, in.op, a.number, b.number, &a.number);
+      if (!status.ok()) return Failed(in, status, true);
+      a.status = carried;
+      return kOk;
+    }
+    ValueKind result = ValueKind::kNumber;
+    status = ApplyStrings(in.op, a.Text(), b.Text(), &result);
+    if (!status.ok()) return Failed(in, status, true);
+    if (result == ValueKind::kNumber) {
+      const uint16_t under = a.mark;
+      a = NumberValue(NumberAt(StrAreaTop()), carried);
+      StrAreaRelease(under);
+    } else {
+      const StrRef joined = StrAreaReturn(a.mark, StrAreaTop());
+      if (joined.IsStatus()) return Failed(in, StrCheck(joined), false);
+      a = StringValue(joined, a.mark, carried);
+    }
+    return kOk;
+  }
+
+  Status AssignField(const Instruction& in) {
+    const Value& value = stack_[top_];
+    const uint16_t under = StrAreaMark();
+    const StrRef text = in.kind == ValueKind::kString ? value.Text() : NumberToText(value.number);
+    Status status = StrCheck(text);
+    if (status.ok())
+      status = CurrentFieldAccess().Write(Span(in.args, in.args + in.args_length), text);
+    StrAreaRelease(under);
+    if (!status.ok()) {
+      return Failed(in, IsEvalFailure(status) ? status : Status(kInternalError), true);
+    }
+    stack_[top_].status = CarriedStatus(kOk, stack_[top_].status);
+    return kOk;
+  }
+
+  Status Argument(const Instruction& in) {
+    Frame& frame = frames_[frame_];
+    const Value value = stack_[top_--];
+    const bool omitted = in.code == Code::kArgOmitted;
+    StrRef stored = StrRef{&kOmittedArgument, 1};
+    if (!omitted) {
+      stored = in.kind == ValueKind::kString
+                   ? value.Text()
+                   : StrMake(reinterpret_cast<const char*>(&value.number), kNumberSize);
+    }
+    const Status status = SlotPush(kGroupArguments, stored);
+    StrAreaRelease(frame.mark);
+    if (!status.ok()) return Failed(in, status, false);
+    frame.kinds.kind[frame.kinds.count++] = omitted                         ? kArgOmitted
+                                            : in.kind == ValueKind::kString ? kArgString
+                                                                            : 0;
+    return kOk;
+  }
+
+  Status Call(const Instruction& in) {
+    const Frame frame = frames_[frame_--];
+    ArgList rest{Span(in.args, in.args + in.args_length), in.rest, &p_};
+    Status status = ExprProgramCall(p_.walk.get(), in.var, frame.kinds, &rest, frame.depth,
+                                    frame.mark, in.kind);
+    // The operand right of '=' must have the kind its function promised.
+    if (status == kTypeWarning && in.assigned) status = kTypeMismatch;
+    if (IsEvalFailure(status)) {
+      StrAreaRelease(frame.mark);
+      return Failed(in, status, true);
+    }
+    stack_[++top_] = Pushed(in.kind, frame.mark, status);
+    return kOk;
+  }
+
+  const ExprProgram& p_;
+  const uint16_t mark_;
+  const bool item_;
+  Value stack_[kMaxStack];
+  int top_ = -1;
+  Frame frames_[kMaxNesting];
+  int frame_ = -1;
+};
 
 }  // namespace
 
@@ -680,13 +1028,35 @@ Status ExprProgramRun(const ExprProgram& p, ValueKind* kind, int64_t* number) {
       }
     }
   } else {
+    // A function it calls may evaluate other texts, which may replace it in the cache.
+    const std::shared_ptr<const ExprProgram> hold = p.calls ? p.shared_from_this() : nullptr;
     const uint16_t mark = StrAreaMark();
-    status = RunAny(p, mark, number);
-    if (!status.ok()) StrAreaRelease(mark);
+    status = Run(p, mark).Go(p.code, p.kind, number);
+    if (IsEvalFailure(status)) StrAreaRelease(mark);
   }
-  if (!status.ok()) return status;
+  if (IsEvalFailure(status)) return status;
   *kind = p.kind;
-  return kOk;
+  return status;
+}
+
+bool ExprProgramArgument(ArgList* args, ValueKind* kind, Status* status) {
+  const ExprProgram& p = *args->program;
+  for (const LazyArgument& lazy : p.lazy) {
+    if (lazy.pos != args->pos || p.Base() + lazy.list != args->text.ptr ||
+        lazy.length != args->text.len) {
+      continue;
+    }
+    const uint16_t mark = StrAreaMark();
+    *status = Run(p, mark, false).Go(lazy.code, lazy.kind, nullptr);
+    if (IsEvalFailure(*status)) {
+      StrAreaRelease(mark);
+      return true;
+    }
+    args->pos = lazy.next;
+    *kind = lazy.kind;
+    return true;
+  }
+  return false;
 }
 
 }  // namespace engine
