@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
@@ -553,8 +554,7 @@ Status EvaluatePrepared(StrRef prepared, ValueKind* kind) {
 
 // The walk of a prepared text; `walk` is the kept text it lies in, if any.
 Status EvaluatePreparedIn(ExprWalk* walk, StrRef prepared, ValueKind* kind) {
-  ExprWalk* const outer = S().walk;
-  S().walk = walk;
+  ExprWalk* const outer = std::exchange(S().walk, walk);
   const Status status = EvaluatePrepared(prepared, kind);
   S().walk = outer;
   return status;
@@ -768,14 +768,12 @@ Status EvalNextArgument(ArgList* args, ValueKind* kind) {
     const Status status = PushNumber(0);
     return status.ok() ? Status(kNullExpression) : status;
   }
-  if (args->program) {
-    Status status;
-    if (ExprProgramArgument(args, kind, &status)) return status;
-  }
+  Status status;
+  if (args->program && ExprProgramArgument(args, kind, &status)) return status;
   const uint16_t mark = StrAreaMark();
   Cursor c;
   c.text = args->text;
-  const Status status = EvalItem(&c, args->pos);
+  status = EvalItem(&c, args->pos);
   if (IsEvalFailure(status)) {
     StrAreaRelease(mark);
     return status;
@@ -785,14 +783,7 @@ Status EvalNextArgument(ArgList* args, ValueKind* kind) {
   return c.status;
 }
 
-Status ExprProgramCall(ExprWalk* walk, uint16_t function, const ArgKinds& kinds, ArgList* rest,
-                       uint16_t depth, uint16_t mark, ValueKind kind) {
-  ExprWalk* const outer = S().walk;
-  S().walk = walk;
-  const Status status = FunctionRunPushed(function, kinds, rest, depth, mark, kind);
-  S().walk = outer;
-  return status;
-}
+ExprWalk* ExprWalkSwap(ExprWalk* walk) { return std::exchange(S().walk, walk); }
 
 StrRef NextArgumentText(ArgList* args) {
   if (args->AtEnd()) return StrMake(args->text.ptr ? args->text.end() : "", 0);

@@ -59,10 +59,11 @@ void ExprProgramsClear();
 // status (the value left as the newest temporary unless it failed) and its kind, args->pos moved
 // past it; false when the argument at args->pos is to be walked.
 bool ExprProgramArgument(ArgList* args, ValueKind* kind, Status* status);
-// A call made by a program, as the walk makes it (FunctionRunPushed), the arguments left to the
-// function lying in `walk`'s text, so that their walks keep what they read there.
-[[nodiscard]] Status ExprProgramCall(ExprWalk* walk, uint16_t function, const ArgKinds& kinds,
-                                     ArgList* rest, uint16_t depth, uint16_t mark, ValueKind kind);
+// Makes `walk` the kept text that walks read their operands from (null: none), answering the one
+// before. A call made by a program runs with the program's text as that text, as a call made by
+// the walk of a kept text does, so that the arguments left to the function keep what their walks
+// read there.
+ExprWalk* ExprWalkSwap(ExprWalk* walk);
 // Whether texts are compiled (by default); off, every text is walked, as a reference to compare a
 // program with.
 void SetExprProgramsEnabled(bool enabled);
