@@ -1,6 +1,10 @@
 // The accounting module's catalogue and the lookup of its fields by the names of message 1020.
 #include "ledger/ledger_catalogue.h"
 
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/list_string.h"
 #include "engine/core/messages.h"
@@ -53,11 +57,34 @@ constexpr StrRef kCatalogue = engine::StrLit(
 
 void RegisterLedgerCatalogue() { engine::SetAppCatalogue(kCatalogue); }
 
+namespace {
+
+// The items of message 1020, split once and again only when the message's text changes.
+struct ItemNames {
+  std::string list;
+  std::vector<std::string> items;
+};
+
+ItemNames& KeptItems() { return engine::EnginePart<ItemNames>(); }
+
+}  // namespace
+
 std::string AcItemText(AcItem item) {
   engine::StrAreaScope scope;
   const StrRef names = engine::Message(kMsgFieldNames);
   if (names.IsStatus()) return {};
-  return std::string(engine::ListField(names, ',', static_cast<uint16_t>(item)).view());
+  ItemNames& kept = KeptItems();
+  if (kept.list != names.view()) {
+    kept.list.assign(names.view());
+    kept.items.clear();
+    const uint16_t count = engine::ListCount(names, ',');
+    for (uint16_t n = 1; n <= count; ++n) {
+      kept.items.emplace_back(engine::ListField(names, ',', n).view());
+    }
+  }
+  const auto n = static_cast<uint16_t>(item);
+  if (n >= 1 && n <= kept.items.size()) return kept.items[n - 1];
+  return std::string(engine::ListField(names, ',', n).view());
 }
 
 Status AcField(uint8_t file, AcItem item, uint16_t* field) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "engine/core/string_area.h"
 #include "engine/core/text_ops.h"
@@ -103,6 +104,17 @@ StrRef ListField(StrRef list, char sep, uint16_t n) {
 }
 
 uint16_t ListCount(StrRef list, char sep) {
+  // Without quotes every separator opens a field: counted in one pass (the variables' snapshot
+  // counts its lists of names at every procedure run).
+  const std::string_view text = list.IsStatus() ? std::string_view() : list.view();
+  const bool quoted = std::any_of(kQuoteChars.begin(), kQuoteChars.end(), [&](char quote) {
+    return text.find(quote) != std::string_view::npos;
+  });
+  if (sep == '\0' || !quoted) {
+    if (text.empty()) return 0;
+    const auto fields = static_cast<size_t>(std::count(text.begin(), text.end(), sep)) + 1;
+    return static_cast<uint16_t>(std::min<size_t>(fields, UINT16_MAX));
+  }
   FieldWalk walk(list, sep);
   StrRef field;
   uint16_t count = 0;

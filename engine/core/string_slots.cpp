@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/core/block_pool.h"
@@ -52,6 +53,16 @@ uint32_t FirstSlot(uint16_t group) {
   return state.firsts[group];
 }
 
+// The group's count changes by `delta`: the groups after it start that much further on.
+void CountChanged(uint16_t group, int delta) {
+  StringSlotsState& state = S();
+  state.slots.counts[group] = static_cast<uint16_t>(state.slots.counts[group] + delta);
+  if (!state.firsts_known) return;
+  for (uint16_t g = group + 1; g < kSlotGroups; ++g) {
+    state.firsts[g] = static_cast<uint32_t>(static_cast<int64_t>(state.firsts[g]) + delta);
+  }
+}
+
 uint32_t DataOffset(uint32_t slot) {
   StringSlotsState& state = S();
   for (; state.known <= slot; ++state.known) {
@@ -63,6 +74,18 @@ uint32_t DataOffset(uint32_t slot) {
 
 // The lengths from `slot` on changed or moved: the offsets after it are no longer known.
 void LengthsChangedFrom(uint32_t slot) { S().known = std::min(S().known, slot + 1); }
+
+// Stores s as the slot's data in place of its `old` bytes; the room was checked.
+void PutData(uint32_t slot, uint32_t old, StrRef s) {
+  const uint32_t offset = DataOffset(slot);
+  const uint32_t after = offset + old;
+  std::memmove(S().slots.data + offset + s.len, S().slots.data + after,
+               S().slots.bytes_used - after);
+  if (s.len) std::memcpy(S().slots.data + offset, s.ptr, s.len);
+  S().slots.lengths[slot] = s.len;
+  LengthsChangedFrom(slot);
+  S().slots.bytes_used = static_cast<uint16_t>(S().slots.bytes_used + s.len - old);
+}
 
 Status SlotFailure(Status status) {
   LatchRecord(kLatchFirst, kSiteStringAssign, kLoadStrError);
@@ -105,9 +128,13 @@ Status SlotSet(uint16_t group, uint16_t item, StrRef s) {
   if (!S().slots.block) return SlotFailure(kStrOutBound);
   StrAreaScope scope;
   // s may point into the data that is about to move.
-  Status status = StrAreaPushCopy(s);
-  if (!status.ok()) return SlotFailure(status);
-  s = StrAreaTop();
+  const auto data = reinterpret_cast<uintptr_t>(S().slots.data);
+  const auto from = reinterpret_cast<uintptr_t>(s.ptr);
+  if (s.len && from < data + kSlotDataSize && from + s.len > data) {
+    Status status = StrAreaPushCopy(s);
+    if (!status.ok()) return SlotFailure(status);
+    s = StrAreaTop();
+  }
 
   if (group >= kSlotGroups) return SlotFailure(kStrOutBound);
   const uint32_t first = FirstSlot(group);
@@ -128,19 +155,10 @@ Status SlotSet(uint16_t group, uint16_t item, StrRef s) {
                  (S().slots.slots_used - next_group_start) * sizeof(uint16_t));
     std::memset(S().slots.lengths + next_group_start, 0, needed * sizeof(uint16_t));
     S().slots.slots_used = static_cast<uint16_t>(S().slots.slots_used + needed);
-    S().slots.counts[group] = static_cast<uint16_t>(item + 1);
-    S().firsts_known = false;
+    CountChanged(group, static_cast<int>(needed));
     LengthsChangedFrom(next_group_start);
   }
-
-  const uint32_t offset = DataOffset(slot);
-  const uint32_t after = offset + old;
-  std::memmove(S().slots.data + offset + s.len, S().slots.data + after,
-               S().slots.bytes_used - after);
-  std::memcpy(S().slots.data + offset, s.ptr, s.len);
-  S().slots.lengths[slot] = s.len;
-  LengthsChangedFrom(slot);
-  S().slots.bytes_used = static_cast<uint16_t>(S().slots.bytes_used + s.len - old);
+  PutData(slot, old, s);
   return kOk;
 }
 
@@ -162,16 +180,15 @@ Status SlotDelete(uint16_t group, uint16_t item) {
   if (group >= kSlotGroups || !S().slots.block) return kStrOutBound;
   const uint16_t count = S().slots.counts[group];
   if (item >= count) return kOk;
-  Status status = SlotSet(group, item, StrLit(""));
-  if (!status.ok()) return status;
   const uint32_t slot = FirstSlot(group) + item;
+  if (slot >= kSlotCount) return SlotFailure(kStrOutBound);
+  PutData(slot, S().slots.lengths[slot], StrLit(""));
   std::memmove(S().slots.lengths + slot, S().slots.lengths + slot + 1,
                (S().slots.slots_used - slot - 1) * sizeof(uint16_t));
   S().slots.lengths[S().slots.slots_used - 1] = 0;
   LengthsChangedFrom(slot);
   --S().slots.slots_used;
-  --S().slots.counts[group];
-  S().firsts_known = false;
+  CountChanged(group, -1);
   return kOk;
 }
 

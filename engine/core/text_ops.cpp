@@ -107,14 +107,35 @@ char BracketPartner(char open) {
 
 // ---- Searching -------------------------------------------------------------------------
 
+namespace {
+
+// The first byte of `set` in text from `from`: a single byte searched for as a byte, since the
+// library's search for any of a set looks the set up once for every byte it passes.
+size_t FindAnyOf(std::string_view text, std::string_view set, size_t from) {
+  return set.size() == 1 ? text.find(set[0], from) : text.find_first_of(set, from);
+}
+
+size_t SearchFrom(std::string_view text, std::string_view needle, FindKind kind, size_t from) {
+  return kind == FindKind::kAnyOf ? FindAnyOf(text, needle, from) : text.find(needle, from);
+}
+
+// The first quote character in text[from, to).
+size_t FirstQuote(std::string_view text, size_t from, size_t to) {
+  for (size_t j = from; j < to; ++j) {
+    if (IsQuoteChar(text[j])) return j;
+  }
+  return kNpos;
+}
+
+}  // namespace
+
 uint16_t StrSearch(StrRef s, size_t start, StrRef what, FindKind kind, bool plain) {
   if (s.IsStatus() || what.IsStatus() || what.empty()) return kNothing;
   const std::string_view text = s.view();
   const std::string_view needle = what.view();
   if (start >= text.size()) return kNothing;
   if (plain) {
-    const size_t found =
-        kind == FindKind::kAnyOf ? text.find_first_of(needle, start) : text.find(needle, start);
+    const size_t found = SearchFrom(text, needle, kind, start);
     return found == kNpos ? kNothing : static_cast<uint16_t>(found);
   }
   // A text that holds a quote could only match across the edge of a quoted section.
@@ -125,10 +146,9 @@ uint16_t StrSearch(StrRef s, size_t start, StrRef what, FindKind kind, bool plai
   // start and the candidate: none means the candidate stands outside quotes; otherwise skip the
   // quoted section and search again behind it. The cost is the distance to what is found.
   for (size_t i = start; i < text.size();) {
-    const size_t found =
-        kind == FindKind::kAnyOf ? text.find_first_of(needle, i) : text.find(needle, i);
+    const size_t found = SearchFrom(text, needle, kind, i);
     if (found == kNpos) return kNothing;
-    const size_t quote = text.substr(0, found + 1).find_first_of(kQuoteChars.view(), i);
+    const size_t quote = FirstQuote(text, i, found + 1);
     if (quote == kNpos) return static_cast<uint16_t>(found);
     const size_t close = text.find(text[quote], quote + 1);
     if (close == kNpos) return kNothing;

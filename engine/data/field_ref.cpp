@@ -31,6 +31,8 @@ class RecordFieldAccess final : public FieldAccess {
     return kOk;
   }
   Status Write(StrRef reference, StrRef text) override { return FieldSetByRef(reference, text); }
+  bool KindOf(StrRef reference, ValueKind* kind) override;
+  uint64_t Generation() override;
 };
 
 // A reference resolved before: it stands while the dictionary is as it was then, file names are
@@ -56,19 +58,21 @@ struct FieldRefState {
 
 FieldRefState& S() { return EnginePart<FieldRefState>(); }
 
-Status BadReference(StrRef text) {
+Status BadReference(StrRef text, bool report) {
+  if (!report) return kSyntaxError;
   StrAreaScope scope;
   const Status status = StrConcat(kFieldPrefix, text);
   return DataReport(kSyntaxError, status.ok() ? StrAreaTop() : text);
 }
 
 // ParseFieldRef without the references kept; *current tells a reference to the current file.
-Status ResolveFieldRef(StrRef text, FieldRef* ref, bool* current) {
+// Without `report`, a failure is answered and nothing reported.
+Status ResolveFieldRef(StrRef text, FieldRef* ref, bool* current, bool report = true) {
   *current = false;
   const uint16_t open = StrFindChar(text, 0, '{', true);
   if (open == kNothing || text.empty() || text[text.len - 1] != '}' ||
       StrFindChar(text, open + 1u, '}', true) != text.len - 1) {
-    return BadReference(text);
+    return BadReference(text, report);
   }
   const StrRef file_part = StrSub(text, open + 1, text.len - open - 2);
   uint8_t file = 0;
@@ -86,11 +90,11 @@ Status ResolveFieldRef(StrRef text, FieldRef* ref, bool* current) {
   uint16_t field = FieldByName(file, field_part);
   if (field == kNothing) {
     const int64_t n = StrToInt64(field_part);
-    if (n <= 0 || n > 0xFFFF) return BadReference(text);
+    if (n <= 0 || n > 0xFFFF) return BadReference(text, report);
     field = static_cast<uint16_t>(n);
   }
   const Status status = CheckFileField(file, field);
-  if (!status.ok()) return DataReport(status, DetailText());
+  if (!status.ok()) return report ? DataReport(status, DetailText()) : status;
   ref->file = file;
   ref->field = field;
   ref->def = FieldDefOf(file, field);
@@ -121,6 +125,19 @@ Status ParseFieldRef(StrRef text, FieldRef* ref) {
   if (kept.size() >= kMaxKeptRefs) kept.clear();
   kept.insert_or_assign(std::string(text.view()), k);
   return kOk;
+}
+
+bool RecordFieldAccess::KindOf(StrRef reference, ValueKind* kind) {
+  FieldRef ref;
+  bool current = false;
+  if (!ResolveFieldRef(reference, &ref, &current, false).ok() || current) return false;
+  *kind = FieldTypeIsText(ref.def.type) ? ValueKind::kString : ValueKind::kNumber;
+  return true;
+}
+
+uint64_t RecordFieldAccess::Generation() {
+  // A name may stand for another field when the case of names starts or stops counting.
+  return DictionaryGeneration() * 2 + (SysWordTest(kSysAuxStat, kAuxKeepNameCase) ? 1 : 0);
 }
 
 StrRef FormatFieldRef(uint8_t file, uint16_t field) {

@@ -1,8 +1,10 @@
 // Relation rules in the option strings, FILEREL, and the engine's relation hook.
 #include "engine/data/relations.h"
 
+#include <array>
 #include <string>
 
+#include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/list_string.h"
 #include "engine/core/string_area.h"
@@ -58,9 +60,49 @@ struct Rule {
   StrRef value;
 };
 
-Status FollowRule(uint8_t a, uint8_t b, uint16_t c, Rule* rule) {
+// A rule as it was read from the options of its file, kept while they stay as they were.
+struct KeptRule {
+  uint8_t a = 0;
+  uint8_t b = 0;
+  uint16_t c = 0;
+  uint16_t key = 0;
+  std::string options;
+  std::string expression;
+};
+constexpr size_t kKeptRules = 16;
+
+// What this file keeps between calls, a part of the current engine.
+struct RelationState {
+  std::array<KeptRule, kKeptRules> kept;
+  size_t next = 0;
+};
+
+RelationState& S() { return EnginePart<RelationState>(); }
+
+// RelationExpression and RelationKey of rule (b, c) of a, the expression pushed: read from the
+// options of a only when their text is not the one the rule was last read from.
+StrRef RuleOf(uint8_t a, uint8_t b, uint16_t c, uint16_t* key) {
+  a = ResolveFile(a);
+  b = ResolveFile(b);
+  const StrRef options = FileOptions(a);
+  for (const KeptRule& kept : S().kept) {
+    if (kept.a == a && kept.b == b && kept.c == c && kept.options == options.view()) {
+      *key = kept.key;
+      const Status status = StrAreaPushCopy(StrView(kept.expression));
+      return status.ok() ? StrAreaTop() : StrError(status);
+    }
+  }
   const StrRef expression = RelationExpression(a, b, c);
-  rule->key = RelationKey(a, b, c);
+  *key = RelationKey(a, b, c);
+  if (expression.IsStatus()) return expression;
+  KeptRule& kept = S().kept[S().next++ % kKeptRules];
+  kept =
+      KeptRule{a, b, c, *key, std::string(FileOptions(a).view()), std::string(expression.view())};
+  return expression;
+}
+
+Status FollowRule(uint8_t a, uint8_t b, uint16_t c, Rule* rule) {
+  const StrRef expression = RuleOf(a, b, c, &rule->key);
   if (expression.IsStatus()) return StrCheck(expression);
   if (expression.empty() || rule->key == 0) {
     return ReportStatus(kBadInputData,

@@ -42,6 +42,10 @@ bool FieldTypeIsText(char type) {
   return kTextFieldTypes.view().find(type) != std::string_view::npos;
 }
 
+bool FieldAccess::KindOf(StrRef /*reference*/, ValueKind* /*kind*/) { return false; }
+
+uint64_t FieldAccess::Generation() { return 0; }
+
 void SetFieldAccess(FieldAccess* access) {
   S().field_access = access ? access : &S().no_data_files;
 }

@@ -35,6 +35,11 @@ class FieldAccess {
   [[nodiscard]] virtual Status Read(StrRef reference, FieldValue* value) = 0;
   // Stores `text` in the field.
   [[nodiscard]] virtual Status Write(StrRef reference, StrRef text) = 0;
+  // The kind a reference reads as, told in advance (nothing reported) for code compiled once and
+  // run again and again; false when it cannot be told before it is read. The answer stands while
+  // Generation() answers the same.
+  virtual bool KindOf(StrRef reference, ValueKind* kind);
+  virtual uint64_t Generation();
 };
 
 // The current implementation; null restores the default, which knows no data file and answers
@@ -58,9 +63,13 @@ struct ArgKinds {
 // The argument text of a call (between its parentheses, already prepared by the evaluator) and
 // the position of the first argument not yet read. Reading the last argument moves the position
 // past the end of the text, so that an empty argument after a final separator still counts.
+struct ExprProgram;
 struct ArgList {
   StrRef text;
   uint32_t pos = 0;
+  // The compiled program whose call the list belongs to: the arguments it compiled are run
+  // rather than walked. Null for a list that is walked.
+  const ExprProgram* program = nullptr;
   bool AtEnd() const;
 };
 

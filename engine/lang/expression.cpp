@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
@@ -24,11 +25,6 @@ namespace {
 // A prefix sign takes as its operand what binds tighter than a binary + or - and than the
 // operator in front of the sign.
 constexpr uint8_t kSignOperandPriority = 4;
-
-// A status that a value carries without stopping anything (123 excepted: an empty operand).
-bool IsWarning(Status status) {
-  return !status.ok() && status != kNullExpression && !IsEvalFailure(status);
-}
 
 // A failure, reported with the text it concerns (added to the detail text).
 Status Fail(Status status, StrRef text) { return ReportStatus(status, text, true); }
@@ -180,9 +176,9 @@ Status TakeResult(Cursor* left, StrRef result, ValueKind kind, const Cursor& rig
   left->evaluated = true;
   left->numeric_field = false;
   left->cls = OperandClass::kValue;
-  left->status = IsWarning(right.status)   ? right.status
-                 : IsWarning(left->status) ? left->status
-                                           : Status(kOk);
+  left->status = IsEvalWarning(right.status)   ? right.status
+                 : IsEvalWarning(left->status) ? left->status
+                                               : Status(kOk);
   left->op = right.op;
   left->pos = right.pos;
   left->end = right.end;
@@ -558,8 +554,7 @@ Status EvaluatePrepared(StrRef prepared, ValueKind* kind) {
 
 // The walk of a prepared text; `walk` is the kept text it lies in, if any.
 Status EvaluatePreparedIn(ExprWalk* walk, StrRef prepared, ValueKind* kind) {
-  ExprWalk* const outer = S().walk;
-  S().walk = walk;
+  ExprWalk* const outer = std::exchange(S().walk, walk);
   const Status status = EvaluatePrepared(prepared, kind);
   S().walk = outer;
   return status;
@@ -773,10 +768,12 @@ Status EvalNextArgument(ArgList* args, ValueKind* kind) {
     const Status status = PushNumber(0);
     return status.ok() ? Status(kNullExpression) : status;
   }
+  Status status;
+  if (args->program && ExprProgramArgument(args, kind, &status)) return status;
   const uint16_t mark = StrAreaMark();
   Cursor c;
   c.text = args->text;
-  const Status status = EvalItem(&c, args->pos);
+  status = EvalItem(&c, args->pos);
   if (IsEvalFailure(status)) {
     StrAreaRelease(mark);
     return status;
@@ -785,6 +782,8 @@ Status EvalNextArgument(ArgList* args, ValueKind* kind) {
   *kind = c.kind;
   return c.status;
 }
+
+ExprWalk* ExprWalkSwap(ExprWalk* walk) { return std::exchange(S().walk, walk); }
 
 StrRef NextArgumentText(ArgList* args) {
   if (args->AtEnd()) return StrMake(args->text.ptr ? args->text.end() : "", 0);

@@ -24,6 +24,11 @@ namespace engine {
 
 // Whether an evaluation status is a failure: the user's cancel, or an error.
 constexpr bool IsEvalFailure(Status status) { return status == kUserCanceled || status.IsError(); }
+// Whether a status is a warning that a value carries without stopping anything: neither 0, nor
+// 123 (an empty operand), nor a failure.
+constexpr bool IsEvalWarning(Status status) {
+  return !status.ok() && status != kNullExpression && !IsEvalFailure(status);
+}
 
 // Evaluates `text`. Unless it fails, the result is left as the newest temporary and *kind says
 // whether it is a string or a number; a failure leaves the StringArea as it was found.

@@ -1,4 +1,4 @@
-// The compiler of expression programs, their run, and the cache that keeps them.
+// The compiler of expression programs and the cache that keeps them.
 #include "engine/lang/expression_program.h"
 
 #include <algorithm>
@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,9 +14,12 @@
 #include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/string_area.h"
+#include "engine/core/string_slots.h"
 #include "engine/core/text_ops.h"
 #include "engine/lang/expression.h"
+#include "engine/lang/expression_code.h"
 #include "engine/lang/expression_text.h"
+#include "engine/lang/function_table.h"
 #include "engine/lang/number.h"
 #include "engine/lang/operators.h"
 
@@ -23,55 +27,9 @@ namespace engine {
 
 namespace {
 
-enum class Code : uint8_t {
-  kNumber,        // push `number`
-  kString,        // push a copy of the literal `number` of the pool
-  kLoadNumber,    // push the value of the numeric variable `var`
-  kLoadString,    // push a copy of the string variable `var`
-  kBinary,        // pop b and a, push a `op` b (a sign is 0 - b or 0 + b)
-  kAssignNumber,  // the top value to the numeric variable `var`; it stays
-  kAssignString,  // the same for a string variable
-  kNextItem,      // drop the top value and release the string area: the next item begins
-};
-
-struct Instruction {
-  Code code = Code::kNumber;
-  Operator op = kOpNone;
-  ValueKind kind = ValueKind::kNumber;  // of kBinary's operands
-  uint16_t var = 0;
-  uint16_t item = 0;  // the item it belongs to
-  uint32_t from = 0;  // the text reported when it fails, in the prepared text
-  uint32_t to = 0;
-  int64_t number = 0;
-};
-
-// A compiled text stands up to this deep in values and in nested parentheses.
-constexpr uint16_t kMaxStack = 32;
-constexpr uint16_t kMaxNesting = 32;
 // Texts longer than this are walked, never kept.
 constexpr size_t kMaxProgramText = 4096;
 constexpr size_t kCacheEntries = 1024;
-
-}  // namespace
-
-struct ExprProgram {
-  std::string text;      // the text as given: the cache's key
-  std::string prepared;  // the text the walk would walk; spans and names point into it
-  bool compiled = false;
-  bool numbers_only = false;  // no string anywhere: the run leaves the string area alone
-  // Those of the _PRECIS the literals were read with: the program runs in them, since it cannot
-  // change _PRECIS and is run only while it stands.
-  Decimals decimals;
-  ValueKind kind = ValueKind::kNumber;
-  std::vector<Instruction> code;
-  mutable std::vector<VarSlot> vars;
-  std::vector<std::string> literals;
-  std::vector<std::pair<uint32_t, uint32_t>> items;  // each item's text, for the report
-  // A text that does not compile: prepared, for its walks (held by those in progress).
-  std::shared_ptr<ExprWalk> walk;
-};
-
-namespace {
 
 // ---- The compiler ------------------------------------------------------------------------
 // It follows the walk of expression.cpp step by step, so that every operand is read, every
@@ -85,7 +43,8 @@ class Compiler {
   bool Compile() {
     ValueKind kind;
     uint16_t items = 0;
-    if (!Items(0, static_cast<uint32_t>(p_.prepared.size()), true, &kind, &items)) return false;
+    if (!Items(0, static_cast<uint32_t>(p_.walk->prepared.size()), true, &kind, &items))
+      return false;
     p_.kind = kind;
     return true;
   }
@@ -105,6 +64,7 @@ class Compiler {
     Operator op = kOpNone;
     ValueKind kind = ValueKind::kNumber;
     bool evaluated = false;
+    uint16_t function = 0;
   };
 
   // The text being walked: the prepared text, or the inside of parentheses.
@@ -114,11 +74,13 @@ class Compiler {
   };
 
   StrRef Text() const {
-    return StrMake(p_.prepared.data() + range_.begin, range_.end - range_.begin);
+    return StrMake(p_.walk->prepared.data() + range_.begin, range_.end - range_.begin);
   }
-  StrRef Operand(const Piece& c) const { return StrMake(p_.prepared.data() + c.start, c.length); }
+  StrRef Operand(const Piece& c) const {
+    return StrMake(p_.walk->prepared.data() + c.start, c.length);
+  }
 
-  void Emit(Instruction in, int pushes, int pops) {
+  void Emit(ExprInstruction in, int pushes, int pops) {
     in.item = item_;
     depth_ += pushes - pops;
     max_depth_ = std::max(max_depth_, depth_);
@@ -127,7 +89,7 @@ class Compiler {
 
   // The items of a range; *count of them. Only the top level may hold more than one.
   bool Items(uint32_t begin, uint32_t end, bool top, ValueKind* kind, uint16_t* count) {
-    if (++nesting_ > kMaxNesting) return false;
+    if (++nesting_ > kExprMaxNesting) return false;
     const Range outer = range_;
     range_ = Range{begin, end};
     const StrRef text = Text();
@@ -136,7 +98,7 @@ class Compiler {
     do {
       if (*count > 0) {
         if (!top) return false;
-        Emit(Instruction{Code::kNextItem}, 0, 1);
+        Emit(ExprInstruction{ExprCode::kNextItem}, 0, 1);
       }
       if (top) {
         item_ = static_cast<uint16_t>(p_.items.size());
@@ -153,7 +115,7 @@ class Compiler {
     } while (pos < text.len);
     range_ = outer;
     --nesting_;
-    return max_depth_ <= kMaxStack;
+    return max_depth_ <= kExprMaxStack;
   }
 
   bool ReadOperator(Piece* c, uint32_t q) {
@@ -171,13 +133,17 @@ class Compiler {
     uint32_t i = ExprOperandEnd(text, from);
     c->length = i - from;
     if (i < text.len && text[i] == '(') {
-      // A call, an array or a grid cell is walked; only parentheses of their own compile.
-      if (c->length != 0) return false;
+      // Parentheses of their own and calls compile; an array or a grid cell is walked.
+      c->cls = OperandClass::kParenthesised;
+      if (c->length != 0) {
+        c->function = CurrentFunctionTable().Find(Operand(*c));
+        if (c->function == 0) return false;
+        c->cls = OperandClass::kFunction;
+      }
       const uint32_t close = ExprMatchParen(text, i);
       if (close == kExprNoPosition) return false;
       c->args_start = range_.begin + i + 1;
       c->args_length = close - i - 1;
-      c->cls = OperandClass::kParenthesised;
       i = close + 1;
       if (i < text.len && (text[i] == '(' || !IsDelimiter(text[i]))) return false;
     } else {
@@ -209,15 +175,118 @@ class Compiler {
     return true;
   }
 
+  // The kind the walk gives a name that no slot resolves (a name beginning with '_' or '.'), or
+  // none for a name it cannot read.
+  static std::optional<ValueKind> NamedKind(StrRef name) {
+    switch (VarKindOf(name)) {
+      case VarKind::kString:
+        return ValueKind::kString;
+      case VarKind::kNumber:
+      case VarKind::kInteger:
+        return ValueKind::kNumber;
+      default:
+        return std::nullopt;
+    }
+  }
+
+  // A field's kind, told by the field access in advance.
+  bool FieldKind(StrRef reference, ValueKind* kind) {
+    FieldAccess& access = CurrentFieldAccess();
+    if (p_.fields && p_.fields != &access) return false;
+    if (!access.KindOf(reference, kind)) return false;
+    p_.fields = &access;
+    return true;
+  }
+
+  // One argument of a call, an item of the argument list from `pos`: *next is where the next
+  // starts, as the walk's reading of arguments moves it.
+  bool Argument(Range list, uint32_t pos, ValueKind* kind, bool* omitted, uint32_t* next) {
+    if (++nesting_ > kExprMaxNesting) return false;
+    const Range outer = range_;
+    range_ = list;
+    Piece c;
+    if (!ReadOperand(&c, pos, kOpNone)) return false;
+    *omitted = c.cls == OperandClass::kEmpty && c.op == kOpNone;
+    if (!*omitted && (!Climb(&c, 0) || !Materialize(&c))) return false;
+    *kind = c.kind;
+    *next = c.pos;
+    range_ = outer;
+    --nesting_;
+    return true;
+  }
+
+  // An argument left to the function, compiled on its own when it compiles; an empty one, or
+  // one that does not compile, is walked when the function evaluates it.
+  void Lazy(Range list, uint32_t pos, uint32_t next) {
+    const Range range = range_;
+    const uint16_t nesting = nesting_;
+    const int depth = depth_;
+    const int max_depth = max_depth_;
+    std::vector<ExprInstruction> outer;
+    std::swap(outer, p_.code);
+    depth_ = 0;
+    max_depth_ = 0;
+    ExprLazyArgument lazy;
+    lazy.list = list.begin;
+    lazy.length = list.end - list.begin;
+    lazy.pos = pos;
+    lazy.next = next;
+    bool omitted = false;
+    uint32_t end = 0;
+    const bool compiled = Argument(list, pos, &lazy.kind, &omitted, &end) && !omitted &&
+                          end == next && max_depth_ <= kExprMaxStack;
+    std::swap(outer, p_.code);
+    lazy.code = std::move(outer);
+    if (compiled) p_.lazy.push_back(std::move(lazy));
+    range_ = range;
+    nesting_ = nesting;
+    depth_ = depth;
+    max_depth_ = max_depth;
+  }
+
+  // A call: its leading arguments evaluated onto group 35 as the walk does, then the function.
+  bool Call(Piece* c, ExprInstruction* in) {
+    FunctionTable& table = CurrentFunctionTable();
+    ExprInstruction begin = *in;
+    begin.code = ExprCode::kCallBegin;
+    Emit(begin, 0, 0);
+    const Range list{c->args_start, c->args_start + c->args_length};
+    const uint16_t limit = std::min(table.PreEvaluated(c->function), kMaxArguments);
+    const ArgList args{StrMake(p_.walk->prepared.data() + list.begin, c->args_length), 0};
+    uint32_t pos = 0;
+    for (uint16_t count = 0; count < limit && !ArgList{args.text, pos}.AtEnd(); ++count) {
+      ExprInstruction arg = *in;
+      bool omitted = false;
+      if (!Argument(list, pos, &arg.kind, &omitted, &pos)) return false;
+      arg.code = omitted ? ExprCode::kArgOmitted : ExprCode::kArg;
+      Emit(arg, 0, 1);
+    }
+    for (uint32_t at = pos; !ArgList{args.text, at}.AtEnd();) {
+      const uint32_t next = ExprItemEnd(args.text, at) + 1;
+      Lazy(list, at, next);
+      at = next;
+    }
+    in->code = ExprCode::kCall;
+    in->var = c->function;
+    in->kind = FunctionResultKind(Operand(*c));
+    in->args = list.begin;
+    in->args_length = c->args_length;
+    in->rest = pos;
+    in->assigned = c->before == kOpAssign;
+    c->kind = in->kind;
+    Emit(*in, 1, 0);
+    return true;
+  }
+
   bool Evaluate(Piece* c) {
-    Instruction in;
+    ExprInstruction in;
     in.from = c->start;
     in.to = c->end;
     switch (c->cls) {
       case OperandClass::kEmpty:
         // The 0 that a sign or an operator in front of nothing applies to.
         c->kind = ValueKind::kNumber;
-        in.code = Code::kNumber;
+        in.code = ExprCode::kNumber;
         Emit(in, 1, 0);
         break;
       case OperandClass::kParenthesised: {
@@ -235,7 +304,7 @@ class Compiler {
           for (char& ch : literal) ch = AsciiUpper(ch);
         }
         c->kind = ValueKind::kString;
-        in.code = Code::kString;
+        in.code = ExprCode::kString;
         in.number = static_cast<int64_t>(p_.literals.size());
         p_.literals.push_back(std::move(literal));
         Emit(in, 1, 0);
@@ -244,10 +313,25 @@ class Compiler {
       case OperandClass::kStringVariable:
       case OperandClass::kNumberVariable:
       case OperandClass::kIntegerVariable:
-        if (!Variable(*c, &in.var)) return false;
         c->kind = c->cls == OperandClass::kStringVariable ? ValueKind::kString : ValueKind::kNumber;
-        in.code = c->kind == ValueKind::kString ? Code::kLoadString : Code::kLoadNumber;
+        if (Variable(*c, &in.var)) {
+          in.code = c->kind == ValueKind::kString ? ExprCode::kLoadString : ExprCode::kLoadNumber;
+        } else if (NamedKind(Operand(*c)) == c->kind) {
+          in.code = ExprCode::kLoadVar;
+          in.kind = c->kind;
+        } else {
+          return false;
+        }
         Emit(in, 1, 0);
+        break;
+      case OperandClass::kField:
+        if (!FieldKind(Operand(*c), &c->kind)) return false;
+        in.code = ExprCode::kField;
+        in.kind = c->kind;
+        Emit(in, 1, 0);
+        break;
+      case OperandClass::kFunction:
+        if (!Call(c, &in)) return false;
         break;
       case OperandClass::kNumericLiteral: {
         const StrRef operand = Operand(*c);
@@ -258,7 +342,7 @@ class Compiler {
           return false;
         }
         c->kind = ValueKind::kNumber;
-        in.code = Code::kNumber;
+        in.code = ExprCode::kNumber;
         Emit(in, 1, 0);
         break;
       }
@@ -292,8 +376,8 @@ class Compiler {
     } else if (left->kind != ValueKind::kNumber || right->kind != ValueKind::kNumber) {
       return false;
     }
-    Instruction in;
-    in.code = Code::kBinary;
+    ExprInstruction in;
+    in.code = ExprCode::kBinary;
     in.op = op;
     in.kind = left->kind;
     in.from = left->start;
@@ -305,19 +389,27 @@ class Compiler {
 
   bool Assign(Piece* left, Piece* right) {
     if (!Materialize(right)) return false;
-    Instruction in;
+    ExprInstruction in;
     in.from = left->start;
     in.to = right->end;
     switch (left->cls) {
       case OperandClass::kStringVariable:
         if (right->kind != ValueKind::kString) return false;
-        in.code = Code::kAssignString;
+        in.code = ExprCode::kAssignString;
         break;
       case OperandClass::kNumberVariable:
       case OperandClass::kIntegerVariable:
         if (right->kind != ValueKind::kNumber) return false;
-        in.code = Code::kAssignNumber;
+        in.code = ExprCode::kAssignNumber;
         break;
+      case OperandClass::kField:
+        in.code = ExprCode::kAssignField;
+        in.kind = right->kind;
+        in.args = left->start;
+        in.args_length = left->length;
+        Emit(in, 0, 0);
+        TakeResult(left, right->kind, *right);
+        return true;
       default:
         return false;
     }
@@ -337,8 +429,8 @@ class Compiler {
     const uint8_t reach = std::max<uint8_t>(4, OperatorPriority(sign->before) + 1);
     if (!Climb(&operand, reach) || !Materialize(&operand)) return false;
     if (operand.kind != ValueKind::kNumber) return false;
-    Instruction in;
-    in.code = Code::kBinary;
+    ExprInstruction in;
+    in.code = ExprCode::kBinary;
     in.op = sign->op;
     in.from = sign->start;
     in.to = operand.end;
@@ -353,7 +445,7 @@ class Compiler {
   }
 
   bool Climb(Piece* left, uint8_t min_priority) {
-    if (++nesting_ > kMaxNesting) return false;
+    if (++nesting_ > kExprMaxNesting) return false;
     while (left->op != kOpNone && OperatorPriority(left->op) >= min_priority) {
       const Operator op = left->op;
       const uint8_t priority = OperatorPriority(op);
@@ -384,49 +476,14 @@ class Compiler {
   uint16_t nesting_ = 0;
 };
 
-// ---- The run -----------------------------------------------------------------------------
-
-// A value of the stack. The stack is not initialised: a value is read only after it was pushed.
-struct Value {
-  int64_t number;
-  const char* text;  // a string's bytes on the string area, and their length
-  uint16_t length;
-  uint16_t mark;  // a string's: the string area's mark under it
-  StrRef Text() const { return StrMake(text, length); }
-};
-
-Value NumberValue(int64_t number) {
-  Value value;
-  value.number = number;
-  return value;
-}
-
-Value StringValue(StrRef text, uint16_t mark) {
-  Value value;
-  value.text = text.ptr;
-  value.length = text.len;
-  value.mark = mark;
-  return value;
-}
-
 // Whether a program touches nothing but numbers, so that its run leaves the string area alone.
 bool NumbersOnly(const ExprProgram& p) {
   if (p.kind != ValueKind::kNumber) return false;
-  return std::all_of(p.code.begin(), p.code.end(), [](const Instruction& in) {
-    return in.code == Code::kNumber || in.code == Code::kLoadNumber ||
-           in.code == Code::kAssignNumber || in.code == Code::kNextItem ||
-           (in.code == Code::kBinary && in.kind == ValueKind::kNumber);
+  return std::all_of(p.code.begin(), p.code.end(), [](const ExprInstruction& in) {
+    return in.code == ExprCode::kNumber || in.code == ExprCode::kLoadNumber ||
+           in.code == ExprCode::kAssignNumber || in.code == ExprCode::kNextItem ||
+           (in.code == ExprCode::kBinary && in.kind == ValueKind::kNumber);
   });
-}
-
-// A failure of an instruction: reported with its text, then with its item's, as the walk does.
-Status Fail(const ExprProgram& p, const Instruction& in, Status status, bool with_own_text) {
-  if (with_own_text) {
-    SetDetail(StrMake(p.prepared.data() + in.from, in.to - in.from), true);
-  }
-  const auto& item = p.items[in.item];
-  SetDetail(StrMake(p.prepared.data() + item.first, item.second - item.first), true);
-  return status;
 }
 
 // ---- The cache ---------------------------------------------------------------------------
@@ -448,9 +505,11 @@ struct ExpressionProgramState {
 
 ExpressionProgramState& S() { return EnginePart<ExpressionProgramState>(); }
 
+// A program is replaced, never changed, so that one that is running (a function it calls may
+// evaluate texts of its own) stays whole while it runs.
 struct CacheEntry {
   uint64_t hash = 0;
-  std::unique_ptr<ExprProgram> program;
+  std::shared_ptr<ExprProgram> program;
 };
 
 struct ProgramCache {
@@ -476,16 +535,25 @@ uint64_t HashText(StrRef text) {
   return hash ^ (hash >> 32);
 }
 
+// Whether a compiled program still gives what its text gives: its literals were read with the
+// current _PRECIS, and the kinds of its fields are those the field access gives now.
+bool Stands(const ExprProgram& p) {
+  if (p.decimals.precis != Precis()) return false;
+  return !p.fields ||
+         (p.fields == &CurrentFieldAccess() && p.fields_generation == p.fields->Generation());
+}
+
 // Compiles a text into a program; a program that is not `compiled` stands for a walked text.
 void CompileInto(StrRef text, ExprProgram* p) {
-  *p = ExprProgram{};
   p->text.assign(text.view());
+  p->fields_generation = CurrentFieldAccess().Generation();
   p->decimals = CurrentDecimals();
   StrAreaScope scope;
   StrRef prepared;
   // A text whose preparation fails is walked: the walk reports what is wrong with it.
   if (!ExprPrepare(text, &prepared, false).ok()) return;
-  p->prepared.assign(prepared.view());
+  p->walk = std::make_shared<ExprWalk>();
+  p->walk->prepared.assign(prepared.view());
   Compiler compiler(p);
   p->compiled = compiler.Compile();
   p->numbers_only = p->compiled && NumbersOnly(*p);
@@ -494,10 +562,14 @@ void CompileInto(StrRef text, ExprProgram* p) {
     p->vars.clear();
     p->literals.clear();
     p->items.clear();
-    p->walk = std::make_shared<ExprWalk>();
-    p->walk->prepared = std::move(p->prepared);
-    p->prepared.clear();
+    p->fields = nullptr;
   }
+}
+
+std::shared_ptr<ExprProgram> Compile(StrRef text) {
+  auto program = std::make_shared<ExprProgram>();
+  CompileInto(text, program.get());
+  return program;
 }
 
 const ExprProgram* Found(const ExprProgram& program, std::shared_ptr<ExprWalk>* walk) {
@@ -514,20 +586,19 @@ const ExprProgram* ExprProgramFor(StrRef text, std::shared_ptr<ExprWalk>* walk) 
   const uint64_t hash = HashText(text);
   CacheEntry& entry = Cache()[hash % kCacheEntries];
   if (!entry.program || entry.hash != hash || entry.program->text != text.view()) {
-    if (!entry.program) entry.program = std::make_unique<ExprProgram>();
-    if (entry.program->compiled) S().generation = NextGeneration();
+    if (entry.program && entry.program->compiled) S().generation = NextGeneration();
     entry.hash = hash;
-    CompileInto(text, entry.program.get());
-  } else if (entry.program->compiled && entry.program->decimals.precis != Precis()) {
+    entry.program = Compile(text);
+  } else if (entry.program->compiled && !Stands(*entry.program)) {
     S().generation = NextGeneration();
-    CompileInto(text, entry.program.get());
+    entry.program = Compile(text);
   }
   return Found(*entry.program, walk);
 }
 
 const ExprProgram* ExprProgramAt(EvalSite* site, StrRef text, std::shared_ptr<ExprWalk>* walk) {
   const ExprProgram* kept = site->program;
-  if (kept && site->generation == S().generation && kept->decimals.precis == Precis()) {
+  if (kept && site->generation == S().generation && Stands(*kept)) {
     if (walk) walk->reset();
     return kept;
   }
@@ -547,146 +618,6 @@ void ExprProgramsClear() {
   for (CacheEntry& entry : Cache()) entry = CacheEntry{};
   S().generation = NextGeneration();
   S().names = NextGeneration();
-}
-
-namespace {
-
-// The run of a program that touches nothing but numbers: *result is its value.
-Status RunNumbers(const ExprProgram& p, int64_t* result) {
-  int64_t stack[kMaxStack];
-  int top = -1;
-  // Nothing but the program's own assignments changes the variables while it runs.
-  VarAccess access = VarAccessTake();
-  for (const Instruction& in : p.code) {
-    Status status = kOk;
-    switch (in.code) {
-      case Code::kNumber:
-        stack[++top] = in.number;
-        break;
-      case Code::kLoadNumber:
-        stack[++top] = VarSlotNumber(&p.vars[in.var], access);
-        break;
-      case Code::kBinary: {
-        const int64_t b = stack[top--];
-        status = ApplyNumbers(p.decimals, in.op, stack[top], b, &stack[top]);
-        if (!status.ok()) return Fail(p, in, status, true);
-        break;
-      }
-      case Code::kAssignNumber:
-        status = VarSlotAssignNumber(&p.vars[in.var], stack[top], &access);
-        if (!status.ok())
-          return Fail(p, in, IsEvalFailure(status) ? status : Status(kInternalError), true);
-        break;
-      case Code::kNextItem:
-        --top;
-        break;
-      default:
-        return kInternalError;  // NumbersOnly lets no other instruction through
-    }
-  }
-  *result = stack[top];
-  return kOk;
-}
-
-// The run of any program: its value as the newest temporary above `mark`, or in *number (with
-// nothing left on the string area) when that is given and the value is a number.
-Status RunAny(const ExprProgram& p, uint16_t mark, int64_t* number) {
-  Value stack[kMaxStack];
-  int top = -1;
-  Status status = kOk;
-  for (const Instruction& in : p.code) {
-    switch (in.code) {
-      case Code::kNumber:
-        stack[++top] = NumberValue(in.number);
-        break;
-      case Code::kString: {
-        const uint16_t under = StrAreaMark();
-        status = StrAreaPushCopy(StrView(p.literals[static_cast<size_t>(in.number)]));
-        if (!status.ok()) return Fail(p, in, status, true);
-        stack[++top] = StringValue(StrAreaTop(), under);
-        break;
-      }
-      case Code::kLoadNumber:
-        stack[++top] = NumberValue(VarSlotNumber(&p.vars[in.var]));
-        break;
-      case Code::kLoadString: {
-        const uint16_t under = StrAreaMark();
-        status = StrAreaPushCopy(VarSlotString(&p.vars[in.var]));
-        if (!status.ok()) return Fail(p, in, status, true);
-        stack[++top] = StringValue(StrAreaTop(), under);
-        break;
-      }
-      case Code::kBinary: {
-        const Value b = stack[top--];
-        Value& a = stack[top];
-        if (in.kind == ValueKind::kNumber) {
-          status = ApplyNumbers(p.decimals, in.op, a.number, b.number, &a.number);
-          if (!status.ok()) return Fail(p, in, status, true);
-          break;
-        }
-        ValueKind result = ValueKind::kNumber;
-        status = ApplyStrings(in.op, a.Text(), b.Text(), &result);
-        if (!status.ok()) return Fail(p, in, status, true);
-        if (result == ValueKind::kNumber) {
-          const uint16_t under = a.mark;
-          a = NumberValue(NumberAt(StrAreaTop()));
-          StrAreaRelease(under);
-        } else {
-          const StrRef joined = StrAreaReturn(a.mark, StrAreaTop());
-          if (joined.IsStatus()) return Fail(p, in, StrCheck(joined), false);
-          a = StringValue(joined, a.mark);
-        }
-        break;
-      }
-      case Code::kAssignNumber:
-        status = VarSlotAssignNumber(&p.vars[in.var], stack[top].number);
-        if (!status.ok())
-          return Fail(p, in, IsEvalFailure(status) ? status : Status(kInternalError), true);
-        break;
-      case Code::kAssignString:
-        status = VarSlotAssignString(&p.vars[in.var], stack[top].Text());
-        if (!status.ok())
-          return Fail(p, in, IsEvalFailure(status) ? status : Status(kInternalError), true);
-        break;
-      case Code::kNextItem:
-        --top;
-        StrAreaRelease(mark);
-        break;
-    }
-  }
-  const Value& result = stack[top];
-  if (p.kind == ValueKind::kString) return StrCheck(StrAreaReturn(mark, result.Text()));
-  const int64_t value = result.number;
-  StrAreaRelease(mark);
-  if (number) {
-    *number = value;
-    return kOk;
-  }
-  return PushNumber(value);
-}
-
-}  // namespace
-
-Status ExprProgramRun(const ExprProgram& p, ValueKind* kind, int64_t* number) {
-  Status status;
-  if (p.numbers_only) {
-    int64_t value = 0;
-    status = RunNumbers(p, &value);
-    if (status.ok()) {
-      if (number) {
-        *number = value;
-      } else {
-        status = PushNumber(value);
-      }
-    }
-  } else {
-    const uint16_t mark = StrAreaMark();
-    status = RunAny(p, mark, number);
-    if (!status.ok()) StrAreaRelease(mark);
-  }
-  if (!status.ok()) return status;
-  *kind = p.kind;
-  return kOk;
 }
 
 }  // namespace engine

@@ -131,5 +131,43 @@ TEST(JournalImportTest, UtfEightTextIsStoredInTheEnginesCodePage) {
   ExpectBooksInOrder(books);
 }
 
+// After the lines are stored, the entries that do not balance are named, over the whole journal:
+// an entry left unbalanced by an earlier import is counted again, and one that a later import
+// completes is not. The balances follow every line stored (Check the books finds them in order).
+TEST(JournalImportTest, EntriesThatDoNotBalanceAreNamedAfterTheImport) {
+  JournalBooks books;
+  const auto entry = [](const std::string& date, const std::string& number, const std::string& line,
+                        const std::string& debit, const std::string& credit,
+                        const std::string& amount) {
+    return date + "," + number + "," + line + ",," + debit + "," + credit + "," + amount +
+           ",\"Sale\",\r\n";
+  };
+  // The second import completes entry 2, brings entry 3 unbalanced and entry 4 balanced.
+  const struct {
+    std::string csv;
+    const char* said;
+    size_t stored;
+  } rounds[] = {
+      {entry("20260103", "1", "1", "5720000001", "", "500") +
+           entry("20260103", "1", "2", "", "7000000000", "500") +
+           entry("20260104", "2", "1", "5720000001", "", "80.25") +
+           entry("20260104", "2", "2", "", "7000000000", "80"),
+       "Entries that do not balance: 1 (the first ends at 20260104/2/2)", 4},
+      {entry("20260104", "2", "3", "", "7000000000", "0.25") +
+           entry("20260105", "3", "1", "", "7000000000", "12") +
+           entry("20260106", "4", "1", "5720000001", "", "7") +
+           entry("20260106", "4", "2", "", "7000000000", "7"),
+       "Entries that do not balance: 1 (the first ends at 20260105/3/1)", 8},
+  };
+  for (const auto& round : rounds) {
+    SCOPED_TRACE(round.said);
+    const ProgramResult r = books.Import(round.csv);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find(round.said), std::string::npos) << r.err;
+    EXPECT_EQ(JournalOnDisk(books).size(), round.stored);
+    ExpectBooksInOrder(books);
+  }
+}
+
 }  // namespace
 }  // namespace orvendal::e2e

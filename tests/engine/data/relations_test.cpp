@@ -11,6 +11,7 @@
 
 #include "data_fixture.h"
 #include "engine/core/hooks.h"
+#include "engine/core/string_slots.h"
 #include "engine/core/system_words.h"
 #include "engine/data/data_functions.h"
 #include "engine/data/field_ref.h"
@@ -169,6 +170,30 @@ TEST_F(RelationTest, FileRelFindsCreatesUpdatesAndDeletes) {
   EXPECT_EQ(Show(EvalText(StrLit("FILEREL(1;2;1;4;TOTAL{2}=TOTAL{2}+100)"))), "");
   EXPECT_EQ(HeadOf("H2"), Head("H2", "", 107));
   EXPECT_EQ(Show(EvalText(StrLit("FILEREL(1;2;5;0)"))), "<status 163>");
+}
+
+// A rule is followed as the options of its file read now: options added, or the options' register
+// rewritten by a procedure, between two calls change the key and the expression FILEREL uses.
+TEST_F(RelationTest, FileRelFollowsTheOptionsAsTheyReadNow) {
+  ASSERT_EQ(AddFileOptions(1, StrLit("2R1K1=REF{1}")), kOk);
+  ASSERT_EQ(EvalStatus(StrLit("THIRD$='H3  ';SECOND$='H2  '")), kOk);
+  OnLine("L1");
+  EXPECT_EQ(Rel(kRelModeNoChange, ""), kFound);
+  EXPECT_EQ(Current(2), Head("H1", "alpha", 10));
+  // The register holding the options rewritten: relation 1 now reads another key value.
+  const std::string options = std::string(FileOptions(1).view());
+  ASSERT_EQ(SlotSet(kGroupDictOptions, 0, StrLit("2R1K1=THIRD$")), kOk);
+  EXPECT_EQ(Rel(kRelModeNoChange, ""), kFound);
+  EXPECT_EQ(Current(2), Head("H3", "gamma", 30));
+  ASSERT_EQ(SlotSet(kGroupDictOptions, 0, StrLit("2R1K1=SECOND$")), kOk);
+  EXPECT_EQ(Rel(kRelModeNoChange, ""), kKeyNotFound);
+  // And back: the rule as first read.
+  ASSERT_EQ(SlotSet(kGroupDictOptions, 0, StrView(options)), kOk);
+  EXPECT_EQ(Rel(kRelModeNoChange, ""), kFound);
+  EXPECT_EQ(Current(2), Head("H1", "alpha", 10));
+  // A rule removed is missing at once.
+  ASSERT_EQ(SlotSet(kGroupDictOptions, 0, StrLit("")), kOk);
+  EXPECT_EQ(Rel(kRelModeNoChange, ""), kBadInputData);
 }
 
 TEST_F(RelationTest, TheSqlFlavourUpdatesEveryRecordOfTheKeyValue) {

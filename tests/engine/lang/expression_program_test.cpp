@@ -1,6 +1,6 @@
 // Compiled expressions against the walk of their texts: thousands of random texts over variables,
-// literals, operators, signs, parentheses, assignments and items (valid and not) give the same
-// status, result, report and variables either way; and a cached program follows variables that
+// literals, calls, operators, signs, parentheses, assignments and items (valid and not) give the
+// same status, result, report and variables either way; and a cached program follows variables that
 // are created and released, _PRECIS that changes and functions that are registered, and so does a
 // program kept by a site, under the engine it was kept in.
 #include "engine/lang/expression_program.h"
@@ -99,23 +99,48 @@ class ExpressionProgramTest : public testing::LangFixture {
 
   // A random text from pieces the compiler knows and some it does not.
   std::string RandomText(std::mt19937& random) {
-    static const char* const kOperands[] = {"I",      "J",
-                                            "K",      "A#",
-                                            "B#",     "C#",
-                                            "S$",     "T$",
-                                            "NEW",    "NEW#",
-                                            "NEW$",   "3",
-                                            "0",      "1.005",
-                                            "0.07",   "15D2",
-                                            ".5",     "2.5",
-                                            "'ab'",   "'x*'",
-                                            "'MAD*'", "\"Q\"",
-                                            "'ab",    ".top",
-                                            ".lf$",   "",
-                                            "(I+1)",  "(S$)",
-                                            "(A#*2)", "(J=J+1)",
-                                            "_LB",    "X@Y",
-                                            "F(1)",   "99999999999999999"};
+    static const char* const kOperands[] = {"I",
+                                            "J",
+                                            "K",
+                                            "A#",
+                                            "B#",
+                                            "C#",
+                                            "S$",
+                                            "T$",
+                                            "NEW",
+                                            "NEW#",
+                                            "NEW$",
+                                            "3",
+                                            "0",
+                                            "1.005",
+                                            "0.07",
+                                            "15D2",
+                                            ".5",
+                                            "2.5",
+                                            "'ab'",
+                                            "'x*'",
+                                            "'MAD*'",
+                                            "\"Q\"",
+                                            "'ab",
+                                            ".top",
+                                            ".lf$",
+                                            "",
+                                            "(I+1)",
+                                            "(S$)",
+                                            "(A#*2)",
+                                            "(J=J+1)",
+                                            "_LB",
+                                            "X@Y",
+                                            "F(1)",
+                                            "99999999999999999",
+                                            "FN#SLEN(S$)",
+                                            "FN$TRIM(T$;I)",
+                                            "CHK#(I>J;A#;FN#SLEN(T$))",
+                                            "CHK$(K;S$;'q')",
+                                            "FN#SLEN(FN$TRIM(S$+T$))",
+                                            "CHK#(I;J=J+1;K=K+1)",
+                                            "FN#SLEN(,)",
+                                            "CHK#(I;S$;1)"};
     static const char* const kOperators[] = {"*", "/", "!", "%",  "\xF7", "+",  "-",
                                              "=", ">", "<", "==", ">=",   "<=", "<>",
                                              "&", "|", "@", "&&", "||",   "@@", "=<"};
@@ -137,6 +162,7 @@ class ExpressionProgramTest : public testing::LangFixture {
 };
 
 TEST_F(ExpressionProgramTest, AProgramGivesWhatTheWalkOfItsTextGives) {
+  ASSERT_EQ(FunctionTableStart(), kOk);
   std::mt19937 random(20261213);
   const VarSnapshot snapshot = VarMark();
   int compiled = 0;
@@ -159,6 +185,7 @@ TEST_F(ExpressionProgramTest, AProgramGivesWhatTheWalkOfItsTextGives) {
   // Many texts hold a piece the compiler leaves to the walk; enough of them still reach the
   // programs for the comparison to mean something.
   EXPECT_GT(compiled, kTexts / 10);
+  FunctionTableStop();
 }
 
 TEST_F(ExpressionProgramTest, ACachedProgramFollowsVariablesThatComeAndGo) {
@@ -413,6 +440,134 @@ TEST_F(ExpressionProgramTest, RegisteringAFunctionChangesWhatANameWithParenthese
   ASSERT_EQ(FunctionRegister(StrLit("ANSWER"), &FortyTwo), kOk);
   EXPECT_EQ(Eval("ANSWER(3)+1"), "43");  // now the function
   FunctionTableStop();
+}
+
+// Two fields of one file, a number (AMOUNT{9}) and a text (NAME{9}), whose kinds are told in
+// advance; `Redefine` makes AMOUNT a text field, as a dictionary loaded again may.
+class TwoFields final : public FieldAccess {
+ public:
+  Status Read(StrRef reference, FieldValue* value) override {
+    ++reads;
+    std::string* field = Find(reference);
+    if (!field) return kFileOutBound;
+    value->text = StrView(*field);
+    value->type = reference.view() == "AMOUNT{9}" ? amount_type : 'A';
+    return kOk;
+  }
+  Status Write(StrRef reference, StrRef text) override {
+    std::string* field = Find(reference);
+    if (!field) return kFileOutBound;
+    field->assign(text.view());
+    return kOk;
+  }
+  bool KindOf(StrRef reference, ValueKind* kind) override {
+    if (!Find(reference)) return false;
+    *kind = reference.view() == "AMOUNT{9}" && amount_type == 'N' ? ValueKind::kNumber
+                                                                  : ValueKind::kString;
+    return true;
+  }
+  uint64_t Generation() override { return generation; }
+  void Redefine() {
+    amount_type = 'A';
+    ++generation;
+  }
+
+  std::string amount = "12.5";
+  std::string name = "  Ana  ";
+  char amount_type = 'N';
+  uint64_t generation = 1;
+  int reads = 0;
+
+ private:
+  std::string* Find(StrRef reference) {
+    if (reference.view() == "AMOUNT{9}") return &amount;
+    if (reference.view() == "NAME{9}") return &name;
+    return nullptr;
+  }
+};
+
+// Texts with calls and fields compile; each gives, compiled, what its walk gives: the result,
+// status, report, variables and fields, a function that changes a variable read later included;
+// and the fields' kinds are read again when the field access says they may have changed.
+TEST_F(ExpressionProgramTest, ATextWithFieldsAndCallsCompilesAndGivesWhatItsWalkGives) {
+  ASSERT_EQ(FunctionTableStart(), kOk);
+  ASSERT_EQ(FunctionRegister(StrLit("BUMP"), &Bump), kOk);
+  ASSERT_EQ(FunctionRegister(StrLit("REFUSES"), &Refuses), kOk);
+  TwoFields fields;
+  SetFieldAccess(&fields);
+  const struct {
+    const char* text;
+    bool compiles;
+  } cases[] = {
+      {"AMOUNT{9}*2", true},
+      {"FN$TRIM(NAME{9})+'x'", true},
+      {"CHK#(FN#SLEN(FN$TRIM(NAME{9}))>0;AMOUNT{9};0)", true},
+      {"CHK#(FN#SLEN(FN$TRIM(NAME{9}))>9;AMOUNT{9};BUMP(3))+N#", true},
+      {"AMOUNT{9}=AMOUNT{9}+BUMP(1)*N#;AMOUNT{9}", true},
+      {"NAME{9}=FN$TRIM(NAME{9})+S$;FN#SLEN(NAME{9})", true},
+      {"CHK#(AMOUNT{9}>1;REFUSES(AMOUNT{9});1)+1", true},
+      {"FN$TRIM(MISSING{9})", false},
+      {"AMOUNT{9}+'x'", false},
+      {"_SGN*AMOUNT{9}", true},
+  };
+  const VarSnapshot snapshot = VarMark();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    SetExprProgramsEnabled(false);
+    Reset(snapshot);
+    Run("N#=5");
+    fields = TwoFields{};
+    const Outcome walked = Evaluated(c.text);
+    const std::string walked_fields = fields.amount + "|" + fields.name;
+    SetExprProgramsEnabled(true);
+    ExprProgramsClear();
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(round);
+      Reset(snapshot);
+      Run("N#=5");
+      fields = TwoFields{};
+      EXPECT_EQ(ExprProgramFor(StrView(c.text)) != nullptr, c.compiles);
+      EXPECT_EQ(Evaluated(c.text), walked);
+      EXPECT_EQ(fields.amount + "|" + fields.name, walked_fields);
+      EXPECT_EQ(SlotCount(kGroupArguments), 0);
+    }
+  }
+  // Worked out by hand: 12.5 plus 1 times N# (6 after BUMP(1)).
+  Reset(snapshot);
+  Run("N#=5");
+  fields = TwoFields{};
+  EXPECT_EQ(Eval("AMOUNT{9}=AMOUNT{9}+BUMP(1)*N#;AMOUNT{9}"), "18.5");
+
+  // AMOUNT becomes a text field between two evaluations of a program kept by a site.
+  const std::string text = "AMOUNT{9}+AMOUNT{9}";
+  EvalSite site;
+  fields = TwoFields{};
+  EXPECT_EQ(EvaluatedAt(&site, text).result, "#25");
+  ASSERT_NE(site.program, nullptr);
+  fields.Redefine();
+  EXPECT_EQ(EvaluatedAt(&site, text).result, "$12.512.5");
+  EXPECT_EQ(Eval(text), "12.512.5");
+  SetFieldAccess(nullptr);
+  FunctionTableStop();
+}
+
+// A compiled call runs the function its name stands for in the current table: another table, or
+// another function registered under the name, is what the next evaluation calls.
+TEST_F(ExpressionProgramTest, ACompiledCallFollowsTheFunctionTable) {
+  ASSERT_EQ(FunctionTableStart(), kOk);
+  ASSERT_EQ(FunctionRegister(StrLit("BUMP"), &Bump), kOk);
+  Run("N#=5");
+  const std::string text = "BUMP(1)+N#";
+  EvalSite site;
+  EXPECT_EQ(EvaluatedAt(&site, text).result, "#7");
+  ASSERT_NE(site.program, nullptr);
+  FunctionTableStop();
+  ASSERT_EQ(FunctionTableStart(), kOk);
+  ASSERT_EQ(FunctionRegister(StrLit("BUMP"), &FortyTwo), kOk);
+  EXPECT_EQ(EvaluatedAt(&site, text).result, "#48");  // 42, N# left at 6
+  EXPECT_EQ(Eval(text), "48");
+  FunctionTableStop();
+  EXPECT_EQ(EvaluatedAt(&site, text).result, "#6");  // no function: an array, created empty
 }
 
 }  // namespace
