@@ -271,20 +271,21 @@ TEST(CompanyTest, InvoicesReachTheLedgerWhateverTheSessionDidBefore) {
   ExpectBooksInOrder(company.ledger);
 }
 
+// An invoice whose customer's account lies outside the customers' group and is missing from the
+// chart waits, named with its reason, until the account is made.
 TEST(CompanyTest, AnInvoiceWhoseAccountIsMissingWaitsUntilTheAccountExists) {
   Company company;
   ASSERT_EQ(company.billing.Run(kBilling, {"/RUN:'PrcExec GALEDGER.PRC'"}).exit_code, 0);
-  // A new invoice of a customer whose account the ledger's chart does not have.
   company.billing.Write(
       "ledger_invoices.csv",
-      "901,\"A\",2100,\"20260315\",\"C00099\",\"4309999999\",\"B46999999\",\"New customer\","
+      "901,\"A\",2100,\"20260315\",\"C00099\",\"4409999999\",\"B46999999\",\"New customer\","
       "21,100,21,121\r\n");
   const ProgramResult refused = company.Register();
   EXPECT_EQ(refused.exit_code, 0) << refused.err;
   EXPECT_NE(refused.err.find("1 invoice was not registered and waits for a later import:"),
             std::string::npos)
       << refused.err;
-  EXPECT_NE(refused.err.find("A-0901 of 03-15-26: account 4309999999 is not in the chart"),
+  EXPECT_NE(refused.err.find("A-0901 of 03-15-26: account 4409999999 is not in the chart"),
             std::string::npos)
       << refused.err;
   std::map<std::string, std::set<std::string>> entries;
@@ -292,8 +293,8 @@ TEST(CompanyTest, AnInvoiceWhoseAccountIsMissingWaitsUntilTheAccountExists) {
 
   // Once the account is in the chart, the waiting invoice is registered.
   company.ledger.Write("ACCOUNT.PRC",
-                       "FILESELECT 'coaccount'\r\nX=FILELOCATE('NEW';8)\r\nCODE{8}='4309999999'\r\n"
-                       "NAME{8}='New customer'\r\nGROUP{8}='430'\r\nRC_INSERT 'coaccount'\r\n");
+                       "FILESELECT 'coaccount'\r\nX=FILELOCATE('NEW';8)\r\nCODE{8}='4409999999'\r\n"
+                       "NAME{8}='New customer'\r\nGROUP{8}='440'\r\nRC_INSERT 'coaccount'\r\n");
   ASSERT_EQ(company.ledger.Run(kLedger, {"/RUN:'PrcExec ACCOUNT.PRC'"}).exit_code, 0);
   const ProgramResult registered = company.Register();
   EXPECT_NE(registered.err.find("1 invoice registered (121.00 in total)."), std::string::npos)
@@ -301,7 +302,32 @@ TEST(CompanyTest, AnInvoiceWhoseAccountIsMissingWaitsUntilTheAccountExists) {
   const auto journal = company.Registered(&entries);
   ASSERT_EQ(journal.count("A-0901"), 1u);
   EXPECT_EQ(journal.at("A-0901"),
+            (Postings{{"4409999999", 12100}, {"7000000000", -10000}, {"4770000000", -2100}}));
+}
+
+// A new customer's first invoice makes its sub-account of the customers' group (430), named after
+// the customer, and is registered at once.
+TEST(CompanyTest, ANewCustomersFirstInvoiceMakesItsSubAccount) {
+  Company company;
+  ASSERT_EQ(company.billing.Run(kBilling, {"/RUN:'PrcExec GALEDGER.PRC'"}).exit_code, 0);
+  company.billing.Write(
+      "ledger_invoices.csv",
+      "901,\"A\",2100,\"20260315\",\"C00099\",\"4309999999\",\"B46999999\",\"New customer\","
+      "21,100,21,121\r\n");
+  const ProgramResult registered = company.Register();
+  EXPECT_NE(registered.err.find("1 invoice registered (121.00 in total)."), std::string::npos)
+      << registered.err;
+  std::map<std::string, std::set<std::string>> entries;
+  const auto journal = company.Registered(&entries);
+  ASSERT_EQ(journal.count("A-0901"), 1u);
+  EXPECT_EQ(journal.at("A-0901"),
             (Postings{{"4309999999", 12100}, {"7000000000", -10000}, {"4770000000", -2100}}));
+  std::string account;
+  for (const auto& a : ReadRecordFields(company.ledger, "coaccount", "10,40,14,14,4,1", "1:10")) {
+    if (a[0] == "4309999999") account = a[1] + "|" + a[4];
+  }
+  EXPECT_EQ(account, "New customer|430");
+  ExpectBooksInOrder(company.ledger);
 }
 
 }  // namespace
