@@ -23,6 +23,7 @@
 #include "ledger/journal_accounts.h"
 #include "ledger/journal_window.h"
 #include "ledger/ledger_catalogue.h"
+#include "ledger/unbalanced_entries.h"
 #include "ledger/year_close.h"
 #include "modules/company/new_company.h"
 #include "modules/id_checks/id_checks.h"
@@ -46,7 +47,7 @@ constexpr TaskEntry kTasks[] = {
 
 // The set-up of a new company's books and the data file it writes last.
 constexpr company::CompanyBooks kNewCompanyBooks{engine::StrLit("cocompany"),
-                                                engine::StrLit("PrcExec CONEWCO.PRC")};
+                                                 engine::StrLit("PrcExec CONEWCO.PRC")};
 
 struct ModuleFunction {
   StrRef name;
@@ -70,6 +71,10 @@ constexpr ModuleFunction kLaterFunctions[] = {
     {engine::StrLit("AcNextEntry"), &AcNextEntryFunction},
     {engine::StrLit("AcCheckBooks"), &AcCheckBooksFunction},
     {engine::StrLit("AcExclusive"), &AcExclusiveFunction},
+};
+// Registered after the modules' own, keeping every number above.
+constexpr ModuleFunction kLastFunctions[] = {
+    {engine::StrLit("AcUnbalanced"), &AcUnbalancedFunction},
 };
 
 constexpr uint16_t kParamWindows = engine::TaskParamNumber("WINDOWS$");
@@ -124,6 +129,9 @@ Status RegisterModule() {
   if (status.ok()) status = id_checks::RegisterIdChecks();
   // A new company from the Tools menu.
   if (status.ok()) status = company::RegisterNewCompany();
+  for (const ModuleFunction& f : kLastFunctions) {
+    if (status.ok()) status = engine::FunctionRegister(f.name, f.handler);
+  }
   return status;
 }
 
