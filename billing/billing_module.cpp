@@ -31,7 +31,7 @@ constexpr TaskEntry kTasks[] = {
 
 // The set-up of a new company's books and the data file it writes last.
 constexpr company::CompanyBooks kNewCompanyBooks{engine::StrLit("gacompany"),
-                                                engine::StrLit("PrcExec GANEWCO.PRC")};
+                                                 engine::StrLit("PrcExec GANEWCO.PRC")};
 
 }  // namespace
 

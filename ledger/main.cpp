@@ -1,8 +1,8 @@
 // The ledger program's process entry.
 #include "engine/core/engine.h"
 #include "engine/shell/program_main.h"
-#include "modules/company/new_company.h"
 #include "ledger/ledger_module.h"
+#include "modules/company/new_company.h"
 
 int main(int argc, char** argv) {
   engine::Engine engine;

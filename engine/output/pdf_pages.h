@@ -1,7 +1,7 @@
 // PDF output: a PDF device writes its pages into a PDF file through libharu, in Courier (CP1252)
-// on A4, each page under the header image when there is one. Lines arrive as the device writes them;
-// a page of the device is a page of the PDF, and a page also ends before its text would fall
-// below the bottom margin. Up to eight PDF devices may be open at once.
+// on A4, each page under the header image when there is one. Lines arrive as the device writes
+// them; a page of the device is a page of the PDF, and a page also ends before its text would
+// fall below the bottom margin. Up to eight PDF devices may be open at once.
 //
 // The header image is looked up along the definition search path: "pdf_<database>_<document>.png",
 // then "pdf_<document>.png", then any "pdf_*.png" whose '@' characters, each standing for one
