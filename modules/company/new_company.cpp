@@ -3,7 +3,6 @@
 // first time it starts in a new company's folder.
 #include "modules/company/new_company.h"
 
-#include <cstring>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -49,7 +48,7 @@ enum Value : size_t { kName, kTaxId, kAddress, kPostcode, kCity, kCountry, kYear
 
 class NewCompany {
  public:
-  NewCompany(const engine::ProgramIdentity& identity) : identity_(identity) {
+  explicit NewCompany(const engine::ProgramIdentity& identity) : identity_(identity) {
     std::string command;
     command_ =
         engine::CurrentProcessEnv().Variable("ORVENDAL_COMMAND", &command) && !command.empty()
@@ -103,7 +102,8 @@ bool AsStored(std::string* text) {
       stored += static_cast<char>(c);
     } else if ((c == 0xC2 || c == 0xC3) && i + 1 < text->size()) {
       const unsigned char next = static_cast<unsigned char>((*text)[++i]);
-      if (next < 0x80 || next > 0xBF) return false;
+      // The C1 controls (U+0080..U+009F) are no letters, and their bytes are others there.
+      if (next < (c == 0xC2 ? 0xA0 : 0x80) || next > 0xBF) return false;
       stored += static_cast<char>(c == 0xC2 ? next : next + 0x40);
     } else {
       return false;
