@@ -11,7 +11,7 @@
 #include "engine/core/system_words.h"
 #include "engine/lang/function_fixture.h"
 #include "engine/lang/number.h"
-#include "oracle.h"
+#include "support/oracle.h"
 #include "support/temp_folder.h"
 
 namespace billing {
@@ -91,7 +91,7 @@ TEST_F(AmountWordsTest, AgreesWithNum2wordsWhereTheFormsAgree) {
     out << n << '|' << AmountWords(n * engine::PrecisScale(), 2) << '\n';
   }
   out.close();
-  const testing::OracleResult r = testing::RunOracle("words_oracle.py", cases);
+  const engine::testing::OracleResult r = engine::testing::RunOracle("words_oracle.py", cases);
   EXPECT_EQ(r.exit_code, 0) << r.report.substr(0, 4000);
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/lang/function_fixture.h"
-#include "oracle.h"
+#include "support/oracle.h"
 #include "support/temp_folder.h"
 
 namespace billing {
@@ -117,7 +117,7 @@ TEST_F(InvoiceFunctionsTest, BankDigitsAgreeWithStdnumOverRandomAccounts) {
     out << bank << ' ' << branch << ' ' << account << ' ' << result << '\n';
   }
   out.close();
-  const testing::OracleResult r = testing::RunOracle("bank_oracle.py", cases);
+  const engine::testing::OracleResult r = engine::testing::RunOracle("bank_oracle.py", cases);
   EXPECT_EQ(r.exit_code, 0) << r.report.substr(0, 4000);
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "modules/id_checks/tax_id.h"
+#include "support/oracle.h"
 #include "support/temp_folder.h"
 
 namespace id_checks {
@@ -117,15 +118,9 @@ TEST(EuVatTest, AgreesWithStdnum) {
   }
   out.close();
   EXPECT_GT(valid, 300u);
-  const std::string command = "/usr/bin/python3 " + std::string(ORVENDAL_SOURCE_DIR) +
-                              "/tests/tools/eu_vat_oracle.py " + table + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string report;
-  char buffer[512];
-  while (fgets(buffer, sizeof buffer, pipe)) report += buffer;
-  EXPECT_EQ(pclose(pipe), 0) << report.substr(0, 4000);
-  EXPECT_EQ(report.substr(0, 4000), "");
+  const engine::testing::OracleResult r = engine::testing::RunOracle("eu_vat_oracle.py", table);
+  EXPECT_EQ(r.exit_code, 0) << r.report.substr(0, 4000);
+  EXPECT_EQ(r.report.substr(0, 4000), "");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/lang/function_fixture.h"
+#include "support/oracle.h"
 #include "support/temp_folder.h"
 
 namespace id_checks {
@@ -143,15 +144,9 @@ TEST(TaxIdTest, AgreesWithStdnum) {
   }
   out.close();
   EXPECT_GT(valid, 400u);
-  const std::string command = "/usr/bin/python3 " + std::string(ORVENDAL_SOURCE_DIR) +
-                              "/tests/tools/tax_id_oracle.py " + table + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string report;
-  char buffer[512];
-  while (fgets(buffer, sizeof buffer, pipe)) report += buffer;
-  EXPECT_EQ(pclose(pipe), 0) << report.substr(0, 4000);
-  EXPECT_EQ(report, "");
+  const engine::testing::OracleResult r = engine::testing::RunOracle("tax_id_oracle.py", table);
+  EXPECT_EQ(r.exit_code, 0) << r.report.substr(0, 4000);
+  EXPECT_EQ(r.report, "");
 }
 
 class TaxIdCheckFunctionTest : public engine::testing::FunctionFixture {

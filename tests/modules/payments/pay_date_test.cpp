@@ -11,6 +11,7 @@
 
 #include "engine/lang/function_fixture.h"
 #include "modules/payments/payment_schedule.h"
+#include "support/oracle.h"
 #include "support/temp_folder.h"
 
 namespace payments {
@@ -93,15 +94,9 @@ TEST_F(PayDateTest, AgreesWithDateutilOverATableOfSchedules) {
   }
   out.close();
   ASSERT_GT(rows, 10000u);
-  const std::string command = "/usr/bin/python3 " + std::string(ORVENDAL_SOURCE_DIR) +
-                              "/tests/tools/pay_date_oracle.py " + table + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string report;
-  char buffer[512];
-  while (fgets(buffer, sizeof buffer, pipe)) report += buffer;
-  EXPECT_EQ(pclose(pipe), 0) << report.substr(0, 4000);
-  EXPECT_EQ(report, "");
+  const engine::testing::OracleResult r = engine::testing::RunOracle("pay_date_oracle.py", table);
+  EXPECT_EQ(r.exit_code, 0) << r.report.substr(0, 4000);
+  EXPECT_EQ(r.report, "");
 }
 
 // Without PayDate$ the schedule window cannot work: it says so with a status, and the program goes

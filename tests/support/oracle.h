@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-namespace billing::testing {
+namespace engine::testing {
 
 struct OracleResult {
   int exit_code = -1;
@@ -24,4 +24,4 @@ inline OracleResult RunOracle(const std::string& script, const std::string& case
   return result;
 }
 
-}  // namespace billing::testing
+}  // namespace engine::testing
