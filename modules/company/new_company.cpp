@@ -12,6 +12,7 @@
 #include "engine/core/file_system.h"
 #include "engine/core/process_env.h"
 #include "engine/core/string_area.h"
+#include "engine/core/text_ops.h"
 #include "engine/core/whole_file.h"
 #include "engine/lang/expression.h"
 #include "engine/lang/function_table.h"
@@ -26,6 +27,8 @@
 namespace company {
 
 namespace {
+
+using engine::Trimmed;
 
 constexpr std::string_view kOption = "--new-company";
 constexpr size_t kNameMost = 40;  // the company's name in the record and on the forms
@@ -77,12 +80,6 @@ class NewCompany {
   };
   std::vector<std::string> passed_;  // the engine's options (/DPATH: ...), for the books' run
 };
-
-std::string Trimmed(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return std::string();
-  return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
-}
 
 std::string Upper(std::string text) {
   for (char& c : text) {
