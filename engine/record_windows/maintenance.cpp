@@ -271,8 +271,10 @@ Status RecordCommand(Mant& m, uint16_t command, bool from_page_key) {
   }
   if (status.ok() && code != 0) {
     StrAreaScope scope;
-    status = MantRun(m.file, m.index, code, StrView(ScreenOption("RELOPT%")));
-    if (status.ok() && (code & 0xFF00))
+    Status save_phase = kOk;
+    status = MantRun(m.file, m.index, code, StrView(ScreenOption("RELOPT%")), &save_phase);
+    // A save followed by a step (New, a move) ends with the step's status: the save's decides.
+    if (save_phase.ok() && (code & 0xFF00))
       (void)EvalStatus(StrView(ScreenOption("SAVED$")));  // after the save: undoes nothing saved
   }
   if (status == kNetAccessError && (code & 0x0100) && c != kNavDelete) return SaveConflict(m);

@@ -44,7 +44,7 @@ void MantRestoreKey(uint8_t file, uint16_t index) {
 // file without current record neither withdraws nor deletes), the file reopened with the save's
 // status, then the step phase, unless the save failed; a code without step marks the record as
 // read.
-Status MantRun(uint8_t file, uint16_t index, uint16_t code, StrRef relations) {
+Status MantRun(uint8_t file, uint16_t index, uint16_t code, StrRef relations, Status* save_phase) {
   FileCtrl(file).key = index;
   uint16_t word = code & 0xFF00;
   Status saved = kOk;
@@ -62,6 +62,7 @@ Status MantRun(uint8_t file, uint16_t index, uint16_t code, StrRef relations) {
     }
     saved = FileReopenData(file, saved);
   }
+  if (save_phase) *save_phase = saved;
   const uint8_t step = static_cast<uint8_t>(code & 0xFF);
   // A save the file refused ends the command: the buffers keep what the user typed, so that it
   // can be put right (a New would otherwise clear it away).

@@ -21,8 +21,10 @@ bool MantKeyChanged(uint8_t file, uint16_t index);
 void MantRestoreKey(uint8_t file, uint16_t index);
 // The save and step phases of a record command with `code` on index n: the save (when the code
 // has save options and, for the 0x0Fxx codes, the buffer changed), the file reopened, then the
-// step; the save's status when it failed, else the step's.
-[[nodiscard]] Status MantRun(uint8_t file, uint16_t index, uint16_t code, StrRef relations);
+// step; the save's status when it failed, else the step's. `save_phase`, when given, receives
+// the save phase's own status (0 also when the code saves nothing), which the step's hides.
+[[nodiscard]] Status MantRun(uint8_t file, uint16_t index, uint16_t code, StrRef relations,
+                             Status* save_phase = nullptr);
 // Searches index n for the key, exactly and then the nearest record.
 [[nodiscard]] Status MantFind(uint8_t file, uint16_t index, StrRef key);
 // The first record of the condition in index n.

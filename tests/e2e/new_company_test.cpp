@@ -277,6 +277,54 @@ TEST(NewCompanyTest, TheLedgersThirdPartiesCheckTheirTaxIds) {
   EXPECT_EQ(third[0][2], "B46000139");
 }
 
+// A supplier or a customer added in the ledger's third parties without a sub-account gets the
+// next free one of its group, and the chart gains it, named after it, once the third party is
+// saved; a sub-account typed by hand is made too, one the chart has is left as it is, and a
+// third party of another kind makes none.
+TEST(NewCompanyTest, ThirdPartiesMakeTheirSubAccounts) {
+  Company company;
+  ASSERT_EQ(
+      company.Make(kLedger, {"--name", kName, "--tax-id", "B12345674", "--data", "."}).exit_code,
+      0);
+  const auto add = [&](const std::string& code, const std::string& name, const std::string& account,
+                       const std::string& kind) {
+    return company.Keys(kLedger, "MantMain COSCREEN;5,5,-1,-1,5",
+                        "click:3001\ntext:" + code + "\nEnter\ntext:" + name +
+                            "\nEnter\ntext:B46000139\nEnter\nEnter\nEnter\nEnter\nEnter\n" +
+                            (account.empty() ? "" : "text:" + account + "\n") +
+                            "Enter\ntext:" + kind + "\nEnter\nCtrl+End\n");
+  };
+  struct Case {
+    const char* code;
+    const char* name;
+    const char* account;  // typed; empty: left for the kind to fill
+    const char* kind;
+    const char* expected;  // the third party's sub-account
+  } cases[] = {
+      {"P00001", "Riegos Levante S.A.", "", "S", "4000000001"},
+      {"P00002", "Semillas del Sur S.L.", "", "S", "4000000002"},
+      {"C00001", "Floristeria Ruzafa", "", "C", "4300000001"},
+      {"C00002", "Vivero Paterna", "4300000040", "C", "4300000040"},
+      {"C00003", "Vivero Paterna (tienda)", "4300000040", "C", "4300000040"},
+      {"O00001", "Notaria Colon", "", "O", ""},
+  };
+  for (const Case& c : cases) {
+    const ProgramResult r = add(c.code, c.name, c.account, c.kind);
+    ASSERT_EQ(r.exit_code, 0) << c.code << "\n" << r.err;
+  }
+  std::map<std::string, std::string> thirds;
+  for (const auto& t : ReadRecordFields(company, "cothird", "6,40,15,40,30,5,2,10,1,34", "1:6"))
+    thirds[t[0]] = t[7];
+  std::map<std::string, std::string> accounts;
+  for (const auto& a : ReadRecordFields(company, "coaccount", "10,40,14,14,4,1", "1:10"))
+    accounts[a[0]] = a[1] + "|" + a[4];
+  for (const Case& c : cases) EXPECT_EQ(thirds[c.code], c.expected) << c.code;
+  EXPECT_EQ(accounts["4000000001"], "Riegos Levante S.A.|400");
+  EXPECT_EQ(accounts["4000000002"], "Semillas del Sur S.L.|400");
+  EXPECT_EQ(accounts["4300000001"], "Floristeria Ruzafa|430");
+  EXPECT_EQ(accounts["4300000040"], "Vivero Paterna|430");  // the second left it as it was
+}
+
 // Tools, New company: its form asks the company's values and refuses a tax id whose check digit
 // is wrong; confirmed, the company's folder and record are made, and billing, started there,
 // makes its books.

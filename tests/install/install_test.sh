@@ -192,6 +192,9 @@ dpkg-deb -c "$dbgsym" | grep -q '/usr/lib/debug/.build-id/.*\.debug$' ||
 lintian --info --display-info --fail-on error,warning "$deb" >"$tmp/lintian" 2>&1 ||
   fail "lintian finds errors or warnings in the package:
 $(grep -v '^N:' "$tmp/lintian")"
+lintian --fail-on error,warning "$dbgsym" >"$tmp/lintian-dbgsym" 2>&1 ||
+  fail "lintian finds errors or warnings in the package of debugging symbols:
+$(grep -v '^N:' "$tmp/lintian-dbgsym")"
 # lintian also reads the pieces an optimiser cuts out of longer texts (" nam" of " names") as
 # words; a misspelling counts when it stands in a text of the program as a whole word.
 unpacked="$tmp/unpacked"

@@ -170,7 +170,8 @@ TEST_F(AcceptFormTest, ADateIsTypedInTheLanguagesOrderAndStoredAsYearMonthDay) {
 }
 
 // A date is typed whole, with its four-digit year, into a field that stores eight characters;
-// the field shows ten only where the company's formats write four-digit years (FORMATS$).
+// the field shows ten only where the company's formats write four-digit years (FORMATS$), with
+// or without a width of its own.
 TEST_F(AcceptFormTest, ADateTakesItsFourDigitYearWhereTheCompanysFormatsWriteIt) {
   const struct {
     const char* formats;
@@ -191,7 +192,7 @@ TEST_F(AcceptFormTest, ADateTakesItsFourDigitYearWhereTheCompanysFormatsWriteIt)
     EXPECT_EQ(Text("DUE$"), c.stored);
     const FormScreen& s = Build("'Due:':'D8','Day:':'D8' /WIDTHS$='10'");
     EXPECT_EQ(s.fields[0].width, c.width);
-    EXPECT_EQ(s.fields[1].width, 8);
+    EXPECT_EQ(s.fields[1].width, c.width);
     WinDestroy(WinTop());
     FormsReset();
   }
