@@ -228,6 +228,62 @@ TEST(CompanyFormatsTest, BillingPrintsASpanishCompanysNoteInItsForms) {
   EXPECT_EQ(stored, std::vector<std::string>{"20261231 102550 205100"});
 }
 
+// Every report of a Spanish company groups the thousands of its amounts with points and shows
+// its decimals after a comma, the same amounts as a company that sets nothing sees; none shows
+// an amount the other way. The ledger's reports and billing's VAT register (the demo's customers
+// owe nothing: their list has no amount to show).
+TEST(CompanyFormatsTest, EveryReportOfASpanishCompanyGroupsThousandsItsWay) {
+  const struct {
+    const char* program;
+    std::string binary;
+    const char* setup;
+    const char* reports;
+    int record;
+    const char* task;
+    const char* keys;
+  } cases[] = {
+      {"ledger", kLedger, "/RUN:'PrcExec COSETUP.PRC'", "COREPORTS.PPN", 5, "PrcExec COTRIAL.PRC",
+       "text:01-01-26\nEnter\ntext:12-31-26\nEnter\n"},
+      {"ledger", kLedger, "/RUN:'PrcExec COSETUP.PRC'", "COREPORTS.PPN", 2, "PrcExec COLEDGER.PRC",
+       "text:5720000001\nEnter\n"},
+      {"ledger", kLedger, "/RUN:'PrcExec COSETUP.PRC'", "COREPORTS.PPN", 3, "PrcExec COBALANCE.PRC",
+       "text:12-31-26\nEnter\n"},
+      {"ledger", kLedger, "/RUN:'PrcExec COSETUP.PRC'", "COREPORTS.PPN", 4, "PrcExec COBALANCE.PRC",
+       "text:12-31-26\nEnter\n"},
+      {"ledger", kLedger, "/RUN:'PrcExec COSETUP.PRC'", "COREPORTS.PPN", 1, "PrcExec COJOURNAL.PRC",
+       ""},
+      {"billing", kBilling, "/INPUT:GASETUP.INP", "GAREPORTS.PPN", 3, "Report GAREPORTS.PPN,3",
+       "text:01-01-26\nEnter\ntext:03-31-26\nEnter\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.task) + " " + std::to_string(c.record));
+    Demo books(c.program, c.binary, c.setup);
+    books.Devices(c.reports, {{c.record, "report.pdf"}});
+    const auto print = [&](const std::string& formats, const std::string& keys) {
+      SetFormats(books, formats);
+      books.Task(c.task, keys);
+      return Tool("/usr/bin/pdftotext", {"-layout", books.work() + "/report.pdf", "-"});
+    };
+    const std::string unset = print("", c.keys);
+    // The same dates typed the Spanish way.
+    std::string keys = c.keys;
+    for (const auto& [us, es] : {std::pair<std::string, std::string>{"01-01-26", "01/01/26"},
+                                 {"12-31-26", "31/12/26"},
+                                 {"03-31-26", "31/03/26"}}) {
+      for (size_t at = keys.find(us); at != std::string::npos; at = keys.find(us)) {
+        keys.replace(at, us.size(), es);
+      }
+    }
+    const std::string spanish = print("ES", keys);
+    const std::vector<int64_t> amounts = Amounts(unset, '.', ',');
+    ASSERT_FALSE(amounts.empty()) << unset;
+    EXPECT_TRUE(HasThousands(unset, '.', ',')) << unset;
+    EXPECT_EQ(Amounts(spanish, ',', '.'), amounts) << spanish;
+    EXPECT_TRUE(HasThousands(spanish, ',', '.')) << spanish;
+    EXPECT_EQ(Amounts(spanish, '.', ','), std::vector<int64_t>{}) << spanish;
+  }
+}
+
 // The machine formats do not follow the company: the hledger journal, the chart exported as CSV
 // and a journal imported from CSV are the same for a Spanish company as for any other.
 TEST(CompanyFormatsTest, MachineFormatsStayTheSameForASpanishCompany) {
