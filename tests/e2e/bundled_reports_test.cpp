@@ -262,34 +262,6 @@ std::vector<std::string> PdfPages(const std::string& pdf) {
   return pages;
 }
 
-// Whether a word is an amount of thousands grouped with commas ("12,345.67", "-1,000.00").
-bool IsGroupedAmount(const std::string& word) {
-  const size_t sign = !word.empty() && word[0] == '-' ? 1 : 0;
-  if (word.size() < sign + 3) return false;
-  const size_t point = word.size() - 3;
-  if (word[point] != '.' || !std::isdigit(static_cast<unsigned char>(word[point + 1])) ||
-      !std::isdigit(static_cast<unsigned char>(word[point + 2]))) {
-    return false;
-  }
-  const std::string whole = word.substr(sign, point - sign);
-  const size_t first = whole.find(',');
-  if (first == std::string::npos || first == 0 || first > 3) return false;
-  for (size_t i = 0; i < whole.size(); ++i) {
-    const bool comma = i >= first && (i - first) % 4 == 0;
-    if (comma != (whole[i] == ',')) return false;
-    if (!comma && !std::isdigit(static_cast<unsigned char>(whole[i]))) return false;
-  }
-  return (whole.size() - first) % 4 == 0;
-}
-
-bool HasGroupedAmount(const std::string& text) {
-  std::istringstream words(text);
-  for (std::string word; words >> word;) {
-    if (IsGroupedAmount(word)) return true;
-  }
-  return false;
-}
-
 // Whether a line of the text holds the parts in order, each after blanks, the last one followed
 // by a blank or the end of the line (so that none is cut).
 bool HasLine(const std::string& text, const std::vector<std::string>& parts) {
@@ -395,7 +367,7 @@ TEST(BundledReportsTest, TheLedgersReportsPrintWholeNamesUnderHeadedNumberedPage
     ExpectHeadedPages(report.file, pages, kDemoCompany, report.headings);
     std::string all;
     for (const std::string& page : pages) all += page;
-    EXPECT_TRUE(HasGroupedAmount(all)) << report.file << "\n" << all;
+    EXPECT_TRUE(HasThousands(all, '.', ',')) << report.file << "\n" << all;
     printed[report.file] = pages;
   }
   EXPECT_GT(printed["journal.pdf"].size(), 1u);  // a listing over several pages
@@ -442,7 +414,7 @@ TEST(BundledReportsTest, BillingsListsPrintWholeCustomerNamesUnderHeadedNumbered
                     {"VAT register of invoices issued from 01-01-26 to 03-31-26"});
   std::string register_text;
   for (const std::string& page : pages) register_text += page;
-  EXPECT_TRUE(HasGroupedAmount(register_text)) << register_text;
+  EXPECT_TRUE(HasThousands(register_text, '.', ',')) << register_text;
   size_t listed = 0;
   for (const auto& r : registry) {
     if (r[3] < "20260101" || r[3] > "20260331") continue;

@@ -38,59 +38,6 @@ std::string Keys(std::string keys, const std::string& from, const std::string& t
   return keys;
 }
 
-// Whether a word is an amount with two decimals written with the separators given: digits in
-// groups of three after the first, "-1,234.56" ("-1.234,56" with ',' as the decimal character).
-bool IsAmount(const std::string& word, char decimal, char thousands) {
-  size_t i = !word.empty() && word[0] == '-' ? 1 : 0;
-  size_t digits = 0;
-  bool grouped = false;
-  for (; i < word.size() && word[i] != decimal; ++i) {
-    if (std::isdigit(static_cast<unsigned char>(word[i]))) {
-      ++digits;
-    } else if (word[i] == thousands && digits >= 1 && digits <= 3 && (!grouped || digits == 3)) {
-      grouped = true;
-      digits = 0;
-    } else {
-      return false;
-    }
-  }
-  if (digits == 0 || (grouped && digits != 3)) return false;
-  return i + 3 == word.size() && std::isdigit(static_cast<unsigned char>(word[i + 1])) &&
-         std::isdigit(static_cast<unsigned char>(word[i + 2]));
-}
-
-// The words of a text.
-std::vector<std::string> Words(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> words;
-  for (std::string word; in >> word;) words.push_back(word);
-  return words;
-}
-
-// The amounts of a text written with the given separators, each as its cents, in order.
-std::vector<int64_t> Amounts(const std::string& text, char decimal, char thousands) {
-  std::vector<int64_t> cents;
-  for (const std::string& word : Words(text)) {
-    if (!IsAmount(word, decimal, thousands)) continue;
-    std::string digits;
-    for (const char c : word) {
-      if (c != thousands) digits += c == decimal ? '.' : c;
-    }
-    cents.push_back(CentsOf(digits));
-  }
-  return cents;
-}
-
-// Whether the text shows an amount of thousands with the separators given ("1.234,56").
-bool HasThousands(const std::string& text, char decimal, char thousands) {
-  for (const std::string& word : Words(text)) {
-    if (IsAmount(word, decimal, thousands) && word.find(thousands) != std::string::npos) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // The trial balance of the demo books for 2026, to trial.txt, with the period typed as given.
 std::string TrialBalance(const Demo& books, const std::string& from, const std::string& to) {
   std::filesystem::remove(std::filesystem::path(books.work()) / "trial.txt");

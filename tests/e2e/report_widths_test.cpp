@@ -157,8 +157,9 @@ TEST(ReportWidthsTest, TheLedgersReportsPrintTheirAmountsWhole) {
   books.Task("PrcExec COLEDGER.PRC", "text:5720000001\nEnter\n");
   books.Task("PrcExec COBALANCE.PRC", dates);
   books.Task("PrcExec COJOURNAL.PRC", "");
-  for (const char* name : {"balance.txt", "profit.txt"})
+  for (const char* name : {"balance.txt", "profit.txt"}) {
     ExpectWithinThePage(name, books.Read(name));
+  }
   for (const char* name : {"trial.txt", "ledger.txt", "journal.txt"}) {
     ExpectWithinThePage(name, books.Read(name), kSmallPrintColumns);
   }
