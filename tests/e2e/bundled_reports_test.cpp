@@ -426,7 +426,8 @@ TEST(BundledReportsTest, BillingsListsPrintWholeCustomerNamesUnderHeadedNumbered
 }
 
 // Books with a chart and no entry yet (a new company's): every report prints its headings and
-// the company, and none says there is nothing to print.
+// the company, and none says there is nothing to print; nor does the ledger of an account that
+// is not in the chart.
 TEST(BundledReportsTest, BooksWithoutEntriesPrintEveryReportWithItsHeadings) {
   Bundled books("ledger");
   LoadDemoChart(books);
@@ -441,6 +442,9 @@ TEST(BundledReportsTest, BooksWithoutEntriesPrintEveryReportWithItsHeadings) {
       {"PrcExec COJOURNAL.PRC", "", "journal.txt", "Journal no entries"},
       {"PrcExec COLEDGER.PRC", "text:5720000001\nEnter\n", "ledger.txt",
        "Ledger of account 5720000001"},
+      // An account the chart lacks: the ledger says so, and prints no line.
+      {"PrcExec COLEDGER.PRC", "text:9999999999\nEnter\n", "ledger.txt",
+       "Ledger of account 9999999999 (not in the chart)"},
       {"PrcExec COBALANCE.PRC", "text:12-31-26\nEnter\n", "balance.txt", "Balance sheet at"},
       {"PrcExec COBALANCE.PRC", "text:12-31-26\nEnter\n", "profit.txt",
        "Profit and loss account from"},
