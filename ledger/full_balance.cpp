@@ -159,7 +159,7 @@ Status SumLines(const BalanceFields& f, const std::vector<ModelLine>& lines,
     const int16_t type = line.type ? line.type : (request_type ? request_type : 1);
     for (const std::string& account : accounts) {
       BalancePair pair;
-      status = AccountBalance(f, account, first, last, "", &pair);
+      status = AccountBalance(f, account, first, last, r.last_suffix, &pair);
       if (!status.ok()) return status;
       int64_t value = 0;
       status = AddBalance(type, pair, &value);
@@ -259,11 +259,12 @@ int64_t LineValue(const std::string& name, int32_t offset) {
 }  // namespace
 
 Status AcFullBalanceFunction(engine::FunctionCall& call) {
-  Status status = call.ArgCount(2, 6);
+  Status status = call.ArgCount(2, 7);
   if (!status.ok()) return status;
   FullBalanceRequest r;
-  std::string* texts[] = {&r.first, &r.last, nullptr, &r.template_file, &r.marker};
-  for (uint16_t n = 1; n <= 5; ++n) {
+  std::string* texts[] = {&r.first,  &r.last, nullptr,       &r.template_file,
+                          &r.marker, nullptr, &r.last_suffix};
+  for (uint16_t n = 1; n <= 7; ++n) {
     if (texts[n - 1] == nullptr) continue;
     engine::StrAreaScope scope;
     StrRef text;

@@ -49,6 +49,10 @@ struct FullBalanceRequest {
   std::string template_file;
   std::string marker;
   int16_t post_calculation = 0;  // n of POSTCLCn$; 0 none
+  // The journal keys of the last day of each period that count are those whose rest is not above
+  // it (as AcGetBalance's suffix); empty: the whole day. A suffix below the year close's entry
+  // numbers leaves a closed year's closing entries out of its figures.
+  std::string last_suffix;
 };
 [[nodiscard]] engine::Status FullBalance(const FullBalanceRequest& request);
 

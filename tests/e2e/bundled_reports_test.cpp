@@ -1,10 +1,14 @@
 // The reports of the bundled applications, run as their menus run them (a report definition of
 // the application, or its procedure), on data typed or made by procedures: billing's customer
 // list and delivery-note list, the delivery note printed when it is saved in print mode, the
-// ledger's journal listing and the ledger of an account. Text files are read as they are; PDFs
-// with qpdf, pdftotext and pdfimages (the company's header image on every page).
+// ledger's journal listing and the ledger of an account; every report of both programs printed
+// as a PDF from the demo books, each page headed by the company, the period and its number, with
+// whole account and customer names; the reports of books that hold no entry yet. Text files are
+// read as they are; PDFs with qpdf, pdftotext and pdfimages (the company's header image on every
+// page).
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -243,6 +247,221 @@ TEST(BundledReportsTest, TheJournalListingMarksAnEntryThatDoesNotBalance) {
   EXPECT_EQ(marked, 2u) << journal;
   EXPECT_NE(LineWith(journal, "Entries that do not balance").find(" 2"), std::string::npos)
       << journal;
+}
+
+// The pages of a PDF as pdftotext lays them out, after it is found free of errors by qpdf.
+std::vector<std::string> PdfPages(const std::string& pdf) {
+  EXPECT_NE(Tool("/usr/bin/qpdf", {"--check", pdf}).find("No syntax or stream encoding errors"),
+            std::string::npos)
+      << pdf;
+  std::vector<std::string> pages;
+  std::istringstream text(Tool("/usr/bin/pdftotext", {"-layout", pdf, "-"}));
+  for (std::string page; std::getline(text, page, '\f');) {
+    if (page.find_first_not_of(" \r\n") != std::string::npos) pages.push_back(page);
+  }
+  return pages;
+}
+
+// Whether a line of the text holds the parts in order, each after blanks, the last one followed
+// by a blank or the end of the line (so that none is cut).
+bool HasLine(const std::string& text, const std::vector<std::string>& parts) {
+  for (size_t at = text.find(parts[0]); at != std::string::npos; at = text.find(parts[0], at + 1)) {
+    size_t end = at + parts[0].size();
+    bool all = true;
+    for (size_t n = 1; all && n < parts.size(); ++n) {
+      const size_t next = text.find_first_not_of(' ', end);
+      all = next != end && next != std::string::npos &&
+            text.compare(next, parts[n].size(), parts[n]) == 0;
+      end = next + parts[n].size();
+    }
+    if (all && (end >= text.size() || text[end] == ' ' || text[end] == '\n')) return true;
+  }
+  return false;
+}
+
+// Every page of a printed report: the company with its tax id, the headings with the period,
+// "Page n" (and "of" the number of pages when the document counts them first).
+void ExpectHeadedPages(const std::string& name, const std::vector<std::string>& pages,
+                       const std::string& company, const std::vector<std::string>& headings) {
+  ASSERT_FALSE(pages.empty()) << name;
+  const bool counted = pages[0].find("Page 1 of ") != std::string::npos;
+  for (size_t n = 1; n <= pages.size(); ++n) {
+    SCOPED_TRACE(name + ", page " + std::to_string(n));
+    const std::string& page = pages[n - 1];
+    EXPECT_NE(page.find(company), std::string::npos) << page;
+    for (const std::string& heading : headings) {
+      EXPECT_NE(page.find(heading), std::string::npos) << heading << "\n" << page;
+    }
+    const std::string number =
+        "Page " + std::to_string(n) + (counted ? " of " + std::to_string(pages.size()) : "");
+    const size_t at = page.find(number);
+    ASSERT_NE(at, std::string::npos) << number << "\n" << page;
+    const size_t after = at + number.size();
+    EXPECT_TRUE(after == page.size() || !std::isdigit(static_cast<unsigned char>(page[after])))
+        << page;
+  }
+}
+
+// MM-DD-YY of a stored date, as the demo company shows dates.
+std::string Shown(const std::string& date) {
+  return date.substr(4, 2) + "-" + date.substr(6, 2) + "-" + date.substr(2, 2);
+}
+
+constexpr const char* kDemoCompany = "Almendra Supplies S.L. - B46123451";
+
+TEST(BundledReportsTest, TheLedgersReportsPrintWholeNamesUnderHeadedNumberedPages) {
+  Demo books("ledger", kLedger, "/RUN:'PrcExec COSETUP.PRC'");
+  // An account whose name takes the whole of its field, with a balance in the year.
+  const std::string longest = "Provisions for the repair of the trucks.";
+  ASSERT_EQ(longest.size(), 40u);
+  books.Write("LONGEST.PRC",
+              "FILESELECT 'coaccount;4,cobalance;4'\r\n"
+              "X=FILELOCATE('NEW';8)\r\nCODE{8}='1490000000'\r\nNAME{8}='" +
+                  longest +
+                  "'\r\nRC_INSERT 'coaccount'\r\n"
+                  "X=FILELOCATE('NEW';10)\r\nACC.{10}='1490000000'\r\nDATE{10}='20260301'\r\n"
+                  "P_EXPIRED{10}=12345.67\r\nRC_INSERT 'cobalance'\r\n");
+  books.Task("PrcExec LONGEST.PRC", "");
+  books.Devices("COREPORTS.PPN", {{1, "journal.pdf"},
+                                  {2, "ledger.pdf"},
+                                  {3, "balance.pdf"},
+                                  {4, "profit.pdf"},
+                                  {5, "trial.pdf"}});
+  const std::string dates = "text:01-01-26\nEnter\ntext:12-31-26\nEnter\n";
+  books.Task("PrcExec COTRIAL.PRC", dates);
+  books.Task("PrcExec COLEDGER.PRC", "text:5720000001\nEnter\n");
+  books.Task("PrcExec COBALANCE.PRC", "text:12-31-26\nEnter\n");
+  books.Task("PrcExec COJOURNAL.PRC", "");
+
+  // The journal's period runs from its first entry to its last, as the independent reader finds
+  // them on disk; the names are the chart's on disk.
+  const auto journal = JournalOnDisk(books);
+  ASSERT_FALSE(journal.empty());
+  std::string first = journal.front()[0], last = journal.front()[0];
+  for (const auto& line : journal) {
+    first = std::min(first, line[0]);
+    last = std::max(last, line[0]);
+  }
+  const std::string period = "from " + Shown(first) + " to " + Shown(last);
+  std::map<std::string, std::string> names;
+  std::string longest_in_demo;
+  for (const auto& a : ReadRecordFields(books, "coaccount", "10,40,14,14,4,1", "1:10")) {
+    names[a[0]] = a[1];
+    if (a[1].size() > longest_in_demo.size() && a[0] != "1490000000") longest_in_demo = a[1];
+  }
+  ASSERT_GT(longest_in_demo.size(), 24u);  // longer than the name column used to be
+
+  const struct {
+    const char* file;
+    std::vector<std::string> headings;
+  } reports[] = {
+      {"trial.pdf", {"Trial balance from 01-01-26 to 12-31-26"}},
+      {"ledger.pdf", {"Ledger of account 5720000001 " + names["5720000001"], "Entries " + period}},
+      {"balance.pdf", {"Balance sheet at 12-31-26 (year from 01-01-26)"}},
+      {"profit.pdf", {"Profit and loss account from 01-01-26 to 12-31-26"}},
+      {"journal.pdf", {"Journal " + period}},
+  };
+  std::map<std::string, std::vector<std::string>> printed;
+  for (const auto& report : reports) {
+    const std::vector<std::string> pages = PdfPages(books.work() + "/" + report.file);
+    ExpectHeadedPages(report.file, pages, kDemoCompany, report.headings);
+    std::string all;
+    for (const std::string& page : pages) all += page;
+    EXPECT_TRUE(HasThousands(all, '.', ',')) << report.file << "\n" << all;
+    printed[report.file] = pages;
+  }
+  EXPECT_GT(printed["journal.pdf"].size(), 1u);  // a listing over several pages
+  std::string trial;
+  for (const std::string& page : printed["trial.pdf"]) trial += page;
+  for (const std::string& name : {longest, longest_in_demo}) {
+    EXPECT_NE(trial.find(name), std::string::npos) << name << "\n" << trial;
+  }
+  // The bank's ledger shows each entry's whole concept, as the journal holds it.
+  std::string ledger;
+  for (const std::string& page : printed["ledger.pdf"]) ledger += page;
+  size_t concepts = 0;
+  for (const auto& line : journal) {
+    if (line[4] != "5720000001" && line[5] != "5720000001") continue;
+    EXPECT_NE(ledger.find(line[7]), std::string::npos) << line[7];
+    concepts += line[7].size() > 16;  // longer than the concept column used to be
+  }
+  EXPECT_GT(concepts, 0u);
+}
+
+TEST(BundledReportsTest, BillingsListsPrintWholeCustomerNamesUnderHeadedNumberedPages) {
+  Demo shop("billing", kBilling, "/INPUT:GASETUP.INP");
+  shop.Devices("GAREPORTS.PPN", {{1, "customers.pdf"}, {3, "register.pdf"}});
+  shop.Task("Report GAREPORTS.PPN,1", "");
+  shop.Task("Report GAREPORTS.PPN,3", "text:01-01-26\nEnter\ntext:03-31-26\nEnter\n");
+  const auto customers =
+      ReadRecordFields(shop, "gacustomer", "6,40,15,40,30,5,20,2,15,40,2,2,1,5,3,10,14", "1:6");
+  const auto registry =
+      ReadRecordFields(shop, "garegis", "8,1,4,8,6,15,40,5,12,12,12,12", "1:8+9:1+10:4");
+  ASSERT_FALSE(customers.empty());
+
+  const std::vector<std::string> list = PdfPages(shop.work() + "/customers.pdf");
+  ExpectHeadedPages("customers.pdf", list, kDemoCompany, {"Customer list, balances at "});
+  std::string all;
+  for (const std::string& page : list) all += page;
+  for (const auto& c : customers) {
+    EXPECT_TRUE(HasLine(all, {c[0], c[1]})) << c[1] << "\n" << all;
+  }
+
+  // Each registry record of the quarter on its line under its number, with its customer's
+  // whole name; the amounts grouped by thousands.
+  const std::vector<std::string> pages = PdfPages(shop.work() + "/register.pdf");
+  ExpectHeadedPages("register.pdf", pages, kDemoCompany,
+                    {"VAT register of invoices issued from 01-01-26 to 03-31-26"});
+  std::string register_text;
+  for (const std::string& page : pages) register_text += page;
+  EXPECT_TRUE(HasThousands(register_text, '.', ',')) << register_text;
+  size_t listed = 0;
+  for (const auto& r : registry) {
+    if (r[3] < "20260101" || r[3] > "20260331") continue;
+    ++listed;
+    EXPECT_TRUE(HasLine(register_text, {Shown(r[3]), r[0], r[1], r[5], r[6]}))
+        << r[0] << " " << r[6];
+  }
+  EXPECT_GT(listed, 0u);
+}
+
+// Books with a chart and no entry yet (a new company's): every report prints its headings and
+// the company, and none says there is nothing to print; nor does the ledger of an account that
+// is not in the chart.
+TEST(BundledReportsTest, BooksWithoutEntriesPrintEveryReportWithItsHeadings) {
+  Bundled books("ledger");
+  LoadDemoChart(books);
+  books.Devices("COREPORTS.PPN", {"journal.txt /LP:66", "ledger.txt /LP:66", "balance.txt /LP:66",
+                                  "profit.txt /LP:66", "trial.txt /LP:66"});
+  const struct {
+    const char* task;
+    const char* keys;
+    const char* file;
+    const char* heading;
+  } reports[] = {
+      {"PrcExec COJOURNAL.PRC", "", "journal.txt", "Journal no entries"},
+      {"PrcExec COLEDGER.PRC", "text:5720000001\nEnter\n", "ledger.txt",
+       "Ledger of account 5720000001"},
+      // An account the chart lacks: the ledger says so, and prints no line.
+      {"PrcExec COLEDGER.PRC", "text:9999999999\nEnter\n", "ledger.txt",
+       "Ledger of account 9999999999 (not in the chart)"},
+      {"PrcExec COBALANCE.PRC", "text:12-31-26\nEnter\n", "balance.txt", "Balance sheet at"},
+      {"PrcExec COBALANCE.PRC", "text:12-31-26\nEnter\n", "profit.txt",
+       "Profit and loss account from"},
+      {"PrcExec COTRIAL.PRC", "text:01-01-26\nEnter\ntext:12-31-26\nEnter\n", "trial.txt",
+       "Trial balance from 01-01-26 to 12-31-26"},
+  };
+  for (const auto& report : reports) {
+    SCOPED_TRACE(report.file);
+    const ProgramResult r = books.Keys(kLedger, report.task, report.keys);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err.find("Out of Data"), std::string::npos) << r.err;
+    ASSERT_TRUE(books.Has(report.file));
+    const std::string text = books.Read(report.file);
+    EXPECT_NE(text.find(kDemoCompany), std::string::npos) << text;
+    EXPECT_NE(text.find(report.heading), std::string::npos) << text;
+    EXPECT_NE(text.find("Page 1"), std::string::npos) << text;
+  }
 }
 
 }  // namespace

@@ -38,59 +38,6 @@ std::string Keys(std::string keys, const std::string& from, const std::string& t
   return keys;
 }
 
-// Whether a word is an amount with two decimals written with the separators given: digits in
-// groups of three after the first, "-1,234.56" ("-1.234,56" with ',' as the decimal character).
-bool IsAmount(const std::string& word, char decimal, char thousands) {
-  size_t i = !word.empty() && word[0] == '-' ? 1 : 0;
-  size_t digits = 0;
-  bool grouped = false;
-  for (; i < word.size() && word[i] != decimal; ++i) {
-    if (std::isdigit(static_cast<unsigned char>(word[i]))) {
-      ++digits;
-    } else if (word[i] == thousands && digits >= 1 && digits <= 3 && (!grouped || digits == 3)) {
-      grouped = true;
-      digits = 0;
-    } else {
-      return false;
-    }
-  }
-  if (digits == 0 || (grouped && digits != 3)) return false;
-  return i + 3 == word.size() && std::isdigit(static_cast<unsigned char>(word[i + 1])) &&
-         std::isdigit(static_cast<unsigned char>(word[i + 2]));
-}
-
-// The words of a text.
-std::vector<std::string> Words(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> words;
-  for (std::string word; in >> word;) words.push_back(word);
-  return words;
-}
-
-// The amounts of a text written with the given separators, each as its cents, in order.
-std::vector<int64_t> Amounts(const std::string& text, char decimal, char thousands) {
-  std::vector<int64_t> cents;
-  for (const std::string& word : Words(text)) {
-    if (!IsAmount(word, decimal, thousands)) continue;
-    std::string digits;
-    for (const char c : word) {
-      if (c != thousands) digits += c == decimal ? '.' : c;
-    }
-    cents.push_back(CentsOf(digits));
-  }
-  return cents;
-}
-
-// Whether the text shows an amount of thousands with the separators given ("1.234,56").
-bool HasThousands(const std::string& text, char decimal, char thousands) {
-  for (const std::string& word : Words(text)) {
-    if (IsAmount(word, decimal, thousands) && word.find(thousands) != std::string::npos) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // The trial balance of the demo books for 2026, to trial.txt, with the period typed as given.
 std::string TrialBalance(const Demo& books, const std::string& from, const std::string& to) {
   std::filesystem::remove(std::filesystem::path(books.work()) / "trial.txt");
@@ -226,6 +173,62 @@ TEST(CompanyFormatsTest, BillingPrintsASpanishCompanysNoteInItsForms) {
                        std::to_string(CentsOf(f[10])));
   }
   EXPECT_EQ(stored, std::vector<std::string>{"20261231 102550 205100"});
+}
+
+// Every report of a Spanish company groups the thousands of its amounts with points and shows
+// its decimals after a comma, the same amounts as a company that sets nothing sees; none shows
+// an amount the other way. The ledger's reports and billing's VAT register (the demo's customers
+// owe nothing: their list has no amount to show).
+TEST(CompanyFormatsTest, EveryReportOfASpanishCompanyGroupsThousandsItsWay) {
+  const struct {
+    const char* program;
+    std::string binary;
+    const char* setup;
+    const char* reports;
+    int record;
+    const char* task;
+    const char* keys;
+  } cases[] = {
+      {"ledger", kLedger, "/RUN:'PrcExec COSETUP.PRC'", "COREPORTS.PPN", 5, "PrcExec COTRIAL.PRC",
+       "text:01-01-26\nEnter\ntext:12-31-26\nEnter\n"},
+      {"ledger", kLedger, "/RUN:'PrcExec COSETUP.PRC'", "COREPORTS.PPN", 2, "PrcExec COLEDGER.PRC",
+       "text:5720000001\nEnter\n"},
+      {"ledger", kLedger, "/RUN:'PrcExec COSETUP.PRC'", "COREPORTS.PPN", 3, "PrcExec COBALANCE.PRC",
+       "text:12-31-26\nEnter\n"},
+      {"ledger", kLedger, "/RUN:'PrcExec COSETUP.PRC'", "COREPORTS.PPN", 4, "PrcExec COBALANCE.PRC",
+       "text:12-31-26\nEnter\n"},
+      {"ledger", kLedger, "/RUN:'PrcExec COSETUP.PRC'", "COREPORTS.PPN", 1, "PrcExec COJOURNAL.PRC",
+       ""},
+      {"billing", kBilling, "/INPUT:GASETUP.INP", "GAREPORTS.PPN", 3, "Report GAREPORTS.PPN,3",
+       "text:01-01-26\nEnter\ntext:03-31-26\nEnter\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.task) + " " + std::to_string(c.record));
+    Demo books(c.program, c.binary, c.setup);
+    books.Devices(c.reports, {{c.record, "report.pdf"}});
+    const auto print = [&](const std::string& formats, const std::string& keys) {
+      SetFormats(books, formats);
+      books.Task(c.task, keys);
+      return Tool("/usr/bin/pdftotext", {"-layout", books.work() + "/report.pdf", "-"});
+    };
+    const std::string unset = print("", c.keys);
+    // The same dates typed the Spanish way.
+    std::string keys = c.keys;
+    for (const auto& [us, es] : {std::pair<std::string, std::string>{"01-01-26", "01/01/26"},
+                                 {"12-31-26", "31/12/26"},
+                                 {"03-31-26", "31/03/26"}}) {
+      for (size_t at = keys.find(us); at != std::string::npos; at = keys.find(us)) {
+        keys.replace(at, us.size(), es);
+      }
+    }
+    const std::string spanish = print("ES", keys);
+    const std::vector<int64_t> amounts = Amounts(unset, '.', ',');
+    ASSERT_FALSE(amounts.empty()) << unset;
+    EXPECT_TRUE(HasThousands(unset, '.', ',')) << unset;
+    EXPECT_EQ(Amounts(spanish, ',', '.'), amounts) << spanish;
+    EXPECT_TRUE(HasThousands(spanish, ',', '.')) << spanish;
+    EXPECT_EQ(Amounts(spanish, '.', ','), std::vector<int64_t>{}) << spanish;
+  }
 }
 
 // The machine formats do not follow the company: the hledger journal, the chart exported as CSV

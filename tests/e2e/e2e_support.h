@@ -263,6 +263,59 @@ inline int64_t CentsOf(const std::string& text) {
   return digits.empty() ? 0 : std::llround(std::stod(digits) * 100);
 }
 
+// Whether a word is an amount with two decimals written with the separators given: digits in
+// groups of three after the first, "-1,234.56" ("-1.234,56" with ',' as the decimal character).
+inline bool IsAmount(const std::string& word, char decimal, char thousands) {
+  size_t i = !word.empty() && word[0] == '-' ? 1 : 0;
+  size_t digits = 0;
+  bool grouped = false;
+  for (; i < word.size() && word[i] != decimal; ++i) {
+    if (std::isdigit(static_cast<unsigned char>(word[i]))) {
+      ++digits;
+    } else if (word[i] == thousands && digits >= 1 && digits <= 3 && (!grouped || digits == 3)) {
+      grouped = true;
+      digits = 0;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0 || (grouped && digits != 3)) return false;
+  return i + 3 == word.size() && std::isdigit(static_cast<unsigned char>(word[i + 1])) &&
+         std::isdigit(static_cast<unsigned char>(word[i + 2]));
+}
+
+// The words of a text.
+inline std::vector<std::string> Words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+// The amounts of a text written with the given separators, each as its cents, in order.
+inline std::vector<int64_t> Amounts(const std::string& text, char decimal, char thousands) {
+  std::vector<int64_t> cents;
+  for (const std::string& word : Words(text)) {
+    if (!IsAmount(word, decimal, thousands)) continue;
+    std::string digits;
+    for (const char c : word) {
+      if (c != thousands) digits += c == decimal ? '.' : c;
+    }
+    cents.push_back(CentsOf(digits));
+  }
+  return cents;
+}
+
+// Whether the text shows an amount of thousands with the separators given ("1.234,56").
+inline bool HasThousands(const std::string& text, char decimal, char thousands) {
+  for (const std::string& word : Words(text)) {
+    if (IsAmount(word, decimal, thousands) && word.find(thousands) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // A program's demo, set up in work/ from its readable sources as the build sets it up.
 class Demo : public AppFolder {
  public:

@@ -187,12 +187,15 @@ TEST(InvoicesTest, AnInvoiceIsTypedKeptByRatePrintedAndDeleted) {
   EXPECT_EQ(Squeezed(office.Read("list.txt"), "Ferreteria"),
             "41 A 01-15-26 Ferreteria Norte S 102.30 14.66 116.96");
 
-  // The VAT register of the first quarter: a line per invoice and rate, and the totals.
+  // The VAT register of the first quarter: a line per invoice and rate with the customer's name,
+  // and the totals.
   r = office.Task("Report GAREPORTS.PPN,3", "text:01-01-26\nEnter\ntext:03-31-26\nEnter\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   const std::string report = office.Read("register.txt");
-  EXPECT_EQ(Squeezed(report, " 10.00 "), "01-15-26 41 A B12345678 10.00 62.00 6.20 68.20");
-  EXPECT_EQ(Squeezed(report, " 21.00 "), "01-15-26 41 A B12345678 21.00 40.30 8.46 48.76");
+  EXPECT_EQ(Squeezed(report, " 10.00 "),
+            "01-15-26 41 A B12345678 Ferreteria Norte S.L. 10.00 62.00 6.20 68.20");
+  EXPECT_EQ(Squeezed(report, " 21.00 "),
+            "01-15-26 41 A B12345678 Ferreteria Norte S.L. 21.00 40.30 8.46 48.76");
   EXPECT_EQ(Squeezed(report, "Totals"), "Totals 102.30 14.66 116.96");
   // The second quarter has none of it: the register prints its heading and no line.
   std::filesystem::remove(std::filesystem::path(office.work()) / "register.txt");

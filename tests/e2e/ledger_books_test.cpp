@@ -177,7 +177,8 @@ TEST(LedgerBooksTest, DemoReportsAgreeWithHledger) {
   EXPECT_NE(Tool("/usr/bin/qpdf", {"--check", pdf}).find("No syntax or stream encoding errors"),
             std::string::npos);
   const std::string profit = Tool("/usr/bin/pdftotext", {"-layout", pdf, "-"});
-  EXPECT_NE(profit.find("Profit and loss account to"), std::string::npos) << profit;
+  EXPECT_NE(profit.find("Profit and loss account from 01-01-26 to 12-31-26"), std::string::npos)
+      << profit;
   const auto total = LineWords(profit, "RESULT OF THE YEAR");
   ASSERT_EQ(total.size(), 2u) << profit;
   EXPECT_EQ(Cents(total[0]), result);
@@ -195,12 +196,13 @@ TEST(LedgerBooksTest, DemoReportsAgreeWithHledger) {
   int64_t running = 0;
   int rows = 0;
   for (std::string line; std::getline(ledger, line);) {
-    // Date, entry, concept, debit, credit and balance in their columns (the amounts 14 wide).
-    if (line.size() < 49 || line[2] != '-' || line[5] != '-') continue;
-    const int64_t debit = Cents(line.substr(35, 14));
-    const int64_t credit = line.size() > 50 ? Cents(line.substr(50, 14)) : 0;
+    // Date, entry, concept, debit, credit and balance in their columns (the amounts 17 wide),
+    // after the blank that the small print's size byte leaves in a text file.
+    if (line.size() < 77 || line[3] != '-' || line[6] != '-') continue;
+    const int64_t debit = Cents(line.substr(60, 17));
+    const int64_t credit = line.size() > 78 ? Cents(line.substr(78, 17)) : 0;
     running += debit - credit;
-    EXPECT_EQ(line.size() > 65 ? Cents(line.substr(65)) : 0, running) << line;
+    EXPECT_EQ(line.size() > 96 ? Cents(line.substr(96)) : 0, running) << line;
     ++rows;
   }
   EXPECT_GT(rows, 50);

@@ -1,7 +1,8 @@
 // The bundled reports laid out for the amounts they print: on the demo's data every line keeps
-// within the 80 columns of the page and the totals agree with sums worked out from the data
-// files by the independent reader; the largest amounts the data fields hold print whole (a
-// column narrower than its amount cut its last digits: "1,111,111.05" became "1111111.1").
+// within the columns of the page (80, or 140 for the reports printed small) and the totals agree
+// with sums worked out from the data files by the independent reader; the largest amounts the data
+// fields hold print whole (a column narrower than its amount cut its last digits: "1,111,111.05"
+// became "1111111.1").
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -42,11 +43,17 @@ std::vector<int64_t> AmountsOf(const std::string& text, const std::string& start
   return {};
 }
 
-// Fails on each line of a printed text wider than the page's 80 columns (it would wrap).
-void ExpectWithinThePage(const std::string& name, const std::string& text) {
+// The columns of a page: 80 at 10 points; the reports that need more print in 6 points, where
+// an A4 page holds 140.
+constexpr size_t kPageColumns = 80;
+constexpr size_t kSmallPrintColumns = 140;
+
+// Fails on each line of a printed text wider than the page's columns (it would wrap).
+void ExpectWithinThePage(const std::string& name, const std::string& text,
+                         size_t columns = kPageColumns) {
   EXPECT_FALSE(text.empty()) << name;
   for (const std::string& line : PrintedLines(text)) {
-    EXPECT_LE(line.size(), 80u) << name << ": " << line;
+    EXPECT_LE(line.size(), columns) << name << ": " << line;
   }
 }
 
@@ -82,8 +89,9 @@ TEST(ReportWidthsTest, BillingsListsAndInvoicePrintTheirAmountsWhole) {
   ASSERT_FALSE(registry.empty());
   const auto header = [](const std::vector<std::string>& r) { return r[2].empty(); };
   const auto any = [](const std::vector<std::string>&) { return true; };
-  for (const char* name : {"customers.txt", "invoices.txt", "register.txt"}) {
-    ExpectWithinThePage(name, shop.Read(name));
+  ExpectWithinThePage("invoices.txt", shop.Read("invoices.txt"));
+  for (const char* name : {"customers.txt", "register.txt"}) {
+    ExpectWithinThePage(name, shop.Read(name), kSmallPrintColumns);
   }
   // The invoice list's totals (its grand total wrapped onto a second line) and the VAT
   // register's, against the invoices' headers and the registry on disk.
@@ -149,8 +157,11 @@ TEST(ReportWidthsTest, TheLedgersReportsPrintTheirAmountsWhole) {
   books.Task("PrcExec COLEDGER.PRC", "text:5720000001\nEnter\n");
   books.Task("PrcExec COBALANCE.PRC", dates);
   books.Task("PrcExec COJOURNAL.PRC", "");
-  for (const char* name : {"trial.txt", "ledger.txt", "balance.txt", "profit.txt", "journal.txt"}) {
+  for (const char* name : {"balance.txt", "profit.txt"}) {
     ExpectWithinThePage(name, books.Read(name));
+  }
+  for (const char* name : {"trial.txt", "ledger.txt", "journal.txt"}) {
+    ExpectWithinThePage(name, books.Read(name), kSmallPrintColumns);
   }
   // The journal's totals, and the bank account's, against the journal on disk.
   const auto journal = JournalOnDisk(books);

@@ -121,14 +121,16 @@ TEST(UserDayTest, ALedgerDay) {
                 {{2, "bank.txt"}, {3, "sheet.pdf"}, {4, "profit.pdf"}, {5, "trial.pdf"}});
   books.Task("PrcExec COLEDGER.PRC", "text:5720000001\nEnter\n");
   const std::string bank = books.Read("bank.txt");
-  EXPECT_NE(bank.find(second + " Bank fee, transf"), std::string::npos) << bank;
+  EXPECT_NE(bank.find(second + " Bank fee, transfer"), std::string::npos) << bank;
+  // Its lines (after the blank the small print's size byte leaves in a text file): the date, and
+  // the balance from the 97th column.
   std::string last;
   std::istringstream lines(bank);
   for (std::string line; std::getline(lines, line);) {
-    if (line.size() > 63 && line[2] == '-' && line[5] == '-') last = line;
+    if (line.size() > 96 && line[3] == '-' && line[6] == '-') last = line;
   }
   ASSERT_FALSE(last.empty()) << bank;
-  EXPECT_EQ(CentsOf(last.substr(63)), HledgerBalance(books, "5720000001")) << last;
+  EXPECT_EQ(CentsOf(last.substr(96)), HledgerBalance(books, "5720000001")) << last;
 
   // Reports, Trial balance of the year as a PDF: its totals are the journal's.
   books.Task("PrcExec COTRIAL.PRC", "text:01-01-26\nEnter\ntext:12-31-26\nEnter\n");

@@ -4,7 +4,8 @@
 // closing balances, the current balances equal to hledger's debit and credit totals); the step
 // switches and the close log; a close refused when it was made already; a failing step and a
 // kill at any point leaving the books as they were; the balances regenerated over whole months
-// from every entry; and a reopen that puts every balance back.
+// from every entry; a reopen that puts every balance back; and the balance sheet and the profit
+// and loss account of the next year, the closed year's figures beside its own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -567,6 +568,85 @@ TEST(YearCloseTest, AReopenPutsEveryBalanceBack) {
   EXPECT_EQ(Amounts(books.Accounts(), 1), Amounts(accounts, 1));
   EXPECT_NE(books.Parameters().find("FAPE$='20260101'"), std::string::npos) << books.Parameters();
   EXPECT_EQ(books.Close().exit_code, 0);
+}
+
+// The lines of a balance sheet or a profit and loss account printed to a text file: label ->
+// the amount of the year and of the year before, each as printed ("" when blank).
+using BalanceColumns = std::map<std::string, std::pair<std::string, std::string>>;
+BalanceColumns ReadBalanceColumns(const std::string& text) {
+  const auto trimmed = [](const std::string& part) {
+    const size_t first = part.find_first_not_of(' ');
+    return first == std::string::npos ? std::string()
+                                      : part.substr(first, part.find_last_not_of(' ') + 1 - first);
+  };
+  BalanceColumns columns;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() < 44 || line[42] != ' ') continue;
+    const std::string label = trimmed(line.substr(0, 42));
+    const std::string year = trimmed(line.substr(43, 17));
+    const std::string before = line.size() > 61 ? trimmed(line.substr(61)) : "";
+    const auto amount = [](const std::string& a) {
+      return a.empty() || (a.find('.') != std::string::npos &&
+                           a.find_first_not_of("0123456789,.-") == std::string::npos);
+    };
+    if (!label.empty() && amount(year) && amount(before)) columns[label] = {year, before};
+  }
+  return columns;
+}
+
+// One column of the lines, the lines blank in it left out.
+std::map<std::string, std::string> Column(const BalanceColumns& columns, bool previous) {
+  std::map<std::string, std::string> column;
+  for (const auto& [label, amounts] : columns) {
+    const std::string& amount = previous ? amounts.second : amounts.first;
+    if (!amount.empty()) column[label] = amount;
+  }
+  return column;
+}
+
+// The year closed, the next year's balance sheet and profit and loss account show beside it the
+// figures of the closed year's own reports (printed before the close, and the same again after
+// it: the close's regularisation and closing entries are no part of a year's figures); its result
+// is hledger's. Before the close no year precedes the demo's, and that column is blank.
+TEST(YearCloseTest, TheNextYearsBalanceReportsShowTheClosedYearBesideIt) {
+  ClosingBooks books;
+  books.WriteApp("COREPORTS.PPN", books.ReadApp("COREPORTS.PPN") +
+                                      " 3 DEVICE$='balance.txt /LP:66'\r\n 3 PROG_MODE$='NONE'\r\n"
+                                      " 4 DEVICE$='profit.txt /LP:66'\r\n 4 PROG_MODE$='NONE'\r\n");
+  const auto print = [&books](const std::string& last) {
+    books.Write("keys.txt", "text:" + last + "\nEnter\n");
+    const ProgramResult r =
+        books.Run(kLedger, {"/RUN:'PrcExec COBALANCE.PRC'"}, {{"ORVENDAL_KEYS", "keys.txt"}});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    return std::make_pair(ReadBalanceColumns(books.Read("balance.txt")),
+                          ReadBalanceColumns(books.Read("profit.txt")));
+  };
+  const std::string journal = books.HledgerJournal();
+  const auto result = HledgerBalances(journal, {"-e", "2027-01-01", "acct:^a:[67]"});
+  int64_t profit_and_loss = 0;
+  for (const auto& [account, amount] : result) profit_and_loss += amount;
+  ASSERT_NE(profit_and_loss, 0);
+
+  const auto [sheet, profit] = print("12-31-26");
+  ASSERT_TRUE(sheet.count("Cash and banks")) << books.Read("balance.txt");
+  ASSERT_TRUE(profit.count("RESULT OF THE YEAR")) << books.Read("profit.txt");
+  EXPECT_TRUE(Column(sheet, true).empty()) << books.Read("balance.txt");
+  EXPECT_TRUE(Column(profit, true).empty()) << books.Read("profit.txt");
+
+  ASSERT_EQ(books.Close("000111").exit_code, 0);
+  const auto [closed_sheet, closed_profit] = print("12-31-26");
+  EXPECT_EQ(closed_sheet, sheet) << books.Read("balance.txt");
+  EXPECT_EQ(closed_profit, profit) << books.Read("profit.txt");
+
+  const auto [next_sheet, next_profit] = print("12-31-27");
+  EXPECT_EQ(Column(next_sheet, true), Column(sheet, false)) << books.Read("balance.txt");
+  EXPECT_EQ(Column(next_profit, true), Column(profit, false)) << books.Read("profit.txt");
+  EXPECT_EQ(Cents(next_profit.at("RESULT OF THE YEAR").second), -profit_and_loss);
+  // The new year holds its opening entry: the balance sheet's assets of the year are those the
+  // closed year ended with.
+  EXPECT_EQ(next_sheet.at("ASSETS").first, sheet.at("ASSETS").first);
 }
 
 // On a terminal: the Year menu's close, its form filled in, the result reported, the program
