@@ -187,9 +187,11 @@ TEST(InvoicesTest, AnInvoiceIsTypedKeptByRatePrintedAndDeleted) {
   }
   r = office.Task("Report GAREPORTS.PPN,4", "");
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  // The customer by name (the code's column went to the amounts' widths).
-  EXPECT_EQ(Squeezed(office.Read("list.txt"), "Ferreteria"),
-            "41 A 01-15-26 Ferreteria Norte S 102.30 14.66 116.96");
+  // The customer by name (the code's column went to the amounts' widths), the whole name over
+  // as many rows as it takes.
+  const std::string list = office.Read("list.txt");
+  EXPECT_EQ(Squeezed(list, "Ferreteria"), "41 A 01-15-26 Ferreteria Norte 102.30 14.66 116.96");
+  EXPECT_EQ(Squeezed(list, "S.L."), "S.L.");
 
   // The VAT register of the first quarter: a line per invoice and rate, and the totals.
   r = office.Task("Report GAREPORTS.PPN,3", "text:01-01-26\nEnter\ntext:03-31-26\nEnter\n");
