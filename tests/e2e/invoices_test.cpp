@@ -147,7 +147,7 @@ TEST(InvoicesTest, AnInvoiceIsTypedKeptByRatePrintedAndDeleted) {
   EXPECT_EQ(Squeezed(breakdown, " 21.00 "), "40.30 21.00 8.46");
   EXPECT_EQ(Squeezed(breakdown, " 10.00 "), "62.00 10.00 6.20");
   EXPECT_EQ(Squeezed(printed, "Base imponible"), "Base imponible 102.30");
-  EXPECT_EQ(Squeezed(printed, "\nIVA "), "IVA 14.66");
+  EXPECT_EQ(Squeezed(printed.substr(printed.find("Base imponible")), "IVA "), "IVA 14.66");
   EXPECT_EQ(Squeezed(printed, "TOTAL EUR"), "TOTAL EUR 116.96");
   EXPECT_EQ(Squeezed(printed, "en letra"),
             "Importe en letra: ciento diecis\xE9is euros con noventa y seis c\xE9ntimos");
@@ -276,8 +276,9 @@ TEST(InvoicesTest, ALineTypedWithADiscountHasTheDiscountedBase) {
   // The printed invoice shows the discount and the discounted base.
   const std::string printed = office.Read("invoice.txt");
   EXPECT_EQ(Squeezed(printed, "SAW"), "SAW SAW 3.000 19.9900 12.50 21.00 52.47");
-  EXPECT_EQ(Squeezed(printed, "Total base"), "Total base " + std::to_string(base / 100) + "." +
-                                                 std::to_string(100 + base % 100).substr(1));
+  EXPECT_EQ(Squeezed(printed, "Base imponible"), "Base imponible " + std::to_string(base / 100) +
+                                                     "." +
+                                                     std::to_string(100 + base % 100).substr(1));
 }
 
 // Two users type a new invoice with the same number at once: the one who saves second is refused
@@ -491,7 +492,7 @@ TEST(InvoicesTest, ThePrintedInvoiceAsAPdf) {
   EXPECT_NE(listed.find("460    56"), std::string::npos) << listed;  // the company's logo
   // The letterhead under it: the company's name, tax id and address from its record, and the
   // bank account the record names rather than the one of the older company file.
-  EXPECT_EQ(Squeezed(page, "Supplies"), "Almendra Supplies S.L.") << page;
+  EXPECT_EQ(Squeezed(page, "Supplies"), "Almendra Supplies S.L. FACTURA") << page;
   EXPECT_EQ(Squeezed(page, "B46123451"), "NIF: B46123451");
   EXPECT_EQ(Squeezed(page, "Almendro"), "Calle del Almendro 14");
   EXPECT_EQ(Squeezed(page, "46001"), "46001 Valencia");
@@ -556,7 +557,8 @@ TEST(InvoicesTest, ALongInvoiceForAForeignCustomer) {
                "IBAN$='ES9121000418450200051332'\r\nCURRENCY$='EUR'\r\nFORMATS$='US'\r\n");
   office.Write("CUST.PRC",
                "FILESELECT 'gacustomer;4'\r\nX=FILELOCATE('NEW';3)\r\nCODE{3}='C00077'\r\n"
-               "NAME{3}='Librer\xEDa Pe\xF1"
+               "NAME{3}='Librer\xED"
+               "a Pe\xF1"
                "alver SARL'\r\nTAXID{3}='FR40303265045'\r\n"
                "ADDRESS{3}='Rue des \xC9"
                "coles 12'\r\nCITY{3}='Paris'\r\nZIP{3}='75005'\r\n"
@@ -641,8 +643,9 @@ TEST(InvoicesTest, TheDemosInvoiceWithThreeRates) {
   ASSERT_EQ(shop.Run(kBilling, {"/INPUT:input.txt"}).exit_code, 0);
   shop.Write("PRINT.PRC",
              "PRINV#=1\r\nPRSER$='A'\r\nFILESELECT 'gainvoice;1'\r\nREPORT 'GAREPORTS.PPN,5'\r\n");
-  std::string text;
+  const std::string reports = shop.ReadApp("GAREPORTS.PPN");
   for (const char* device : {"invoice.pdf", "invoice.txt"}) {
+    shop.WriteApp("GAREPORTS.PPN", reports);
     shop.Devices("GAREPORTS.PPN", {{5, device}});
     const ProgramResult r = shop.Run(kBilling, {"/RUN:'PrcExec PRINT.PRC'"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -665,7 +668,7 @@ TEST(InvoicesTest, TheDemosInvoiceWithThreeRates) {
   int lines = 0;
   for (const auto& i : ReadRecordFields(shop, "gainvoice", kInvoiceWidths, "1:13")) {
     if (i[0] != "1") continue;
-    if (i[2] == "0") {
+    if (i[2] == "0" || i[2].empty()) {
       total = CentsOf(i[18]);
       continue;
     }
