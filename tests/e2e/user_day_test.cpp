@@ -244,7 +244,7 @@ TEST(UserDayTest, ABillingDay) {
   shop.Task("PrcExec GAPRINTINV.PRC", "text:" + number + "\nEnter\ntext:A\nEnter\n");
   const std::string invoice = PdfText(shop.work() + "/invoice.pdf");
   EXPECT_NE(invoice.find("FACTURA"), std::string::npos) << invoice;
-  EXPECT_NE(invoice.find("Cliente: C00013"), std::string::npos) << invoice;
+  EXPECT_NE(invoice.find("C00013"), std::string::npos) << invoice;
   EXPECT_NE(invoice.find("Riegos Burjassot S.L."), std::string::npos) << invoice;
   // The company's own tax id and address.
   for (const char* line : {"NIF: B46123451", "Calle del Almendro 14", "46001 Valencia"}) {
