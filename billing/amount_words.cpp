@@ -79,7 +79,8 @@ bool AnyDigit(const std::string& digits, size_t first, size_t last) {
   return false;
 }
 
-void AppendScale(std::string* r, std::string_view word) {
+void AppendWord(std::string* r, std::string_view word) {
+  if (word.empty()) return;
   if (!r->empty()) *r += ' ';
   *r += word;
 }
@@ -139,14 +140,14 @@ std::string DigitWords(const std::string& digits) {
       if (single_one) {
         r = kThousand;
       } else if (AnyDigit(digits, base, base + 2)) {
-        AppendScale(&r, kThousand);
+        AppendWord(&r, kThousand);
       }
     }
     if (covers(7)) {
       if (single_one) {
         r = kOneMillion;
       } else if (AnyDigit(digits, 7, n)) {
-        AppendScale(&r, kMillions);
+        AppendWord(&r, kMillions);
       }
     }
     first_step = false;
@@ -249,12 +250,6 @@ constexpr std::array<std::string_view, 5> kEnScales = {"", "thousand", "million"
                                                        "trillion"};
 constexpr std::string_view kEnHundred = "hundred";
 constexpr std::string_view kEnMinus = "minus";
-
-void AppendWord(std::string* r, std::string_view word) {
-  if (word.empty()) return;
-  if (!r->empty()) *r += ' ';
-  *r += word;
-}
 
 // 0..999 in Spanish; `shortened` writes a final "uno" as "un" (veintiuno as veintiún), as before
 // a masculine noun, "mil" or "millones".
@@ -456,8 +451,10 @@ Status CurrencyWordsFunction(engine::FunctionCall& call) {
 }  // namespace
 
 Status RegisterAmountWords() {
-  const Status status = engine::FunctionRegister(kAmountWordsName, &AmountWordsFunction);
-  if (!status.ok()) return status;
+  return engine::FunctionRegister(kAmountWordsName, &AmountWordsFunction);
+}
+
+Status RegisterCurrencyWords() {
   return engine::FunctionRegister(kCurrencyWordsName, &CurrencyWordsFunction);
 }
 

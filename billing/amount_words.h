@@ -41,8 +41,10 @@ WordsLanguage WordsLanguageOf(const std::string& code);
 // with "menos " / "minus ". Bytes in Windows-1252.
 std::string CurrencyWords(int64_t cents, WordsLanguage language, const std::string& currency);
 
-// Registers FN$TXTN and FN$TXTC(amount; language; currency): the amount rounded to cents with its
-// currency's words (CurrencyWords; the language and currency texts as above).
 [[nodiscard]] engine::Status RegisterAmountWords();
+// FN$TXTC(amount; language; currency): the amount rounded to cents with its currency's words
+// (CurrencyWords; the language and currency texts as above). Registered after the module's
+// other functions, so that theirs keep their numbers.
+[[nodiscard]] engine::Status RegisterCurrencyWords();
 
 }  // namespace billing

@@ -25,6 +25,7 @@ class AmountWordsTest : public engine::testing::FunctionFixture {
   void SetUp() override {
     FunctionFixture::SetUp();
     ASSERT_EQ(RegisterAmountWords(), engine::kOk);
+    ASSERT_EQ(RegisterCurrencyWords(), engine::kOk);
   }
 };
 
