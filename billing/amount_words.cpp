@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <string_view>
 
 #include "engine/core/string_area.h"
@@ -78,7 +79,8 @@ bool AnyDigit(const std::string& digits, size_t first, size_t last) {
   return false;
 }
 
-void AppendScale(std::string* r, std::string_view word) {
+void AppendWord(std::string* r, std::string_view word) {
+  if (word.empty()) return;
   if (!r->empty()) *r += ' ';
   *r += word;
 }
@@ -138,14 +140,14 @@ std::string DigitWords(const std::string& digits) {
       if (single_one) {
         r = kThousand;
       } else if (AnyDigit(digits, base, base + 2)) {
-        AppendScale(&r, kThousand);
+        AppendWord(&r, kThousand);
       }
     }
     if (covers(7)) {
       if (single_one) {
         r = kOneMillion;
       } else if (AnyDigit(digits, 7, n)) {
-        AppendScale(&r, kMillions);
+        AppendWord(&r, kMillions);
       }
     }
     first_step = false;
@@ -205,6 +207,187 @@ std::string WrapNext(const std::string& text, int32_t width, int32_t* position) 
 
 namespace {
 
+// ---- Amounts with their currency's words -------------------------------------------------
+
+struct CurrencyNames {
+  std::string_view code;
+  std::string_view es_one, es_many, es_cent_one, es_cent_many;
+  std::string_view en_one, en_many, en_cent_one, en_cent_many;
+};
+
+constexpr std::array kCurrencies = {
+    CurrencyNames{"EUR", "euro", "euros", "c\xE9ntimo", "c\xE9ntimos", "euro", "euro", "cent",
+                  "cents"},
+    CurrencyNames{"USD", "d\xF3lar", "d\xF3lares", "centavo", "centavos", "dollar", "dollars",
+                  "cent", "cents"},
+};
+
+constexpr std::array<std::string_view, 30> kEsSmall = {
+    "cero",         "uno",         "dos",           "tres",        "cuatro",       "cinco",
+    "seis",         "siete",       "ocho",          "nueve",       "diez",         "once",
+    "doce",         "trece",       "catorce",       "quince",      "diecis\xE9is", "diecisiete",
+    "dieciocho",    "diecinueve",  "veinte",        "veintiuno",   "veintid\xF3s", "veintitr\xE9s",
+    "veinticuatro", "veinticinco", "veintis\xE9is", "veintisiete", "veintiocho",   "veintinueve"};
+constexpr std::array<std::string_view, 10> kEsTens = {
+    "", "", "", "treinta", "cuarenta", "cincuenta", "sesenta", "setenta", "ochenta", "noventa"};
+constexpr std::array<std::string_view, 10> kEsHundreds = {
+    "",           "ciento",      "doscientos",  "trescientos", "cuatrocientos",
+    "quinientos", "seiscientos", "setecientos", "ochocientos", "novecientos"};
+constexpr std::string_view kEsHundred = "cien";
+constexpr std::string_view kEsMillion = "mill\xF3n";
+constexpr std::string_view kEsMillions = "millones";
+constexpr std::string_view kEsOf = "de";
+constexpr std::string_view kEsMinus = "menos";
+constexpr std::string_view kEsWith = "con";
+
+constexpr std::array<std::string_view, 20> kEnSmall = {
+    "zero",     "one",     "two",     "three",     "four",     "five",    "six",
+    "seven",    "eight",   "nine",    "ten",       "eleven",   "twelve",  "thirteen",
+    "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
+constexpr std::array<std::string_view, 10> kEnTens = {
+    "", "", "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
+constexpr std::array<std::string_view, 5> kEnScales = {"", "thousand", "million", "billion",
+                                                       "trillion"};
+constexpr std::string_view kEnHundred = "hundred";
+constexpr std::string_view kEnMinus = "minus";
+
+// 0..999 in Spanish; `shortened` writes a final "uno" as "un" (veintiuno as veintiún), as before
+// a masculine noun, "mil" or "millones".
+std::string SpanishBelowThousand(int64_t n, bool shortened) {
+  std::string r;
+  const int64_t hundreds = n / 100;
+  const int64_t rest = n % 100;
+  if (hundreds > 0) AppendWord(&r, n == 100 ? kEsHundred : kEsHundreds[hundreds]);
+  if (rest == 0) return r;
+  if (rest < 30) {
+    if (shortened && rest == 1) {
+      AppendWord(&r, "un");
+    } else if (shortened && rest == 21) {
+      AppendWord(&r, "veinti\xFAn");
+    } else {
+      AppendWord(&r, kEsSmall[rest]);
+    }
+    return r;
+  }
+  AppendWord(&r, kEsTens[rest / 10]);
+  if (rest % 10 != 0) {
+    AppendWord(&r, "y");
+    AppendWord(&r, shortened && rest % 10 == 1 ? "un" : kEsSmall[rest % 10]);
+  }
+  return r;
+}
+
+// A whole number in Spanish, shortened before a noun as above.
+std::string SpanishNumber(int64_t n, bool shortened) {
+  if (n == 0) return std::string(kEsSmall[0]);
+  std::string r;
+  const int64_t millions = n / 1000000;
+  const int64_t thousands = n / 1000 % 1000;
+  const int64_t units = n % 1000;
+  if (millions == 1) {
+    r = "un ";
+    r += kEsMillion;
+  } else if (millions > 1) {
+    r = SpanishNumber(millions, true);
+    AppendWord(&r, kEsMillions);
+  }
+  if (thousands == 1) {
+    AppendWord(&r, kThousand);
+  } else if (thousands > 1) {
+    AppendWord(&r, SpanishBelowThousand(thousands, true));
+    AppendWord(&r, kThousand);
+  }
+  if (units > 0) AppendWord(&r, SpanishBelowThousand(units, shortened));
+  return r;
+}
+
+// 0..999 in English: "five hundred and three", "twenty-one".
+std::string EnglishBelowThousand(int64_t n) {
+  std::string r;
+  if (n >= 100) {
+    r = std::string(kEnSmall[n / 100]) + " " + std::string(kEnHundred);
+    if (n % 100 != 0) r += " and ";
+  }
+  const int64_t rest = n % 100;
+  if (rest == 0) return n == 0 ? std::string(kEnSmall[0]) : r;
+  if (rest < 20) return r + std::string(kEnSmall[rest]);
+  r += kEnTens[rest / 10];
+  if (rest % 10 != 0) r += "-" + std::string(kEnSmall[rest % 10]);
+  return r;
+}
+
+// A whole number in English: the groups of thousands joined by ", ", except a last group below a
+// hundred, which follows with " and " ("one thousand and one").
+std::string EnglishNumber(int64_t n) {
+  if (n == 0) return std::string(kEnSmall[0]);
+  std::array<int64_t, kEnScales.size()> groups{};
+  for (size_t i = 0; i < groups.size() && n > 0; ++i, n /= 1000) groups[i] = n % 1000;
+  std::string r;
+  for (size_t i = groups.size(); i-- > 0;) {
+    if (groups[i] == 0) continue;
+    if (!r.empty()) r += i == 0 && groups[0] < 100 ? " and " : ", ";
+    r += EnglishBelowThousand(groups[i]);
+    if (i > 0) r += " " + std::string(kEnScales[i]);
+  }
+  return r;
+}
+
+const CurrencyNames* CurrencyFind(const std::string& code) {
+  for (const CurrencyNames& c : kCurrencies) {
+    if (c.code == code) return &c;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+WordsLanguage WordsLanguageOf(const std::string& code) {
+  std::string trimmed;
+  for (const char c : code) {
+    if (c != ' ') trimmed += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return trimmed.empty() || trimmed == "ES" ? WordsLanguage::kSpanish : WordsLanguage::kEnglish;
+}
+
+std::string CurrencyWords(int64_t cents, WordsLanguage language, const std::string& currency) {
+  const bool negative = cents < 0;
+  const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(cents) : cents;
+  const int64_t whole = static_cast<int64_t>(magnitude / 100);
+  const int64_t fraction = static_cast<int64_t>(magnitude % 100);
+  std::string code;
+  for (const char c : currency) {
+    if (c != ' ') code += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  if (code.empty()) code = "EUR";
+  const CurrencyNames* names = CurrencyFind(code);
+  const CurrencyNames own{code, code, code, "", "", code, code, "cent", "cents"};
+  if (!names) names = &own;
+  std::string r;
+  if (language == WordsLanguage::kSpanish) {
+    if (negative) r = kEsMinus;
+    AppendWord(&r, SpanishNumber(whole, true));
+    if (whole >= 1000000 && whole % 1000000 == 0) AppendWord(&r, kEsOf);
+    AppendWord(&r, whole == 1 ? names->es_one : names->es_many);
+    if (fraction > 0) {
+      AppendWord(&r, kEsWith);
+      AppendWord(&r, SpanishNumber(fraction, true));
+      const std::string_view cent = fraction == 1 ? names->es_cent_one : names->es_cent_many;
+      AppendWord(
+          &r, cent.empty() ? std::string_view(fraction == 1 ? "c\xE9ntimo" : "c\xE9ntimos") : cent);
+    }
+    return r;
+  }
+  if (negative) r = kEnMinus;
+  AppendWord(&r, EnglishNumber(whole));
+  AppendWord(&r, whole == 1 ? names->en_one : names->en_many);
+  r += ',';
+  AppendWord(&r, EnglishNumber(fraction));
+  AppendWord(&r, fraction == 1 ? names->en_cent_one : names->en_cent_many);
+  return r;
+}
+
+namespace {
+
 Status AmountWordsFunction(engine::FunctionCall& call) {
   Status status = call.ArgCount(1, 2);
   if (!status.ok()) return status;
@@ -237,10 +420,42 @@ Status AmountWordsFunction(engine::FunctionCall& call) {
   return engine::ReturnText(scope.Return(engine::StrView(line)));
 }
 
+// FN$TXTC(amount; language; currency): the amount, rounded to cents with halves away from zero,
+// with its currency's words.
+Status CurrencyWordsFunction(engine::FunctionCall& call) {
+  Status status = call.ArgCount(1, 3);
+  if (!status.ok()) return status;
+  engine::StrAreaScope scope;
+  int64_t amount = 0;
+  if (call.IsString(1)) {
+    StrRef text;
+    status = call.ArgString(1, engine::StrLit(""), &text);
+    if (status.ok()) status = engine::NumberFromText(text, &amount);
+  } else {
+    status = call.ArgNumber(1, 0, &amount);
+  }
+  StrRef language;
+  StrRef currency;
+  if (status.ok()) status = call.ArgText(2, engine::StrLit(""), &language);
+  if (status.ok()) status = call.ArgText(3, engine::StrLit(""), &currency);
+  if (!status.ok()) return status;
+  const __int128 scale = engine::PrecisScale();
+  const __int128 hundredths = static_cast<__int128>(amount) * 100;
+  const __int128 half = hundredths < 0 ? -scale / 2 : scale / 2;
+  const int64_t cents = static_cast<int64_t>((hundredths + (scale > 1 ? half : 0)) / scale);
+  const std::string words = CurrencyWords(cents, WordsLanguageOf(std::string(language.view())),
+                                          std::string(currency.view()));
+  return engine::ReturnText(scope.Return(engine::StrView(words)));
+}
+
 }  // namespace
 
 Status RegisterAmountWords() {
   return engine::FunctionRegister(kAmountWordsName, &AmountWordsFunction);
+}
+
+Status RegisterCurrencyWords() {
+  return engine::FunctionRegister(kCurrencyWordsName, &CurrencyWordsFunction);
 }
 
 }  // namespace billing

@@ -40,7 +40,8 @@ Status RegisterModule() {
   RegisterInvoiceHooks();
   engine::SetAppCatalogue(kCatalogue);
   // The engine's function first, then the invoicing functions in their documented order, then
-  // the modules' (payment dates, the tax id and IBAN checks).
+  // the modules' (payment dates, the tax id and IBAN checks), then the amount with its currency's
+  // words.
   Status status = engine::RegisterStatMove();
   if (status.ok()) status = RegisterAmountWords();
   if (status.ok()) status = RegisterVatFunctions();
@@ -48,6 +49,7 @@ Status RegisterModule() {
   if (status.ok()) status = RegisterDocumentFunctions();
   if (status.ok()) status = payments::RegisterPayments();
   if (status.ok()) status = id_checks::RegisterIdChecks();
+  if (status.ok()) status = RegisterCurrencyWords();
   // A new company from the Tools menu.
   if (status.ok()) status = company::RegisterNewCompany();
   return status;

@@ -1,5 +1,6 @@
 // FN$TXTN: amounts in Spanish words (the documented examples, the decimals, amounts below one,
-// negative amounts, and num2words as a second reader where its forms agree) and text wrapping.
+// negative amounts, and num2words as a second reader where its forms agree) and text wrapping;
+// FN$TXTC: amounts with their currency's words in Spanish and English, against num2words.
 #include "billing/amount_words.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@ class AmountWordsTest : public engine::testing::FunctionFixture {
   void SetUp() override {
     FunctionFixture::SetUp();
     ASSERT_EQ(RegisterAmountWords(), engine::kOk);
+    ASSERT_EQ(RegisterCurrencyWords(), engine::kOk);
   }
 };
 
@@ -92,6 +94,64 @@ TEST_F(AmountWordsTest, AgreesWithNum2wordsWhereTheFormsAgree) {
   }
   out.close();
   const engine::testing::OracleResult r = engine::testing::RunOracle("words_oracle.py", cases);
+  EXPECT_EQ(r.exit_code, 0) << r.report.substr(0, 4000);
+}
+
+// FN$TXTC as an invoice states its total: the Spanish forms before a masculine noun (un,
+// veintiún), "de" after whole millions, no cents named when there are none; English as British
+// usage joins the groups, the cents always named.
+TEST_F(AmountWordsTest, AmountsWithTheirCurrencysWords) {
+  const ExprCase cases[] = {
+      {"FN$TXTC(7503.08;'ES';'EUR')", "siete mil quinientos tres euros con ocho c\xE9ntimos"},
+      {"FN$TXTC(1;'ES';'EUR')", "un euro"},
+      {"FN$TXTC(21;'';'EUR')", "veinti\xFAn euros"},
+      {"FN$TXTC(31.01;'ES';'')", "treinta y un euros con un c\xE9ntimo"},
+      {"FN$TXTC(1000000;'ES';'EUR')", "un mill\xF3n de euros"},
+      {"FN$TXTC(2000000.5;'ES';'EUR')", "dos millones de euros con cincuenta c\xE9ntimos"},
+      {"FN$TXTC(21000;'ES';'EUR')", "veinti\xFAn mil euros"},
+      {"FN$TXTC(101000;'ES';'EUR')", "ciento un mil euros"},
+      {"FN$TXTC(116.96;'ES';'EUR')", "ciento diecis\xE9is euros con noventa y seis c\xE9ntimos"},
+      {"FN$TXTC(0.21;'ES';'EUR')", "cero euros con veinti\xFAn c\xE9ntimos"},
+      {"FN$TXTC(-5.25;'ES';'EUR')", "menos cinco euros con veinticinco c\xE9ntimos"},
+      {"FN$TXTC(1.5;'ES';'USD')", "un d\xF3lar con cincuenta centavos"},
+      {"FN$TXTC(7503.08;'EN';'EUR')", "seven thousand, five hundred and three euro, eight cents"},
+      {"FN$TXTC(1;'GB';'EUR')", "one euro, zero cents"},
+      {"FN$TXTC(1001.01;'en';'eur')", "one thousand and one euro, one cent"},
+      {"FN$TXTC(1100000;'EN';'USD')", "one million, one hundred thousand dollars, zero cents"},
+      {"FN$TXTC('12.345';'EN';'EUR')", "twelve euro, thirty-five cents"},
+      {"FN$TXTC(10;'ES';'CHF')", "diez CHF"},
+  };
+  CheckAll(cases);
+}
+
+TEST_F(AmountWordsTest, CurrencyWordsAgreeWithNum2words) {
+  engine::testing::TempFolder folder;
+  const std::string cases = (folder.path() / "currency.txt").string();
+  std::ofstream out(cases, std::ios::binary);
+  std::vector<int64_t> amounts = {1,         21,          100,       101,        121,
+                                  2100,      10000,       100100,    100001,     750308,
+                                  99999999,  100000000,   200000000, 2100000000, 10100000000,
+                                  100000100, 123456789012};
+  std::mt19937_64 random(20261214);
+  for (int i = 0; i < 400; ++i) {
+    const int64_t digits = static_cast<int64_t>(random() % 11) + 1;
+    int64_t limit = 1;
+    for (int64_t d = 0; d < digits; ++d) limit *= 10;
+    amounts.push_back(static_cast<int64_t>(random() % static_cast<uint64_t>(limit)));
+  }
+  for (const int64_t cents : amounts) {
+    const std::string amount = std::to_string(cents / 100) + "." + std::to_string(cents / 10 % 10) +
+                               std::to_string(cents % 10);
+    for (const char* currency : {"EUR", "USD"}) {
+      out << amount << "|es|" << currency << '|'
+          << CurrencyWords(cents, WordsLanguage::kSpanish, currency) << '\n';
+      out << amount << "|en|" << currency << '|'
+          << CurrencyWords(cents, WordsLanguage::kEnglish, currency) << '\n';
+    }
+  }
+  out.close();
+  const engine::testing::OracleResult r =
+      engine::testing::RunOracle("currency_words_oracle.py", cases);
   EXPECT_EQ(r.exit_code, 0) << r.report.substr(0, 4000);
 }
 

@@ -25,8 +25,8 @@ class RegistrationTest : public engine::testing::FunctionFixture {
 
 TEST_F(RegistrationTest, FunctionsHooksAndCatalogue) {
   ASSERT_EQ(RegisterModule(), engine::kOk);
-  const char* names[] = {"StatMove", "FN$TXTN", "VATv",     "VAT$",        "AUTONUM",   "DocSer$",
-                         "Iban$",    "Mod",     "PayDate$", "TaxIdCheck$", "IbanCheck$"};
+  const char* names[] = {"StatMove", "FN$TXTN", "VATv",     "VAT$",        "AUTONUM",    "DocSer$",
+                         "Iban$",    "Mod",     "PayDate$", "TaxIdCheck$", "IbanCheck$", "FN$TXTC"};
   uint16_t number = engine::kFirstModuleFunction;
   for (const char* name : names) {
     SCOPED_TRACE(name);

@@ -9,12 +9,14 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "e2e_support.h"
+#include "support/oracle.h"
 
 namespace orvendal::e2e {
 namespace {
@@ -135,19 +137,21 @@ TEST(InvoicesTest, AnInvoiceIsTypedKeptByRatePrintedAndDeleted) {
                                       "Ferreteria Norte", "21", "40.3", "8.46", "", "48.76"}));
   EXPECT_EQ(registry[1][7] + "|" + registry[1][8] + "|" + registry[1][9], "10|62|6.2");
 
+  // A customer without a country is a Spanish one: the invoice speaks Spanish.
   const std::string printed = office.Read("invoice.txt");
-  EXPECT_EQ(Squeezed(printed, "INVOICE"), "INVOICE 41 A");
-  EXPECT_EQ(Squeezed(printed, "Tax id"), "Tax id: B12345678");
+  EXPECT_EQ(Squeezed(printed, "Factura n"), "Factura n\xBA: 41 A Ferreteria Norte");
+  EXPECT_EQ(Squeezed(printed, "B12345678"), "Fecha: 01-15-26 NIF: B12345678");
   EXPECT_EQ(Squeezed(printed, "SEED"), "SEED Grass seed 5.000 12.4000 10.00 62.00");
-  // The VAT breakdown, rate by rate, after the lines.
-  const std::string breakdown = printed.substr(printed.find("VAT breakdown"));
-  EXPECT_EQ(Squeezed(breakdown, " 21.00 "), "21.00 40.30 8.46");
-  EXPECT_EQ(Squeezed(breakdown, " 10.00 "), "10.00 62.00 6.20");
-  EXPECT_EQ(Squeezed(printed, "Total base"), "Total base 102.30");
-  EXPECT_EQ(Squeezed(printed, "VAT  "), "VAT 14.66");
+  // The VAT breakdown, rate by rate (base, rate, VAT), after the lines.
+  const std::string breakdown = printed.substr(printed.find("Cuota IVA"));
+  EXPECT_EQ(Squeezed(breakdown, " 21.00 "), "40.30 21.00 8.46");
+  EXPECT_EQ(Squeezed(breakdown, " 10.00 "), "62.00 10.00 6.20");
+  EXPECT_EQ(Squeezed(printed, "Base imponible"), "Base imponible 102.30");
+  EXPECT_EQ(Squeezed(printed.substr(printed.find("Base imponible")), "IVA "), "IVA 14.66");
   EXPECT_EQ(Squeezed(printed, "TOTAL EUR"), "TOTAL EUR 116.96");
-  EXPECT_EQ(Squeezed(printed, "in words"), "Amount in words: ciento dieciseis con noventa y seis");
-  EXPECT_EQ(Squeezed(printed, "IBAN"), "Pay to IBAN: ES7921000813610123456789");
+  EXPECT_EQ(Squeezed(printed, "en letra"),
+            "Importe en letra: ciento diecis\xE9is euros con noventa y seis c\xE9ntimos");
+  EXPECT_EQ(Squeezed(printed, "IBAN"), "Pago a IBAN: ES7921000813610123456789");
 
   // The payment schedule from the Documents menu: the customer's payment method (30/60/90 days)
   // divides the total; confirmed as offered.
@@ -172,8 +176,8 @@ TEST(InvoicesTest, AnInvoiceIsTypedKeptByRatePrintedAndDeleted) {
       "text:Ferreteria Norte S.L.\nEnter\nCtrl+End\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   const std::string again = office.Read("invoice.txt");
-  EXPECT_EQ(Squeezed(again, "Due dates"),
-            "Due dates: 02-15-26 38.98 03-15-26 38.98 04-15-26 39.00");
+  EXPECT_EQ(Squeezed(again, "Vencimientos"),
+            "Vencimientos: 02-15-26 38.98 03-15-26 38.98 04-15-26 39.00");
   EXPECT_EQ(Squeezed(again, "TOTAL EUR"), "TOTAL EUR 116.96");
   // The header saved again still holds the totals, and the invoice list shows them.
   for (const auto& record : office.Lines()) {
@@ -183,9 +187,11 @@ TEST(InvoicesTest, AnInvoiceIsTypedKeptByRatePrintedAndDeleted) {
   }
   r = office.Task("Report GAREPORTS.PPN,4", "");
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  // The customer by name (the code's column went to the amounts' widths).
-  EXPECT_EQ(Squeezed(office.Read("list.txt"), "Ferreteria"),
-            "41 A 01-15-26 Ferreteria Norte S 102.30 14.66 116.96");
+  // The customer by name (the code's column went to the amounts' widths), the whole name over
+  // as many rows as it takes.
+  const std::string list = office.Read("list.txt");
+  EXPECT_EQ(Squeezed(list, "Ferreteria"), "41 A 01-15-26 Ferreteria Norte 102.30 14.66 116.96");
+  EXPECT_EQ(Squeezed(list, "S.L."), "S.L.");
 
   // The VAT register of the first quarter: a line per invoice and rate with the customer's name,
   // and the totals.
@@ -273,8 +279,9 @@ TEST(InvoicesTest, ALineTypedWithADiscountHasTheDiscountedBase) {
   // The printed invoice shows the discount and the discounted base.
   const std::string printed = office.Read("invoice.txt");
   EXPECT_EQ(Squeezed(printed, "SAW"), "SAW SAW 3.000 19.9900 12.50 21.00 52.47");
-  EXPECT_EQ(Squeezed(printed, "Total base"), "Total base " + std::to_string(base / 100) + "." +
-                                                 std::to_string(100 + base % 100).substr(1));
+  EXPECT_EQ(Squeezed(printed, "Base imponible"), "Base imponible " + std::to_string(base / 100) +
+                                                     "." +
+                                                     std::to_string(100 + base % 100).substr(1));
 }
 
 // Two users type a new invoice with the same number at once: the one who saves second is refused
@@ -440,7 +447,7 @@ TEST(InvoicesTest, TheRegistryCarriesTheEquivalenceSurcharge) {
   EXPECT_EQ(totals, (std::map<std::string, std::string>{{"51", "199.8|27.26|233.1"},
                                                         {"52", "199.8|27.26|227.06"}}));
   const std::string printed = office.Read("invoice.txt");
-  EXPECT_EQ(Squeezed(printed, "Equivalence surcharge"), "Equivalence surcharge 6.04");
+  EXPECT_EQ(Squeezed(printed, "Recargo de equivalencia"), "Recargo de equivalencia 6.04");
   EXPECT_EQ(Squeezed(printed, "TOTAL EUR"), "TOTAL EUR 233.10");
 }
 
@@ -478,18 +485,213 @@ TEST(InvoicesTest, ThePrintedInvoiceAsAPdf) {
   ProgramRun text;
   text.args = {"-layout", pdf, "-"};
   const std::string page = RunProgram("/usr/bin/pdftotext", text).out;
-  EXPECT_EQ(Squeezed(page, "Customer"), "Customer: C00001 Ferreteria Norte") << page;
+  EXPECT_EQ(Squeezed(page, "Cliente"), "Cliente: C00001") << page;
   EXPECT_EQ(Squeezed(page, "TOTAL EUR"), "TOTAL EUR 116.96") << page;
-  EXPECT_EQ(Squeezed(page, "in words"), "Amount in words: ciento dieciseis con noventa y seis");
+  EXPECT_EQ(Squeezed(page, "en letra"),
+            "Importe en letra: ciento diecis\xC3\xA9is euros con noventa y seis c\xC3\xA9ntimos");
   ProgramRun images;
   images.args = {"-list", pdf};
   const std::string listed = RunProgram("/usr/bin/pdfimages", images).out;
   EXPECT_NE(listed.find("460    56"), std::string::npos) << listed;  // the company's logo
   // The letterhead under it: the company's name, tax id and address from its record, and the
   // bank account the record names rather than the one of the older company file.
-  EXPECT_EQ(Squeezed(page, "Supplies"), "Almendra Supplies S.L.") << page;
-  EXPECT_EQ(Squeezed(page, "B46123451"), "B46123451 - Calle del Almendro 14, 46001 Valencia");
-  EXPECT_EQ(Squeezed(page, "IBAN"), "Pay to IBAN: ES6621000418401234567891");
+  EXPECT_EQ(Squeezed(page, "Supplies"), "Almendra Supplies S.L. FACTURA") << page;
+  EXPECT_EQ(Squeezed(page, "B46123451"), "NIF: B46123451");
+  EXPECT_EQ(Squeezed(page, "Almendro"), "Calle del Almendro 14");
+  EXPECT_EQ(Squeezed(page, "46001"), "46001 Valencia");
+  EXPECT_EQ(Squeezed(page, "IBAN"), "Pago a IBAN: ES6621000418401234567891");
+  EXPECT_EQ(Squeezed(page, "Registro Mercantil"),
+            "Registro Mercantil de Valencia, tomo 10234, folio 56, hoja V-178901");
+}
+
+// Whether the words of `text` stand in `page` in their order (a description wrapped over lines
+// of its column).
+bool WordsInOrder(const std::string& page, const std::string& text) {
+  std::istringstream words(text);
+  size_t at = 0;
+  for (std::string word; words >> word;) {
+    at = page.find(word, at);
+    if (at == std::string::npos) return false;
+    at += word.size();
+  }
+  return true;
+}
+
+// The amount in words as an invoice printed it: the text after `label` and the line below it.
+std::string WordsAfter(const std::string& text, const std::string& label) {
+  const size_t at = text.find(label);
+  if (at == std::string::npos) return "(no " + label + ")";
+  const size_t end = text.find('\n', at);
+  const size_t next = text.find('\n', end + 1);
+  std::string words;
+  for (const char c : text.substr(at + label.size(), next - at - label.size())) {
+    const char d = c == '\r' || c == '\n' ? ' ' : c;
+    if (d != ' ' || (!words.empty() && words.back() != ' ')) words += d;
+  }
+  while (!words.empty() && words.back() == ' ') words.pop_back();
+  return words;
+}
+
+// The words of an amount checked by num2words (tests/tools/currency_words_oracle.py): the
+// amount in cents, the language (es or en), the words in Windows-1252.
+void ExpectCurrencyWords(const AppFolder& app, long cents, const std::string& language,
+                         const std::string& words) {
+  const std::string amount = std::to_string(cents / 100) + "." + std::to_string(cents / 10 % 10) +
+                             std::to_string(cents % 10);
+  app.Write("words.txt", amount + "|" + language + "|EUR|" + words + "\n");
+  const engine::testing::OracleResult r =
+      engine::testing::RunOracle("currency_words_oracle.py", app.work() + "/words.txt");
+  EXPECT_EQ(r.exit_code, 0) << r.report;
+}
+
+// A company that is not the demo's, a French customer with accents in name and address, and an
+// invoice of 40 lines (every fourth with a description longer than its column): the invoice
+// speaks English, runs over two pages with the sum carried forward at the foot of the first and
+// brought forward at the top of the second, prints every description whole, the customer's
+// address for a window envelope, the company's registry entry on each page, and nothing of the
+// demo company.
+TEST(InvoicesTest, ALongInvoiceForAForeignCustomer) {
+  Office office("invoice.pdf /LP:66");
+  office.Write("QNCLCUSR.DAT",
+               "COMPANY$='Talleres Ruiz S.A.'\r\nTAXID$='A41000001'\r\n"
+               "ADDRESS$='Calle Feria 3'\r\nPOSTCODE$='41003'\r\nCITY$='Sevilla'\r\n"
+               "COUNTRY$='ES'\r\nPHONE$='+34 954 000 001'\r\nEMAIL$='taller@ruiz.example'\r\n"
+               "REGISTRY$='Registro Mercantil de Sevilla, hoja SE-4242'\r\n"
+               "IBAN$='ES9121000418450200051332'\r\nCURRENCY$='EUR'\r\nFORMATS$='US'\r\n");
+  office.Write("CUST.PRC",
+               "FILESELECT 'gacustomer;4'\r\nX=FILELOCATE('NEW';3)\r\nCODE{3}='C00077'\r\n"
+               "NAME{3}='Librer\xED"
+               "a Pe\xF1"
+               "alver SARL'\r\nTAXID{3}='FR40303265045'\r\n"
+               "ADDRESS{3}='Rue des \xC9"
+               "coles 12'\r\nCITY{3}='Paris'\r\nZIP{3}='75005'\r\n"
+               "COUNTRY{3}='FR'\r\nPAYMETH{3}='30'\r\nRC_INSERT 'gacustomer'\r\n");
+  ASSERT_EQ(office.Run(kBilling, {"/RUN:'PrcExec CUST.PRC'"}).exit_code, 0);
+  std::string keys =
+      "F5\ntext:77\nEnter\ntext:A\nEnter\ntext:03-20-26\nEnter\ntext:C00077\nEnter\n"
+      "Enter\nEnter\n";
+  std::vector<std::string> descriptions;
+  long total_cents = 0;
+  for (int i = 1; i <= 40; ++i) {
+    const std::string n = (i < 10 ? "0" : "") + std::to_string(i);
+    descriptions.push_back(i % 4 == 0 ? "Stainless steel bracket, wall plugs W" + n
+                                      : "Hinge H" + n);
+    keys += "text:BOLT\nEnter\ntext:" + descriptions.back() + "\nEnter\ntext:" + std::to_string(i) +
+            "\nEnter\ntext:2.50\nEnter\nEnter\nEnter\n";
+    total_cents += i * 250;
+  }
+  keys += "Ctrl+End\n";
+  const ProgramResult r = office.Invoices(keys);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string pdf = office.work() + "/invoice.pdf";
+  EXPECT_NE(Tool("/usr/bin/qpdf", {"--check", pdf}).find("No syntax or stream encoding errors"),
+            std::string::npos);
+  const std::string text = Tool("/usr/bin/pdftotext", {"-layout", pdf, "-"});
+  std::vector<std::string> pages;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find('\f', at), text.size());
+    pages.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  while (!pages.empty() && pages.back().find_first_not_of(" \n") == std::string::npos) {
+    pages.pop_back();
+  }
+  ASSERT_EQ(pages.size(), 2u) << text;
+  EXPECT_EQ(text.find("Almendra"), std::string::npos) << text;
+  for (const std::string& page : pages) {
+    EXPECT_EQ(Squeezed(page, "Talleres"), "Talleres Ruiz S.A. INVOICE");
+    EXPECT_EQ(Squeezed(page, "Registro"), "Registro Mercantil de Sevilla, hoja SE-4242");
+    // The window envelope's address, in English as the customer is French.
+    EXPECT_EQ(Squeezed(page, "Invoice no."),
+              "Invoice no.: 77 A Librer\xC3\xAD"
+              "a Pe\xC3\xB1"
+              "alver SARL");
+    EXPECT_EQ(Squeezed(page, "Rue des"),
+              "Rue des \xC3\x89"
+              "coles 12");
+    EXPECT_EQ(Squeezed(page, "75005"), "Customer: C00077 75005 Paris");
+    EXPECT_NE(page.find(" FR\n"), std::string::npos) << page;
+  }
+  // The page number on each page; the count of pages where the run knows it.
+  const std::string first_page = Squeezed(pages[0], "Page:");
+  EXPECT_TRUE(first_page == "Page: 1 of 2" || first_page == "Page: 1") << first_page;
+  EXPECT_EQ(Squeezed(pages[1], "Page:").substr(0, 7), "Page: 2");
+  // What the first page carries is the sum of its own lines, and the second page brings it.
+  long first_cents = 0;
+  for (int i = 1; i <= 40; ++i) {
+    const std::string& d = descriptions[static_cast<size_t>(i) - 1];
+    const std::string mark = d.substr(d.rfind(' ') + 1);
+    EXPECT_TRUE(WordsInOrder(text, d)) << d;
+    if (pages[0].find(mark) != std::string::npos) first_cents += i * 250;
+  }
+  ASSERT_GT(first_cents, 0);
+  ASSERT_LT(first_cents, total_cents);
+  char carried[32];
+  std::snprintf(carried, sizeof carried, "%ld.%02ld", first_cents / 100, first_cents % 100);
+  EXPECT_EQ(Squeezed(pages[0], "Carried forward"), std::string("Carried forward ") + carried);
+  EXPECT_EQ(Squeezed(pages[1], "Brought forward"), std::string("Brought forward ") + carried);
+  EXPECT_EQ(pages[1].find("Carried forward"), std::string::npos);
+  EXPECT_EQ(pages[0].find("Taxable base"), std::string::npos);
+  const long vat = (total_cents * 21 + 50) / 100;
+  ExpectCurrencyWords(office, total_cents + vat, "en", WordsAfter(pages[1], "Amount in words:"));
+}
+
+// The demo's quarter invoiced by the invoicing run: the first customer's invoice, with lines at
+// three VAT rates, as a PDF and as a text file: the customer's address, each description whole,
+// the breakdown by the three rates, the totals right after the lines, the total in Spanish words
+// with the currency's, the registry entry of the demo company.
+TEST(InvoicesTest, TheDemosInvoiceWithThreeRates) {
+  Demo shop("billing", kBilling, "/RUN:'PrcExec GASETUP.PRC'");
+  shop.Write("input.txt", "AcceptRun GAINVRUN;1,1,-1,-1\r\n1,A,03-31-26,01-01-26,03-31-26,0,\r\n");
+  ASSERT_EQ(shop.Run(kBilling, {"/INPUT:input.txt"}).exit_code, 0);
+  shop.Write("PRINT.PRC",
+             "PRINV#=1\r\nPRSER$='A'\r\nFILESELECT 'gainvoice;1'\r\nREPORT 'GAREPORTS.PPN,5'\r\n");
+  const std::string reports = shop.ReadApp("GAREPORTS.PPN");
+  for (const char* device : {"invoice.pdf", "invoice.txt"}) {
+    shop.WriteApp("GAREPORTS.PPN", reports);
+    shop.Devices("GAREPORTS.PPN", {{5, device}});
+    const ProgramResult r = shop.Run(kBilling, {"/RUN:'PrcExec PRINT.PRC'"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+  }
+  const std::string pdf = shop.work() + "/invoice.pdf";
+  EXPECT_NE(Tool("/usr/bin/qpdf", {"--check", pdf}).find("No syntax or stream encoding errors"),
+            std::string::npos);
+  const std::string page = Tool("/usr/bin/pdftotext", {"-layout", pdf, "-"});
+  const std::string printed = shop.Read("invoice.txt");
+  EXPECT_EQ(Squeezed(page, "Factura n"), "Factura n\xC2\xBA: 1 A Ferreteria Norte S.L.");
+  // The date of the operation, the delivery notes', differs from the date of issue.
+  const std::string operation = Squeezed(page, "Av. del Puerto");
+  EXPECT_EQ(operation.rfind("Fecha operaci\xC3\xB3n: ", 0), 0u) << operation;
+  EXPECT_EQ(operation.substr(operation.find(" Av.")), " Av. del Puerto 120") << operation;
+  EXPECT_NE(page.find("46023 Valencia"), std::string::npos) << page;
+  EXPECT_NE(page.find("Registro Mercantil de Valencia, tomo 10234, folio 56, hoja V-178901"),
+            std::string::npos);
+  long total = 0;
+  std::set<std::string> rates;
+  int lines = 0;
+  for (const auto& i : ReadRecordFields(shop, "gainvoice", kInvoiceWidths, "1:13")) {
+    if (i[0] != "1") continue;
+    if (i[2] == "0" || i[2].empty()) {
+      total = CentsOf(i[18]);
+      continue;
+    }
+    ++lines;
+    rates.insert(i[15]);
+    EXPECT_TRUE(WordsInOrder(page, i[10])) << i[10];
+    EXPECT_TRUE(WordsInOrder(printed, i[10])) << i[10];
+  }
+  EXPECT_EQ(rates.size(), 3u);
+  const std::string breakdown = printed.substr(printed.find("Cuota IVA"));
+  for (const char* rate : {" 21.00 ", " 10.00 ", " 4.00 "}) {
+    EXPECT_NE(Squeezed(breakdown, rate).find(rate + 1), std::string::npos) << rate;
+  }
+  ExpectCurrencyWords(shop, total, "es", WordsAfter(printed, "Importe en letra:"));
+  // The totals follow the lines: no more than the breakdown's rows between the last line and
+  // the taxable base.
+  const size_t last_line = printed.rfind("\n", printed.find("Cuota IVA"));
+  const std::string between = printed.substr(last_line, printed.find("Base imponible") - last_line);
+  EXPECT_LT(std::count(between.begin(), between.end(), '\n'), 10) << printed;
+  EXPECT_GT(lines, 0);
 }
 
 // The screens a run dumped, one text each.

@@ -291,10 +291,10 @@ TEST(InvoicingRunTest, TheDemoQuarterIsInvoicedFromTheMenu) {
     const std::string key =
         std::string(8 - std::to_string(n).size(), ' ') + std::to_string(n) + "A";
     const std::string pdf = "invoice" + std::to_string(n) + ".pdf";
-    shop.WriteApp("GAREPORTS.PPN", reports + " 9 DOCNAME$='GAINVOICE'\r\n 9 OPEN$='1,6,9,14'\r\n" +
-                                       " 9 LIMITS$=\"'" + key + "','" + key + "'\"\r\n" +
-                                       " 9 COND$='N_LINE{14}>0'\r\n 9 DEVICE$='" + pdf +
-                                       " /LP:66'\r\n");
+    shop.WriteApp("GAREPORTS.PPN",
+                  reports + " 9 DOCNAME$='GAINVOICE'\r\n 9 OPEN$='1,3,6,7,9,14'\r\n" +
+                      " 9 LIMITS$=\"'" + key + "','" + key + "'\"\r\n" +
+                      " 9 COND$='N_LINE{14}>0'\r\n 9 DEVICE$='" + pdf + " /LP:66'\r\n");
     const ProgramResult printed = shop.Run(kBilling, {"/RUN:'Report GAREPORTS.PPN,9'"});
     EXPECT_EQ(printed.exit_code, 0) << printed.err;
     ProgramRun check;
@@ -311,8 +311,10 @@ TEST(InvoicingRunTest, TheDemoQuarterIsInvoicedFromTheMenu) {
         page += ' ';
       }
     }
-    EXPECT_NE(page.find("INVOICE " + std::to_string(n) + " A"), std::string::npos) << page;
-    EXPECT_NE(page.find("Customer: " + customer), std::string::npos) << page;
+    // The demo's customers are Spanish: the invoice speaks Spanish.
+    EXPECT_NE(page.find("Factura n\xC2\xBA: " + std::to_string(n) + " A"), std::string::npos)
+        << page;
+    EXPECT_NE(page.find("Cliente: " + customer), std::string::npos) << page;
     EXPECT_NE(page.find("TOTAL EUR " + Money(header_total[n])), std::string::npos) << page;
   }
 }

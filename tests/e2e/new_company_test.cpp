@@ -161,9 +161,9 @@ TEST(NewCompanyTest, ItsBooksComeFromTheTemplateAndBothProgramsShareIt) {
   const std::string invoice =
       Tool("/usr/bin/pdftotext", {"-layout", company.work() + "/invoice.pdf", "-"});
   EXPECT_NE(invoice.find(kName), std::string::npos) << invoice;
-  EXPECT_NE(invoice.find("B12345674 - Camino del Palmar 3, 46015 Val\xC3\xA8ncia"),
-            std::string::npos)
-      << invoice;
+  for (const char* line : {"NIF: B12345674", "Camino del Palmar 3", "46015 Val\xC3\xA8ncia"}) {
+    EXPECT_NE(invoice.find(line), std::string::npos) << line << "\n" << invoice;
+  }
   EXPECT_NE(invoice.find("Viveros del Turia"), std::string::npos) << invoice;
   // A company in Spain: its invoice's date and amounts as Spain writes them.
   EXPECT_NE(invoice.find("06/06/2027"), std::string::npos) << invoice;

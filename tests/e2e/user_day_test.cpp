@@ -245,10 +245,13 @@ TEST(UserDayTest, ABillingDay) {
   shop.Devices("GAREPORTS.PPN", {{5, "invoice.pdf"}});
   shop.Task("PrcExec GAPRINTINV.PRC", "text:" + number + "\nEnter\ntext:A\nEnter\n");
   const std::string invoice = PdfText(shop.work() + "/invoice.pdf");
-  EXPECT_NE(invoice.find("INVOICE"), std::string::npos) << invoice;
-  EXPECT_NE(invoice.find("Customer: C00013 Riegos Burjassot S.L."), std::string::npos) << invoice;
-  EXPECT_NE(invoice.find("B46123451 - Calle del Almendro 14, 46001 Valencia"), std::string::npos)
-      << invoice;  // the company's own address
+  EXPECT_NE(invoice.find("FACTURA"), std::string::npos) << invoice;
+  EXPECT_NE(invoice.find("C00013"), std::string::npos) << invoice;
+  EXPECT_NE(invoice.find("Riegos Burjassot S.L."), std::string::npos) << invoice;
+  // The company's own tax id and address.
+  for (const char* line : {"NIF: B46123451", "Calle del Almendro 14", "46001 Valencia"}) {
+    EXPECT_NE(invoice.find(line), std::string::npos) << line << "\n" << invoice;
+  }
   EXPECT_EQ(LineAmounts(invoice, "TOTAL EUR"), (std::vector<int64_t>{72358})) << invoice;
 
   // Tools, Export customers (CSV): customers.csv holds the new customer as typed, and the
@@ -416,8 +419,7 @@ TEST(UserDayTest, ABillingDayOnATerminal) {
   terminal.Do({{"Enter"}, "F10 or Alt", "records written"});
   CloseProgram(terminal);
 
-  EXPECT_NE(PdfText(shop.work() + "/invoice.pdf").find("Customer: C00013 Riegos Burjassot S.L."),
-            std::string::npos);
+  EXPECT_NE(PdfText(shop.work() + "/invoice.pdf").find("Riegos Burjassot S.L."), std::string::npos);
   std::string iban;
   for (const auto& b : BankAccounts(shop)) {
     if (b[0] == "C00013") iban = b[2];
