@@ -72,7 +72,8 @@ TEST(BundledReportsTest, BillingListsItsCustomersAndNotesAndPrintsANoteWhenSaved
   shop.Write("SETUP.PRC",
              "FILESELECT 'gacustomer;4'\r\n"
              "X=FILELOCATE('NEW';3)\r\nCODE{3}='C00001'\r\nNAME{3}='Ferreteria Norte'\r\n"
-             "CITY{3}='Valencia'\r\nRC_INSERT 'gacustomer'\r\n"
+             "CITY{3}='Valencia'\r\nADDRESS{3}='Av. del Puerto 120'\r\nZIP{3}='46023'\r\n"
+             "TAXID{3}='B46000014'\r\nRC_INSERT 'gacustomer'\r\n"
              "X=FILELOCATE('NEW';3)\r\nCODE{3}='C00002'\r\nNAME{3}='Jardines del Turia'\r\n"
              "CITY{3}='Paterna'\r\nRC_INSERT 'gacustomer'\r\n" +
                  BillingItemsProcedure({{"BOLT"}, {"NUT"}, {"WASH"}}));
@@ -90,9 +91,16 @@ TEST(BundledReportsTest, BillingListsItsCustomersAndNotesAndPrintsANoteWhenSaved
       "text:WASH\nEnter\ntext:Washers\nEnter\ntext:100\nEnter\ntext:0.02\nEnter\nCtrl+End\n";
   ProgramResult r = shop.Keys(kBilling, "LnManMain GADOCS;1,1,-1,-1,7", keys);
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  // Only the note saved in print mode was printed: its header, lines and total.
+  // Only the note saved in print mode was printed: its header, lines and total, in Spanish for a
+  // customer in Spain, with the customer's name, tax id and address in the envelope's window
+  // (from column 41).
   const std::string note = shop.Read("note.txt");
-  EXPECT_NE(LineWith(note, "DELIVERY NOTE").find("1001"), std::string::npos) << note;
+  EXPECT_NE(LineWith(note, "ALBAR\xC1N").find("ALBAR"), std::string::npos) << note;
+  EXPECT_NE(LineWith(note, "Albar\xE1n n\xBA:").find("1001"), std::string::npos) << note;
+  for (const char* block :
+       {"Ferreteria Norte", "NIF: B46000014", "Av. del Puerto 120", "46023 Valencia"}) {
+    EXPECT_EQ(LineWith(note, block).find(block), 40u) << block << "\n" << note;
+  }
   EXPECT_NE(LineWith(note, "BOLT").find("2.50"), std::string::npos) << note;
   EXPECT_NE(LineWith(note, "NUT").find("2.00"), std::string::npos) << note;
   EXPECT_NE(LineWith(note, "Total").find("4.50"), std::string::npos) << note;
