@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -372,7 +373,7 @@ std::vector<std::string> PageImages(const std::string& pdf) {
   return images;
 }
 
-// A PDF device: one PDF page per device page, each under the header image, the text in Courier
+// A PDF device: one PDF page per device page, each under the header image, the text typeset
 // with CP1252 accents, checked with qpdf, pdftotext and pdfimages.
 TEST(PrintDocumentsTest, APdfHasAPagePerDevicePageUnderTheHeaderImage) {
   PrintApp app;
@@ -404,11 +405,9 @@ TEST(PrintDocumentsTest, APdfTakesLongLinesAndSaysWhenItCannotBeSaved) {
   std::filesystem::copy(kFixtures / "print" / "pdf_header.png", app.apps());
   app.Print("01001" + std::string(600, 'x') + "\r\n", "out.pdf /LP:12 /WD:0");
   EXPECT_EQ(app.Read("status.txt"), "");
-  // The page shows what fits; the whole line is in the page's text, uncompressed by qpdf.
-  Tool("/usr/bin/qpdf",
-       {"--qdf", "--object-streams=disable", app.work() + "/out.pdf", app.work() + "/plain.pdf"});
-  const std::string plain = app.Read("plain.pdf");
-  EXPECT_NE(plain.find("(" + std::string(600, 'x') + ") Tj"), std::string::npos);
+  // The whole line is on the page, narrowed to fit its width.
+  const std::string whole = Tool("/usr/bin/pdftotext", {app.work() + "/out.pdf", "-"});
+  EXPECT_NE(whole.find(std::string(600, 'x')), std::string::npos) << whole;
   // A size byte first in a line prints it at 14 points; the lines after it at the size before.
   app.Print(
       "01001\x0E"
@@ -417,8 +416,12 @@ TEST(PrintDocumentsTest, APdfTakesLongLinesAndSaysWhenItCannotBeSaved) {
   Tool("/usr/bin/qpdf", {"--qdf", "--object-streams=disable", app.work() + "/sizes.pdf",
                          app.work() + "/sizes.plain.pdf"});
   const std::string sizes = app.Read("sizes.plain.pdf");
-  EXPECT_NE(sizes.find("/F1 14 Tf\n(BIG) Tj"), std::string::npos);
-  EXPECT_NE(sizes.find("/F1 10 Tf\n(small) Tj"), std::string::npos);
+  std::smatch big;
+  ASSERT_TRUE(std::regex_search(sizes, big, std::regex(R"(/F\d+ 14 Tf\n)"))) << sizes;
+  EXPECT_TRUE(std::regex_search(sizes.substr(big.position() + big.length()),
+                                std::regex(R"(/F\d+ 10 Tf\n)")));
+  EXPECT_NE(Tool("/usr/bin/pdftotext", {app.work() + "/sizes.pdf", "-"}).find("BIG\nsmall"),
+            std::string::npos);
   app.WriteApp("LIST.PPN", " 1 DEVICE$='nodir/out.pdf'\r\n 1 DOCNAME$='LIST'\r\n");
   const ProgramResult r = app.Run(kLedger, {"/RUN:'PrcExec PRINT.PRC'"});
   EXPECT_EQ(app.Read("status.txt"), "137");
@@ -487,7 +490,7 @@ TEST(PrintDocumentsTest, APdfPageBreaksAtTheBottomMargin) {
 }
 
 // Each copy of a one-page document is a page of its own in a PDF, each under the image; a ruler
-// line is left out, but not a line with a field whose value is '='.
+// line is drawn as a rule, not written, but a field whose value is '=' is written.
 TEST(PrintDocumentsTest, CopiesInAPdfTakePagesOfTheirOwn) {
   PrintApp app;
   std::filesystem::copy(kFixtures / "print" / "pdf_header.png", app.apps());
