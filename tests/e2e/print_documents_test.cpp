@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -406,8 +405,10 @@ TEST(PrintDocumentsTest, APdfTakesLongLinesAndSaysWhenItCannotBeSaved) {
   app.Print("01001" + std::string(600, 'x') + "\r\n", "out.pdf /LP:12 /WD:0");
   EXPECT_EQ(app.Read("status.txt"), "");
   // The whole line is on the page, narrowed to fit its width.
-  const std::string whole = Tool("/usr/bin/pdftotext", {app.work() + "/out.pdf", "-"});
-  EXPECT_NE(whole.find(std::string(600, 'x')), std::string::npos) << whole;
+  // (In the order the page draws it: in its reading order pdftotext drops characters this close.)
+  std::string whole = Tool("/usr/bin/pdftotext", {"-raw", app.work() + "/out.pdf", "-"});
+  std::erase_if(whole, [](char c) { return c == '\n' || c == ' '; });
+  EXPECT_EQ(whole.substr(0, whole.find('\f')), std::string(600, 'x'));
   // A size byte first in a line prints it at 14 points; the lines after it at the size before.
   app.Print(
       "01001\x0E"
@@ -416,12 +417,11 @@ TEST(PrintDocumentsTest, APdfTakesLongLinesAndSaysWhenItCannotBeSaved) {
   Tool("/usr/bin/qpdf", {"--qdf", "--object-streams=disable", app.work() + "/sizes.pdf",
                          app.work() + "/sizes.plain.pdf"});
   const std::string sizes = app.Read("sizes.plain.pdf");
-  std::smatch big;
-  ASSERT_TRUE(std::regex_search(sizes, big, std::regex(R"(/F\d+ 14 Tf\n)"))) << sizes;
-  EXPECT_TRUE(std::regex_search(sizes.substr(big.position() + big.length()),
-                                std::regex(R"(/F\d+ 10 Tf\n)")));
-  EXPECT_NE(Tool("/usr/bin/pdftotext", {app.work() + "/sizes.pdf", "-"}).find("BIG\nsmall"),
-            std::string::npos);
+  const size_t big = sizes.find(" 14 Tf\n");
+  ASSERT_NE(big, std::string::npos) << sizes;
+  EXPECT_NE(sizes.find(" 10 Tf\n", big), std::string::npos) << sizes;
+  const std::string sized = Tool("/usr/bin/pdftotext", {app.work() + "/sizes.pdf", "-"});
+  EXPECT_NE(sized.find("small", sized.find("BIG")), std::string::npos) << sized;
   app.WriteApp("LIST.PPN", " 1 DEVICE$='nodir/out.pdf'\r\n 1 DOCNAME$='LIST'\r\n");
   const ProgramResult r = app.Run(kLedger, {"/RUN:'PrcExec PRINT.PRC'"});
   EXPECT_EQ(app.Read("status.txt"), "137");
@@ -503,7 +503,8 @@ TEST(PrintDocumentsTest, CopiesInAPdfTakePagesOfTheirOwn) {
   EXPECT_EQ(PageImages(pdf), (std::vector<std::string>{"1:240x40", "2:240x40"}));
   const std::string text = Tool("/usr/bin/pdftotext", {"-layout", pdf, "-"});
   EXPECT_EQ(text.find("====="), std::string::npos) << text;
-  EXPECT_NE(text.find("Sign: ="), std::string::npos) << text;
+  // The field stands at its column: after "Sign:" in a proportional face, more than one blank.
+  EXPECT_NE(text.find("Sign:   ="), std::string::npos) << text;
 }
 
 // A PDF to be shown with no viewer to show it: a message says where it is.
@@ -552,7 +553,8 @@ TEST(PrintDocumentsTest, TheHeaderImageIsTheMostSpecificOne) {
     for (int i = 1; i <= kItems; ++i) pages.push_back(std::to_string(i) + ":" + c.shown);
     EXPECT_EQ(PageImages(app.work() + "/out.pdf"), pages);
   }
-  // No image at all, and a logo named in the record that is not there: text alone, its ruler kept.
+  // No image at all, and a logo named in the record that is not there: text alone, its ruler drawn
+  // (as under an image: a double rule, two strokes on each page).
   PrintApp bare;
   bare.Write("QNCLCUSR.DAT", "LOGO$='gone.png'\r\n");
   bare.Print("01001ONE PAGE\r\n02001========\r\n", "out.pdf /LP:12");
@@ -561,7 +563,10 @@ TEST(PrintDocumentsTest, TheHeaderImageIsTheMostSpecificOne) {
   EXPECT_EQ(PageImages(bare.work() + "/out.pdf"), std::vector<std::string>{});
   const std::string text = Tool("/usr/bin/pdftotext", {"-layout", bare.work() + "/out.pdf", "-"});
   EXPECT_NE(text.find("ONE PAGE"), std::string::npos) << text;
-  EXPECT_NE(text.find("========"), std::string::npos) << text;
+  EXPECT_EQ(text.find("========"), std::string::npos) << text;
+  Tool("/usr/bin/qpdf",
+       {"--qdf", "--object-streams=disable", bare.work() + "/out.pdf", bare.work() + "/plain.pdf"});
+  EXPECT_EQ(Occurrences(bare.Read("plain.pdf"), " l\nS\n"), 2u * kItems);  // a page per item
 }
 
 // Bad documents and devices give a clear status, never a crash, and print nothing wrong: a

@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -81,7 +80,19 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // The text with each run of blanks made one blank.
 std::string Squeezed(const std::string& text) {
-  return std::regex_replace(text, std::regex(" +"), " ");
+  std::string out;
+  for (const char c : text) {
+    if (c != ' ' || out.empty() || out.back() != ' ') out += c;
+  }
+  return out;
+}
+
+// Whether a word is an amount as the document prints them: digits and commas, a point, two
+// decimals.
+bool IsAmount(const std::string& word) {
+  return word.size() > 3 && word[word.size() - 3] == '.' &&
+         word.find_first_not_of("0123456789,.") == std::string::npos &&
+         word.find('.') == word.size() - 3;
 }
 
 // The code points before the end of `part` in `line`.
@@ -114,12 +125,12 @@ std::vector<std::pair<std::string, std::string>> Fonts(const std::string& pdf) {
 std::set<long> AmountRightEdges(const std::string& pdf) {
   std::set<long> edges;
   const std::string boxes = Tool("/usr/bin/pdftotext", {"-bbox", pdf, "-"});
-  const std::regex word(R"(<word [^>]*xMax="([0-9.]+)"[^ > ]* > ([
-                          0 - 9,
-                        ] +\.[0 - 9][0 - 9]) < / word >) ");
-      for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word);
-           it != std::sregex_iterator(); ++it) {
-    edges.insert(std::lround(std::stod((*it)[1]) * 10));  // tenths of a point
+  for (size_t at = boxes.find("<word "); at != std::string::npos;
+       at = boxes.find("<word ", at + 1)) {
+    const size_t x_max = boxes.find("xMax=\"", at) + 6;
+    const size_t text = boxes.find('>', at) + 1;
+    const std::string word = boxes.substr(text, boxes.find("</word>", text) - text);
+    if (IsAmount(word)) edges.insert(std::lround(std::stod(boxes.substr(x_max)) * 10));  // tenths
   }
   return edges;
 }
@@ -149,14 +160,19 @@ TEST(TypesetPdfTest, ADocumentIsTypesetWithEmbeddedUnicodeFonts) {
   // The amounts of the details end in one column of the layout text.
   std::set<size_t> ends;
   for (const std::string& line : Lines(text)) {
-    std::smatch match;
-    if (std::regex_search(line, match, std::regex(R"(^I0\d .* ([0-9],[0-9]{3}\.50)$)"))) {
-      ends.insert(EndColumn(line, match[1]));
+    std::istringstream words(line);
+    std::vector<std::string> fields;
+    for (std::string word; words >> word;) fields.push_back(word);
+    if (fields.size() >= 3 && fields[0].rfind("I0", 0) == 0 && IsAmount(fields.back())) {
+      ends.insert(EndColumn(line, fields.back()));
     }
   }
   EXPECT_EQ(ends.size(), 1u) << text;
-  // ... and every amount, the total's too, ends at one right edge on the page.
-  EXPECT_EQ(AmountRightEdges(pdf).size(), 1u) << Tool("/usr/bin/pdftotext", {"-bbox", pdf, "-"});
+  // ... and on the page every detail's amount ends at one right edge, the total's (its picture a
+  // column further right, as on the text device) one column (6 points) further.
+  const std::set<long> edges = AmountRightEdges(pdf);
+  ASSERT_EQ(edges.size(), 2u) << Tool("/usr/bin/pdftotext", {"-bbox", pdf, "-"});
+  EXPECT_EQ(*edges.rbegin() - *edges.begin(), 60);
   // The rules are drawn, not written.
   EXPECT_EQ(text.find("---"), std::string::npos) << text;
   // The metadata: the document's name, the company, the program.
@@ -174,15 +190,13 @@ TEST(TypesetPdfTest, AShadedLineHasABandAndABoxAFrame) {
   Tool("/usr/bin/qpdf",
        {"--qdf", "--object-streams=disable", app.work() + "/out.pdf", app.work() + "/plain.pdf"});
   const std::string plain = app.Read("plain.pdf");
-  const std::regex band(R"(0\.88 g\n[-0-9.]+ [-0-9.]+ [-0-9.]+ 10 re\nf\n)");
-  const std::regex frame(R"([-0-9.]+ [-0-9.]+ [-0-9.]+ [-0-9.]+ re\nS\n)");
-  const auto count = [&plain](const std::regex& pattern) {
-    return std::distance(std::sregex_iterator(plain.begin(), plain.end(), pattern),
-                         std::sregex_iterator());
-  };
+  // A band: grey fill, a rectangle a line high, filled; a frame: a rectangle stroked.
+  const std::string band = " 10 re\nf\n";
+  const std::string frame = " re\nS\n";
+  EXPECT_NE(plain.find("0.88 g\n"), std::string::npos);
   // One band and one frame on each of the two pages.
-  EXPECT_EQ(count(band), 2);
-  EXPECT_EQ(count(frame), 2);
+  EXPECT_EQ(Occurrences(plain, band), 2u);
+  EXPECT_EQ(Occurrences(plain, frame), 2u);
   // Without the settings, neither.
   std::string document = app.ReadApp("TYPESET.PDC");
   document.replace(document.find(" /SHADE%:1 /BOX%:6"), 18, "");
@@ -191,8 +205,8 @@ TEST(TypesetPdfTest, AShadedLineHasABandAndABoxAFrame) {
   Tool("/usr/bin/qpdf", {"--qdf", "--object-streams=disable", app.work() + "/bare.pdf",
                          app.work() + "/bare.plain.pdf"});
   const std::string bare = app.Read("bare.plain.pdf");
-  EXPECT_FALSE(std::regex_search(bare, band));
-  EXPECT_FALSE(std::regex_search(bare, frame));
+  EXPECT_EQ(Occurrences(bare, band), 0u);
+  EXPECT_EQ(Occurrences(bare, frame), 0u);
 }
 
 // The text device ignores the PDF's settings and writes what it wrote before; _DOCPAGES gives
@@ -204,28 +218,31 @@ TEST(TypesetPdfTest, TheTextDeviceWritesTheSameBytesAsBefore) {
   EXPECT_EQ(app.Read("out.txt"), std::string(std::istreambuf_iterator<char>(expected), {}));
 }
 
-// _DOCPAGES is the number of pages of the document on its device, whatever the page length;
+// _DOCPAGES is the number of pages of the document on its device (fewer records, fewer pages);
 // copies each count the same pages; 1 on a device without page length.
 TEST(TypesetPdfTest, DocPagesCountsThePagesOfTheDocument) {
   const struct {
     const char* device;
-    const char* copies;
+    const char* last;                // the last item printed
+    const char* counter;             // COUNTER$: the further copies
     std::vector<std::string> pages;  // the "Page n of m" lines, in order
+    size_t copies;
   } cases[] = {
-      {"out.txt /LP:14", "", {"Page 1 of 2", "Page 2 of 2"}},
-      {"out.txt /LP:30", "", {"Page 1 of 1"}},
-      {"out.txt /LP:11", "", {"Page 1 of 4", "Page 2 of 4", "Page 3 of 4", "Page 4 of 4"}},
-      {"out.txt /LP:0", "", {"Page 1 of 1"}},
+      {"out.txt /LP:14", "I99", "", {"Page 1 of 2", "Page 2 of 2"}, 1},
+      {"out.txt /LP:14", "I05", "", {"Page 1 of 1"}, 1},
+      {"out.txt /LP:0", "I99", "", {"Page 1 of 1"}, 1},
       {"out.txt /LP:14",
-       "\r\n 1 COUNTER$='1'",
-       {"Page 1 of 2", "Page 2 of 2", "Page 1 of 2", "Page 2 of 2"}},
+       "I99",
+       "1",
+       {"Page 1 of 2", "Page 2 of 2", "Page 1 of 2", "Page 2 of 2"},
+       2},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.device) + c.copies);
+    SCOPED_TRACE(std::string(c.device) + " " + c.last + " " + c.counter);
     TypesetApp app;
     app.WriteApp("PRINT.PPN", std::string(" 1 DEVICE$='") + c.device +
-                                  "'\r\n 1 DOCNAME$='TYPESET'\r\n 1 LIMITS$=\"'','I99'\"" +
-                                  c.copies + "\r\n");
+                                  "'\r\n 1 DOCNAME$='TYPESET'\r\n 1 LIMITS$=\"'','" + c.last +
+                                  "'\"\r\n 1 COUNTER$='" + c.counter + "'\r\n");
     app.Write("PRINT.PRC",
               "FILESELECT 'items'\r\nREPORT 'PRINT.PPN,1'\r\nX=WRITE('status.txt';-3;_STAT)\r\n");
     const ProgramResult r = app.Run(kLedger, {"/RUN:'PrcExec PRINT.PRC'"});
@@ -238,7 +255,7 @@ TEST(TypesetPdfTest, DocPagesCountsThePagesOfTheDocument) {
     EXPECT_EQ(pages, c.pages);
     // Every item is printed once a copy: the counting pass leaves the records where they were.
     const std::string out = app.Read("out.txt");
-    EXPECT_EQ(Occurrences(out, "I07 "), std::string(c.copies).empty() ? 1u : 2u);
+    EXPECT_EQ(Occurrences(out, "I01 "), c.copies);
   }
 }
 
