@@ -107,6 +107,11 @@ void DrawRule(HPDF_Page page, float x, float width, const PdfLineFrame& frame, b
   }
 }
 
+// The column of a byte of a piece.
+uint16_t ColumnAt(const PdfPiece& piece, size_t at) {
+  return static_cast<uint16_t>(std::min<size_t>(piece.column + at, 0xFFFF));
+}
+
 // Draws one segment in `columns` columns from `column`; a number ends at the last of them.
 void DrawSegment(HPDF_Doc doc, HPDF_Page page, PdfFonts* fonts, const PdfLineFrame& frame,
                  uint16_t column, std::string_view segment, size_t columns, uint8_t kind) {
@@ -176,25 +181,35 @@ void PdfDrawLine(HPDF_Doc doc, HPDF_Page page, PdfFonts* fonts, const std::vecto
       const size_t first = text.find_first_not_of(' ');
       if (first == std::string::npos) continue;
       const size_t last = text.find_last_not_of(' ');
-      DrawSegment(doc, page, fonts, frame, static_cast<uint16_t>(piece.column + first),
+      DrawSegment(doc, page, fonts, frame, ColumnAt(piece, first),
                   std::string_view(text).substr(first, last - first + 1), text.size() - first,
                   piece.kind);
       continue;
     }
-    // Segments: text between runs of two or more blanks (one blank stays within a segment).
-    size_t at = 0;
-    while (at < text.size()) {
-      const size_t first = text.find_first_not_of(' ', at);
-      if (first == std::string::npos) break;
-      size_t end = text.find("  ", first);
-      if (end == std::string::npos) end = text.size();
-      const size_t last = text.find_last_not_of(' ', end - 1);
-      const std::string_view segment = std::string_view(text).substr(first, last - first + 1);
-      DrawSegment(doc, page, fonts, frame,
-                  static_cast<uint16_t>(std::min<size_t>(piece.column + first, 0xFFFF)), segment,
-                  segment.size(), piece.kind);
-      at = end;
+    // Segments: words with one blank between them; two or more blanks, or a word that is a
+    // rule (a ruler of "==== ====" is rules side by side), end a segment.
+    size_t start = std::string::npos;  // of the segment being gathered
+    size_t end = 0;                    // ... and past its last word
+    const auto flush = [&] {
+      if (start == std::string::npos) return;
+      DrawSegment(doc, page, fonts, frame, ColumnAt(piece, start),
+                  std::string_view(text).substr(start, end - start), end - start, piece.kind);
+      start = std::string::npos;
+    };
+    for (size_t at = text.find_first_not_of(' '); at != std::string::npos;
+         at = text.find_first_not_of(' ', end)) {
+      const size_t word_end = std::min(text.find(' ', at), text.size());
+      const std::string_view word = std::string_view(text).substr(at, word_end - at);
+      if (IsRule(word)) {
+        flush();
+        DrawSegment(doc, page, fonts, frame, ColumnAt(piece, at), word, word.size(), piece.kind);
+      } else {
+        if (start != std::string::npos && at - end > 1) flush();
+        if (start == std::string::npos) start = at;
+      }
+      end = word_end;
     }
+    flush();
   }
 }
 
