@@ -3,8 +3,8 @@
 #include "engine/output/pdf_typeset.h"
 
 #include <algorithm>
-#include <filesystem>
 
+#include "engine/core/file_system.h"
 #include "engine/core/message_box.h"
 #include "engine/core/process_env.h"
 #include "engine/core/string_area.h"
@@ -43,8 +43,7 @@ HPDF_Font FontOf(HPDF_Doc doc, PdfFonts* fonts, PdfFace face) {
   const size_t n = static_cast<size_t>(face);
   if (fonts->font[n]) return fonts->font[n];
   const std::string file = FontFolder() + "/" + std::string(kFontFiles[n]);
-  std::error_code error;
-  if (std::filesystem::is_regular_file(file, error)) {
+  if (CurrentFileSystem().Exists(file)) {
     const char* name = HPDF_LoadTTFontFromFile(doc, file.c_str(), HPDF_TRUE);
     if (name) fonts->font[n] = HPDF_GetFont(doc, name, std::string(kUnicodeEncoding).c_str());
   }
