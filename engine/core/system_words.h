@@ -27,7 +27,7 @@ inline constexpr SystemWordDef kSystemWords[] = {
     {"_HNUM", 0},      {"_SAFE", 0},    {"_LB", 128},   {"_AUX", 0},      {"_KEYMAP", 0},
     {"_SERIAL", 0},    {"_TRACE", 1},   {"_PRECIS", 2}, {"_BYEAR", 2000}, {"_BKYEAR", 80},
     {"_DX", 0},        {"_INHND", 0},   {"_OUTHND", 0}, {"_DATE", 0},     {"_DOCST", 0},
-    {"_WMAXROW", 0},   {"_USER01", 0},  {"_USER02", 0}, {"_USER03", 0},
+    {"_WMAXROW", 0},   {"_USER01", 0},  {"_USER02", 0}, {"_USER03", 0},   {"_DOCPAGES", 0},
 };
 inline constexpr uint16_t kSysIntegerCount = static_cast<uint16_t>(std::size(kSystemWords));
 
@@ -75,6 +75,8 @@ inline constexpr uint16_t kSysWMaxRow = NameIndex(kSystemWords, "_WMAXROW");
 inline constexpr uint16_t kSysUser01 = NameIndex(kSystemWords, "_USER01");
 inline constexpr uint16_t kSysUser02 = NameIndex(kSystemWords, "_USER02");
 inline constexpr uint16_t kSysUser03 = NameIndex(kSystemWords, "_USER03");
+// The pages the print document being run prints on its device (0 while they are counted).
+inline constexpr uint16_t kSysDocPages = NameIndex(kSystemWords, "_DOCPAGES");
 
 inline constexpr uint16_t kAuxNoWildcards = 128;  // bit of _AUXSTAT: no wildcard comparison by ==
 

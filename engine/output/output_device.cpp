@@ -116,7 +116,7 @@ bool PagesToPdf(uint8_t kind) { return kind == kDevPdf || kind == kDevWindowsPri
 
 // Sends bytes as they are, by kind.
 Status SendRaw(OutputDevice* device, std::string_view bytes) {
-  if (bytes.empty()) return kOk;
+  if (bytes.empty() || device->counting) return kOk;
   if (PagesToPdf(device->kind)) return PdfWrite(device, bytes);
   if (device->kind == kDevSerial) {
     const Status status = SerialWrite(device->handle, StrView(bytes));

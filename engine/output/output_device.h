@@ -19,6 +19,13 @@
 
 namespace engine {
 
+// What a piece of text is, as a print document tells the device around each field it writes: a
+// device that typesets (a PDF) draws plain text monospaced as written, a document's text in a
+// proportional face and its numbers right-aligned. Every other device writes them all alike.
+inline constexpr uint8_t kWritePlain = 0;
+inline constexpr uint8_t kWriteText = 1;
+inline constexpr uint8_t kWriteNumber = 2;
+
 struct OutputDevice {
   uint8_t kind = 0;
   uint16_t handle = 0xFFFF;     // stream handle, serial port number, or the status of the open
@@ -35,6 +42,12 @@ struct OutputDevice {
   std::string file;      // the file written, for the kinds that write one
   std::string queue;     // a printer port's printing-system queue ("" the default)
   bool spooled = false;  // the file goes to the printing system at close
+  // Set by a print document around what it writes; only a PDF device uses them.
+  uint8_t write_kind = kWritePlain;
+  bool line_shade = false;  // a light grey band behind the line (SHADE%)
+  uint16_t line_box = 0;    // a frame round the line and the n - 1 lines after it (BOX%)
+  // A counting pass: the device moves through its lines and pages but writes nothing.
+  bool counting = false;
 
   bool open() const { return status == 0 && handle != 0xFFFF; }
 };

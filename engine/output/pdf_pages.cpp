@@ -1,5 +1,5 @@
-// PDF devices through libharu: the slots of the open documents, the header image, and the lines
-// laid down the page in Courier.
+// PDF devices through libharu: the slots of the open documents, the header image, the metadata,
+// and the lines laid down the page (typeset by pdf_typeset), with their bands and frames.
 #include "engine/output/pdf_pages.h"
 
 #include <hpdf.h>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/clock.h"
 #include "engine/core/engine.h"
 #include "engine/core/error_latch.h"
 #include "engine/core/file_system.h"
@@ -20,6 +21,7 @@
 #include "engine/core/text_ops.h"
 #include "engine/core/whole_file.h"
 #include "engine/lang/variables.h"
+#include "engine/output/pdf_typeset.h"
 #include "engine/output/viewers.h"
 
 namespace engine {
@@ -27,13 +29,22 @@ namespace engine {
 namespace {
 
 constexpr std::string_view kHeaderImage = "pdf_header.png";
-// The configuration variable naming the company's logo file (relative to the data folder).
+// The configuration variables naming the company's logo file (relative to the data folder) and
+// the company, the author of its documents.
 constexpr StrRef kLogoVariable = StrLit("LOGO$");
-constexpr float kMargin = 80;        // the text starts this far from the left and the top
+constexpr StrRef kCompanyVariable = StrLit("COMPANY$");
+constexpr const char* kCreator = "Orvendal";
+constexpr float kLeftMargin = 57;    // 80 columns of 10 points are centred on the page
+constexpr float kRightMargin = 20;   // nothing is drawn nearer the right edge than this
+constexpr float kTopMargin = 80;     // the first line's baseline is this far from the top
+constexpr float kImageTop = 20;      // the header image hangs this far from the top
 constexpr float kBottomMargin = 40;  // no line goes below this
 constexpr float kLeading = 10;
+constexpr float kBelowBaseline = 0.3f * kLeading;  // a line's band reaches this far down
+constexpr float kFramePad = 2;                     // a frame stands this far outside its text
 constexpr float kDefaultSize = 10;
-constexpr float kMostImageHeight = kMargin - kLeading;  // an image never reaches the text
+constexpr uint16_t kDefaultColumns = 80;
+constexpr float kMostImageHeight = kTopMargin - kLeading - kImageTop;  // never reaching the text
 constexpr uint64_t kMostImageBytes = uint64_t{64} << 20;
 constexpr HPDF_UINT32 kStreamChunk = 1 << 16;
 
@@ -41,12 +52,17 @@ struct PdfSlot {
   bool used = false;
   HPDF_Doc doc = nullptr;
   HPDF_Page page = nullptr;
-  HPDF_Font font = nullptr;
+  PdfFonts fonts;
   std::string image;
-  HPDF_Image header = nullptr;  // loaded once, drawn on every page
-  std::string line;             // the text of the line not yet ended
-  float line_size = 0;          // a size chosen for this line by its first byte (0: none)
-  float size = kDefaultSize;    // the size of the lines that follow
+  HPDF_Image header = nullptr;         // loaded once, drawn on every page
+  uint16_t columns = kDefaultColumns;  // the document's width, for its bands and frames
+  // The line not yet ended: its pieces, and what the document asked of it.
+  std::vector<PdfPiece> pieces;
+  bool line_begun = false;
+  bool line_shade = false;
+  uint16_t line_box = 0;
+  float line_size = 0;        // a size chosen for this line by its first byte (0: none)
+  float size = kDefaultSize;  // the size of the lines that follow
   float y = 0;
   bool page_wanted = false;  // the next text starts a new page
   bool page_full = false;    // ... because the last one is full, not because the device's ended
@@ -54,6 +70,11 @@ struct PdfSlot {
   uint16_t device_page = 1;
   uint16_t device_line = 1;  // where the device stood at the last write
   uint16_t device_column = 1;
+  // A frame being drawn: the lines it has still to take, its top on this page and its width.
+  uint16_t box_lines = 0;
+  float box_top = 0;
+  float box_bottom = 0;
+  float box_width = 0;
 };
 
 // What this file keeps between calls, a part of the current engine.
@@ -96,13 +117,18 @@ std::string Found(const std::string& name) {
   return found.IsStatus() ? std::string() : std::string(found.view());
 }
 
+// A configuration variable's text, trimmed; empty when it is not set.
+std::string ConfigText(StrRef variable) {
+  StrAreaScope scope;
+  if (!VarPush(variable).ok()) return std::string();
+  return std::string(StrTrim(StrAreaTop(), kTrimBoth).view());
+}
+
 // The company's logo: the file LOGO$ names, when it is there.
 std::string CompanyLogo() {
-  StrAreaScope scope;
-  if (!VarPush(kLogoVariable).ok()) return std::string();
-  const StrRef name = StrTrim(StrAreaTop(), kTrimBoth);
-  if (name.empty() || !CurrentFileSystem().Exists(name.view())) return std::string();
-  return std::string(name.view());
+  const std::string name = ConfigText(kLogoVariable);
+  if (name.empty() || !CurrentFileSystem().Exists(name)) return std::string();
+  return name;
 }
 
 // Whether an image name, its '@' each standing for one character, is `wanted` (case ignored).
@@ -136,8 +162,30 @@ PdfSlot* SlotOf(const OutputDevice& device) {
              : nullptr;
 }
 
+// The header image at the top left within the margins: at its own size in points, or smaller
+// (keeping its proportions) to stay within the text's width and above the first line.
+void DrawHeader(PdfSlot& slot, float page_width, float page_height) {
+  float image_width = static_cast<float>(HPDF_Image_GetWidth(slot.header));
+  float image_height = static_cast<float>(HPDF_Image_GetHeight(slot.header));
+  const float room = page_width - 2 * kLeftMargin;
+  const float scale = std::min(
+      {1.0f, room / std::max(image_width, 1.0f), kMostImageHeight / std::max(image_height, 1.0f)});
+  image_width *= scale;
+  image_height *= scale;
+  HPDF_Page_DrawImage(slot.page, slot.header, kLeftMargin, page_height - kImageTop - image_height,
+                      image_width, image_height);
+}
+
+// The frame drawn so far on this page, down to the last line it took.
+void FrameClose(PdfSlot& slot) {
+  if (slot.box_top <= slot.box_bottom) return;
+  PdfDrawFrame(slot.page, kLeftMargin - kFramePad, slot.box_bottom, slot.box_width,
+               slot.box_top - slot.box_bottom);
+  slot.box_top = slot.box_bottom;
+}
+
 Status NewPage(PdfSlot& slot) {
-  if (slot.page) HPDF_Page_EndText(slot.page);
+  if (slot.page && slot.box_lines > 0) FrameClose(slot);
   slot.page = HPDF_AddPage(slot.doc);
   if (!slot.page) return kOutOfMemory;
   HPDF_Page_SetSize(slot.page, HPDF_PAGE_SIZE_A4, HPDF_PAGE_PORTRAIT);
@@ -151,47 +199,42 @@ Status NewPage(PdfSlot& slot) {
     }
   }
   if (!slot.image.empty() && !slot.header) return ReportStatus(kFileIO, StrView(slot.image));
-  if (slot.header) {
-    // At its own size in points, or smaller to keep within the page's width and above the text.
-    float image_width = static_cast<float>(HPDF_Image_GetWidth(slot.header));
-    float image_height = static_cast<float>(HPDF_Image_GetHeight(slot.header));
-    const float page_width = HPDF_Page_GetWidth(slot.page);
-    const float scale = std::min({1.0f, page_width / std::max(image_width, 1.0f),
-                                  kMostImageHeight / std::max(image_height, 1.0f)});
-    image_width *= scale;
-    image_height *= scale;
-    HPDF_Page_DrawImage(slot.page, slot.header, 0, height - image_height, image_width,
-                        image_height);
-  }
-  HPDF_Page_BeginText(slot.page);
-  HPDF_Page_MoveTextPos(slot.page, kMargin, height - kMargin);
-  slot.y = height - kMargin;
-  HPDF_Page_SetFontAndSize(slot.page, slot.font, slot.size);
+  if (slot.header) DrawHeader(slot, HPDF_Page_GetWidth(slot.page), height);
   // The blank lines the device page began with keep its text where it stands.
-  HPDF_Page_MoveTextPos(slot.page, 0, -kLeading * slot.blank_lines);
-  slot.y -= kLeading * slot.blank_lines;
+  slot.y = height - kTopMargin - kLeading * slot.blank_lines;
+  // A frame that went on past the last page goes on from the top of this one.
+  slot.box_top = slot.box_bottom = slot.y + kLeading - kBelowBaseline;
   slot.page_wanted = false;
   slot.page_full = false;
   slot.blank_lines = 0;
   return kOk;
 }
 
-// Shows one ended line and moves down; a line that would fall below the bottom margin goes to
-// a new page first.
+// Takes a size byte last in the line off it: the size of the lines that follow (0: none).
+float TrailingSize(std::vector<PdfPiece>& pieces) {
+  for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
+    const size_t last = piece->text.find_last_not_of(' ');
+    if (last == std::string::npos) continue;
+    const float size = SizeOf(piece->text[last]);
+    if (size != 0) piece->text.erase(last, 1);
+    return size;
+  }
+  return 0;
+}
+
+// Shows the ended line and moves down; a line that would fall below the bottom margin goes to
+// a new page first. A shaded line has a band behind it; a frame asked for starts at its line.
 // Blank lines start no page: at the end of a page they are left out, at the top of a device
 // page they are counted and kept.
-Status ShowLine(PdfSlot& slot, std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  // A ruler of '=' is not drawn under a header image; its line stays.
-  if (!slot.image.empty() && text.find('=') != std::string::npos &&
-      text.find_first_not_of("= ") == std::string::npos) {
-    text.clear();
-  }
-  float after = 0;
-  if (!text.empty() && SizeOf(text.back()) != 0) {
-    after = SizeOf(text.back());
-    text.pop_back();
-  }
+Status ShowLine(PdfSlot& slot) {
+  std::vector<PdfPiece> pieces = std::move(slot.pieces);
+  const bool shade = slot.line_shade;
+  const uint16_t box = slot.line_box;
+  slot.pieces.clear();
+  slot.line_begun = false;
+  slot.line_shade = false;
+  slot.line_box = 0;
+  const float after = TrailingSize(pieces);
   const float size = slot.line_size != 0 ? slot.line_size : slot.size;
   slot.line_size = 0;
   if (after != 0) slot.size = after;
@@ -199,7 +242,8 @@ Status ShowLine(PdfSlot& slot, std::string text) {
     slot.page_wanted = true;
     slot.page_full = true;
   }
-  if (text.empty() && slot.page_wanted) {
+  const bool blank = PdfPiecesBlank(pieces);
+  if (blank && slot.page_wanted) {
     if (!slot.page_full) ++slot.blank_lines;
     return kOk;
   }
@@ -207,13 +251,49 @@ Status ShowLine(PdfSlot& slot, std::string text) {
     const Status status = NewPage(slot);
     if (!status.ok()) return status;
   }
-  if (!text.empty()) {
-    HPDF_Page_SetFontAndSize(slot.page, slot.font, size);
-    HPDF_Page_ShowText(slot.page, text.c_str());
+  const float page_width = HPDF_Page_GetWidth(slot.page);
+  const float right_limit = page_width - kRightMargin;
+  const float band_width = std::min(slot.columns * PdfColumnWidth(size), right_limit - kLeftMargin);
+  const float band_bottom = slot.y - kBelowBaseline;
+  if (box > 0 && slot.box_lines == 0) {
+    slot.box_lines = box;
+    slot.box_top = band_bottom + kLeading;
+    slot.box_width = band_width + 2 * kFramePad;
   }
-  HPDF_Page_MoveTextPos(slot.page, 0, -kLeading);
+  if (shade) PdfDrawBand(slot.page, kLeftMargin, band_bottom, band_width, kLeading);
+  if (!blank) {
+    PdfLineFrame frame;
+    frame.left = kLeftMargin;
+    frame.right_limit = right_limit;
+    frame.baseline = slot.y;
+    frame.size = size;
+    frame.heading = shade;
+    PdfDrawLine(slot.doc, slot.page, &slot.fonts, pieces, frame);
+  }
+  if (slot.box_lines > 0) {
+    slot.box_bottom = band_bottom;
+    if (--slot.box_lines == 0) FrameClose(slot);
+  }
   slot.y -= kLeading;
   return kOk;
+}
+
+// The document's title, author, creator and creation date.
+void SetInfo(HPDF_Doc doc, const std::string& title) {
+  const std::string company = ConfigText(kCompanyVariable);
+  if (!title.empty()) HPDF_SetInfoAttr(doc, HPDF_INFO_TITLE, PdfUtf8(title).c_str());
+  if (!company.empty()) HPDF_SetInfoAttr(doc, HPDF_INFO_AUTHOR, PdfUtf8(company).c_str());
+  HPDF_SetInfoAttr(doc, HPDF_INFO_CREATOR, kCreator);
+  const LocalDateTime now = CurrentClock().Now();
+  HPDF_Date date{};
+  date.year = now.year;
+  date.month = now.month;
+  date.day = now.day;
+  date.hour = now.hour;
+  date.minutes = now.minute;
+  date.seconds = std::min<HPDF_INT>(now.second, 59);
+  date.ind = ' ';
+  HPDF_SetInfoDateAttr(doc, HPDF_INFO_CREATION_DATE, date);
 }
 
 }  // namespace
@@ -278,7 +358,9 @@ Status PdfOpen(OutputDevice* device) {
   if (!slot.doc) return ReportStatus(kOutOfMemory, StrView(device->name));
   slot.used = true;
   HPDF_SetCompressionMode(slot.doc, HPDF_COMP_ALL);
-  slot.font = HPDF_GetFont(slot.doc, "Courier", "CP1252");
+  PdfUseUnicode(slot.doc);
+  SetInfo(slot.doc, document);
+  if (device->width != 0) slot.columns = device->width;
   device->handle = static_cast<uint16_t>(free_slot - S().slots.begin());
   if (device->file.empty()) device->file = device->name;
   slot.device_page = device->page;
@@ -307,19 +389,26 @@ Status PdfWrite(OutputDevice* device, std::string_view text) {
     slot->page_full = false;
     slot->blank_lines = 0;
   }
-  if (!text.empty() && slot->line.empty() && SizeOf(text.front()) != 0) {
+  uint16_t column = device->column;
+  if (!text.empty() && !slot->line_begun && SizeOf(text.front()) != 0) {
+    // The size byte takes its column, as it does on a text device.
     slot->line_size = SizeOf(text.front());
     text.remove_prefix(1);
+    ++column;
   }
   while (!text.empty()) {
     const size_t end = text.find("\r\n");
-    if (end == std::string_view::npos) {
-      slot->line += text;
-      break;
+    const std::string_view piece = text.substr(0, end);
+    if (!piece.empty()) {
+      slot->line_begun = true;
+      slot->line_shade = slot->line_shade || device->line_shade;
+      if (slot->line_box == 0) slot->line_box = device->line_box;
+      slot->pieces.push_back(PdfPiece{column, std::string(piece), device->write_kind});
     }
-    const Status status = ShowLine(*slot, slot->line + std::string(text.substr(0, end)));
-    slot->line.clear();
+    if (end == std::string_view::npos) break;
+    const Status status = ShowLine(*slot);
     if (!status.ok()) return status;
+    column = 1;
     text.remove_prefix(end + 2);
   }
   return kOk;
@@ -329,8 +418,8 @@ Status PdfClose(OutputDevice* device) {
   PdfSlot* slot = SlotOf(*device);
   if (!slot) return kOk;
   Status status = kOk;
-  if (!slot->line.empty()) status = ShowLine(*slot, slot->line);
-  if (slot->page) HPDF_Page_EndText(slot->page);
+  if (slot->line_begun) status = ShowLine(*slot);
+  if (slot->page && slot->box_lines > 0) FrameClose(*slot);
   std::string bytes;
   Status saved = DocumentBytes(slot->doc, &bytes);
   if (saved.ok()) saved = WriteWholeFile(CurrentFileSystem(), device->file, bytes);

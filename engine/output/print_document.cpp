@@ -38,6 +38,7 @@ constexpr uint16_t kAuxStatKeepTotals = 1;
 constexpr uint8_t kScanTestFirst = 0x10;
 constexpr uint8_t kScanStepFirst = 0x90;
 constexpr size_t kCopyTemporaries = 36;
+constexpr std::string_view kDocPagesName = "_DOCPAGES";
 
 // The name a directive gives: its text expression's value, or the name as written when it is no
 // expression.
@@ -203,6 +204,53 @@ Status OuterLoop(PrintRun& run, const Outer& outer) {
   return status;
 }
 
+// Whether a line of the document names _DOCPAGES: the document needs its pages counted first.
+bool MentionsDocPages(const PrintRun& run) {
+  for (uint16_t n = run.first; n < run.end; ++n) {
+    StrAreaScope scope;
+    std::string line(SlotGet(kGroupPrintLines, n).view());
+    for (char& c : line) c = AsciiUpper(c);
+    if (line.find(kDocPagesName) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The counting pass: the document printed once, in one copy, on a device that keeps the real
+// one's page length, width and place but writes nothing; _DOCPAGES is 0 meanwhile, then the
+// pages it took (1 on a device without page length). The current record is taken back to where
+// it was, so that the real pass walks the same records.
+Status CountPages(PrintRun& run, const Outer& outer) {
+  OutputDevice* device = run.device;
+  OutputDevice counter = *device;
+  counter.counting = true;
+  SysWordSet(kSysDocPages, 0);
+  const std::string key = run.file != 0 ? CurrentKey(run.file) : std::string();
+  Outer once = outer;
+  once.copies.clear();
+  run.device = &counter;
+  Status status = OuterLoop(run, once);
+  run.device = device;
+  DeviceVarsUpdate(*device);
+  run.flags = 0;
+  if (status.IsWarning() || status == kDetailOnly) status = kOk;
+  if (!status.ok()) return status;
+  int32_t pages = 1;
+  if (device->lines_per_page != 0) {
+    // The pass ends on the first line of the page after its last one.
+    pages = counter.page - device->page + (counter.line == 1 && counter.column == 1 ? 0 : 1);
+    pages = std::max(pages, 1);
+  }
+  SysWordSet(kSysDocPages, static_cast<int16_t>(std::min<int32_t>(pages, 0x7FFF)));
+  if (run.file != 0 && !key.empty()) {
+    RecListFree(run.file);
+    StrAreaScope scope;
+    if (KeyFind(run.file, FileCtrl(run.file).key, StrView(key), 0) != kFound) {
+      return ReportStatus(kInternalError, StrView(key));
+    }
+  }
+  return kOk;
+}
+
 }  // namespace
 
 Status DocumentRun(const DocumentRunArgs& args) {
@@ -252,6 +300,7 @@ Status DocumentRun(const DocumentRunArgs& args) {
       }
     }
   }
+  if (status.ok() && MentionsDocPages(run)) status = CountPages(run, outer);
   if (status.ok()) status = OuterLoop(run, outer);
   if (status.IsWarning() || status == kDetailOnly || status == kUserCanceled) status = kOk;
   SlotDropTo(kGroupPrintLines, run.first);

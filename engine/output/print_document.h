@@ -13,7 +13,15 @@
 // also prints the line in the page-break pass. Before the marker stand the pictures ('|'
 // between them), after it the expressions (a comma list), then " /" and the line settings
 // (ATEND$, BRKEND$, BREAK$, COND$, MAXLINE%, LINESTEP%, TOTALBASE%, CONTINUE%, EXTRASTEP%,
-// TITLE$, WD).
+// TITLE$, WD, and SHADE% and BOX%, which only a PDF draws: see pdf_pages.h). A field printed
+// from a '#' picture with a number is written as a number (OutputDevice::write_kind), the rest
+// as text.
+//
+// _DOCPAGES: a document whose lines name it is first run as a counting pass (one copy, on a copy
+// of the device that writes nothing, _DOCPAGES 0, the current record taken back afterwards),
+// then printed with _DOCPAGES the pages that pass took (1 on a device without page length):
+// "13001Page|##|of|##<0x17><0x17>,_DEVPAG,,_DOCPAGES" prints "Page 1 of 2" on every page.
+// Expressions with effects of their own run in both passes.
 #pragma once
 
 #include <string>

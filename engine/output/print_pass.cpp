@@ -187,6 +187,7 @@ Status FieldPrint(PrintRun& run, const std::string& picture, const std::string& 
                   int32_t accumulator, bool page_top) {
   StrAreaScope scope;
   std::string text = picture;
+  uint8_t kind_written = kWriteText;
   if (!Trimmed(expression).empty()) {
     ValueKind kind = ValueKind::kString;
     const Status status = Evaluate(StrView(expression), &kind);
@@ -203,6 +204,10 @@ Status FieldPrint(PrintRun& run, const std::string& picture, const std::string& 
       } else {
         value = std::string(StrAreaTop().view());
       }
+      // A number laid into a '#' picture is a number on the page too.
+      if (kind == ValueKind::kNumber && picture.find('#') != std::string::npos) {
+        kind_written = kWriteNumber;
+      }
       if (kind == ValueKind::kNumber && value.empty()) {
         text.assign(picture.size(), ' ');
       } else {
@@ -215,7 +220,10 @@ Status FieldPrint(PrintRun& run, const std::string& picture, const std::string& 
   }
   // A document may change the page size at the top of a page.
   if (page_top) DeviceVarsRead(run.device);
-  return DeviceWrite(run.device, StrView(text));
+  run.device->write_kind = kind_written;
+  const Status status = DeviceWrite(run.device, StrView(text));
+  run.device->write_kind = kWritePlain;
+  return status;
 }
 
 // Prints the current line at its row and column: each picture with its expression (on a detail
@@ -236,6 +244,9 @@ Status LinePrint(PrintRun& run, uint16_t progress_field) {
     row = static_cast<uint16_t>(device.line + 1);
   }
   Status status = DeviceGoto(&device, row, run.column);
+  // The line's band and frame, for a device that draws them.
+  device.line_shade = NumberSetting(line, "SHADE%", 0) != 0;
+  device.line_box = static_cast<uint16_t>(std::clamp(NumberSetting(line, "BOX%", 0), 0, 0xFFFF));
   const bool detail = line.marker == kDetailMarker;
   if (line.expressions.empty() && !detail) {
     // Constant text prints as it stands.
@@ -257,6 +268,8 @@ Status LinePrint(PrintRun& run, uint16_t progress_field) {
     }
   }
   device.width = width;
+  device.line_shade = false;
+  device.line_box = 0;
   return status;
 }
 

@@ -372,7 +372,7 @@ std::vector<std::string> PageImages(const std::string& pdf) {
   return images;
 }
 
-// A PDF device: one PDF page per device page, each under the header image, the text in Courier
+// A PDF device: one PDF page per device page, each under the header image, the text typeset
 // with CP1252 accents, checked with qpdf, pdftotext and pdfimages.
 TEST(PrintDocumentsTest, APdfHasAPagePerDevicePageUnderTheHeaderImage) {
   PrintApp app;
@@ -404,11 +404,11 @@ TEST(PrintDocumentsTest, APdfTakesLongLinesAndSaysWhenItCannotBeSaved) {
   std::filesystem::copy(kFixtures / "print" / "pdf_header.png", app.apps());
   app.Print("01001" + std::string(600, 'x') + "\r\n", "out.pdf /LP:12 /WD:0");
   EXPECT_EQ(app.Read("status.txt"), "");
-  // The page shows what fits; the whole line is in the page's text, uncompressed by qpdf.
-  Tool("/usr/bin/qpdf",
-       {"--qdf", "--object-streams=disable", app.work() + "/out.pdf", app.work() + "/plain.pdf"});
-  const std::string plain = app.Read("plain.pdf");
-  EXPECT_NE(plain.find("(" + std::string(600, 'x') + ") Tj"), std::string::npos);
+  // The whole line is on the page, narrowed to fit its width.
+  // (In the order the page draws it: in its reading order pdftotext drops characters this close.)
+  std::string whole = Tool("/usr/bin/pdftotext", {"-raw", app.work() + "/out.pdf", "-"});
+  std::erase_if(whole, [](char c) { return c == '\n' || c == ' '; });
+  EXPECT_EQ(whole.substr(0, whole.find('\f')), std::string(600, 'x'));
   // A size byte first in a line prints it at 14 points; the lines after it at the size before.
   app.Print(
       "01001\x0E"
@@ -417,8 +417,11 @@ TEST(PrintDocumentsTest, APdfTakesLongLinesAndSaysWhenItCannotBeSaved) {
   Tool("/usr/bin/qpdf", {"--qdf", "--object-streams=disable", app.work() + "/sizes.pdf",
                          app.work() + "/sizes.plain.pdf"});
   const std::string sizes = app.Read("sizes.plain.pdf");
-  EXPECT_NE(sizes.find("/F1 14 Tf\n(BIG) Tj"), std::string::npos);
-  EXPECT_NE(sizes.find("/F1 10 Tf\n(small) Tj"), std::string::npos);
+  const size_t big = sizes.find(" 14 Tf\n");
+  ASSERT_NE(big, std::string::npos) << sizes;
+  EXPECT_NE(sizes.find(" 10 Tf\n", big), std::string::npos) << sizes;
+  const std::string sized = Tool("/usr/bin/pdftotext", {app.work() + "/sizes.pdf", "-"});
+  EXPECT_NE(sized.find("small", sized.find("BIG")), std::string::npos) << sized;
   app.WriteApp("LIST.PPN", " 1 DEVICE$='nodir/out.pdf'\r\n 1 DOCNAME$='LIST'\r\n");
   const ProgramResult r = app.Run(kLedger, {"/RUN:'PrcExec PRINT.PRC'"});
   EXPECT_EQ(app.Read("status.txt"), "137");
@@ -487,7 +490,7 @@ TEST(PrintDocumentsTest, APdfPageBreaksAtTheBottomMargin) {
 }
 
 // Each copy of a one-page document is a page of its own in a PDF, each under the image; a ruler
-// line is left out, but not a line with a field whose value is '='.
+// line is drawn as a rule, not written, but a field whose value is '=' is written.
 TEST(PrintDocumentsTest, CopiesInAPdfTakePagesOfTheirOwn) {
   PrintApp app;
   std::filesystem::copy(kFixtures / "print" / "pdf_header.png", app.apps());
@@ -500,7 +503,8 @@ TEST(PrintDocumentsTest, CopiesInAPdfTakePagesOfTheirOwn) {
   EXPECT_EQ(PageImages(pdf), (std::vector<std::string>{"1:240x40", "2:240x40"}));
   const std::string text = Tool("/usr/bin/pdftotext", {"-layout", pdf, "-"});
   EXPECT_EQ(text.find("====="), std::string::npos) << text;
-  EXPECT_NE(text.find("Sign: ="), std::string::npos) << text;
+  // The field stands at its column: after "Sign:" in a proportional face, more than one blank.
+  EXPECT_NE(text.find("Sign:   ="), std::string::npos) << text;
 }
 
 // A PDF to be shown with no viewer to show it: a message says where it is.
@@ -549,7 +553,8 @@ TEST(PrintDocumentsTest, TheHeaderImageIsTheMostSpecificOne) {
     for (int i = 1; i <= kItems; ++i) pages.push_back(std::to_string(i) + ":" + c.shown);
     EXPECT_EQ(PageImages(app.work() + "/out.pdf"), pages);
   }
-  // No image at all, and a logo named in the record that is not there: text alone, its ruler kept.
+  // No image at all, and a logo named in the record that is not there: text alone, its ruler drawn
+  // (as under an image: a double rule, two strokes on each page).
   PrintApp bare;
   bare.Write("QNCLCUSR.DAT", "LOGO$='gone.png'\r\n");
   bare.Print("01001ONE PAGE\r\n02001========\r\n", "out.pdf /LP:12");
@@ -558,7 +563,10 @@ TEST(PrintDocumentsTest, TheHeaderImageIsTheMostSpecificOne) {
   EXPECT_EQ(PageImages(bare.work() + "/out.pdf"), std::vector<std::string>{});
   const std::string text = Tool("/usr/bin/pdftotext", {"-layout", bare.work() + "/out.pdf", "-"});
   EXPECT_NE(text.find("ONE PAGE"), std::string::npos) << text;
-  EXPECT_NE(text.find("========"), std::string::npos) << text;
+  EXPECT_EQ(text.find("========"), std::string::npos) << text;
+  Tool("/usr/bin/qpdf",
+       {"--qdf", "--object-streams=disable", bare.work() + "/out.pdf", bare.work() + "/plain.pdf"});
+  EXPECT_EQ(Occurrences(bare.Read("plain.pdf"), " l\nS\n"), 2u * kItems);  // a page per item
 }
 
 // Bad documents and devices give a clear status, never a crash, and print nothing wrong: a

@@ -194,6 +194,24 @@ TEST_F(OutputDeviceTest, LongTextsWrapAndLinesCountIntoPages) {
   EXPECT_EQ(Read("pages.txt"), lines + "last\r\n" + std::string(300, 'z'));
 }
 
+// A counting device moves through lines and pages as it would print them, and writes nothing.
+TEST_F(OutputDeviceTest, ACountingDeviceCountsPagesAndWritesNothing) {
+  OutputDevice device = DeviceOpen(StrLit("counted.txt /LP:10 /WD:20"));
+  ASSERT_TRUE(device.open());
+  ASSERT_EQ(DeviceWrite(&device, StrLit("kept\r\n")), kOk);
+  device.counting = true;
+  ASSERT_EQ(DeviceWrite(&device, StrView(std::string(50, 'x') + "\r\n")), kOk);
+  ASSERT_EQ(DeviceGoto(&device, 5, 3), kOk);
+  ASSERT_EQ(DeviceGoto(&device, 2, 1), kOk);  // over the page's end
+  EXPECT_EQ(device.page, 2);
+  EXPECT_EQ(device.line, 2);
+  EXPECT_EQ(SysWord(kSysDevPag), 2);
+  device.counting = false;
+  ASSERT_EQ(DeviceWrite(&device, StrLit("after")), kOk);
+  ASSERT_EQ(DeviceClose(&device), kOk);
+  EXPECT_EQ(Read("counted.txt"), "kept\r\nafter");
+}
+
 TEST_F(OutputDeviceTest, LogFilesAreAppendedToAndTextFilesRewritten) {
   for (const char* name : {"report.log", "report.txt", "report.OUT"}) {
     SCOPED_TRACE(name);
