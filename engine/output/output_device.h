@@ -25,6 +25,7 @@ namespace engine {
 inline constexpr uint8_t kWritePlain = 0;
 inline constexpr uint8_t kWriteText = 1;
 inline constexpr uint8_t kWriteNumber = 2;
+inline constexpr uint8_t kWriteLiteral = 3;  // a document's constant text (a label, a heading)
 
 struct OutputDevice {
   uint8_t kind = 0;

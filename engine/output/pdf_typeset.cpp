@@ -111,22 +111,34 @@ uint16_t ColumnAt(const PdfPiece& piece, size_t at) {
   return static_cast<uint16_t>(std::min<size_t>(piece.column + at, 0xFFFF));
 }
 
-// Draws one segment in `columns` columns from `column`; a number ends at the last of them.
-void DrawSegment(HPDF_Doc doc, HPDF_Page page, PdfFonts* fonts, const PdfLineFrame& frame,
-                 uint16_t column, std::string_view segment, size_t columns, uint8_t kind) {
+// Where text that follows a line's constant text stands: the x its last segment ended at and the
+// column after it (`column` 0: nothing to follow).
+struct Flow {
+  float x = 0;
+  uint16_t column = 0;
+};
+
+// Draws one segment in `columns` columns from `column`; a number ends at the last of them. Text
+// given `from` (> 0) starts there, left of its column, and keeps the room up to its last column.
+// Answers the x the drawing ended at.
+float DrawSegment(HPDF_Doc doc, HPDF_Page page, PdfFonts* fonts, const PdfLineFrame& frame,
+                  uint16_t column, std::string_view segment, size_t columns, uint8_t kind,
+                  float from = 0) {
   const float width = PdfColumnWidth(frame.size);
-  const float x = frame.left + static_cast<float>(column - 1) * width;
-  const float room = std::min(static_cast<float>(columns) * width, frame.right_limit - x);
-  if (room <= 0) return;
+  const float grid = frame.left + static_cast<float>(column - 1) * width;
+  const float x = from > 0 && from < grid ? from : grid;
+  const float room =
+      std::min(grid - x + static_cast<float>(columns) * width, frame.right_limit - x);
+  if (room <= 0) return x;
   if (IsRule(segment)) {
     DrawRule(page, x, room, frame, segment.front() == '=');
-    return;
+    return x + room;
   }
   const PdfFace face = kind == kWritePlain ? PdfFace::kMono
                        : frame.heading     ? PdfFace::kBold
                                            : PdfFace::kSans;
   const HPDF_Font font = FontOf(doc, fonts, face);
-  if (!font) return;
+  if (!font) return x;
   std::string text = PdfUtf8(segment);
   if (!fonts->unicode[static_cast<size_t>(face)]) text = StandInText(text);
   HPDF_Page_BeginText(page);
@@ -140,6 +152,14 @@ void DrawSegment(HPDF_Doc doc, HPDF_Page page, PdfFonts* fonts, const PdfLineFra
   const float start = kind == kWriteNumber ? x + room - drawn : x;
   HPDF_Page_TextOut(page, start, frame.baseline, text.c_str());
   HPDF_Page_EndText(page);
+  return start + drawn;
+}
+
+// The width of a blank in the document's face at the line's size.
+float BlankWidth(HPDF_Doc doc, PdfFonts* fonts, const PdfLineFrame& frame) {
+  const HPDF_Font font = FontOf(doc, fonts, frame.heading ? PdfFace::kBold : PdfFace::kSans);
+  if (!font) return PdfColumnWidth(frame.size);
+  return static_cast<float>(HPDF_Font_GetUnicodeWidth(font, ' ')) * frame.size / 1000;
 }
 
 }  // namespace
@@ -173,6 +193,9 @@ std::string PdfUtf8(std::string_view bytes) {
 
 void PdfDrawLine(HPDF_Doc doc, HPDF_Page page, PdfFonts* fonts, const std::vector<PdfPiece>& pieces,
                  const PdfLineFrame& frame) {
+  constexpr uint16_t kMostBlanksFollowed = 2;
+  Flow flow;
+  float blank = 0;
   for (const PdfPiece& piece : pieces) {
     const std::string text = Blanked(piece.text);
     if (piece.kind == kWriteNumber) {
@@ -183,16 +206,32 @@ void PdfDrawLine(HPDF_Doc doc, HPDF_Page page, PdfFonts* fonts, const std::vecto
       DrawSegment(doc, page, fonts, frame, ColumnAt(piece, first),
                   std::string_view(text).substr(first, last - first + 1), text.size() - first,
                   piece.kind);
+      flow = Flow{};
       continue;
     }
+    const bool flows = piece.kind == kWriteLiteral || piece.kind == kWriteText;
     // Segments: words with one blank between them; two or more blanks, or a word that is a
     // rule (a ruler of "==== ====" is rules side by side), end a segment.
     size_t start = std::string::npos;  // of the segment being gathered
     size_t end = 0;                    // ... and past its last word
     const auto flush = [&] {
       if (start == std::string::npos) return;
-      DrawSegment(doc, page, fonts, frame, ColumnAt(piece, start),
-                  std::string_view(text).substr(start, end - start), end - start, piece.kind);
+      const uint16_t column = ColumnAt(piece, start);
+      const std::string_view segment = std::string_view(text).substr(start, end - start);
+      float from = 0;
+      if (flows && flow.column != 0 && column >= flow.column &&
+          column - flow.column <= kMostBlanksFollowed) {
+        if (blank == 0) blank = BlankWidth(doc, fonts, frame);
+        from = flow.x + blank;
+      }
+      const float ended =
+          DrawSegment(doc, page, fonts, frame, column, segment, end - start, piece.kind, from);
+      // Constant text, and text that went on after it, may be followed.
+      if (flows && (piece.kind == kWriteLiteral || from > 0) && !IsRule(segment)) {
+        flow = Flow{ended, ColumnAt(piece, end)};
+      } else {
+        flow = Flow{};
+      }
       start = std::string::npos;
     };
     for (size_t at = text.find_first_not_of(' '); at != std::string::npos;
@@ -202,6 +241,7 @@ void PdfDrawLine(HPDF_Doc doc, HPDF_Page page, PdfFonts* fonts, const std::vecto
       if (IsRule(word)) {
         flush();
         DrawSegment(doc, page, fonts, frame, ColumnAt(piece, at), word, word.size(), piece.kind);
+        flow = Flow{};
       } else {
         if (start != std::string::npos && at - end > 1) flush();
         if (start == std::string::npos) start = at;

@@ -2,8 +2,12 @@
 // drawn on a grid of fixed-width columns (0.6 of the type size, the pitch of a monospaced face)
 // so that a document keeps the layout it has on a text device.
 //
-// A document's text (kWriteText) is drawn in DejaVu Sans, bold on a shaded line; it is cut into
-// segments at runs of two or more blanks, each drawn at its own column. A number (kWriteNumber)
+// A document's text (kWriteText, and its constant text, kWriteLiteral) is drawn in DejaVu Sans,
+// bold on a shaded line; it is cut into segments at runs of two or more blanks, each drawn at its
+// own column. Text that goes on a line's constant text after at most two blanks ("Trial balance
+// from" and the dates of its field, "Ledger of account" and the account's code and name) follows
+// it at a blank's width instead, so that the proportional face leaves no gap inside a sentence;
+// a line that begins with a field (a table's row) keeps every text at its column. A number (kWriteNumber)
 // is drawn right-aligned at the last column of its picture; DejaVu's figures are all of one
 // width, so the digits of numbers in one column line up. Plain text (kWritePlain: what a
 // procedure or a text file writes) is drawn in DejaVu Sans Mono. Nothing is cut: a segment wider
@@ -40,7 +44,7 @@ struct PdfFonts {
 struct PdfPiece {
   uint16_t column = 1;
   std::string text;
-  uint8_t kind = 0;  // kWritePlain, kWriteText or kWriteNumber
+  uint8_t kind = 0;  // kWritePlain, kWriteText, kWriteNumber or kWriteLiteral
 };
 
 // Where a line goes on its page.

@@ -224,7 +224,15 @@ Status CountPages(PrintRun& run, const Outer& outer) {
   OutputDevice counter = *device;
   counter.counting = true;
   SysWordSet(kSysDocPages, 0);
-  const std::string key = run.file != 0 ? CurrentKey(run.file) : std::string();
+  // Where the file stands, with its buffers: the real pass starts from there. A key alone cannot
+  // say it when the file stands on no record (an empty walk, the end of the file).
+  std::string kept;
+  if (run.file != 0) {
+    StrAreaScope scope;
+    const StrRef snapshot = FileSnapshot(run.file);
+    if (snapshot.IsStatus()) return StrCheck(snapshot);
+    kept = snapshot.view();
+  }
   Outer once = outer;
   once.copies.clear();
   run.device = &counter;
@@ -241,12 +249,10 @@ Status CountPages(PrintRun& run, const Outer& outer) {
     pages = std::max(pages, 1);
   }
   SysWordSet(kSysDocPages, static_cast<int16_t>(std::min<int32_t>(pages, 0x7FFF)));
-  if (run.file != 0 && !key.empty()) {
+  if (run.file != 0) {
     RecListFree(run.file);
     StrAreaScope scope;
-    if (KeyFind(run.file, FileCtrl(run.file).key, StrView(key), 0) != kFound) {
-      return ReportStatus(kInternalError, StrView(key));
-    }
+    return FileRestore(run.file, StrView(kept));
   }
   return kOk;
 }

@@ -187,7 +187,7 @@ Status FieldPrint(PrintRun& run, const std::string& picture, const std::string& 
                   int32_t accumulator, bool page_top) {
   StrAreaScope scope;
   std::string text = picture;
-  uint8_t kind_written = kWriteText;
+  uint8_t kind_written = Trimmed(expression).empty() ? kWriteLiteral : kWriteText;
   if (!Trimmed(expression).empty()) {
     ValueKind kind = ValueKind::kString;
     const Status status = Evaluate(StrView(expression), &kind);

@@ -172,16 +172,9 @@ TEST(BundledReportsTest, TheLedgerListsItsJournalAndTheLedgerOfAnAccount) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   const std::string pdf = books.work() + "/ledger.pdf";
   const std::string text = Tool("/usr/bin/pdftotext", {"-layout", pdf, "-"});
-  // The account's field stands at its column, after a heading now narrower than its columns.
-  const size_t heading_at = text.find("Ledger of account");
-  std::istringstream heading(
-      heading_at == std::string::npos
-          ? std::string()
-          : text.substr(heading_at, text.find('\n', heading_at) - heading_at));
-  std::string heading_words;
-  for (std::string word; heading >> word;)
-    heading_words += (heading_words.empty() ? "" : " ") + word;
-  EXPECT_EQ(heading_words, "Ledger of account 4300000001") << text;
+  // The heading names the account, its code and name going on after the heading's words.
+  EXPECT_NE(text.find("Ledger of account 4300000001 Ferreteria Norte S.L."), std::string::npos)
+      << text;
   EXPECT_EQ(text.find("Sale"), std::string::npos) << text;  // another account's line
   std::istringstream lines(text);
   std::string line, totals;

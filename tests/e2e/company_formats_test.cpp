@@ -161,7 +161,7 @@ TEST(CompanyFormatsTest, BillingPrintsASpanishCompanysNoteInItsForms) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const std::string note = shop.Has("note.txt") ? shop.Read("note.txt") : "(no note)";
   EXPECT_NE(note.find("Almendra Supplies"), std::string::npos) << note;  // the record kept
-  EXPECT_NE(note.find("Date: 31/12/2026"), std::string::npos) << note;
+  EXPECT_NE(note.find("Fecha:            31/12/2026"), std::string::npos) << note;
   EXPECT_EQ(Amounts(note, ',', '.'), (std::vector<int64_t>{205100, 205100})) << note;
   EXPECT_TRUE(HasThousands(note, ',', '.')) << note;
   // Note, line, date, customer, item, description, quantity, price, discount, VAT, amount ...

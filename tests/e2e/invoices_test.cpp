@@ -658,7 +658,10 @@ TEST(InvoicesTest, TheDemosInvoiceWithThreeRates) {
             std::string::npos);
   const std::string page = Tool("/usr/bin/pdftotext", {"-layout", pdf, "-"});
   const std::string printed = shop.Read("invoice.txt");
-  EXPECT_EQ(Squeezed(page, "Factura n"), "Factura n\xC2\xBA: 1 A Ferreteria Norte S.L.");
+  // pdftotext's layout mode sets the words on a grid of characters, where the blank of "1 A"
+  // (proportional type) can fall between two cells; its raw mode keeps the words as drawn.
+  const std::string raw = Tool("/usr/bin/pdftotext", {"-raw", pdf, "-"});
+  EXPECT_EQ(Squeezed(raw, "Factura n"), "Factura n\xC2\xBA: 1 A Ferreteria Norte S.L.");
   // The date of the operation, the delivery notes', differs from the date of issue.
   const std::string operation = Squeezed(page, "Av. del Puerto");
   EXPECT_EQ(operation.rfind("Fecha operaci\xC3\xB3n: ", 0), 0u) << operation;

@@ -273,5 +273,57 @@ TEST(TypesetPdfTest, AMissingFontIsNamedAndCourierPrints) {
   EXPECT_NE(Squeezed(text).find("I07 Item 7 7,007.50"), std::string::npos) << text;
 }
 
+// A word pdftotext -bbox finds: its text and where it begins and ends across the page.
+struct Word {
+  std::string text;
+  double x_min = 0;
+  double x_max = 0;
+};
+
+std::vector<Word> Words(const std::string& pdf) {
+  std::vector<Word> words;
+  const std::string boxes = Tool("/usr/bin/pdftotext", {"-bbox", pdf, "-"});
+  for (size_t at = boxes.find("<word "); at != std::string::npos;
+       at = boxes.find("<word ", at + 1)) {
+    const size_t text = boxes.find('>', at) + 1;
+    words.push_back({boxes.substr(text, boxes.find("</word>", text) - text),
+                     std::stod(boxes.substr(boxes.find("xMin=\"", at) + 6)),
+                     std::stod(boxes.substr(boxes.find("xMax=\"", at) + 6))});
+  }
+  return words;
+}
+
+// Text that goes on a line's constant text follows it at a blank's width, as a sentence does,
+// not at its column (a proportional heading is narrower than its columns); a line that begins
+// with a field, a table's row, keeps every field at its column.
+TEST(TypesetPdfTest, TextAfterAHeadingsWordsFollowsThemAndRowsKeepTheirColumns) {
+  TypesetApp app;
+  app.WriteApp("FLOW.PDC",
+               "01001Items from the list of |????|????????????\x17,'I01',NAME{1}\r\n"
+               "03001????|????????????\x19 /TOTALBASE%:1\r\n");
+  app.Print("flow.pdf /LP:20 /WD:40", "FLOW");
+  const std::vector<Word> words = Words(app.work() + "/flow.pdf");
+  const auto find = [&](const std::string& text, size_t from = 0) {
+    for (size_t i = from; i < words.size(); ++i) {
+      if (words[i].text == text) return i;
+    }
+    return words.size();
+  };
+  const size_t of = find("of");
+  ASSERT_LT(of + 2, words.size());
+  ASSERT_EQ(words[of + 1].text, "I01");
+  // A blank of DejaVu Sans at 10 points is 3.2 points; a column is 6.
+  const double gap = words[of + 1].x_min - words[of].x_max;
+  EXPECT_GT(gap, 2.0);
+  EXPECT_LT(gap, 4.5);
+  EXPECT_LT(words[of + 2].x_min - words[of + 1].x_max, 4.5);  // the name goes on too
+  // The rows' names begin at one column whatever their codes' widths.
+  std::set<long> name_starts;
+  for (size_t at = find("I01", of + 2); at + 1 < words.size(); at = find("I0", at + 1)) {
+    if (words[at].text.rfind("I0", 0) == 0) name_starts.insert(std::lround(words[at + 1].x_min));
+  }
+  EXPECT_EQ(name_starts.size(), 1u);
+}
+
 }  // namespace
 }  // namespace orvendal::e2e
