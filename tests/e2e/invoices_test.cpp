@@ -612,10 +612,9 @@ TEST(InvoicesTest, ALongInvoiceForAForeignCustomer) {
     EXPECT_EQ(Squeezed(page, "75005"), "Customer: C00077 75005 Paris");
     EXPECT_NE(page.find(" FR\n"), std::string::npos) << page;
   }
-  // The page number on each page; the count of pages where the run knows it.
-  const std::string first_page = Squeezed(pages[0], "Page:");
-  EXPECT_TRUE(first_page == "Page: 1 of 2" || first_page == "Page: 1") << first_page;
-  EXPECT_EQ(Squeezed(pages[1], "Page:").substr(0, 7), "Page: 2");
+  // The page number and the count of pages on each page.
+  EXPECT_EQ(Squeezed(pages[0], "Page:"), "Page: 1 of 2");
+  EXPECT_EQ(Squeezed(pages[1], "Page:"), "Page: 2 of 2");
   // What the first page carries is the sum of its own lines, and the second page brings it.
   long first_cents = 0;
   for (int i = 1; i <= 40; ++i) {
@@ -695,6 +694,20 @@ TEST(InvoicesTest, TheDemosInvoiceWithThreeRates) {
   const std::string between = printed.substr(last_line, printed.find("Base imponible") - last_line);
   EXPECT_LT(std::count(between.begin(), between.end(), '\n'), 10) << printed;
   EXPECT_GT(lines, 0);
+  // A customer without surcharge: no surcharge column or row at all.
+  EXPECT_EQ(printed.find("Recargo"), std::string::npos) << printed;
+  EXPECT_EQ(page.find("Recargo"), std::string::npos) << page;
+  // Every font of the page is embedded, subset, with its Unicode map.
+  const std::string fonts = Tool("/usr/bin/pdffonts", {pdf});
+  int listed = 0;
+  std::istringstream font_lines(fonts);
+  for (std::string line; std::getline(font_lines, line);) {
+    if (line.find("TrueType") == std::string::npos && line.find("Type ") == std::string::npos)
+      continue;
+    ++listed;
+    EXPECT_NE(line.find("yes yes yes"), std::string::npos) << fonts;
+  }
+  EXPECT_GT(listed, 0) << fonts;
 }
 
 // The screens a run dumped, one text each.

@@ -301,8 +301,10 @@ TEST(InvoicingRunTest, TheDemoQuarterIsInvoicedFromTheMenu) {
     check.args = {"--check", shop.work() + "/" + pdf};
     EXPECT_NE(RunProgram("/usr/bin/qpdf", check).out.find("No syntax or stream encoding errors"),
               std::string::npos);
+    // The words as drawn (the layout mode sets them on a grid of characters, where the blank of
+    // "1 A" in proportional type can fall between two cells).
     ProgramRun text;
-    text.args = {"-layout", shop.work() + "/" + pdf, "-"};
+    text.args = {"-raw", shop.work() + "/" + pdf, "-"};
     std::string page;  // blanks squeezed
     for (char c : RunProgram("/usr/bin/pdftotext", text).out) {
       if (!std::isspace(static_cast<unsigned char>(c))) {

@@ -503,8 +503,8 @@ TEST(PrintDocumentsTest, CopiesInAPdfTakePagesOfTheirOwn) {
   EXPECT_EQ(PageImages(pdf), (std::vector<std::string>{"1:240x40", "2:240x40"}));
   const std::string text = Tool("/usr/bin/pdftotext", {"-layout", pdf, "-"});
   EXPECT_EQ(text.find("====="), std::string::npos) << text;
-  // The field stands at its column: after "Sign:" in a proportional face, more than one blank.
-  EXPECT_NE(text.find("Sign:   ="), std::string::npos) << text;
+  // The field goes on after the line's constant text "Sign:", at a blank's width.
+  EXPECT_NE(text.find("Sign: ="), std::string::npos) << text;
 }
 
 // A PDF to be shown with no viewer to show it: a message says where it is.
