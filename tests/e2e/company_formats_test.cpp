@@ -228,6 +228,21 @@ TEST(CompanyFormatsTest, EveryReportOfASpanishCompanyGroupsThousandsItsWay) {
     EXPECT_EQ(Amounts(spanish, ',', '.'), amounts) << spanish;
     EXPECT_TRUE(HasThousands(spanish, ',', '.')) << spanish;
     EXPECT_EQ(Amounts(spanish, '.', ','), std::vector<int64_t>{}) << spanish;
+    if (std::string(c.reports) == "GAREPORTS.PPN") {
+      // The register's rows: each invoice's date whole, with its four-digit year.
+      int rows = 0;
+      std::istringstream lines(spanish);
+      for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string date, number;
+        words >> date >> number;
+        if (date.size() == 10 && date.compare(2, 1, "/") == 0 && date.compare(5, 5, "/2026") == 0 &&
+            !number.empty() && number.find_first_not_of("0123456789") == std::string::npos) {
+          ++rows;
+        }
+      }
+      EXPECT_GT(rows, 0) << spanish;
+    }
   }
 }
 

@@ -126,7 +126,8 @@ TEST(ReportWidthsTest, BillingsListsAndInvoicePrintTheirAmountsWhole) {
   EXPECT_EQ(AmountsOf(shop.Read("customers.txt"), "C99999"), (std::vector<int64_t>{kLargest14}));
   EXPECT_EQ(AmountsOf(shop.Read("invoices.txt"), "99999999 Z"),
             (std::vector<int64_t>{kLargest12, kLargest12, kLargest12}));
-  EXPECT_EQ(AmountsOf(shop.Read("register.txt"), "03-15-26 99999998"),
+  // The register's date column has the ten places of a four-digit year (this company writes two).
+  EXPECT_EQ(AmountsOf(shop.Read("register.txt"), "03-15-26   99999998"),
             (std::vector<int64_t>{2100, kLargest12, kLargest12, kLargest12}));
   // The printed invoice's line: quantity, price, rate and base whole, within the page (the
   // quantity and the price with the widest integer parts their fields hold; a procedure's
