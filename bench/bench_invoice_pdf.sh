@@ -55,7 +55,9 @@ for ((round = 1; round <= rounds; ++round)); do
     [ "$printed" = "$size" ] || { echo "bench_invoice_pdf: printed $printed of $size invoices" >&2; exit 1; }
     [[ "$(qpdf --check invoice.pdf)" == *"No syntax or stream encoding errors"* ]] ||
       { echo "bench_invoice_pdf: invoice.pdf is damaged" >&2; exit 1; }
-    [[ "$(pdftotext -layout invoice.pdf - | tr -s ' ')" == *"INVOICE $size A"* ]] ||
+    # The words as drawn (Spanish for the demo's customers, English for one abroad).
+    page=$(pdftotext -raw invoice.pdf - 2>/dev/null | tr -s ' ')
+    [[ "$page" == *"Factura nº: $size A"* || "$page" == *"Invoice no.: $size A"* ]] ||
       { echo "bench_invoice_pdf: invoice.pdf is not invoice $size A" >&2; exit 1; }
   done
 done
