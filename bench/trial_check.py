@@ -17,14 +17,17 @@ def cents(text):
 
 def report(path):
     """The detail accounts' balances and the totals line of the report (columns of widths 10,
-    24, 14, 14 and 14, one blank between them; a zero amount is left blank)."""
+    40, 17, 17 and 17, one blank between them; a zero amount is left blank). The report is set
+    in small print: a text file has a blank in its place at the start of each line."""
     balances, totals = {}, None
     with open(path, encoding="cp1252") as f:
         for line in f:
             line = line.rstrip("\r\n")
+            if line.startswith(" "):
+                line = line[1:]
             code = line[:10]
             if code.isdigit() and len(code) == 10:
-                balances[code] = cents(line[66:80])
+                balances[code] = cents(line[88:105])
             elif line.startswith("Totals of the journal"):
                 totals = [cents(w) for w in line[22:].split()]
     return balances, totals
