@@ -187,11 +187,10 @@ TEST(InvoicesTest, AnInvoiceIsTypedKeptByRatePrintedAndDeleted) {
   }
   r = office.Task("Report GAREPORTS.PPN,4", "");
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  // The customer by name (the code's column went to the amounts' widths), the whole name over
-  // as many rows as it takes.
+  // The customer by its whole name and tax id, in small print.
   const std::string list = office.Read("list.txt");
-  EXPECT_EQ(Squeezed(list, "Ferreteria"), "41 A 01-15-26 Ferreteria Norte 102.30 14.66 116.96");
-  EXPECT_EQ(Squeezed(list, "S.L."), "S.L.");
+  EXPECT_EQ(Squeezed(list, "Ferreteria"),
+            "41 A 01-15-26 Ferreteria Norte S.L. B12345678 102.30 14.66 116.96");
 
   // The VAT register of the first quarter: a line per invoice and rate with the customer's name,
   // and the totals.

@@ -89,8 +89,7 @@ TEST(ReportWidthsTest, BillingsListsAndInvoicePrintTheirAmountsWhole) {
   ASSERT_FALSE(registry.empty());
   const auto header = [](const std::vector<std::string>& r) { return r[2].empty(); };
   const auto any = [](const std::vector<std::string>&) { return true; };
-  ExpectWithinThePage("invoices.txt", shop.Read("invoices.txt"));
-  for (const char* name : {"customers.txt", "register.txt"}) {
+  for (const char* name : {"customers.txt", "register.txt", "invoices.txt"}) {
     ExpectWithinThePage(name, shop.Read(name), kSmallPrintColumns);
   }
   // The invoice list's totals (its grand total wrapped onto a second line) and the VAT
