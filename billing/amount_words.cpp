@@ -388,19 +388,21 @@ std::string CurrencyWords(int64_t cents, WordsLanguage language, const std::stri
 
 namespace {
 
+// The amount, the first argument: a number, or a text read as one.
+Status AmountArg(engine::FunctionCall& call, int64_t* amount) {
+  if (!call.IsString(1)) return call.ArgNumber(1, 0, amount);
+  StrRef text;
+  const Status status = call.ArgString(1, engine::StrLit(""), &text);
+  return status.ok() ? engine::NumberFromText(text, amount) : status;
+}
+
 Status AmountWordsFunction(engine::FunctionCall& call) {
   Status status = call.ArgCount(1, 2);
   if (!status.ok()) return status;
   engine::StrAreaScope scope;
   if (call.Total() == 1) {
     int64_t amount = 0;
-    if (call.IsString(1)) {
-      StrRef text;
-      status = call.ArgString(1, engine::StrLit(""), &text);
-      if (status.ok()) status = engine::NumberFromText(text, &amount);
-    } else {
-      status = call.ArgNumber(1, 0, &amount);
-    }
+    status = AmountArg(call, &amount);
     if (!status.ok()) return status;
     engine::SysWordSet(engine::kSysUser03, 0);
     const std::string words = AmountWords(amount, engine::SysWord(engine::kSysDx));
@@ -427,13 +429,7 @@ Status CurrencyWordsFunction(engine::FunctionCall& call) {
   if (!status.ok()) return status;
   engine::StrAreaScope scope;
   int64_t amount = 0;
-  if (call.IsString(1)) {
-    StrRef text;
-    status = call.ArgString(1, engine::StrLit(""), &text);
-    if (status.ok()) status = engine::NumberFromText(text, &amount);
-  } else {
-    status = call.ArgNumber(1, 0, &amount);
-  }
+  status = AmountArg(call, &amount);
   StrRef language;
   StrRef currency;
   if (status.ok()) status = call.ArgText(2, engine::StrLit(""), &language);

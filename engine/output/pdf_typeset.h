@@ -7,9 +7,9 @@
 // own column. Text that goes on a line's constant text after at most two blanks ("Trial balance
 // from" and the dates of its field, "Ledger of account" and the account's code and name) follows
 // it at a blank's width instead, so that the proportional face leaves no gap inside a sentence;
-// a line that begins with a field (a table's row) keeps every text at its column. A number (kWriteNumber)
-// is drawn right-aligned at the last column of its picture; DejaVu's figures are all of one
-// width, so the digits of numbers in one column line up. Plain text (kWritePlain: what a
+// a line that begins with a field (a table's row) keeps every text at its column. A number
+// (kWriteNumber) is drawn right-aligned at the last column of its picture; DejaVu's figures are all
+// of one width, so the digits of numbers in one column line up. Plain text (kWritePlain: what a
 // procedure or a text file writes) is drawn in DejaVu Sans Mono. Nothing is cut: a segment wider
 // than its columns in its face is narrowed to fit them (and to fit the page). A segment of three
 // or more '=' or '-' alone is a rule across its columns: '=' a double rule, '-' a single one.

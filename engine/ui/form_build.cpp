@@ -465,7 +465,7 @@ Status AcceptWinSelect(StrRef spec_text, uint16_t layout_flags) {
       f.password = true;
     }
     f.width = f.length;
-    // A form laid out from its specification has room for a date's four-digit year where the
+    // A form laid out from its list of fields has room for a date's four-digit year where the
     // company writes them; a screen drawn field by field keeps the widths it was drawn with.
     if (f.type == 'D' && f.width == kShortDateWidth) f.width = DateWidthLimit();
     screen->fields.push_back(std::move(f));
