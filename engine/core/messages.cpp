@@ -246,7 +246,10 @@ constexpr char kEngineBlock3[] =
     "0142 The screen,Printer 1 (LPT1),Printer 2 (LPT2),Printer 3 (LPT3),Printer 4 (LPT4),Printer 5 "
     "(LPT5),Printer 6 (LPT6),A PDF file,A text file,Serial port 1 (COM1),Serial port 2 (COM2),"
     "Another device,The system printer,Printer settings\t"
-    "0143 Report";
+    "0143 Report\t"
+    "0144 %s written\t"
+    "0145 %s skipped, outside the range or the condition\t"
+    "0146 the file taken as: %s";
 
 struct CatalogueBlock {
   uint16_t first_code;

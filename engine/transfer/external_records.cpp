@@ -5,18 +5,19 @@
 
 namespace engine {
 
-std::string DelimitedQuote(std::string_view value) {
-  std::string quoted = "\"";
+std::string DelimitedQuote(std::string_view value, char quote) {
+  std::string quoted(1, quote);
   for (const char c : value) {
-    if (c == '"') quoted += '"';
+    if (c == quote) quoted += quote;
     quoted += c;
   }
-  quoted += '"';
+  quoted += quote;
   return quoted;
 }
 
 Status DelimitedRecord(std::string_view data, size_t* pos, char delimiter,
-                       std::vector<std::string>* items, uint32_t* lines) {
+                       std::vector<std::string>* items, uint32_t* lines, char quote,
+                       std::string* problem) {
   items->clear();
   *lines = 0;
   size_t at = *pos;
@@ -27,9 +28,9 @@ Status DelimitedRecord(std::string_view data, size_t* pos, char delimiter,
   while (at < data.size()) {
     const char c = data[at];
     if (quoted) {
-      if (c == '"') {
-        if (at + 1 < data.size() && data[at + 1] == '"') {
-          item += '"';
+      if (c == quote) {
+        if (at + 1 < data.size() && data[at + 1] == quote) {
+          item += quote;
           at += 2;
           continue;
         }
@@ -50,8 +51,11 @@ Status DelimitedRecord(std::string_view data, size_t* pos, char delimiter,
       continue;
     }
     if (c == '\r' || c == '\n') break;
-    if (closed) return kBadInputData;
-    if (c == '"' && !started) {
+    if (closed) {
+      if (problem) *problem = "text follows a closing quote";
+      return kBadInputData;
+    }
+    if (c == quote && !started) {
       quoted = started = true;
     } else {
       item += c;
@@ -59,7 +63,10 @@ Status DelimitedRecord(std::string_view data, size_t* pos, char delimiter,
     }
     ++at;
   }
-  if (quoted) return kBadInputData;
+  if (quoted) {
+    if (problem) *problem = "a quote is not closed";
+    return kBadInputData;
+  }
   items->push_back(std::move(item));
   if (at < data.size() && data[at] == '\r') ++at;
   if (at < data.size() && data[at] == '\n') ++at;

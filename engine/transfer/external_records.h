@@ -11,15 +11,18 @@
 
 namespace engine {
 
-// A value of the delimited layout: enclosed in double quotes, a double quote inside doubled.
-std::string DelimitedQuote(std::string_view value);
+// A value of the delimited layout: enclosed in quotes (double quotes unless `quote` says), a quote
+// inside doubled.
+std::string DelimitedQuote(std::string_view value, char quote = '"');
 
 // Reads one delimited record from `data` at *pos (moved past it and its line end): its items,
-// each with its enclosing quotes removed and doubled quotes made one. A quoted item may hold the
-// delimiter and line ends. *lines receives the number of line ends the record spanned. 163 for a
-// quote that is never closed or text after a closing quote; *pos then stays where it was.
+// each with its enclosing quotes (`quote`) removed and doubled quotes made one. A quoted item may
+// hold the delimiter and line ends. *lines receives the number of line ends the record spanned.
+// 163 for a quote that is never closed or text after a closing quote, said in *problem when given
+// (*lines then counts the line ends before the fault); *pos then stays where it was.
 [[nodiscard]] Status DelimitedRecord(std::string_view data, size_t* pos, char delimiter,
-                                     std::vector<std::string>* items, uint32_t* lines);
+                                     std::vector<std::string>* items, uint32_t* lines,
+                                     char quote = '"', std::string* problem = nullptr);
 
 // Reads one line (to CR LF, LF or the end) from `data` at *pos, moved past it. False at the end.
 bool NextLine(std::string_view data, size_t* pos, std::string_view* line);

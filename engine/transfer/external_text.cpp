@@ -16,8 +16,6 @@ namespace engine {
 
 namespace {
 
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-
 struct EncodingName {
   std::string_view name;
   TextEncoding encoding;
@@ -86,7 +84,9 @@ bool EncodingFromName(std::string_view name, TextEncoding* encoding) {
 }
 
 size_t ByteOrderMarkLength(std::string_view data, TextEncoding encoding) {
-  return encoding == TextEncoding::kUtf8 && data.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
+  return encoding == TextEncoding::kUtf8 && data.starts_with(kUtf8ByteOrderMark)
+             ? kUtf8ByteOrderMark.size()
+             : 0;
 }
 
 bool DecodeExternal(std::string_view bytes, TextEncoding encoding, std::string* out,
@@ -131,7 +131,13 @@ std::string EncodeExternal(std::string_view text, TextEncoding encoding) {
 
 bool ValueFitsField(const FieldDef& def, std::string_view value, std::string* problem) {
   const std::string shown = ShownValue(value);
-  if (std::any_of(value.begin(), value.end(), ControlByte)) {
+  // A text may hold lines; no other value holds a control character.
+  const bool lines =
+      !TypeIsNumber(def.type) && std::string_view("DFLBC").find(def.type) == std::string_view::npos;
+  const auto refused = [lines](char c) {
+    return ControlByte(c) && !(lines && (c == '\n' || c == '\r'));
+  };
+  if (std::any_of(value.begin(), value.end(), refused)) {
     *problem = shown + " holds a control character";
     return false;
   }
@@ -188,7 +194,14 @@ bool ValueFitsField(const FieldDef& def, std::string_view value, std::string* pr
 }
 
 std::string ShownValue(std::string_view value, bool raw) {
+  // A long value is shown by its beginning and its length.
+  constexpr size_t kShownLength = 60;
   std::string shown;
+  if (value.size() > kShownLength + 20) {
+    shown = ShownValue(value.substr(0, kShownLength), raw) + "... (" +
+            std::to_string(value.size()) + " characters)";
+    return shown;
+  }
   for (const char c : value) {
     if (ControlByte(c) || (raw && static_cast<unsigned char>(c) >= 0x80)) {
       char escaped[8];

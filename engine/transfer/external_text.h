@@ -15,6 +15,9 @@ namespace engine {
 
 enum class TextEncoding : uint8_t { kUtf8, kWindows1252 };
 
+// UTF-8's byte-order mark.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 // The encoding ENCODING$ names: empty, "UTF-8" or "UTF8" UTF-8; "WINDOWS-1252", "CP1252" or
 // "1252" Windows-1252 (any case). False for any other name.
 bool EncodingFromName(std::string_view name, TextEncoding* encoding);
@@ -34,13 +37,14 @@ std::string EncodeExternal(std::string_view text, TextEncoding encoding);
 
 // Whether `value` (Windows-1252, as the external file gave it) may be stored in field `def`:
 // dates are real dates YYYYMMDD (or empty), numbers plain numbers with no more decimals than the
-// type keeps, logical values empty, 0 or 1, digit texts digits; no value holds a control byte,
-// and a text is no longer than the field. False with *problem naming the value otherwise. Whether
-// a number's whole digits fit the width is the stored form's concern (FormatStored).
+// type keeps, logical values empty, 0 or 1, digit texts digits; no value holds a control byte but
+// a text's line ends, and a text is no longer than the field. False with *problem naming the value
+// otherwise. Whether a number's whole digits fit the width is the stored form's concern
+// (FormatStored).
 bool ValueFitsField(const FieldDef& def, std::string_view value, std::string* problem);
 
-// A value as a refusal shows it: control bytes, and bytes at or above 0x80 when `raw`, written
-// as \xNN.
+// A value as a refusal shows it (a long one by its beginning and its length): control bytes, and
+// bytes at or above 0x80 when `raw`, written as \xNN.
 std::string ShownValue(std::string_view value, bool raw = false);
 
 // Where an input was refused and why: line and column are 1-based; column 0 when the refusal is

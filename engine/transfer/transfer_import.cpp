@@ -28,6 +28,7 @@
 #include "engine/data/scans.h"
 #include "engine/lang/expression.h"
 #include "engine/lang/field_types.h"
+#include "engine/transfer/csv_dialect.h"
 #include "engine/transfer/external_records.h"
 #include "engine/transfer/external_text.h"
 #include "engine/transfer/transfer_steps.h"
@@ -102,9 +103,23 @@ bool Decoded(const Run& run, std::string_view bytes, std::string* text, std::str
   return DecodeExternal(bytes, run.encoding, text, problem);
 }
 
-// Sets field `field` from an external value, checked against the field first.
-Status SetFromText(uint8_t file, uint16_t field, std::string_view value, std::string* problem) {
+bool DateField(const FieldDef& def) {
+  return (def.type == 'D' || def.type == 'F') && def.length >= 8;
+}
+
+// Sets field `field` from an external value, checked against the field first. A value of a
+// delimited line (`dialect` given) is a number or a date as the dialect writes them.
+Status SetFromText(uint8_t file, uint16_t field, std::string_view value, const CsvDialect* dialect,
+                   std::string* problem) {
   const FieldDef def = FieldDefOf(file, field);
+  std::string converted;
+  if (dialect && TypeIsNumber(def.type)) {
+    if (!CsvNumberRead(value, *dialect, &converted, problem)) return kBadInputData;
+    value = converted;
+  } else if (dialect && DateField(def)) {
+    if (!CsvDateRead(value, *dialect, &converted, problem)) return kBadInputData;
+    value = converted;
+  }
   if (!ValueFitsField(def, value, problem)) return kBadInputData;
   const std::string_view trimmed = TrimBlanks(value);
   StrAreaScope scope;
@@ -186,8 +201,9 @@ Status Unpack(const Run& run, std::string_view image, const std::vector<std::str
         status = kBadInputData;
       }
       if (status.ok()) {
-        status = SetFromText(entry.file, entry.field, positions.empty() ? value : (*items)[i - 1],
-                             &problem);
+        status = positions.empty()
+                     ? SetFromText(entry.file, entry.field, value, &run.dialect, &problem)
+                     : SetFromText(entry.file, entry.field, (*items)[i - 1], nullptr, &problem);
       }
       if (!status.ok()) return status;
     }
@@ -242,6 +258,32 @@ Status ApplicationCheck(const Run& run, InputFault* fault) {
   return status;
 }
 
+// What the import knows of each column of a delimited line: its field's type and names.
+std::vector<CsvColumn> Columns(const Run& run) {
+  std::vector<CsvColumn> columns(ValuesExpected(run));
+  for (uint16_t i = 1; i <= columns.size(); ++i) {
+    StructEntry entry;
+    if (!EntryOf(run, i, &entry).ok() || entry.field == kNothing) continue;
+    const FieldDef def = FieldDefOf(entry.file, entry.field);
+    CsvColumn& column = columns[i - 1];
+    column.number = TypeIsNumber(def.type);
+    column.type = DateField(def) ? 'D' : def.type;
+    StrAreaScope scope;
+    column.names.emplace_back(TrimBlanks(FieldName(entry.file, entry.field).view()));
+    column.names.emplace_back(TrimBlanks(FieldCaption(entry.file, entry.field).view()));
+  }
+  return columns;
+}
+
+// The parts of the dialect the definition left open, found in the file and said in the log.
+void FindDialect(Run& run, std::string_view data) {
+  if (run.declared.All()) return;
+  CsvDialectDetect(data, Columns(run), run.declared, &run.dialect, &run.counts.assumed);
+  StrAreaScope scope;
+  const std::string file = InputFaultText(run.external_path, InputFault{});
+  NoteInLog(StrView(file.substr(0, file.find(" line")) + " taken as: " + run.counts.assumed));
+}
+
 // A refused input: every refusal in the log, the first ones in the status's detail.
 Status Refused(const Run& run, const std::vector<InputFault>& faults) {
   std::string shown;
@@ -282,6 +324,9 @@ Status Stage(Run& run, std::vector<std::string>* staged, std::vector<std::string
   std::unordered_set<std::string> seen;
   std::vector<InputFault> faults;
   size_t pos = text && !(run.mode & kTransCp850) ? ByteOrderMarkLength(data, run.encoding) : 0;
+  const bool delimited = run.mode & kTransDelimited;
+  if (delimited) FindDialect(run, std::string_view(data).substr(pos));
+  bool header = delimited && run.dialect.header;
   uint32_t line = 1;
   const uint16_t length = RecordLength(run.file);
   const uint32_t buffer = static_cast<uint32_t>(StrToInt(StrView(Param(kBuffSize))));
@@ -293,14 +338,19 @@ Status Stage(Run& run, std::vector<std::string>* staged, std::vector<std::string
     if (run.mode & kTransDelimited) {
       uint32_t lines = 0;
       const size_t from = pos;
-      status = DelimitedRecord(data, &pos, run.delimiter, &items, &lines);
+      status = DelimitedRecord(data, &pos, run.dialect.separator, &items, &lines, run.dialect.quote,
+                               &fault.problem);
       if (!status.ok()) {
-        fault.problem = "a quote is not closed";
+        if (fault.problem != "a quote is not closed") fault.line += lines;
         faults.push_back(std::move(fault));
-        break;  // the rest of the input is inside the quote
+        break;  // the rest of the input cannot be split into its lines
       }
       line += lines;
       if (pos - from <= 2 && items.size() == 1 && items[0].empty()) continue;  // an empty line
+      if (header) {
+        header = false;  // the header row names the columns: it is no record
+        continue;
+      }
       status = Unpack(run, {}, &items, &fault);
     } else if (text) {
       std::string_view image;
@@ -317,6 +367,11 @@ Status Stage(Run& run, std::vector<std::string>* staged, std::vector<std::string
       status = Unpack(run, image, nullptr, &fault);
     }
     if (status.ok()) status = ApplicationCheck(run, &fault);
+    if (status.ok() && unique_expression.empty() &&
+        TrimBlanks(KeyText(run.file, unique, CurrentRecord(run.file))).empty()) {
+      fault.problem = "the record's key is empty";
+      status = kBadInputData;
+    }
     if (!status.ok()) {
       if (fault.problem.empty()) return status;  // no fault of the input's
       DetailClear();
@@ -327,7 +382,10 @@ Status Stage(Run& run, std::vector<std::string>* staged, std::vector<std::string
     bool selected = false;
     status = Selected(run, &selected);
     if (!status.ok()) return status;
-    if (!selected) continue;
+    if (!selected) {
+      ++run.counts.skipped;
+      continue;
+    }
     std::string record = CurrentRecord(run.file);
     std::string key;
     if (!unique_expression.empty()) {

@@ -3,6 +3,7 @@
 #include "engine/transfer/transfer_run.h"
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <memory>
 #include <string>
@@ -210,13 +211,6 @@ class RelationalSwitch {
   bool was_on_;
 };
 
-bool NumericZero(std::string_view text) {
-  for (const char c : TrimBlanks(text)) {
-    if (c != '0' && c != '.' && c != '-' && c != '+') return false;
-  }
-  return true;
-}
-
 bool Absolute(const std::string& path) {
   return !path.empty() &&
          (path[0] == '/' || path[0] == '\\' || (path.size() > 1 && path[1] == ':'));
@@ -274,6 +268,8 @@ class Output {
     path_ = run.external_path;
     return kOk;
   }
+  // Whether the file had something before this run (an export adding to its end).
+  bool Continues() const { return offset_ > 0; }
   Status Add(std::string_view bytes) {
     pending_ += bytes;
     return pending_.size() >= kChunk ? Flush() : Status(kOk);
@@ -298,6 +294,7 @@ class Output {
 struct ExportValue {
   std::string text;
   bool number = false;
+  bool date = false;
   char type = 'A';
   uint16_t width = 0;
 };
@@ -323,6 +320,7 @@ Status ExportValues(const Run& run, std::vector<ExportValue>* values) {
       value.text = got.view();
       value.type = def.type;
       value.number = TypeIsNumber(def.type);
+      value.date = (def.type == 'D' || def.type == 'F') && def.length >= 8;
       value.width = width ? width : def.length;
     } else {
       const StrRef got = EvalText(StrView(entry.expression));
@@ -354,12 +352,17 @@ Status FormatExport(const Run& run, std::string* line) {
   for (size_t i = 0; i < values.size(); ++i) {
     const ExportValue& v = values[i];
     if (delimited) {
-      if (i > 0) *line += run.delimiter;
+      const CsvDialect& dialect = run.dialect;
+      if (i > 0) *line += dialect.separator;
       const std::string_view trimmed = TrimBlanks(v.text);
       if (v.number) {
-        if (!NumericZero(trimmed)) *line += trimmed;
+        const std::string number = CsvNumberWritten(trimmed, dialect);
+        const bool quoted = number.find(dialect.separator) != std::string::npos;
+        *line += quoted ? DelimitedQuote(number, dialect.quote) : number;
+      } else if (v.date) {
+        *line += CsvDateWritten(trimmed, dialect);
       } else {
-        *line += DelimitedQuote(trimmed);
+        *line += DelimitedQuote(trimmed, dialect.quote);
       }
     } else if (list) {
       if (i > 0) *line += ' ';
@@ -390,6 +393,25 @@ std::string ListTitle(const Run& run) {
     title += Padded(name, static_cast<uint16_t>(width));
   }
   while (!title.empty() && title.back() == ' ') title.pop_back();
+  return title;
+}
+
+// The header row of a delimited export: each column's caption (an expression's column is named by
+// its number).
+std::string DelimitedTitle(const Run& run) {
+  std::string title;
+  const uint16_t count =
+      run.entries.empty() ? FieldCount(run.file) : static_cast<uint16_t>(run.entries.size());
+  for (uint16_t i = 1; i <= count; ++i) {
+    StructEntry entry;
+    std::string name = "Column " + std::to_string(i);
+    if (EntryOf(run, i, &entry).ok() && entry.field != kNothing) {
+      StrAreaScope scope;
+      name = FieldCaption(entry.file, entry.field).view();
+    }
+    if (i > 1) title += run.dialect.separator;
+    title += DelimitedQuote(TrimBlanks(name), run.dialect.quote);
+  }
   return title;
 }
 
@@ -572,6 +594,100 @@ Status Count(Run& run) {
   return ReportStatus(kDetailOnly, StrView(text));
 }
 
+// A setting of the dialect that is wrong: 163 with its name and value.
+Status BadSetting(uint16_t n, const std::string& value) {
+  StrAreaScope scope;
+  const std::string name(ListField(kTransferParams, ',', n).view());
+  return ReportStatus(kBadInputData, StrView(name + " " + value));
+}
+
+// The one character a setting gives ("" for none with `none_allowed`; SPACE and TAB by name).
+Status SettingMark(uint16_t n, bool none_allowed, char* mark, bool* given) {
+  const std::string value = Param(n);
+  *given = !value.empty();
+  if (!*given) return kOk;
+  std::string upper = value;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (upper == "NONE" && none_allowed) {
+    *mark = '\0';
+  } else if (upper == "SPACE" || upper == "BLANK") {
+    *mark = ' ';
+  } else if (upper == "TAB") {
+    *mark = '\t';
+  } else if (value.size() == 1 && value[0] != '\r' && value[0] != '\n') {
+    *mark = value[0];
+  } else {
+    return BadSetting(n, value);
+  }
+  return kOk;
+}
+
+// The dialect of a delimited transfer: the named set of DIALECT$ (its name, or an expression that
+// gives it), then the single settings over it. An export declares all of it; an import what its
+// definition says.
+Status SettleDialect(Run& run) {
+  std::string name = Param(kDialect);
+  if (!name.empty() && !CsvDialectFromName(name, &run.dialect, &run.declared)) {
+    StrAreaScope scope;
+    const StrRef value = EvalText(StrView(name));
+    if (value.IsStatus() || TrimBlanks(value.view()).empty() ||
+        !CsvDialectFromName(value.view(), &run.dialect, &run.declared)) {
+      return BadSetting(kDialect, name);
+    }
+  }
+  const std::string delimiter = Param(kFlDelim);
+  if (!delimiter.empty()) {
+    StrAreaScope scope;
+    const StrRef value = EvalText(StrView(delimiter));
+    if (!value.IsStatus() && !value.empty() && value.len != 255) {
+      run.dialect.separator = value[0];
+      run.declared.separator = true;
+    }
+  }
+  bool given = false;
+  Status status = SettingMark(kQuote, false, &run.dialect.quote, &given);
+  if (status.ok()) status = SettingMark(kDecimal, false, &run.dialect.decimal, &given);
+  if (status.ok() && given) {
+    run.declared.numbers = true;
+    if (run.dialect.decimal != '.' && run.dialect.decimal != ',') {
+      return BadSetting(kDecimal, Param(kDecimal));
+    }
+    // The usual mark between thousands for the decimal mark, unless THOUSANDS$ says.
+    run.dialect.thousands = run.dialect.decimal == ',' ? '.' : '\0';
+  }
+  if (status.ok()) status = SettingMark(kThousands, true, &run.dialect.thousands, &given);
+  if (!status.ok()) return status;
+  run.dialect.group_written = given;
+  if (given && (run.dialect.thousands == run.dialect.decimal ||
+                (run.dialect.thousands >= '0' && run.dialect.thousands <= '9'))) {
+    return BadSetting(kThousands, Param(kThousands));
+  }
+  const std::string dates = Param(kDateFormat);
+  if (!dates.empty()) {
+    if (!CsvDateFormatValid(dates)) return BadSetting(kDateFormat, dates);
+    run.dialect.date_format = dates;
+    run.declared.dates = true;
+  }
+  const std::string header = Param(kHeadRow);
+  if (!header.empty()) {
+    if (header != "0" && header != "1") return BadSetting(kHeadRow, header);
+    run.dialect.header = header == "1";
+    run.declared.header = true;
+  }
+  if (!(run.mode & kTransImport)) {
+    run.declared.separator = run.declared.numbers = run.declared.dates = run.declared.header = true;
+  }
+  // A number that holds the separator is quoted; the quote itself cannot be one.
+  const char separator = run.dialect.separator;
+  if (separator == run.dialect.quote || separator == '\r' || separator == '\n') {
+    if (separator == run.dialect.quote && !Param(kQuote).empty()) {
+      return BadSetting(kQuote, Param(kQuote));
+    }
+    return BadSetting(kFlDelim, std::string(1, separator));
+  }
+  return kOk;
+}
+
 Status Settle(Run& run) {
   Status status = StoreParams(run.request);
   if (!status.ok()) return status;
@@ -598,15 +714,10 @@ Status Settle(Run& run) {
   for (uint16_t n = 1; !structure.empty() && n <= ListCount(entries, ','); ++n) {
     run.entries.emplace_back(TrimBlanks(ListField(entries, ',', n).view()));
   }
-  const std::string delimiter = Param(kFlDelim);
-  if (!delimiter.empty()) {
-    const StrRef value = EvalText(StrView(delimiter));
-    if (!value.IsStatus() && !value.empty() && value.len != 255) run.delimiter = value[0];
-  }
   if (!EncodingFromName(Param(kEncoding), &run.encoding)) {
     return ReportStatus(kBadInputData, StrView("ENCODING$ " + Param(kEncoding)));
   }
-  return kOk;
+  return (run.mode & kTransDelimited) ? SettleDialect(run) : Status(kOk);
 }
 
 Status RunOpen(Run& run) {
@@ -633,10 +744,19 @@ Status RunOpen(Run& run) {
   if (mode & kTransExternFile) {
     status = output.Open(run);
     if (status.ok()) {
+      const bool delimited = (mode & kTransDelimited) && (mode & kTransStream);
       std::string header = Param(kHeader);
       if (header.empty() && (mode & kTransHumanRead)) header = ListTitle(run);
+      // A file added to keeps the head it has.
+      if (header.empty() && delimited && run.dialect.header && !output.Continues()) {
+        header = DelimitedTitle(run);
+      }
       if (!header.empty() && (mode & kTransStream))
         header = EncodeExternal(header, run.encoding) + "\r\n";
+      if (delimited && run.dialect.byte_order_mark && run.encoding == TextEncoding::kUtf8 &&
+          !output.Continues()) {
+        header.insert(0, kUtf8ByteOrderMark);
+      }
       if (!header.empty()) status = output.Add(header);
     }
   }

@@ -46,13 +46,18 @@ inline constexpr uint16_t kLayoutList = kTransStream | kTransHumanRead;
 inline constexpr uint16_t kUpStatTransfer = 16;
 
 // The transfer parameters; ENCODING$ names the external file's encoding (external_text.h: UTF-8
-// unless it says Windows-1252), in which text layouts are read and written. Item n of StringSlots
-// group 10 holds the value of name n while a transfer runs (item 0 the whole parameter text).
+// unless it says Windows-1252), in which text layouts are read and written. The delimited layout
+// is written and read in the dialect (csv_dialect.h) of DIALECT$ (PLAIN, SPREADSHEET or AUTO, or an
+// expression giving one of them), changed by FLDELIM$ (an expression giving the separator), QUOTE$,
+// DECIMAL$, THOUSANDS$ ("" none, or the mark), DATEFORMAT$ ("DD/MM/YYYY") and HEADROW$ (1 or 0).
+// An export without DIALECT$ writes PLAIN; an import finds in the file what its definition leaves
+// open. HEADER$ is a line written whole in place of the header row. Item n of StringSlots group 10
+// holds the value of name n while a transfer runs (item 0 the whole parameter text).
 inline constexpr StrRef kTransferParams = StrLit(
     "FILE,BUFFSIZE,SET$,MERGE$,COND$,UNICKEY$,UNICCRI$,STRUCT$,RESETS$,INICS$,FINS$,RSTCRIS$,"
     "FLDELIM$,RCDELIM$,WREXP$,TRIGGER$,ACBOUND$,ACCONFIRM$,HEADER$,SQLTABLE$,TARPATH$,LIMITS$,"
-    "INDEX$,ENCODING$");
-inline constexpr uint16_t kParamCount = 24;
+    "INDEX$,ENCODING$,DIALECT$,QUOTE$,DECIMAL$,THOUSANDS$,DATEFORMAT$,HEADROW$");
+inline constexpr uint16_t kParamCount = 30;
 
 // What a transfer is given. `name` (the transaction's file name and extension) prefixes the
 // parameter names in the first look-up: "CUST.PPN.FILE", then "FILE". `target` is the external
@@ -77,6 +82,8 @@ struct TransferRequest {
 struct TransferCounts {
   uint32_t written = 0;
   uint32_t refused = 0;
+  uint32_t skipped = 0;  // records of an import outside its range or condition
+  std::string assumed;   // what an import found of the file's dialect, in words
   uint8_t file = 0;
   std::string external;
   std::vector<std::string> refused_keys;
@@ -103,8 +110,8 @@ using TransferWriteHook = Status (*)(uint8_t file, StrRef image);
 // the records written.
 [[nodiscard]] Status TransferRun(const TransferRequest& request, TransferCounts* counts = nullptr);
 
-// The value of parameter n (1..23) of the running transfer (a view, valid until the next slot
-// write); empty outside a transfer.
+// The value of parameter n (1..kParamCount) of the running transfer (a view, valid until the next
+// slot write); empty outside a transfer.
 StrRef TransferParam(uint16_t n);
 
 }  // namespace engine

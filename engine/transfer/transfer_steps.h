@@ -10,6 +10,7 @@
 
 #include "engine/core/status.h"
 #include "engine/core/str_ref.h"
+#include "engine/transfer/csv_dialect.h"
 #include "engine/transfer/external_text.h"
 #include "engine/transfer/transfer_run.h"
 
@@ -33,6 +34,12 @@ enum ParamNumber : uint16_t {
   kLimits = 22,
   kIndex = 23,
   kEncoding = 24,
+  kDialect = 25,
+  kQuote = 26,
+  kDecimal = 27,
+  kThousands = 28,
+  kDateFormat = 29,
+  kHeadRow = 30,
 };
 
 // Bytes read or written at once.
@@ -50,7 +57,8 @@ struct Run {
   std::string to;
   std::string condition;
   std::string write_expression;
-  char delimiter = ',';
+  CsvDialect dialect;    // of the delimited layout: DIALECT$ and the single settings
+  CsvDeclared declared;  // what the definition declared of it (an import finds the rest)
   TextEncoding encoding = TextEncoding::kUtf8;  // ENCODING$
   std::vector<std::string> entries;             // STRUCT$
   std::string external_path;

@@ -22,6 +22,9 @@ constexpr uint16_t kMsgDeleted = 105;
 constexpr uint16_t kMsgRecordWords = 106;  // "record,records"
 constexpr uint16_t kMsgRefusedTaken = 107;
 constexpr uint16_t kMsgRefusedMissing = 108;
+constexpr uint16_t kMsgWrittenCount = 144;
+constexpr uint16_t kMsgSkipped = 145;
+constexpr uint16_t kMsgTakenAs = 146;
 
 // "1 record", "25 records".
 std::string Records(uint32_t n) {
@@ -72,9 +75,12 @@ std::string TransferSummary(uint16_t mode, const std::string& target,
   const std::string external = TrimBlanks(target).empty() ? counts.external : target;
   if (mode & kTransIndexChk) return Formatted(kMsgCounted, caption, Records(counts.written));
   if ((mode & kTransImport) && (mode & kTransExternFile)) {
-    std::string text =
-        Formatted(kMsgRead, caption, Records(counts.written + counts.refused), external);
+    const uint32_t read = counts.written + counts.refused + counts.skipped;
+    std::string text = Formatted(kMsgRead, caption, Records(read), external);
+    text += ", " + Formatted(kMsgWrittenCount, std::to_string(counts.written));
+    if (counts.skipped > 0) text += ", " + Formatted(kMsgSkipped, std::to_string(counts.skipped));
     if (counts.refused > 0) text += ", " + Refused(counts);
+    if (!counts.assumed.empty()) text += "; " + Formatted(kMsgTakenAs, counts.assumed);
     return text;
   }
   if ((mode & kTransExternFile) || (mode & kTransIsSql)) {

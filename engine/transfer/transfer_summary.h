@@ -1,7 +1,8 @@
 // What a transfer did, in the user's words: the data file by its caption, the records counted,
-// written, read, changed or deleted, the external file as it was named, and the records an
-// import refused with why ("Items: 25 records read from items.csv, 3 refused, their keys in the
-// file already or repeated: A1, B2, C3").
+// written, read, changed or deleted, the external file as it was named, the records an import
+// skipped and refused with why, and what it found of the file's dialect ("Items: 25 records read
+// from items.csv, 22 written, 3 refused, their keys in the file already or repeated: A1, B2, C3;
+// the file taken as: separator ';', a header row, decimal comma").
 #pragma once
 
 #include <cstdint>

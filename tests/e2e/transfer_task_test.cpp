@@ -69,7 +69,8 @@ TEST(TransferTaskTest, APreparedExportIsSavedAndRunAgainFromTheSelector) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   // The export says what it wrote, and where.
   EXPECT_NE(r.err.find("items: 3 records written to " + target), std::string::npos) << r.err;
-  EXPECT_EQ(app.Read("out.csv"), "\"B2\",\r\n\"C3\",3.25\r\n\"D4\",\r\n");
+  // A header row names the columns; a zero is written 0.
+  EXPECT_EQ(app.Read("out.csv"), "\"CODE\",\"PRICE\"\r\n\"B2\",0\r\n\"C3\",3.25\r\n\"D4\",0\r\n");
   const std::string saved = app.Transactions();
   EXPECT_NE(saved.find(" 0 FD$=\"prices\"\r\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find(" 1 TRANSPARMSMODE%=52\r\n 1 FILE=\"items\"\r\n"), std::string::npos)
@@ -88,7 +89,7 @@ TEST(TransferTaskTest, APreparedExportIsSavedAndRunAgainFromTheSelector) {
   std::filesystem::remove(target);
   r = app.Task("0", "Enter\n" + file_keys + "text:A1\nEnter\ntext:B2\nEnter\nEnter\nEsc\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(app.Read("out.csv"), "\"A1\",12.5\r\n\"B2\",\r\n");
+  EXPECT_EQ(app.Read("out.csv"), "\"CODE\",\"PRICE\"\r\n\"A1\",12.5\r\n\"B2\",0\r\n");
   EXPECT_NE(r.err.find("items: 2 records written to " + target), std::string::npos) << r.err;
 }
 
@@ -154,7 +155,7 @@ TEST(TransferTaskTest, AnEmptyNameIsAskedAgainAndEscSavesNothing) {
   EXPECT_EQ(r.err.find("Fatal"), std::string::npos) << r.err;
   EXPECT_EQ(app.Transactions(), "");
   EXPECT_NE(r.err.find("items: 4 records written to " + target), std::string::npos) << r.err;
-  EXPECT_EQ(Occurrences(app.Read("all.csv"), "\r\n"), 4u);
+  EXPECT_EQ(Occurrences(app.Read("all.csv"), "\r\n"), 5u);  // the header row and 4 records
 }
 
 // The bundled applications offer their data files and fields by the captions of their
@@ -213,7 +214,7 @@ TEST(TransferTaskTest, TheBundledApplicationsOfferFilesAndFieldsByTheirCaptions)
                          " records written to " + target),
               std::string::npos)
         << r.err;
-    EXPECT_EQ(Occurrences(demo.Read("out.csv"), "\r\n"), records);
+    EXPECT_EQ(Occurrences(demo.Read("out.csv"), "\r\n"), records + 1);  // and the header row
   }
 }
 
@@ -256,7 +257,7 @@ TEST(TransferTaskTest, TheExportsFormsKeepWithinTheTerminal) {
   terminal.Do({{"Escape"}, "Close the program?", ""});
   terminal.tmux().Keys({"y"});
   EXPECT_EQ(terminal.tmux().WaitForExit(), 0);
-  EXPECT_EQ(Occurrences(books.Read("chart.csv"), "\r\n"), records);
+  EXPECT_EQ(Occurrences(books.Read("chart.csv"), "\r\n"), records + 1);  // and the header row
 }
 
 }  // namespace

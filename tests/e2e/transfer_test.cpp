@@ -77,8 +77,9 @@ TEST(TransferE2eTest, EachLayoutRoundTripsThroughAnEmptyFile) {
   }
   // Text is written in UTF-8, the encoding an import reads unless told otherwise.
   EXPECT_EQ(app.Bytes("out.txt"),
+            "\"CODE\",\"NAME\",\"PRICE\"\r\n"
             "\"A1\",\"Caf\xC3\xA9 mug\",12.5\r\n"
-            "\"B2\",\"Hose, green\",\r\n"
+            "\"B2\",\"Hose, green\",0\r\n"
             "\"C3\",\"Tap \"\"best\"\"\",-3.25\r\n");
 }
 
@@ -191,15 +192,18 @@ TEST(TransferE2eTest, TheBundledMenusMoveDataThroughCsvFiles) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("Customers: 1 record written to customers.csv"), std::string::npos) << r.err;
   const std::string customers = shop.Read("customers.csv");
-  EXPECT_TRUE(
-      customers.starts_with("\"C00001\",\"Ferreter\xC3\xAD"
-                            "a Sol, S.L.\","))
+  EXPECT_NE(customers.find("\r\n\"C00001\",\"Ferreter\xC3\xAD"
+                           "a Sol, S.L.\","),
+            std::string::npos)
       << customers;
   shop.Write("items.csv",
              "\"I001\",\"Manguera 15 m, verde\",\"GAR\",12.5\r\n\"I002\",\"Grifo\",\"FON\",3\r\n");
   r = shop.Run(kBilling, {"/RUN:'PrcExec GAITEMCSV.PRC'"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.err.find("Items: 2 records read from items.csv\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Items: 2 records read from items.csv, 2 written; the file taken as: "
+                       "separator ',', no header row, decimal point\n"),
+            std::string::npos)
+      << r.err;
   const auto items = ReadRecords(shop, "gaitem", "10,40,3,12,12,2,10,3", "1:10");
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items.at("I001").substr(0, 25), "Manguera 15 m, verde|GAR|");
@@ -207,8 +211,8 @@ TEST(TransferE2eTest, TheBundledMenusMoveDataThroughCsvFiles) {
   shop.Write("items.csv", shop.Read("items.csv") + "\"I003\",\"Cubo\",\"GAR\",2\r\n");
   r = shop.Run(kBilling, {"/RUN:'PrcExec GAITEMCSV.PRC'"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.err.find("Items: 3 records read from items.csv, 2 refused, their keys in the file "
-                       "already or repeated: I001, I002"),
+  EXPECT_NE(r.err.find("Items: 3 records read from items.csv, 1 written, 2 refused, their keys in "
+                       "the file already or repeated: I001, I002"),
             std::string::npos)
       << r.err;
   EXPECT_EQ(ReadRecords(shop, "gaitem", "10,40,3,12,12,2,10,3", "1:10").size(), 3u);
@@ -229,7 +233,10 @@ TEST(TransferE2eTest, TheBundledMenusMoveDataThroughCsvFiles) {
   EXPECT_NE(r.err.find("Chart of accounts: 2 records written to accounts.csv"), std::string::npos)
       << r.err;
   const std::string accounts = books.Read("accounts.csv");
-  EXPECT_TRUE(accounts.starts_with("\"1000000000\",\"Capital\",")) << accounts;
+  EXPECT_TRUE(
+      accounts.starts_with("\"Code\",\"Name\",\"Debit balance\",\"Credit balance\","
+                           "\"Group\",\"Blocked\"\r\n\"1000000000\",\"Capital\","))
+      << accounts;
   EXPECT_NE(accounts.find("\r\n\"5720000001\",\"Bank\","), std::string::npos) << accounts;
 
   // Journal lines come in from journal.csv; run again, the lines already there are left out.
@@ -239,9 +246,10 @@ TEST(TransferE2eTest, TheBundledMenusMoveDataThroughCsvFiles) {
   books.Write("journal.csv",
               "\"20260105\",1,1,\"\",\"5720000001\",\"\",1000,\"Capital, paid in\",\"\"\r\n"
               "\"20260105\",1,2,\"\",\"\",\"1000000000\",1000,\"Capital, paid in\",\"\"\r\n");
-  const char* said[] = {"Journal: 2 records read from journal.csv\n",
-                        "Journal: 2 records read from journal.csv, 2 refused, their keys in the "
-                        "file already or repeated: 20260105 1 1, 20260105 1 2"};
+  const char* said[] = {
+      "Journal: 2 records read from journal.csv, 2 written;",
+      "Journal: 2 records read from journal.csv, 0 written, 2 refused, their keys "
+      "in the file already or repeated: 20260105 1 1, 20260105 1 2;"};
   for (const char* summary : said) {
     r = books.Run(kLedger, {"/RUN:'PrcExec COJRNCSV.PRC'"});
     EXPECT_EQ(r.exit_code, 0) << r.err;

@@ -264,7 +264,8 @@ TEST(UserDayTest, ABillingDay) {
   const std::string csv = shop.Read("customers.csv");
   EXPECT_NE(csv.find("\"C00013\",\"Riegos Burjassot S.L.\",\"B46000139\""), std::string::npos)
       << csv;
-  EXPECT_EQ(Occurrences(csv, "\r\n"), Customers(shop).size());
+  EXPECT_TRUE(csv.starts_with("\"Code\",\"Name\",\"Tax id\",")) << csv;  // the header row
+  EXPECT_EQ(Occurrences(csv, "\r\n"), Customers(shop).size() + 1);
 }
 
 // Whether a PDF in work/ is written to its end.
@@ -410,13 +411,16 @@ TEST(UserDayTest, ABillingDayOnATerminal) {
   tmux.Literal("A");
   terminal.Do({{"Enter"}, "Print to", ""});
   PrintToPdf(terminal, shop, "invoice.pdf");
-  // Tools, Export customers (CSV): it says what it wrote.
+  // Tools, Export customers (CSV), for a spreadsheet: it says what it wrote.
   terminal.Do({{"F10", "T", "Enter"}, "Export customers", ""});
+  terminal.Do({{"Down", "Down", "Down", "Down", "Down", "Enter"}, "Spreadsheet (;, decimal comma)",
+               ""});
   terminal.Do(
-      {{"Down", "Down", "Down", "Down", "Down", "Enter"},
+      {{"Enter"},
        "Customers: " + std::to_string(Customers(shop).size()) + " records written to customers.csv",
-       "Export customers"});
+       "Spreadsheet (;"});
   terminal.Do({{"Enter"}, "F10 or Alt", "records written"});
+  EXPECT_TRUE(shop.Read("customers.csv").starts_with("\xEF\xBB\xBF\"Code\";\"Name\";"));
   CloseProgram(terminal);
 
   EXPECT_NE(PdfText(shop.work() + "/invoice.pdf").find("Riegos Burjassot S.L."), std::string::npos);
@@ -425,7 +429,7 @@ TEST(UserDayTest, ABillingDayOnATerminal) {
     if (b[0] == "C00013") iban = b[2];
   }
   EXPECT_EQ(iban, "ES9121000418450200051332");
-  EXPECT_NE(shop.Read("customers.csv").find("\"C00013\",\"Riegos Burjassot S.L.\""),
+  EXPECT_NE(shop.Read("customers.csv").find("\"C00013\";\"Riegos Burjassot S.L.\""),
             std::string::npos);
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -126,14 +127,63 @@ TEST_F(TransferTest, EachLayoutRoundTripsByteForByte) {
   }
 }
 
-TEST_F(TransferTest, ADelimitedExportQuotesTextsAndWritesNumbersBare) {
+// A delimited export begins with a header row naming the columns, quotes texts, writes numbers
+// bare (zero too) in the dialect's form; texts in UTF-8, the encoding an import reads unless
+// ENCODING$ names another.
+TEST_F(TransferTest, ADelimitedExportWritesItsDialect) {
   Fill();
-  ASSERT_EQ(Transfer("FILE=\"items\"", kBatch | kLayoutDelimited, "out.csv"), kOk);
-  // Texts in UTF-8, the encoding an import reads unless ENCODING$ names another.
-  EXPECT_EQ(Bytes("out.csv"),
-            "\"A1\",\"Caf\xC3\xA9 mug\",12.50\r\n"
-            "\"B2\",\"Hose, green\",\r\n"
-            "\"C3\",\"Tap \"\"best\"\"\",-3.25\r\n");
+  const struct {
+    const char* settings;
+    const char* bytes;
+  } cases[] = {
+      {"",
+       "\"CODE\",\"NAME\",\"PRICE\"\r\n"
+       "\"A1\",\"Caf\xC3\xA9 mug\",12.50\r\n"
+       "\"B2\",\"Hose, green\",0\r\n"
+       "\"C3\",\"Tap \"\"best\"\"\",-3.25\r\n"},
+      {":DIALECT$=\"SPREADSHEET\"",
+       "\xEF\xBB\xBF\"CODE\";\"NAME\";\"PRICE\"\r\n"
+       "\"A1\";\"Caf\xC3\xA9 mug\";12,50\r\n"
+       "\"B2\";\"Hose, green\";0\r\n"
+       "\"C3\";\"Tap \"\"best\"\"\";-3,25\r\n"},
+      {":DIALECT$=\"SPREADSHEET\":HEADROW$=\"0\":ENCODING$=\"WINDOWS-1252\":QUOTE$=\"'\"",
+       "'A1';'Caf\xE9 mug';12,50\r\n"
+       "'B2';'Hose, green';0\r\n"
+       "'C3';'Tap \"best\"';-3,25\r\n"},
+      // A number holding the separator is quoted.
+      {":FLDELIM$=\"','\":DECIMAL$=\",\":HEADROW$=\"0\"",
+       "\"A1\",\"Caf\xC3\xA9 mug\",\"12,50\"\r\n"
+       "\"B2\",\"Hose, green\",0\r\n"
+       "\"C3\",\"Tap \"\"best\"\"\",\"-3,25\"\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settings);
+    ASSERT_EQ(
+        Transfer(std::string("FILE=\"items\"") + c.settings, kBatch | kLayoutDelimited, "out.csv"),
+        kOk);
+    EXPECT_EQ(Bytes("out.csv"), c.bytes);
+    // And back, the dialect declared or found in the file.
+    TransferCounts counts;
+    ASSERT_EQ(
+        Transfer(std::string("FILE=\"copy\"") + c.settings,
+                 kBatch | kTransImport | kTransDeleting | kLayoutDelimited, "out.csv", &counts),
+        kOk);
+    EXPECT_EQ(Records(2), Records(1));
+    DetailClear();
+  }
+  // Settings that cannot be are refused by name before anything is written.
+  for (const char* bad : {":DIALECT$=\"EXCEL\"", ":DECIMAL$=\";\"", ":THOUSANDS$=\"..\"",
+                          ":DATEFORMAT$=\"DD/MM/YY\"", ":HEADROW$=\"YES\"", ":QUOTE$=\",\""}) {
+    SCOPED_TRACE(bad);
+    std::remove("bad.csv");
+    EXPECT_EQ(Transfer(std::string("FILE=\"items\"") + bad, kBatch | kLayoutDelimited, "bad.csv"),
+              kBadInputData);
+    EXPECT_NE(std::string(DetailText().view()).find(std::string(bad).substr(1, 5)),
+              std::string::npos)
+        << DetailText().view();
+    EXPECT_FALSE(std::ifstream("bad.csv").good());
+    DetailClear();
+  }
 }
 
 TEST_F(TransferTest, AListExportBeginsWithTheHeaderAndShowsNumbers) {
@@ -158,8 +208,9 @@ TEST_F(TransferTest, RepeatedKeysAreRefusedCountedAndTheFirstKept) {
   EXPECT_EQ(SysWord(kSysCount), 2);
   // What the run says it did names the data file, the input and the keys refused.
   EXPECT_EQ(TransferSummary(kBatch | kTransImport | kLayoutDelimited, "in.csv", counts),
-            "items: 4 records read from in.csv, 2 refused, their keys in the file already or "
-            "repeated: A1, B2");
+            "items: 4 records read from in.csv, 2 written, 2 refused, their keys in the file "
+            "already or repeated: A1, B2; the file taken as: separator ',', no header row, "
+            "decimal point");
   EXPECT_EQ(Records(1), (std::vector<std::string>{"A|Prefix|5", "A1|Old|1", "B2|First|3"}));
   // Each refusal is in the log with its key.
   StrAreaScope scope;
@@ -181,9 +232,9 @@ TEST_F(TransferTest, AnOverwritingImportUpdatesTheRecordsItFinds) {
   EXPECT_EQ(counts.written, 1u);
   EXPECT_EQ(counts.refused, 1u);
   EXPECT_EQ(TransferSummary(mode, "", counts).substr(0, 27), "items: 2 records read from ");
-  EXPECT_NE(
-      TransferSummary(mode, "", counts).find("in.csv, 1 refused, their keys not in the file: C3"),
-      std::string::npos);
+  EXPECT_NE(TransferSummary(mode, "", counts)
+                .find("in.csv, 1 written, 1 refused, their keys not in the file: C3"),
+            std::string::npos);
   EXPECT_EQ(Records(1), (std::vector<std::string>{"A1|New!|11", "B2|Kept|2"}));
   StrAreaScope scope;
   const std::string log = Bytes(std::string(LogFileName().view()));
@@ -385,7 +436,7 @@ TEST_F(TransferTest, StructEntriesChooseTheFieldsBothWays) {
     const char* second_record;  // as read back, without the price
   } cases[] = {
       {kLayoutSequential, "4;CODE{},6;NAME{}", "A1  Caf\xC3\xA9 m\r\n", "B2|Hose,|"},
-      {kLayoutDelimited, "NAME{},CODE{items}", "\"Caf\xC3\xA9 mug\",\"A1\"\r\n", "B2|Hose, green|"},
+      {kLayoutDelimited, "NAME{},CODE{items}", "\"NAME\",\"CODE\"\r\n", "B2|Hose, green|"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.structure);

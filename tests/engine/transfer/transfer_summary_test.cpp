@@ -47,8 +47,8 @@ TEST_F(TransferSummaryTest, EachKindOfTransferSaysWhatItDid) {
        {"A1", "B2", "C3"},
        kRepeatedKey,
        "items.csv",
-       "Items: 25 records read from items.csv, 3 refused, their keys in the file already or "
-       "repeated: A1, B2, C3"},
+       "Items: 25 records read from items.csv, 22 written, 3 refused, their keys in the file "
+       "already or repeated: A1, B2, C3"},
       {53 | kTransOverwrite,
        1,
        1,
@@ -56,7 +56,7 @@ TEST_F(TransferSummaryTest, EachKindOfTransferSaysWhatItDid) {
        {"C3"},
        kKeyNotFound,
        "in.csv",
-       "Items: 2 records read from in.csv, 1 refused, their keys not in the file: C3"},
+       "Items: 2 records read from in.csv, 1 written, 1 refused, their keys not in the file: C3"},
       {53,
        1,
        0,
@@ -64,8 +64,8 @@ TEST_F(TransferSummaryTest, EachKindOfTransferSaysWhatItDid) {
        {"A", "B", "C", "D", "E"},
        kRepeatedKey,
        "in.csv",
-       "Items: 7 records read from in.csv, 7 refused, their keys in the file already or "
-       "repeated: A, B, C, D, E and 2 more"},
+       "Items: 7 records read from in.csv, 0 written, 7 refused, their keys in the file already "
+       "or repeated: A, B, C, D, E and 2 more"},
       {128, 1, 5, 0, {}, 0, "", "Items: 5 records counted"},
       {1, 1, 2, 0, {}, 0, "", "Items: 2 records changed"},
       {8, 2, 1, 0, {}, 0, "", "notes: 1 record deleted"},
@@ -81,6 +81,23 @@ TEST_F(TransferSummaryTest, EachKindOfTransferSaysWhatItDid) {
     counts.external = "/data/out.csv";
     EXPECT_EQ(TransferSummary(c.mode, c.target, counts), c.summary);
   }
+}
+
+// An import says the records it skipped (outside its range or condition) and what it found of
+// the file's dialect.
+TEST_F(TransferSummaryTest, AnImportSaysWhatItSkippedAndHowItReadTheFile) {
+  TransferCounts counts;
+  counts.file = 1;
+  counts.written = 20;
+  counts.skipped = 4;
+  counts.refused = 1;
+  counts.refused_keys = {"A1"};
+  counts.refused_reason = kRepeatedKey;
+  counts.assumed = "separator ';', a header row, decimal comma";
+  EXPECT_EQ(TransferSummary(53, "items.csv", counts),
+            "Items: 25 records read from items.csv, 20 written, 4 skipped, outside the range or "
+            "the condition, 1 refused, their keys in the file already or repeated: A1; the file "
+            "taken as: separator ';', a header row, decimal comma");
 }
 
 TEST_F(TransferSummaryTest, TheFirstRefusedKeysAreKeptAsTheirFieldsRead) {
