@@ -379,5 +379,48 @@ TEST(HledgerExportTest, NamesAndConceptsReachHledgerWhole) {
   EXPECT_EQ(bs.at("Liabilities"), 2100);
 }
 
+// The company's currency is the commodity of every amount: EUR when its record names none, and
+// a symbol hledger would not read bare (a sign, a digit, a blank) in quotes.
+TEST(HledgerExportTest, TheCompanysCurrencyIsTheCommodity) {
+  const struct {
+    const char* currency;
+    const char* directive;  // in the journal, as UTF-8
+    const char* shown;      // in hledger's balance
+  } cases[] = {
+      {"", "commodity 1000.00 EUR", "12.50 EUR"},
+      {"USD", "commodity 1000.00 USD", "12.50 USD"},
+      {"\x80", "commodity 1000.00 \"\u20AC\"", "12.50 \u20AC"},
+      {"U$S", "commodity 1000.00 \"U$S\"", "12.50 U$S"},
+      {"A\"1", "commodity 1000.00 \"A1\"", "12.50 \"A1\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.currency);
+    AppFolder books("");
+    CopyBundledApp("ledger", books.apps());
+    books.Write("SETUP.PRC",
+                std::string("FILESELECT 'cocompany;4,coaccount;4,cobalance;4,cojournal;4'\r\n"
+                            "X=FILELOCATE('NEW';1)\r\nCODE{1}='01'\r\nNAME{1}='Co'\r\n"
+                            "CODELEN{1}=10\r\nCURRENCY{1}='") +
+                    c.currency +
+                    "'\r\nRC_INSERT 'cocompany'\r\n"
+                    "X=FILELOCATE('NEW';8)\r\nCODE{8}='5720000001'\r\nRC_INSERT 'coaccount'\r\n"
+                    "X=FILELOCATE('NEW';8)\r\nCODE{8}='7000000000'\r\nRC_INSERT 'coaccount'\r\n"
+                    "X=FILELOCATE('NEW';9)\r\nDATE{9}='20260105'\r\nENTRY{9}=1\r\nN_LINE{9}=1\r\n"
+                    "ASSET_ACC{9}='5720000001'\r\nPASS_ACC{9}='7000000000'\r\nAMOUNT{9}=12.5\r\n"
+                    "CONCEPT{9}='Sale'\r\nRC_INSERT 'cojournal'\r\n");
+    ProgramResult r = books.Run(kLedger, {"/RUN:'PrcExec SETUP.PRC'"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    r = books.Run(kLedger, {"/RUN:'PrcExec COHLEDGER.PRC'"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string journal = books.work() + "/books.journal";
+    EXPECT_NE(books.Read("books.journal").find(c.directive), std::string::npos)
+        << books.Read("books.journal");
+    r = Hledger({"-f", journal, "check", "--strict"});
+    EXPECT_EQ(r.exit_code, 0) << r.err << books.Read("books.journal");
+    EXPECT_NE(Tool("/usr/bin/hledger", {"-f", journal, "bal", "5720000001"}).find(c.shown),
+              std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace orvendal::e2e
