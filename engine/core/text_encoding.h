@@ -23,8 +23,8 @@ char32_t Cp1252ToUnicode(unsigned char byte);
 int UnicodeToCp1252(char32_t code);
 // Appends `text` (Windows-1252) to `out` as UTF-8.
 void AppendUtf8(std::string* out, std::string_view text);
-// `text` (Windows-1252) as UTF-8: up to three bytes a character, so as long as three times the
-// text.
+// `text` (Windows-1252) as UTF-8, whole: a character takes up to three bytes (the euro sign
+// three), so the result may be three times as long as the text and longer than kMaxStrLen.
 std::string Cp1252ToUtf8(std::string_view text);
 
 }  // namespace engine

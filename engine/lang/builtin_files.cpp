@@ -130,6 +130,7 @@ std::span<const char> EncodedText(StrRef text, TextEncoding encoding, std::strin
 }
 
 Status WriteToPath(StrRef path, int16_t mode, StrRef text, TextEncoding encoding) {
+  if (text.IsStatus()) return StrCheck(text);
   if (mode == kWriteSaveVariables) return SaveVariables(path, text);
   const uint64_t position = mode >= 0               ? static_cast<uint64_t>(mode)
                             : mode == kWriteReplace ? kPosReplace
