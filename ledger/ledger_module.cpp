@@ -15,6 +15,7 @@
 #include "engine/shell/shell_tasks.h"
 #include "engine/shell/task_line.h"
 #include "engine/transfer/transfer_run.h"
+#include "ledger/account_classes.h"
 #include "ledger/balance_functions.h"
 #include "ledger/books_check.h"
 #include "ledger/books_writers.h"
@@ -75,6 +76,7 @@ constexpr ModuleFunction kLaterFunctions[] = {
 // Registered after the modules' own, keeping every number above.
 constexpr ModuleFunction kLastFunctions[] = {
     {engine::StrLit("AcUnbalanced"), &AcUnbalancedFunction},
+    {engine::StrLit("AcAccountClass$"), &AcAccountClassFunction},
 };
 
 constexpr uint16_t kParamWindows = engine::TaskParamNumber("WINDOWS$");

@@ -326,8 +326,8 @@ Status StreamWriteText(uint16_t handle, uint64_t position, StrRef s) {
 
 namespace {
 
-Status WriteAndClose(uint16_t handle, uint64_t position, StrRef data, bool sync) {
-  Status status = StreamWriteText(handle, position, data);
+Status WriteAndClose(uint16_t handle, uint64_t position, std::span<const char> data, bool sync) {
+  Status status = StreamWrite(handle, position, data);
   if (status.ok() && sync) {
     status = S().streams[handle].file->Sync();
     if (!status.ok()) status = Fail(status);
@@ -338,7 +338,7 @@ Status WriteAndClose(uint16_t handle, uint64_t position, StrRef data, bool sync)
 
 // Writes the new content next to the file and then gives it the file's name, so that the old
 // content stays whole until the new one is complete.
-Status ReplaceFile(StrRef name, StrRef data) {
+Status ReplaceFile(StrRef name, std::span<const char> data) {
   StrAreaScope scope;
   if (name.IsStatus()) return StrCheck(name);
   Status status = StrConcat(name, kReplaceSuffix);
@@ -356,10 +356,7 @@ Status ReplaceFile(StrRef name, StrRef data) {
   return kOk;
 }
 
-}  // namespace
-
-Status FileWriteAt(StrRef name, uint64_t position, StrRef data) {
-  if (data.IsStatus()) return StrCheck(data);
+Status WriteBytesAt(StrRef name, uint64_t position, std::span<const char> data) {
   if (position == kPosReplace) return ReplaceFile(name, data);
   if (data.empty()) return kNothing;
   uint16_t handle = kNoHandle;
@@ -370,9 +367,22 @@ Status FileWriteAt(StrRef name, uint64_t position, StrRef data) {
   return status;
 }
 
+}  // namespace
+
+Status FileWriteAt(StrRef name, uint64_t position, StrRef data) {
+  if (data.IsStatus()) return StrCheck(data);
+  return WriteBytesAt(name, position, {data.ptr, data.len});
+}
+
 Status FileWriteAll(StrRef name, uint64_t position, StrRef data) {
   const Status status = FileWriteAt(name, position, data);
   if (status.ok() || (status == kNothing && !data.IsStatus())) return kOk;
+  return Fail(kFileIO);
+}
+
+Status FileWriteAllBytes(StrRef name, uint64_t position, std::span<const char> data) {
+  const Status status = WriteBytesAt(name, position, data);
+  if (status.ok() || status == kNothing) return kOk;
   return Fail(kFileIO);
 }
 

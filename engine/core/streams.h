@@ -103,6 +103,8 @@ StrRef StreamReadLine(uint16_t handle, uint64_t position, size_t count);
 [[nodiscard]] Status FileWriteAt(StrRef name, uint64_t position, StrRef data);
 // FileWriteAt, answering 131 when the data did not reach the file whole.
 [[nodiscard]] Status FileWriteAll(StrRef name, uint64_t position, StrRef data);
+// FileWriteAll of bytes that need not fit an engine string (a text converted to UTF-8, say).
+[[nodiscard]] Status FileWriteAllBytes(StrRef name, uint64_t position, std::span<const char> data);
 // Opens read-only, reads `count` bytes (kReadToEnd: to the end) from `position`, closes.
 // A missing file answers 164 without a report.
 [[nodiscard]] Status FileReadAt(StrRef name, uint64_t position, size_t count, std::span<char> dest,

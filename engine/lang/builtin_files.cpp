@@ -2,6 +2,8 @@
 // variables, expression files and procedures (EXEC$), and the data-file functions, which hand
 // their work to the data-file subsystem through its seam.
 #include <bitset>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "engine/core/engine.h"
@@ -12,6 +14,7 @@
 #include "engine/core/string_area.h"
 #include "engine/core/string_slots.h"
 #include "engine/core/system_words.h"
+#include "engine/core/text_encoding.h"
 #include "engine/core/text_ops.h"
 #include "engine/lang/builtins.h"
 #include "engine/lang/expression.h"
@@ -118,12 +121,24 @@ Status SaveVariables(StrRef path, StrRef names) {
   return content.empty() ? Status(kOk) : EvalStatus(content);
 }
 
-Status WriteToPath(StrRef path, int16_t mode, StrRef text) {
+// `text` as WRITE writes it: the engine's own bytes, or converted (into *converted, which may be
+// longer than any engine string).
+std::span<const char> EncodedText(StrRef text, TextEncoding encoding, std::string* converted) {
+  if (encoding == TextEncoding::kWindows1252) return {text.ptr, text.len};
+  *converted = Cp1252ToUtf8(text.view());
+  return *converted;
+}
+
+Status WriteToPath(StrRef path, int16_t mode, StrRef text, TextEncoding encoding) {
+  if (text.IsStatus()) return StrCheck(text);
   if (mode == kWriteSaveVariables) return SaveVariables(path, text);
   const uint64_t position = mode >= 0               ? static_cast<uint64_t>(mode)
                             : mode == kWriteReplace ? kPosReplace
                                                     : kPosEnd;
-  if (!text.empty()) return FileWriteAll(path, position, text);
+  if (!text.empty()) {
+    std::string converted;
+    return FileWriteAllBytes(path, position, EncodedText(text, encoding, &converted));
+  }
   if (position != kPosReplace) return kOk;
   // Replacing with nothing empties the file.
   uint16_t handle = kNoHandle;
@@ -248,25 +263,44 @@ Status Read(FunctionCall& call) {
   return ReturnText(result.IsStatus() ? StrLit("") : result);
 }
 
+// WRITE's fourth argument: the encoding of the text written, Windows-1252 (the engine's own
+// bytes) when it is not given or empty. A name no encoding has stops the procedure with it named.
+Status WriteEncoding(const FunctionCall& call, TextEncoding* encoding) {
+  *encoding = TextEncoding::kWindows1252;
+  StrRef name;
+  const Status status = call.ArgString(4, StrLit(""), &name);
+  if (!status.ok()) return status;
+  if (TrimBlanks(name.view()).empty() || EncodingFromName(name.view(), encoding)) return kOk;
+  const std::string detail =
+      "WRITE(): " + std::string(name.view()) + " is no encoding (UTF-8 or WINDOWS-1252)";
+  return ReportStatus(kBadInputData, StrView(detail));
+}
+
 Status Write(FunctionCall& call) {
-  Status status = call.ArgCount(3, 3);
+  Status status = call.ArgCount(3, 4);
   int16_t mode = 0;
   StrRef text;
+  TextEncoding encoding = TextEncoding::kWindows1252;
   if (status.ok()) status = call.ArgInteger(2, 0, &mode);
   if (status.ok()) status = call.ArgText(3, StrLit(""), &text);
+  if (status.ok()) status = WriteEncoding(call, &encoding);
   if (!status.ok()) return status;
   if (call.IsString(1)) {
     StrRef path;
     status = call.ArgString(1, StrLit(""), &path);
     if (!status.ok()) return status;
-    return ReturnWhole(WriteToPath(path, mode, text).code());
+    return ReturnWhole(WriteToPath(path, mode, text, encoding).code());
   }
   int16_t handle = 0;
   status = call.ArgInteger(1, 0, &handle);
   if (!status.ok()) return status;
   if (!Usable(handle)) return ReturnWhole(kBadFileNumber);
   const uint64_t position = mode >= 0 ? static_cast<uint64_t>(mode) : kPosEnd;
-  return ReturnWhole(StreamWriteText(static_cast<uint16_t>(handle), position, text).code());
+  if (text.IsStatus()) return ReturnWhole(StrCheck(text).code());
+  std::string converted;
+  return ReturnWhole(
+      StreamWrite(static_cast<uint16_t>(handle), position, EncodedText(text, encoding, &converted))
+          .code());
 }
 
 Status Exec(FunctionCall& call) {

@@ -2,8 +2,6 @@
 #include "engine/transfer/external_text.h"
 
 #include <algorithm>
-#include <array>
-#include <cctype>
 #include <cstdio>
 
 #include "engine/core/str_ref.h"
@@ -16,18 +14,6 @@ namespace engine {
 
 namespace {
 
-struct EncodingName {
-  std::string_view name;
-  TextEncoding encoding;
-};
-constexpr std::array<EncodingName, 6> kEncodingNames = {{
-    {"", TextEncoding::kUtf8},
-    {"UTF-8", TextEncoding::kUtf8},
-    {"UTF8", TextEncoding::kUtf8},
-    {"WINDOWS-1252", TextEncoding::kWindows1252},
-    {"CP1252", TextEncoding::kWindows1252},
-    {"1252", TextEncoding::kWindows1252},
-}};
 
 bool ControlByte(char c) {
   const auto byte = static_cast<unsigned char>(c);
@@ -71,18 +57,6 @@ bool PlainNumber(std::string_view text, uint16_t* decimals) {
 
 }  // namespace
 
-bool EncodingFromName(std::string_view name, TextEncoding* encoding) {
-  std::string upper(TrimBlanks(name));
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  for (const EncodingName& entry : kEncodingNames) {
-    if (entry.name == upper) {
-      *encoding = entry.encoding;
-      return true;
-    }
-  }
-  return false;
-}
-
 size_t ByteOrderMarkLength(std::string_view data, TextEncoding encoding) {
   return encoding == TextEncoding::kUtf8 && data.starts_with(kUtf8ByteOrderMark)
              ? kUtf8ByteOrderMark.size()
@@ -123,10 +97,7 @@ bool DecodeExternal(std::string_view bytes, TextEncoding encoding, std::string* 
 }
 
 std::string EncodeExternal(std::string_view text, TextEncoding encoding) {
-  if (encoding == TextEncoding::kWindows1252) return std::string(text);
-  std::string out;
-  AppendUtf8(&out, text);
-  return out;
+  return encoding == TextEncoding::kWindows1252 ? std::string(text) : Cp1252ToUtf8(text);
 }
 
 bool ValueFitsField(const FieldDef& def, std::string_view value, std::string* problem) {

@@ -9,18 +9,16 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/text_encoding.h"
 #include "engine/data/dictionary.h"
 
 namespace engine {
 
-enum class TextEncoding : uint8_t { kUtf8, kWindows1252 };
+// TextEncoding, and EncodingFromName for the encoding ENCODING$ names, are the core's
+// (text_encoding.h).
 
 // UTF-8's byte-order mark.
 inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
-
-// The encoding ENCODING$ names: empty, "UTF-8" or "UTF8" UTF-8; "WINDOWS-1252", "CP1252" or
-// "1252" Windows-1252 (any case). False for any other name.
-bool EncodingFromName(std::string_view name, TextEncoding* encoding);
 
 // The length of the byte-order mark that begins `data` in the encoding (3 for UTF-8's, else 0).
 size_t ByteOrderMarkLength(std::string_view data, TextEncoding encoding);

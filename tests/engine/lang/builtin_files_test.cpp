@@ -118,6 +118,56 @@ TEST_F(BuiltinFilesTest, WritingToPaths) {
   EXPECT_TRUE(dir_.Has("w.txt"));
 }
 
+// WRITE's fourth argument names the encoding of the text written: UTF-8 converts the engine's
+// Windows-1252, Windows-1252 (or none) writes its bytes as they are, and an unknown name stops
+// with the name in the message, writing nothing.
+TEST_F(BuiltinFilesTest, WritingInAnEncoding) {
+  const struct {
+    const char* write;
+    const char* bytes;
+  } cases[] = {
+      {"WRITE('e.txt';-3;'P\xE9rez & Ni\xF1o';'UTF-8')", "P\xC3\xA9rez & Ni\xC3\xB1o"},
+      {"WRITE('e.txt';-3;'P\xE9rez';' utf8 ')", "P\xC3\xA9rez"},
+      {"WRITE('e.txt';-3;'5 \x80';'UTF-8')", "5 \xE2\x82\xAC"},  // three bytes
+      {"WRITE('e.txt';-3;'\x93x\x94';'UTF-8')", "\xE2\x80\x9Cx\xE2\x80\x9D"},
+      {"WRITE('e.txt';-3;'P\xE9rez';'WINDOWS-1252')", "P\xE9rez"},
+      {"WRITE('e.txt';-3;'P\xE9rez';'cp1252')", "P\xE9rez"},
+      {"WRITE('e.txt';-3;'P\xE9rez';'')", "P\xE9rez"},
+      {"WRITE('e.txt';-3;'P\xE9rez')", "P\xE9rez"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.write);
+    ASSERT_EQ(Eval(c.write), "");
+    EXPECT_EQ(dir_.Read("e.txt"), c.bytes);
+  }
+  // Appending and writing at an offset convert the same way.
+  EXPECT_EQ(Eval("WRITE('e.txt';-1;' \xE1';'UTF-8')"), "");
+  EXPECT_EQ(dir_.Read("e.txt"), "P\xE9rez \xC3\xA1");
+  Run("H=FILESEL('h.txt';2)");
+  EXPECT_EQ(Eval("WRITE(H;-1;'\xF1\x80';'UTF-8')"), "");
+  EXPECT_EQ(Eval("FILESEL(H)"), "");
+  EXPECT_EQ(dir_.Read("h.txt"), "\xC3\xB1\xE2\x82\xAC");
+
+  DetailClear();
+  EXPECT_EQ(Eval("WRITE('e.txt';-3;'gone';'latin-9')"), "<status 163>");
+  EXPECT_NE(DetailText().view().find("latin-9 is no encoding"), std::string_view::npos)
+      << DetailText().view();
+  EXPECT_EQ(dir_.Read("e.txt"), "P\xE9rez \xC3\xA1");
+  EXPECT_EQ(Eval("WRITE('e.txt';-3;'x';'UTF-8';1)"), "<status 147>");
+}
+
+// A text as long as an engine string holds, converted to three times its length: written whole.
+TEST_F(BuiltinFilesTest, ConvertedTextLongerThanAnEngineStringIsWrittenWhole) {
+  const std::string euros(60000, '\x80');
+  dir_.Write("long.txt", euros);
+  EXPECT_EQ(Eval("WRITE('u.txt';-3;READ$('long.txt');'UTF-8')"), "");
+  std::string expected;
+  for (size_t i = 0; i < euros.size(); ++i) expected += "\xE2\x82\xAC";
+  EXPECT_EQ(dir_.Read("u.txt"), expected);
+  EXPECT_EQ(Eval("WRITE('u.txt';-1;READ$('long.txt');'UTF-8')"), "");
+  EXPECT_EQ(dir_.Read("u.txt"), expected + expected);
+}
+
 TEST_F(BuiltinFilesTest, SavedVariablesNeverEndTheirQuotes) {
   Run("A=5;B$=\"it's\";C#=0;D$='say \"hi\"'");
   EXPECT_EQ(Eval("WRITE('vars.txt';-2;'A,B$,C#,D$')"), "");

@@ -54,20 +54,6 @@ TEST(ExternalTextTest, DecodingTakesWhatTheCodePageHoldsAndNamesTheRest) {
             0u);
 }
 
-TEST(ExternalTextTest, EncodingNames) {
-  TextEncoding encoding = TextEncoding::kUtf8;
-  for (const char* name : {"windows-1252", "CP1252", " 1252 "}) {
-    encoding = TextEncoding::kUtf8;
-    EXPECT_TRUE(EncodingFromName(name, &encoding)) << name;
-    EXPECT_EQ(encoding, TextEncoding::kWindows1252) << name;
-  }
-  for (const char* name : {"", "utf-8", "UTF8"}) {
-    EXPECT_TRUE(EncodingFromName(name, &encoding)) << name;
-    EXPECT_EQ(encoding, TextEncoding::kUtf8) << name;
-  }
-  EXPECT_FALSE(EncodingFromName("latin-9", &encoding));
-}
-
 TEST(ExternalTextTest, ValuesAreCheckedAgainstTheirFields) {
   const struct {
     char type;
