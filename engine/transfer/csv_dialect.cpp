@@ -183,6 +183,10 @@ void FindNumberMarks(const std::vector<std::vector<std::string>>& records,
 std::string FindDateFormat(const std::vector<std::vector<std::string>>& records,
                            const std::vector<CsvColumn>& columns, const std::string& fallback) {
   std::map<std::string, size_t> seen;
+  std::vector<std::string> order;  // the forms as the file shows them first
+  const auto count = [&seen, &order](const std::string& form) {
+    if (seen[form]++ == 0) order.push_back(form);
+  };
   bool month_first = false;
   bool day_first = false;
   for (const auto& record : records) {
@@ -190,12 +194,12 @@ std::string FindDateFormat(const std::vector<std::vector<std::string>>& records,
       if (columns[i].type != 'D') continue;
       const std::string_view value = TrimBlanks(record[i]);
       if (value.size() == 8 && std::all_of(value.begin(), value.end(), Digit)) {
-        ++seen["YYYYMMDD"];
+        count("YYYYMMDD");
         continue;
       }
       if (value.size() == 10 && Digit(value[0]) && Digit(value[3]) &&
           (value[4] == '-' || value[4] == '/' || value[4] == '.') && value[7] == value[4]) {
-        ++seen[std::string("YYYY") + value[4] + "MM" + value[4] + "DD"];
+        count(std::string("YYYY") + value[4] + "MM" + value[4] + "DD");
         continue;
       }
       const size_t first = value.find_first_of("/-.");
@@ -210,13 +214,19 @@ std::string FindDateFormat(const std::vector<std::vector<std::string>>& records,
       if (a > 12) day_first = true;
       if (b > 12) month_first = true;
       const std::string separator(1, value[first]);
-      ++seen["DD" + separator + "MM" + separator + "YYYY"];
+      count("DD" + separator + "MM" + separator + "YYYY");
     }
   }
   if (seen.empty()) return fallback;
-  std::string format = std::max_element(seen.begin(), seen.end(), [](const auto& a, const auto& b) {
-                         return a.second < b.second;
-                       })->first;
+  // The most frequent form; of forms as frequent, the one the file shows first.
+  std::string format;
+  size_t most = 0;
+  for (const std::string& form : order) {
+    if (seen[form] > most) {
+      most = seen[form];
+      format = form;
+    }
+  }
   if (format.starts_with("DD") && month_first && !day_first) {
     format = "MM" + format.substr(2, 1) + "DD" + format.substr(5);
   }

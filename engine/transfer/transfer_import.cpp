@@ -325,6 +325,9 @@ Status Stage(Run& run, std::vector<std::string>* staged, std::vector<std::string
   std::vector<InputFault> faults;
   size_t pos = text && !(run.mode & kTransCp850) ? ByteOrderMarkLength(data, run.encoding) : 0;
   const bool delimited = run.mode & kTransDelimited;
+  if (text && std::string_view(data).substr(pos).find_first_not_of(" \r\n") == std::string::npos) {
+    return Refused(run, {InputFault{.line = 1, .column = 0, .problem = "the file is empty"}});
+  }
   if (delimited) FindDialect(run, std::string_view(data).substr(pos));
   bool header = delimited && run.dialect.header;
   uint32_t line = 1;

@@ -370,7 +370,7 @@ TEST_F(TransferTest, RelationalUpdatesAreSwitchedBackOnHoweverTheTransferEnds) {
       {kBatch | kTransImport | kLayoutDelimited, "bad.csv", kBadInputData, false},
       {kBatch | kTransImport | kLayoutDelimited, "ok.csv", kUserCanceled, true},
       {kBatch | kTransImport | kLayoutDelimited, "missing.csv", kFileNotFound, false},
-      {kBatch | kTransImport | kLayoutDelimited, "empty.csv", kOutOfData, false},
+      {kBatch | kTransImport | kLayoutDelimited, "empty.csv", kBadInputData, false},
       {kTransBatchMode | kTransImport | kTransUpdate, "", kOk, false},
       {kBatch | kLayoutDelimited, "", kUserCanceled, false},
   };
