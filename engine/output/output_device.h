@@ -11,10 +11,11 @@
 // that holds a value sends a printer port's or serial device's output there instead.
 //
 // The characters 0x80 to 0xFF of the engine's Windows-1252 text reach a file the user gets (a
-// file, TXT, the print file, a redirection to a file) as UTF-8, and a printer port or a serial
-// device in the printer's own code page, as the printer configuration's letters say; the setting
-// /CP:UTF8 or /CP:1252 of the device text chooses either for any kind. Control bytes stay single
-// bytes (or become the printer's sequences) whatever the code page. A PDF is always Unicode.
+// file, TXT, the print file, a redirection to a file) as UTF-8; a printer's queue, a serial
+// device and the screen's own file take the bytes as they are (a printer port's Spanish letters
+// in its DOS code page). The setting /CP:UTF8 or /CP:1252 of the device text chooses either for
+// any kind. Control characters are translated alike whatever the code page. A PDF is always
+// Unicode.
 #pragma once
 
 #include <cstdint>
