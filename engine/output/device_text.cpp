@@ -16,8 +16,18 @@ namespace engine {
 namespace {
 
 // The settings a device text may carry, each written " /KEY:value".
-constexpr std::string_view kSettingKeys[] = {" /LP:", " /WD:", " /ST:", " /VW:"};
-enum Setting { kSetLines, kSetWidth, kSetStep, kSetView };
+constexpr std::string_view kSettingKeys[] = {" /LP:", " /WD:", " /ST:", " /VW:", " /CP:"};
+enum Setting { kSetLines, kSetWidth, kSetStep, kSetView, kSetCodePage };
+
+// The values of /CP, written in capitals.
+constexpr struct {
+  std::string_view name;
+  DeviceCodePage code_page;
+} kCodePages[] = {
+    {"UTF8", DeviceCodePage::kUtf8},
+    {"UTF-8", DeviceCodePage::kUtf8},
+    {"1252", DeviceCodePage::kWindows1252},
+};
 
 // What this file keeps between calls, a part of the current engine.
 struct DeviceTextState {
@@ -51,6 +61,18 @@ bool ReadWhole(std::string_view value, uint16_t* out) {
   return true;
 }
 
+bool ReadCodePage(std::string_view value, DeviceCodePage* out) {
+  std::string upper(value);
+  for (char& c : upper) c = AsciiUpper(c);
+  for (const auto& entry : kCodePages) {
+    if (entry.name == upper) {
+      *out = entry.code_page;
+      return true;
+    }
+  }
+  return false;
+}
+
 bool IsPortWord(std::string_view stem) { return stem == "LPT" || stem == "lp" || stem == "usb"; }
 
 }  // namespace
@@ -82,8 +104,11 @@ Status DeviceTextSplit(StrRef text, DeviceSettings* settings) {
       case kSetStep:
         taken = ReadWhole(value, &settings->step);
         break;
-      default:
+      case kSetView:
         settings->view = !value.empty() && AsciiUpper(value.front()) == PositiveAnswer();
+        break;
+      default:
+        taken = ReadCodePage(value, &settings->code_page);
         break;
     }
     if (!taken) {

@@ -44,8 +44,13 @@ inline constexpr uint8_t kDevWindowsPrinter = 0x80;
 // Bit of _SYSCOMPAT set by the device selection: printer names and WINPRN are recognised.
 inline constexpr uint16_t kSysCompatPrinters = 128;
 
-// A device text taken apart. The name is the text before the first " /LP:", " /WD:", " /ST:" or
-// " /VW:" (so that a path holding "/ST" or "/LPT" stays whole), trimmed; empty means "CON".
+// The code page of the characters a device writes, from its setting /CP:UTF8 (also UTF-8) or
+// /CP:1252; kDefault leaves it to the kind of device (see DeviceOpen).
+enum class DeviceCodePage : uint8_t { kDefault, kUtf8, kWindows1252 };
+
+// A device text taken apart. The name is the text before the first " /LP:", " /WD:", " /ST:",
+// " /VW:" or " /CP:" (so that a path holding "/ST", "/CP" or "/LPT" stays whole), trimmed; empty
+// means "CON".
 struct DeviceSettings {
   std::string name;
   bool has_lines = false;
@@ -54,10 +59,11 @@ struct DeviceSettings {
   uint16_t width = 0;
   uint16_t step = 1;
   bool view = false;
+  DeviceCodePage code_page = DeviceCodePage::kDefault;
 };
 
 // Splits `text`. 163 (BADINPUTDATA) reported with the setting when a value of LP, WD or ST is
-// not a whole number from 0 to 65535.
+// not a whole number from 0 to 65535, or CP names no code page of the list above.
 [[nodiscard]] Status DeviceTextSplit(StrRef text, DeviceSettings* settings);
 
 // The kind byte of a device name (see the constants above).

@@ -15,8 +15,10 @@
 #include "engine/core/streams.h"
 #include "engine/core/string_area.h"
 #include "engine/core/system_words.h"
+#include "engine/core/text_encoding.h"
 #include "engine/core/text_ops.h"
 #include "engine/lang/variables.h"
+#include "engine/output/device_encoding.h"
 #include "engine/output/device_text.h"
 #include "engine/output/pdf_pages.h"
 #include "engine/output/printer_config.h"
@@ -89,8 +91,9 @@ Status Fail(OutputDevice* device, Status status) {
   return status;
 }
 
-// The bytes of a piece of text as the device receives them.
-std::string Translated(const OutputDevice& device, std::string_view text) {
+// The bytes of a piece of text as the device receives them; `utf8_text` when the text it is
+// part of reads as UTF-8 already.
+std::string Translated(const OutputDevice& device, std::string_view text, bool utf8_text) {
   const bool printer = (device.kind & kDevControlCodes) != 0;
   std::string out;
   out.reserve(text.size());
@@ -102,6 +105,14 @@ std::string Translated(const OutputDevice& device, std::string_view text) {
         out += PrinterEntry(static_cast<uint16_t>(entry), device.printer);
       } else if (kBlankedControls.find(c) != std::string_view::npos) {
         out += ' ';
+      }
+      continue;
+    }
+    if (byte >= 0x80 && device.utf8) {
+      if (utf8_text) {
+        out += c;
+      } else {
+        out += Cp1252ToUtf8(std::string_view(&c, 1));
       }
       continue;
     }
@@ -125,9 +136,10 @@ Status SendRaw(OutputDevice* device, std::string_view bytes) {
   return StreamWrite(device->handle, kPosEnd, std::span<const char>(bytes.data(), bytes.size()));
 }
 
-Status Send(OutputDevice* device, std::string_view text) {
+Status Send(OutputDevice* device, std::string_view text, bool utf8_text = false) {
   // A PDF takes the size bytes itself.
-  return SendRaw(device, PagesToPdf(device->kind) ? std::string(text) : Translated(*device, text));
+  return SendRaw(
+      device, PagesToPdf(device->kind) ? std::string(text) : Translated(*device, text, utf8_text));
 }
 
 Status SendEntries(OutputDevice* device, std::span<const uint16_t> entries) {
@@ -210,6 +222,14 @@ Status OpenByKind(OutputDevice* device) {
   return OpenFile(device, name, Appended(name));
 }
 
+// Whether an open device writes UTF-8 unless its text says otherwise: one that writes a file the
+// user gets. The screen's file is the engine's own; a printer's queue and a serial device take
+// the printer's code page.
+bool Utf8ByDefault(const OutputDevice& device) {
+  return !device.file.empty() && !device.spooled && device.kind != kDevScreen &&
+         !PagesToPdf(device.kind);
+}
+
 }  // namespace
 
 OutputDevice DeviceOpen(StrRef text) {
@@ -230,6 +250,9 @@ OutputDevice DeviceOpen(StrRef text) {
   device.width =
       settings.has_width ? settings.width : PrinterEntryByte(kPrinterWidthEntry, device.printer);
   status = OpenByKind(&device);
+  device.utf8 = settings.code_page == DeviceCodePage::kDefault
+                    ? Utf8ByDefault(device)
+                    : settings.code_page == DeviceCodePage::kUtf8;
   if (status.ok() && device.kind == kDevPrinterPort) {
     status = SendEntries(&device, kResetEntries);
   }
@@ -247,6 +270,8 @@ Status DeviceWrite(OutputDevice* device, StrRef text) {
   if (!device->open()) return ReportStatus(kDataOutBound, StrView(device->name));
   const uint64_t started = CurrentClock().SteadyMilliseconds();
   std::string_view rest = text.view();
+  // Told once for the whole text: a line wrapped at the width may cut a UTF-8 character.
+  const bool utf8_text = device->utf8 && ReadsAsUtf8(rest);
   Status status = kOk;
   while (status.ok() && !rest.empty()) {
     const size_t cut = rest.find(kLineEnd);
@@ -260,7 +285,7 @@ Status DeviceWrite(OutputDevice* device, StrRef text) {
       const size_t room =
           device->width != 0 ? size_t{device->width} - device->column + 1u : part.size();
       const std::string_view piece = part.substr(0, room);
-      status = Send(device, piece);
+      status = Send(device, piece, utf8_text);
       device->column =
           static_cast<uint16_t>(std::min<size_t>(size_t{device->column} + piece.size(), 0xFFFF));
       part.remove_prefix(piece.size());

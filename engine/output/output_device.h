@@ -9,6 +9,13 @@
 // handed to the printing system when the device closes (printer_queue.h), or the print file
 // unixprn.txt with MODE=PRNTOFILE. A string variable named like the device with '$' (LPT1$)
 // that holds a value sends a printer port's or serial device's output there instead.
+//
+// The characters 0x80 to 0xFF of the engine's Windows-1252 text reach a file the user gets (a
+// file, TXT, the print file, a redirection to a file) as UTF-8; a printer's queue, a serial
+// device and the screen's own file take the bytes as they are (a printer port's Spanish letters
+// in its DOS code page). The setting /CP:UTF8 or /CP:1252 of the device text chooses either for
+// any kind. Control characters are translated alike whatever the code page. A PDF is always
+// Unicode.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +50,7 @@ struct OutputDevice {
   std::string file;      // the file written, for the kinds that write one
   std::string queue;     // a printer port's printing-system queue ("" the default)
   bool spooled = false;  // the file goes to the printing system at close
+  bool utf8 = false;     // characters from 0x80 up are written as UTF-8
   // Set by a print document around what it writes; only a PDF device uses them.
   uint8_t write_kind = kWritePlain;
   bool line_shade = false;  // a light grey band behind the line (SHADE%)

@@ -8,6 +8,7 @@
 #include "engine/core/message_box.h"
 #include "engine/core/process_env.h"
 #include "engine/core/string_area.h"
+#include "engine/output/device_encoding.h"
 #include "engine/output/output_device.h"
 #include "engine/ui/cp1252.h"
 
@@ -183,12 +184,7 @@ std::string PdfUtf8(std::string_view bytes) {
   for (const char c : bytes) {
     if (!IsControl(c)) kept += c;
   }
-  const bool multibyte = std::any_of(kept.begin(), kept.end(),
-                                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-  if (!multibyte || IsUtf8(kept)) return kept;
-  std::string out;
-  AppendUtf8(&out, kept);
-  return out;
+  return TextAsUtf8(kept);
 }
 
 void PdfDrawLine(HPDF_Doc doc, HPDF_Page page, PdfFonts* fonts, const std::vector<PdfPiece>& pieces,

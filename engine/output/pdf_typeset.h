@@ -18,7 +18,7 @@
 // The folder is /usr/share/fonts/truetype/dejavu unless ORVENDAL_PDF_FONTS names another. A font
 // file that is missing is named in a warning and its text printed in Courier (Windows-1252).
 // Text arrives as bytes: UTF-8 when it is valid UTF-8 with a multibyte character in it, else
-// Windows-1252.
+// Windows-1252 (ReadsAsUtf8, the rule of every device that writes UTF-8).
 #pragma once
 
 #include <hpdf.h>

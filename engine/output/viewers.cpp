@@ -7,6 +7,7 @@
 #include "engine/core/text_ops.h"
 #include "engine/proc/run_resources.h"
 #include "engine/proc/system_services.h"
+#include "engine/ui/cp1252.h"
 #include "engine/ui/report_window.h"
 
 namespace engine {
@@ -81,8 +82,13 @@ Status ReadShownFile(StrRef file, std::string* text) {
 Status ShowInReportWindow(StrRef file, std::string_view title) {
   std::string text;
   const Status status = ReadShownFile(file, &text);
-  if (status.ok()) ReportWindowShow(text, title);
-  return status;
+  if (!status.ok()) return status;
+  // A file in UTF-8 (what a file device writes) is shown in the window's Windows-1252; one
+  // with a character the code page lacks is shown as it is.
+  std::string shown;
+  if (Cp1252FromUtf8(text, &shown)) text = std::move(shown);
+  ReportWindowShow(text, title);
+  return kOk;
 }
 
 Status OpenInViewer(uint16_t viewer, StrRef file) {

@@ -30,7 +30,7 @@ std::vector<std::string> CommandWords(std::string_view line);
 // file's name).
 [[nodiscard]] Status ReadShownFile(StrRef file, std::string* text);
 // Shows a text file in the report window, under the title (the catalogue's "Report" when it is
-// empty).
+// empty); a file in UTF-8 is shown in the engine's Windows-1252.
 [[nodiscard]] Status ShowInReportWindow(StrRef file, std::string_view title = {});
 
 // The program and arguments of viewer n; none when no viewer is known for it.

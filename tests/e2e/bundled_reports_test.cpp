@@ -94,12 +94,14 @@ TEST(BundledReportsTest, BillingListsItsCustomersAndNotesAndPrintsANoteWhenSaved
   // Only the note saved in print mode was printed: its header, lines and total, in Spanish for a
   // customer in Spain, with the customer's name, tax id and address in the envelope's window
   // (from column 41).
+  // The note is UTF-8: the window's column is counted in characters.
   const std::string note = shop.Read("note.txt");
-  EXPECT_NE(LineWith(note, "ALBAR\xC1N").find("ALBAR"), std::string::npos) << note;
-  EXPECT_NE(LineWith(note, "Albar\xE1n n\xBA:").find("1001"), std::string::npos) << note;
+  EXPECT_NE(LineWith(note, "ALBAR\xC3\x81N").find("ALBAR"), std::string::npos) << note;
+  EXPECT_NE(LineWith(note, "Albar\xC3\xA1n n\xC2\xBA:").find("1001"), std::string::npos) << note;
   for (const char* block :
        {"Ferreteria Norte", "NIF: B46000014", "Av. del Puerto 120", "46023 Valencia"}) {
-    EXPECT_EQ(LineWith(note, block).find(block), 40u) << block << "\n" << note;
+    const std::string line = LineWith(note, block);
+    EXPECT_EQ(Characters(line.substr(0, line.find(block))), 40u) << block << "\n" << note;
   }
   EXPECT_NE(LineWith(note, "BOLT").find("2.50"), std::string::npos) << note;
   EXPECT_NE(LineWith(note, "NUT").find("2.00"), std::string::npos) << note;

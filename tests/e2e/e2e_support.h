@@ -194,6 +194,13 @@ inline size_t Occurrences(const std::string& text, const std::string& part) {
   return n;
 }
 
+// The number of characters (code points) of UTF-8 text, such as a line of a printed text file.
+inline size_t Characters(const std::string& utf8) {
+  size_t n = 0;
+  for (const char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return n;
+}
+
 // Runs a tool (hledger, qpdf, pdftotext ...) on arguments and answers what it printed; it must
 // succeed.
 inline std::string Tool(const std::string& program, std::vector<std::string> args) {

@@ -139,7 +139,8 @@ TEST(InvoicesTest, AnInvoiceIsTypedKeptByRatePrintedAndDeleted) {
 
   // A customer without a country is a Spanish one: the invoice speaks Spanish.
   const std::string printed = office.Read("invoice.txt");
-  EXPECT_EQ(Squeezed(printed, "Factura n"), "Factura n\xBA: 41 A Ferreteria Norte");
+  // The text file is UTF-8.
+  EXPECT_EQ(Squeezed(printed, "Factura n"), "Factura n\xC2\xBA: 41 A Ferreteria Norte");
   EXPECT_EQ(Squeezed(printed, "B12345678"), "Fecha: 01-15-26 NIF: B12345678");
   EXPECT_EQ(Squeezed(printed, "SEED"), "SEED Grass seed 5.000 12.4000 10.00 62.00");
   // The VAT breakdown, rate by rate (base, rate, VAT), after the lines.
@@ -150,7 +151,7 @@ TEST(InvoicesTest, AnInvoiceIsTypedKeptByRatePrintedAndDeleted) {
   EXPECT_EQ(Squeezed(printed.substr(printed.find("Base imponible")), "IVA "), "IVA 14.66");
   EXPECT_EQ(Squeezed(printed, "TOTAL EUR"), "TOTAL EUR 116.96");
   EXPECT_EQ(Squeezed(printed, "en letra"),
-            "Importe en letra: ciento diecis\xE9is euros con noventa y seis c\xE9ntimos");
+            "Importe en letra: ciento diecis\xC3\xA9is euros con noventa y seis c\xC3\xA9ntimos");
   EXPECT_EQ(Squeezed(printed, "IBAN"), "Pago a IBAN: ES7921000813610123456789");
 
   // The payment schedule from the Documents menu: the customer's payment method (30/60/90 days)
@@ -532,7 +533,7 @@ std::string WordsAfter(const std::string& text, const std::string& label) {
 }
 
 // The words of an amount checked by num2words (tests/tools/currency_words_oracle.py): the
-// amount in cents, the language (es or en), the words in Windows-1252.
+// amount in cents, the language (es or en), the words as printed (UTF-8).
 void ExpectCurrencyWords(const AppFolder& app, long cents, const std::string& language,
                          const std::string& words) {
   const std::string amount = std::to_string(cents / 100) + "." + std::to_string(cents / 10 % 10) +

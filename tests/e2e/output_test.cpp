@@ -64,8 +64,11 @@ TEST(OutputTest, PrinterPortsGetTheControlSequencesOfThePrinterConfiguration) {
   // Block 1 of QNPRNP00.DAT: width 100 ('d'), 66 lines ('B').
   EXPECT_EQ(app.Read("lpt.dev"), "1066,1100");
   const std::string resets = "<c-><w-><b-><i-><u->";
-  EXPECT_EQ(app.Read("lpt1.out"), resets + "<c+>\xA5u<c-><w->" + "<c->" + resets);
-  EXPECT_EQ(app.Read("plain.txt"), " \xD1u ");
+  // A port's file is a file the user gets: UTF-8 (N with tilde is C3 91), unless the device asks
+  // for the printer's code page (A5 there).
+  EXPECT_EQ(app.Read("lpt1.out"), resets + "<c+>\xC3\x91u<c-><w->" + "<c->" + resets);
+  EXPECT_EQ(app.Read("lpt1-1252.out"), resets + "<c+>\xA5u<c-><w->" + "<c->" + resets);
+  EXPECT_EQ(app.Read("plain.txt"), " \xC3\x91u ");
 }
 
 TEST(OutputTest, PrintToFileSendsThePrinterPortToThePrintFile) {

@@ -254,7 +254,9 @@ TEST(PrintDocumentsTest, AGroupOfAccentedKeysIsPrintedWhole) {
                                n + "','" + n + "'\"\r\n");
   app.Write("PRINT.PRC", "FILESELECT 'items'\r\nREPORT 'LIST.PPN,1'\r\n");
   ASSERT_EQ(app.Run(kLedger, {"/RUN:'PrcExec PRINT.PRC'"}).exit_code, 0);
-  EXPECT_EQ(app.Read("out.txt"), n + a + "1 \r\n" + n + a + "2 \r\n" + n + a + "3 ");
+  // The file is UTF-8: the same letters, two bytes each.
+  const std::string na = "\xC3\x91\xC3\x81";
+  EXPECT_EQ(app.Read("out.txt"), na + "1 \r\n" + na + "2 \r\n" + na + "3 ");
 }
 
 // AUXLOAD$ pushes further definition records for the run: the document reads them, and they
@@ -331,21 +333,26 @@ TEST(PrintDocumentsTest, TheScreenShowsTheReportInItsWindow) {
 }
 
 // Without a text viewer named, a text file opened in the text viewer is shown in the report
-// window.
+// window, in UTF-8 (as the file devices write) or in Windows-1252 alike.
 TEST(PrintDocumentsTest, ATextFileIsShownInTheReportWindowWithoutAViewer) {
   PrintApp app;
-  app.Write("notes.txt", "first line\r\nsecond line\r\n");
-  app.Write("VIEW.PRC", "SYSTEM 1,'notes.txt'\r\nX=WRITE('status.txt';-3;_STAT)\r\n");
-  app.Write("keys.txt", "wait:10\nEsc\n");
-  const ProgramResult r = app.Run(
-      kLedger, {"/RUN:'PrcExec VIEW.PRC'"},
-      {{"ORVENDAL_KEYS", "keys.txt"}, {"ORVENDAL_SCREENS", "screens.txt"}, {"DISPLAY", ""}});
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  const std::string screens = app.Read("screens.txt");
-  // Titled by the file's name.
-  EXPECT_NE(screens.find("+- notes.txt -"), std::string::npos) << screens;
-  EXPECT_NE(screens.find("second line"), std::string::npos) << screens;
-  EXPECT_EQ(app.Read("status.txt"), "");
+  for (const char* second : {"second l\xC3\xADnea \xE2\x82\xAC", "second l\xEDnea \x80"}) {
+    SCOPED_TRACE(second);
+    app.Write("notes.txt", std::string("first line\r\n") + second + "\r\n");
+    app.Write("VIEW.PRC", "SYSTEM 1,'notes.txt'\r\nX=WRITE('status.txt';-3;_STAT)\r\n");
+    app.Write("keys.txt", "wait:10\nEsc\n");
+    std::filesystem::remove(std::filesystem::path(app.work()) / "screens.txt");
+    const ProgramResult r = app.Run(
+        kLedger, {"/RUN:'PrcExec VIEW.PRC'"},
+        {{"ORVENDAL_KEYS", "keys.txt"}, {"ORVENDAL_SCREENS", "screens.txt"}, {"DISPLAY", ""}});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    // The screens are dumped in UTF-8.
+    const std::string screens = app.Read("screens.txt");
+    // Titled by the file's name.
+    EXPECT_NE(screens.find("+- notes.txt -"), std::string::npos) << screens;
+    EXPECT_NE(screens.find("second l\xC3\xADnea \xE2\x82\xAC"), std::string::npos) << screens;
+    EXPECT_EQ(app.Read("status.txt"), "");
+  }
 }
 
 // What an independent tool makes of a file: its output, or "" when it failed.
@@ -600,6 +607,95 @@ TEST(PrintDocumentsTest, AMissingDocumentOrAFalsePrintConditionPrintsNothing) {
     EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
     // The device's file is not emptied for a document that cannot be printed.
     EXPECT_EQ(app.Read("out.txt"), "kept");
+  }
+}
+
+// What python3 reads in a file as UTF-8 (strictly), written back in Windows-1252: the
+// independent reading of a printed file. Empty, with the exit code, when it is no UTF-8.
+ProgramResult PythonReadsUtf8(const std::string& file) {
+  ProgramRun run;
+  run.args = {"-c",
+              "import sys\n"
+              "text = open(sys.argv[1], encoding='utf-8', newline='').read()\n"
+              "sys.stdout.buffer.write(text.encode('cp1252'))\n",
+              file};
+  return RunProgram("/usr/bin/python3", run);
+}
+
+// A document printed on each kind of device that writes a file: the files the user gets are
+// UTF-8, which python reads back to the document's Windows-1252 text; a printer's small-print
+// byte stays one byte; /CP:1252 writes the bytes of before (a printer's letters in its DOS code
+// page).
+TEST(PrintDocumentsTest, PrintedFilesAreUtf8UnlessTheDeviceAsksForWindows1252) {
+  PrintApp app;
+  // A printer whose small print is switched on by 0x0F and off by 0x12, as on most.
+  std::string config =
+      "Cond on,Cond off,Wide on,Wide off,Bold on,Bold off,Ital on,Ital off,"
+      "Under on,Under off,Width,Lines\r\n";
+  config.resize(160, ' ');
+  std::string block(96, ' ');
+  block[0] = '\x0F';
+  block[8] = '\x12';
+  block[80] = 80;
+  block[88] = 66;
+  app.WriteApp("QNPRNP00.DAT", config + block);
+  const std::string document =
+      "01001Caf\xE9 Ni\xF1o \x80 5\r\n"
+      "02001\x0Fsmall print \xE1\x12\r\n";
+  // The document's text, as a file had it before and as python must read it: the control
+  // characters blanks; on LPT1 its own bytes, after its reset (0x12), and nothing on lp0, which
+  // has no block in the printer configuration.
+  const std::string file_text = "Caf\xE9 Ni\xF1o \x80 5\r\n small print \xE1 ";
+  const std::string printer_text =
+      "\x12"
+      "Caf\xE9 Ni\xF1o \x80 5\r\n\x0Fsmall print \xE1\x12\x12\x12";
+  const std::string dos_printer =
+      "\x12"
+      "Caf\x82 Ni\xA4o \x80 5\r\n\x0Fsmall print \xA0\x12\x12\x12";
+  const std::string bare_printer = "Caf\xE9 Ni\xF1o \x80 5\r\nsmall print \xE1";
+  const std::string bare_dos_printer = "Caf\x82 Ni\xA4o \x80 5\r\nsmall print \xA0";
+  const struct {
+    const char* device;
+    const char* mode;  // the MODE option, or none
+    const char* file;
+    bool utf8;
+    const std::string& text;  // as python reads it, or the very bytes when not UTF-8
+  } cases[] = {
+      {"out.txt /LP:0", "", "out.txt", true, file_text},
+      {"TXT /LP:0", "", "TXT", true, file_text},
+      {"out.txt /LP:0 /CP:UTF8", "", "out.txt", true, file_text},
+      {"out.txt /LP:0 /CP:1252", "", "out.txt", false, file_text},
+      {"LPT1 /LP:0", "/MODE:PRNTOFILE", "unixprn.txt", true, printer_text},
+      {"LPT1 /LP:0 /CP:1252", "/MODE:PRNTOFILE", "unixprn.txt", false, dos_printer},
+      {"lp0 /LP:0", "", "unixprn.txt", true, bare_printer},
+      {"lp0 /LP:0 /CP:1252", "", "unixprn.txt", false, bare_dos_printer},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.device);
+    std::filesystem::remove(std::filesystem::path(app.work()) / c.file);
+    app.WriteApp("LIST.PDC", document);
+    app.WriteApp("LIST.PPN",
+                 std::string(" 1 DEVICE$='") + c.device + "'\r\n 1 DOCNAME$='LIST'\r\n");
+    app.Write("PRINT.PRC", "REPORT 'LIST.PPN,1'\r\nX=WRITE('status.txt';-3;_STAT)\r\n");
+    std::vector<std::string> args = {"/RUN:'PrcExec PRINT.PRC'"};
+    if (*c.mode) args.push_back(c.mode);
+    const ProgramResult r = app.Run(kLedger, args);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(app.Read("status.txt"), "");
+    const std::string bytes = app.Read(c.file);
+    // The small-print byte is the printer's one byte, or none.
+    EXPECT_EQ(Occurrences(bytes, "\x0F"), Occurrences(c.text, "\x0F")) << bytes;
+    const ProgramResult read = PythonReadsUtf8(app.work() + "/" + c.file);
+    if (c.utf8) {
+      EXPECT_EQ(read.exit_code, 0) << read.err;
+      EXPECT_EQ(read.out, c.text);
+      // The euro sign and the accents in their UTF-8 bytes.
+      EXPECT_NE(bytes.find("\xE2\x82\xAC 5"), std::string::npos) << bytes;
+      EXPECT_NE(bytes.find("Caf\xC3\xA9 Ni\xC3\xB1o"), std::string::npos) << bytes;
+    } else {
+      EXPECT_NE(read.exit_code, 0) << "python read Windows-1252 as UTF-8";
+      EXPECT_EQ(bytes, c.text);
+    }
   }
 }
 

@@ -48,12 +48,13 @@ std::vector<int64_t> AmountsOf(const std::string& text, const std::string& start
 constexpr size_t kPageColumns = 80;
 constexpr size_t kSmallPrintColumns = 140;
 
-// Fails on each line of a printed text wider than the page's columns (it would wrap).
+// Fails on each line of a printed text wider than the page's columns (it would wrap); the text
+// is UTF-8, a column a character.
 void ExpectWithinThePage(const std::string& name, const std::string& text,
                          size_t columns = kPageColumns) {
   EXPECT_FALSE(text.empty()) << name;
   for (const std::string& line : PrintedLines(text)) {
-    EXPECT_LE(line.size(), columns) << name << ": " << line;
+    EXPECT_LE(Characters(line), columns) << name << ": " << line;
   }
 }
 

@@ -211,11 +211,30 @@ TEST(TypesetPdfTest, AShadedLineHasABandAndABoxAFrame) {
 
 // The text device ignores the PDF's settings and writes what it wrote before; _DOCPAGES gives
 // the same count there.
-TEST(TypesetPdfTest, TheTextDeviceWritesTheSameBytesAsBefore) {
+// The text device asked for Windows-1252 writes the bytes it always wrote; by default it writes
+// UTF-8: the same text as python reads the Windows-1252 file line by line (a line that is valid
+// UTF-8, the one of the name kept in UTF-8, as it is), every line valid UTF-8.
+TEST(TypesetPdfTest, TheTextDeviceWritesTheSameTextAsBeforeInUtf8) {
   TypesetApp app;
-  app.Print("out.txt /LP:14 /WD:40");
+  app.Print("out.txt /LP:14 /WD:40 /CP:1252");
   std::ifstream expected(kTypeset / "TYPESET.TXT", std::ios::binary);
   EXPECT_EQ(app.Read("out.txt"), std::string(std::istreambuf_iterator<char>(expected), {}));
+  app.Print("out.txt /LP:14 /WD:40");
+  const std::string utf8 =
+      Tool("/usr/bin/python3", {"-c",
+                                "import sys\n"
+                                "out = b''\n"
+                                "for line in open(sys.argv[1], 'rb').read().split(b'\\r\\n'):\n"
+                                "    try:\n"
+                                "        text = line.decode('utf-8')\n"
+                                "    except UnicodeDecodeError:\n"
+                                "        text = line.decode('cp1252')\n"
+                                "    out += text.encode('utf-8') + b'\\r\\n'\n"
+                                "sys.stdout.buffer.write(out[:-2])\n",
+                                (kTypeset / "TYPESET.TXT").string()});
+  EXPECT_NE(utf8.find(kAddress), std::string::npos) << utf8;
+  EXPECT_NE(utf8.find(kUtf8Name), std::string::npos) << utf8;
+  EXPECT_EQ(app.Read("out.txt"), utf8);
 }
 
 // _DOCPAGES is the number of pages of the document on its device (fewer records, fewer pages);

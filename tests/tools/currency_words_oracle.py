@@ -7,7 +7,8 @@ left out and with "de" between "millón"/"millones" and the currency, as the bil
 writes them ("un euro", "un millón de euros").
 
 Each input line: amount|language|currency|words (amount with a '.' and two decimals, language es
-or en, words in Windows-1252). Prints every line that differs and exits 1 when any does.
+or en, words in UTF-8, as a printed text file has them, or else Windows-1252, as the engine
+keeps them). Prints every line that differs and exits 1 when any does.
 """
 import re
 import sys
@@ -32,11 +33,18 @@ def expected(amount, language, currency):
     return words
 
 
+def decoded(line):
+    try:
+        return line.decode("utf-8")
+    except UnicodeDecodeError:
+        return line.decode("cp1252")
+
+
 def main():
     bad = 0
-    with open(sys.argv[1], encoding="cp1252") as lines:
+    with open(sys.argv[1], "rb") as lines:
         for line in lines:
-            amount, language, currency, words = line.rstrip("\r\n").split("|", 3)
+            amount, language, currency, words = decoded(line).rstrip("\r\n").split("|", 3)
             want = expected(amount, language, currency)
             got = plain(words) if language == "es" else words
             if got != want:

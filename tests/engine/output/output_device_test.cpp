@@ -43,6 +43,7 @@ TEST_F(OutputDeviceTest, DeviceTextsSplitOnlyAtTheirSettings) {
     int width;
     uint16_t step;
     bool view;
+    DeviceCodePage code_page = DeviceCodePage::kDefault;
   };
   const Case cases[] = {
       {"LPT2 /LP:66 /WD:132", "LPT2", 66, 132, 1, false},
@@ -53,6 +54,12 @@ TEST_F(OutputDeviceTest, DeviceTextsSplitOnlyAtTheirSettings) {
       {"COM1:9600,N,8,1", "COM1:9600,N,8,1", -1, -1, 1, false},
       {"", "CON", -1, -1, 1, false},
       {"  /WD:40", "CON", -1, 40, 1, false},
+      {"out.txt /CP:1252", "out.txt", -1, -1, 1, false, DeviceCodePage::kWindows1252},
+      {"out.txt /LP:60 /CP:utf8 /WD:80", "out.txt", 60, 80, 1, false, DeviceCodePage::kUtf8},
+      {"LPT1 /CP:UTF-8", "LPT1", -1, -1, 1, false, DeviceCodePage::kUtf8},
+      {"/srv/CP/CP:1252/out.txt /CP:1252", "/srv/CP/CP:1252/out.txt", -1, -1, 1, false,
+       DeviceCodePage::kWindows1252},
+      {"/srv/CP/out.txt", "/srv/CP/out.txt", -1, -1, 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -69,10 +76,12 @@ TEST_F(OutputDeviceTest, DeviceTextsSplitOnlyAtTheirSettings) {
     }
     EXPECT_EQ(settings.step, c.step);
     EXPECT_EQ(settings.view, c.view);
+    EXPECT_EQ(settings.code_page, c.code_page);
   }
   // A value that is no whole number of 16 bits is refused with the setting named, and nothing
   // is created.
-  for (const char* bad : {"out.txt /LP:abc", "out.txt /WD:-1", "out.txt /ST:70000", "x /LP:"}) {
+  for (const char* bad : {"out.txt /LP:abc", "out.txt /WD:-1", "out.txt /ST:70000",
+                          "x /LP:", "out.txt /CP:850", "out.txt /CP:"}) {
     SCOPED_TRACE(bad);
     DetailClear();
     const OutputDevice device = DeviceOpen(StrFromC(bad));
@@ -234,7 +243,8 @@ TEST_F(OutputDeviceTest, PrinterPortsGetPrinterLettersAndControlSequences) {
                                             {"<c+>", "<c->", "<w+>", "<w->", "<b+>", "<b->", "<i+>",
                                              "<i->", "<u+>", "<u->"}}}));
   ASSERT_EQ(RunText("LPT1$='lpt1.out'"), kOk);
-  OutputDevice device = DeviceOpen(StrLit("LPT1"));
+  // The port's file takes the printer's code page when asked for it (see below for the default).
+  OutputDevice device = DeviceOpen(StrLit("LPT1 /CP:1252"));
   ASSERT_TRUE(device.open()) << Detail();
   ASSERT_EQ(DeviceWrite(&device, StrLit("\x0F\xD1U\x12 \x14\xBA\xF1\xE1\xE9\xED\xF3\xFA\x1F")),
             kOk);
@@ -245,9 +255,69 @@ TEST_F(OutputDeviceTest, PrinterPortsGetPrinterLettersAndControlSequences) {
   EXPECT_EQ(Read("lpt1.out"),
             resets + "<c+>\xA5U<c-> <w->\xA7\xA4\xA0\x82\xA1\xA2\xA3<u->" + "<c->" + resets);
 
-  // Other devices keep the letters; 0x0E, 0x0F and 0x12 become blanks, the others go.
+  // Other devices keep the letters (in UTF-8 in a file); 0x0E, 0x0F and 0x12 become blanks, the
+  // others go.
   ASSERT_EQ(WriteAll("plain.txt", {"\x0F\xD1U\x12\x0E|\x14\x10\x11\x1C\x1D\x1E\x1F|\xE1"}), kOk);
+  EXPECT_EQ(Read("plain.txt"), " \xC3\x91U  ||\xC3\xA1");
+  ASSERT_EQ(WriteAll("plain.txt /CP:1252", {"\x0F\xD1U\x12\x0E|\x14\x10\x11\x1C\x1D\x1E\x1F|\xE1"}),
+            kOk);
   EXPECT_EQ(Read("plain.txt"), " \xD1U  ||\xE1");
+}
+
+// Files the user gets are written in UTF-8, printers and the screen's own file keep the code
+// page; /CP: chooses. Control bytes are never more than before, and text that is UTF-8 already
+// is not encoded twice.
+TEST_F(OutputDeviceTest, FilesAreWrittenInUtf8AndPrintersInTheirCodePage) {
+  Write("QNPRNP00.DAT", PrinterConfigFile({{80, 66, {"\x0F", "\x12"}}}));
+  RecordingServices services;
+  SetSystemServices(&services);
+  // Small print, letters of the code page and the euro sign, then the same letter in UTF-8.
+  const std::vector<std::string> pieces = {
+      "\x0F"
+      "a\xE1 \xF1 \x80\x12\r\n",
+      "\xC3\xA1|"};
+  const std::string utf8_file = " a\xC3\xA1 \xC3\xB1 \xE2\x82\xAC \r\n\xC3\xA1|";
+  const std::string cp1252_file = " a\xE1 \xF1 \x80 \r\n\xC3\xA1|";
+  // On LPT1: its reset (entry 1, 0x12) first, its own sequences for 0x0F and 0x12; lp0 has no
+  // block in the configuration, and no sequences.
+  const std::string utf8_printer =
+      "\x12\x0F"
+      "a\xC3\xA1 \xC3\xB1 \xE2\x82\xAC\x12\r\n\xC3\xA1|";
+  const std::string dos_printer =
+      "\x12\x0F"
+      "a\xA0 \xA4 \x80\x12\r\n\xC3\xA1|";
+  const std::string utf8_bare = "a\xC3\xA1 \xC3\xB1 \xE2\x82\xAC\r\n\xC3\xA1|";
+  const std::string dos_bare = "a\xA0 \xA4 \x80\r\n\xC3\xA1|";
+  const struct {
+    const char* text;
+    bool print_to_file;
+    const std::string& written;
+  } cases[] = {
+      {"out.txt", false, utf8_file},
+      {"TXT", false, utf8_file},
+      {"out.txt /CP:UTF8", false, utf8_file},
+      {"out.txt /CP:1252", false, cp1252_file},
+      {"CON", false, cp1252_file},             // the screen's file, shown by the engine
+      {"lp0", false, utf8_bare},               // the print file
+      {"lp0 /CP:1252", false, dos_bare},       // the print file as before
+      {"LPT1", true, utf8_printer},            // the print file with MODE=PRNTOFILE
+      {"LPT1 /CP:1252", true, dos_printer},    // the same as before
+      {"LPT1", false, dos_printer},            // a raw job for the printing system
+      {"LPT1 /CP:UTF8", false, utf8_printer},  // a printer that takes UTF-8
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    print_to_file_ = c.print_to_file;
+    OutputDevice device = DeviceOpen(StrFromC(c.text));
+    ASSERT_TRUE(device.open()) << Detail();
+    for (const std::string& piece : pieces) ASSERT_EQ(DeviceWrite(&device, StrView(piece)), kOk);
+    // Every byte given counts as a column, as it always has.
+    EXPECT_EQ(device.column, 4);
+    std::ifstream file(device.file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), c.written);
+    ASSERT_EQ(DeviceClose(&device), kOk);
+  }
+  print_to_file_ = false;
 }
 
 TEST_F(OutputDeviceTest, ThePrintFileTakesPortsAndSerialNamesWithPrintToFile) {
