@@ -249,7 +249,10 @@ constexpr char kEngineBlock3[] =
     "0143 Report\t"
     "0144 %s written\t"
     "0145 %s skipped, outside the range or the condition\t"
-    "0146 the file taken as: %s";
+    "0146 the file taken as: %s\t"
+    "0147 How the file is written\t"
+    "0148 'Spreadsheet (;, decimal comma)','Plain (,)'\t"
+    "0149 'As the file shows it','Spreadsheet (;, decimal comma)','Plain (,)'";
 
 struct CatalogueBlock {
   uint16_t first_code;

@@ -98,6 +98,10 @@ void Counted(TransferCounts* counts);
 // are on.
 [[nodiscard]] Status SaveRecord(uint8_t file, uint16_t word);
 
+// The dialect of a delimited transfer from DIALECT$ and the single settings (transfer_dialect.cpp):
+// 163 with the setting's name and value for one that cannot be.
+[[nodiscard]] Status SettleDialect(Run& run);
+
 // Reads, checks and stages the whole external file, then writes the staged records in one
 // transaction (emptying the data file first with DELETING): a failure or a cancel keeps nothing.
 [[nodiscard]] Status ImportExternal(Run& run);

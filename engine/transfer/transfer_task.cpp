@@ -62,6 +62,9 @@ constexpr uint16_t kMsgKinds = 138;  // export, import, change, deletion, count,
 constexpr uint16_t kMsgSavedEntry = 139;
 constexpr uint16_t kMsgNoSuchFile = 140;
 constexpr uint16_t kMsgSaveAs = 141;
+constexpr uint16_t kMsgDialectTitle = 147;
+constexpr uint16_t kMsgDialectsExport = 148;  // spreadsheet, plain
+constexpr uint16_t kMsgDialectsImport = 149;  // as the file shows it, spreadsheet, plain
 
 constexpr uint16_t kLimitFieldsShown = 8;
 constexpr auto kProgressDelay = std::chrono::milliseconds(150);
@@ -167,6 +170,20 @@ Status ChooseFields(uint8_t file, std::string* structure) {
   return kOk;
 }
 
+// How a CSV file is written, picked by the user: SPREADSHEET or PLAIN, or for an import AUTO (as
+// the file shows it).
+Status ChooseDialect(bool import, std::string* dialect) {
+  StrAreaScope scope;
+  const uint16_t picked =
+      Pick(Message(kMsgDialectTitle), Message(import ? kMsgDialectsImport : kMsgDialectsExport));
+  if (picked == 0) return kUserCanceled;
+  static constexpr const char* kExport[] = {"SPREADSHEET", "PLAIN"};
+  static constexpr const char* kImport[] = {"AUTO", "SPREADSHEET", "PLAIN"};
+  *dialect = import ? kImport[std::min<uint16_t>(picked, 3) - 1]
+                    : kExport[std::min<uint16_t>(picked, 2) - 1];
+  return kOk;
+}
+
 // The external file of a run that names none: chosen in the file dialog, then confirmed in the
 // form of message 0095 (an export also says whether it adds to the file's end).
 Status ChooseExternalFile(uint16_t* mode, std::string* target) {
@@ -267,6 +284,11 @@ Status PrepareAndRun(uint16_t mode, StrRef file_item, StrRef letters_item) {
     std::string structure;
     status = ChooseFields(file, &structure);
     if (status.ok()) status = AddSetting(&params, "STRUCT$", structure);
+    if (status.ok() && (mode & kTransDelimited)) {
+      std::string dialect;
+      status = ChooseDialect(mode & kTransImport, &dialect);
+      if (status.ok()) status = AddSetting(&params, "DIALECT$", dialect);
+    }
   }
   if (status.ok() &&
       !(mode & (kTransUpdate | kTransExternFile | kTransDeleting | kTransIndexChk))) {

@@ -51,10 +51,12 @@ class TransferTaskApp : public AppFolder {
   }
 };
 
-// The fields CODE and PRICE, relational updates off.
+// The fields CODE and PRICE, plain CSV, relational updates off.
 constexpr const char* kExportKeys =
     // the fields: CODE yes, NAME no, PRICE yes
     "Enter\ntext:0\nEnter\nEnter\n"
+    // how the file is written: the second choice, plain
+    "Down\nEnter\n"
     // relational update type 0
     "Enter\n";
 
@@ -76,6 +78,7 @@ TEST(TransferTaskTest, APreparedExportIsSavedAndRunAgainFromTheSelector) {
   EXPECT_NE(saved.find(" 1 TRANSPARMSMODE%=52\r\n 1 FILE=\"items\"\r\n"), std::string::npos)
       << saved;
   EXPECT_NE(saved.find(" 1 STRUCT$=\"CODE{1},PRICE{1}\"\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find(" 1 DIALECT$=\"PLAIN\"\r\n"), std::string::npos) << saved;
 
   // A second transaction under the same name is refused, and asked again.
   r = app.Task("20,items,\"\"",
@@ -142,7 +145,7 @@ TEST(TransferTaskTest, AnEmptyNameIsAskedAgainAndEscSavesNothing) {
   TransferTaskApp app;
   const std::string target = app.work() + "/all.csv";
   const ProgramResult r =
-      app.Task("52,items,\"\"", std::string("Enter\nEnter\nEnter\nEnter\n") +
+      app.Task("52,items,\"\"", std::string("Enter\nEnter\nEnter\nDown\nEnter\nEnter\n") +
                                     // saved: yes, the name left empty, the refusal, then Esc
                                     "text:y\nEnter\nEnter\nEsc\n" + "text:" + target +
                                     // the file confirmed, then the bounds (the first field)
@@ -188,9 +191,9 @@ TEST(TransferTaskTest, TheBundledApplicationsOfferFilesAndFieldsByTheirCaptions)
     const std::string target = demo.work() + "/out.csv";
     std::string keys;
     for (int i = 1; i < c.position; ++i) keys += "Down\n";
-    keys += "Enter\n";            // the data file
-    keys += "Ctrl+End\n";         // no bounds
-    keys += "Ctrl+End\nEnter\n";  // every field; balances not followed
+    keys += "Enter\n";                         // the data file
+    keys += "Ctrl+End\n";                      // no bounds
+    keys += "Ctrl+End\nDown\nEnter\nEnter\n";  // every field; plain; balances not followed
     keys += "text:n\ntext:" + target + "\nEnter\nEnter\nEnter\n";  // not saved; the file
     keys += "Ctrl+End\n";  // the first and the last record: the whole file
     const ProgramResult r = demo.Task("FileTrans 52", keys);
@@ -235,7 +238,8 @@ TEST(TransferTaskTest, TheExportsFormsKeepWithinTheTerminal) {
   terminal.Do(
       {{"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Enter"}, "Choose records by", ""});
   terminal.Do({{"C-End"}, "Fields to take", "Choose records by"});
-  terminal.Do({{"C-End"}, "The balances and totals follow", "Fields to take"});
+  terminal.Do({{"C-End"}, "How the file is written", "Fields to take"});
+  terminal.Do({{"Down", "Enter"}, "The balances and totals follow", "How the file is written"});
   terminal.Do({{"Enter"}, "Save what was asked", ""});
   terminal.Do({{"n"}, "Save As", ""});
   terminal.tmux().Keys({"C-u"});

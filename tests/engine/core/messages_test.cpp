@@ -119,6 +119,8 @@ TEST_F(MessagesTest, TheBuiltInCatalogueHoldsTheEngineTextsAsWritten) {
       {130, "Exit,Print,Save"},
       {131, "changed by another user"},
       {132, "Please check"},
+      {146, "the file taken as: %s"},
+      {148, "'Spreadsheet (;, decimal comma)','Plain (,)'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
@@ -132,7 +134,7 @@ TEST_F(MessagesTest, TheBuiltInCatalogueHoldsTheEngineTextsAsWritten) {
   auto listed = [](uint16_t code) {
     return (code >= 1 && code <= 68) || (code >= 70 && code <= 75) || code == 77 ||
            (code >= 80 && code <= 109) || (code >= 110 && code <= 121) ||
-           (code >= 130 && code <= 143);
+           (code >= 130 && code <= 149);
   };
   for (uint16_t code = 1; code <= 1100; ++code) {
     SCOPED_TRACE(code);

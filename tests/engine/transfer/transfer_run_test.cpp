@@ -217,6 +217,10 @@ TEST_F(TransferTest, RepeatedKeysAreRefusedCountedAndTheFirstKept) {
   const std::string log = Bytes(std::string(LogFileName().view()));
   EXPECT_NE(log.find("Repeated Key A1"), std::string::npos) << log;
   EXPECT_NE(log.find("Repeated Key B2"), std::string::npos) << log;
+  // And what the import took the file for.
+  EXPECT_NE(log.find("in.csv taken as: separator ',', no header row, decimal point"),
+            std::string::npos)
+      << log;
 }
 
 // An overwriting import updates the records it finds (MERGE$ evaluated on each) and skips the
