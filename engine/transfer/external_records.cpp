@@ -20,6 +20,7 @@ Status DelimitedRecord(std::string_view data, size_t* pos, char delimiter,
                        std::string* problem) {
   items->clear();
   *lines = 0;
+  uint32_t opened = 0;  // the line ends before the quote open now
   size_t at = *pos;
   std::string item;
   bool quoted = false;   // inside a quoted item
@@ -57,6 +58,7 @@ Status DelimitedRecord(std::string_view data, size_t* pos, char delimiter,
     }
     if (c == quote && !started) {
       quoted = started = true;
+      opened = *lines;
     } else {
       item += c;
       started = true;
@@ -64,6 +66,7 @@ Status DelimitedRecord(std::string_view data, size_t* pos, char delimiter,
     ++at;
   }
   if (quoted) {
+    *lines = opened;
     if (problem) *problem = "a quote is not closed";
     return kBadInputData;
   }

@@ -19,7 +19,8 @@ std::string DelimitedQuote(std::string_view value, char quote = '"');
 // each with its enclosing quotes (`quote`) removed and doubled quotes made one. A quoted item may
 // hold the delimiter and line ends. *lines receives the number of line ends the record spanned.
 // 163 for a quote that is never closed or text after a closing quote, said in *problem when given
-// (*lines then counts the line ends before the fault); *pos then stays where it was.
+// (*lines then counts the line ends before the fault: before the quote never closed, or before
+// the text after a closing quote); *pos then stays where it was.
 [[nodiscard]] Status DelimitedRecord(std::string_view data, size_t* pos, char delimiter,
                                      std::vector<std::string>* items, uint32_t* lines,
                                      char quote = '"', std::string* problem = nullptr);

@@ -344,7 +344,7 @@ Status Stage(Run& run, std::vector<std::string>* staged, std::vector<std::string
       status = DelimitedRecord(data, &pos, run.dialect.separator, &items, &lines, run.dialect.quote,
                                &fault.problem);
       if (!status.ok()) {
-        if (fault.problem != "a quote is not closed") fault.line += lines;
+        fault.line += lines;
         faults.push_back(std::move(fault));
         break;  // the rest of the input cannot be split into its lines
       }

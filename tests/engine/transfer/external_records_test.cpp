@@ -34,14 +34,29 @@ TEST(DelimitedRecordTest, ItemsAreReadAsWritten) {
   }
 }
 
+// The fault is said, and placed by the line ends before it: before the quote never closed, or
+// before the text after a closing quote.
 TEST(DelimitedRecordTest, AnUnclosedQuoteOrTextAfterItIsRefusedInPlace) {
-  for (const char* data : {"\"open,1\r\n", "\"closed\"x,1\r\n"}) {
-    SCOPED_TRACE(data);
+  const struct {
+    const char* data;
+    const char* problem;
+    uint32_t lines;
+  } cases[] = {
+      {"\"open,1\r\n", "a quote is not closed", 0},
+      {"\"closed\"x,1\r\n", "text follows a closing quote", 0},
+      {"\"two\nlines\",\"open\nand on\r\nx,1\r\n", "a quote is not closed", 1},
+      {"\"two\nlines\",\"three\nli\nnes\"x,1\r\n", "text follows a closing quote", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.data);
     size_t pos = 0;
     std::vector<std::string> items;
     uint32_t lines = 0;
-    EXPECT_EQ(DelimitedRecord(data, &pos, ',', &items, &lines), kBadInputData);
+    std::string problem;
+    EXPECT_EQ(DelimitedRecord(c.data, &pos, ',', &items, &lines, '"', &problem), kBadInputData);
     EXPECT_EQ(pos, 0u);
+    EXPECT_EQ(problem, c.problem);
+    EXPECT_EQ(lines, c.lines);
   }
 }
 
