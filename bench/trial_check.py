@@ -11,16 +11,19 @@ import sys
 
 
 def cents(text):
-    text = text.replace(",", "").replace('"', "").strip()
+    """An amount of the report (thousands grouped by ',') or of hledger (its commodity after it,
+    "29836.23 EUR"), in cents."""
+    text = "".join(c for c in text if c.isdigit() or c in ".-")
     return round(float(text) * 100) if text else 0
 
 
 def report(path):
     """The detail accounts' balances and the totals line of the report (columns of widths 10,
-    40, 17, 17 and 17, one blank between them; a zero amount is left blank). The report is set
-    in small print: a text file has a blank in its place at the start of each line."""
+    40, 17, 17 and 17 characters, one blank between them; a zero amount is left blank), a text
+    file in UTF-8. The report is set in small print: a text file has a blank in its place at the
+    start of each line."""
     balances, totals = {}, None
-    with open(path, encoding="cp1252") as f:
+    with open(path, encoding="utf-8") as f:
         for line in f:
             line = line.rstrip("\r\n")
             if line.startswith(" "):
