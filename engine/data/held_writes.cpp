@@ -91,12 +91,7 @@ void HeldWrites::Drop() {
 bool RecordWritesHeld() { return S().held; }
 
 bool WritesHeldFor(const OpenRecordFile* of) {
-  if (!S().held || !InTransaction()) return false;
-  for (uint8_t f = 1; f <= kMaxFiles; ++f) {
-    const OpenRecordFile* open = OpenRecord(f);
-    if (open && open != of && open->data_path == of->data_path) return false;
-  }
-  return true;
+  return S().held && InTransaction() && !DataFileSharedHere(of);
 }
 
 Status FlushHeldWrites(OpenRecordFile* of) {

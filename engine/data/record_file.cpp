@@ -492,6 +492,13 @@ void EndRunsOn(const std::string& data_path) {
   }
 }
 
+bool DataFileSharedHere(const OpenRecordFile* of) {
+  for (const auto& open : S().open) {
+    if (open && open.get() != of && open->data_path == of->data_path) return true;
+  }
+  return false;
+}
+
 File* LockedDataFile(const std::string& data_path) {
   for (const auto& open : S().open) {
     if (open && open->change_lock && open->data_path == data_path) return open->data.get();

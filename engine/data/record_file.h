@@ -183,6 +183,8 @@ void DataEndChanges();
 // Gives back the run-of-changes locks of the open files on `data_path` (and writes what they
 // hold, so that another open of the file sees it).
 void EndRunsOn(const std::string& data_path);
+// Whether another open of this copy uses the data file of `of`.
+bool DataFileSharedHere(const OpenRecordFile* of);
 // The data file of an open file on `data_path` that holds its run-of-changes lock; null when none.
 File* LockedDataFile(const std::string& data_path);
 // Notes that the data file at `data_path` was written behind the indexes of its open files (a
