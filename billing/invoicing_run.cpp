@@ -18,6 +18,7 @@
 #include "engine/data/dictionary.h"
 #include "engine/data/exclusive_run.h"
 #include "engine/data/field_ref.h"
+#include "engine/data/held_writes.h"
 #include "engine/data/record_buffer.h"
 #include "engine/data/record_file.h"
 #include "engine/data/record_index.h"
@@ -337,6 +338,8 @@ Status Invoice(Run& run, const Pending& group, const std::string& group_conditio
   // The notes are selected under the lock of both files, kept until the invoice is written: a
   // note that another writer marked invoiced meanwhile is not selected again.
   engine::TransactionBegin();
+  // Its records reach the data files together when it commits, not one write for each change.
+  const engine::HoldRecordWrites hold;
   engine::SysWordSet(engine::kSysCurFil, run.invoice);
   status = engine::TransactionNote(run.invoice, engine::kNoRecord);
   if (status.ok()) status = engine::TransactionNote(run.source, engine::kNoRecord);

@@ -2,14 +2,36 @@
 // out of agreement, and the read-only data folder.
 #include "engine/data/data_damage.h"
 
+#include <memory>
 #include <utility>
 
 #include "engine/core/diagnostics.h"
 #include "engine/core/engine.h"
+#include "engine/core/file_system.h"
 #include "engine/core/string_area.h"
 #include "engine/data/dictionary.h"
+#include "engine/data/file_paths.h"
 
 namespace engine {
+
+std::string SetTornBytesAside(const std::string& path, std::string_view bytes) {
+  const std::string side = SetBytesAside(path, kTornSuffix, bytes);
+  const std::string count = std::to_string(bytes.size()) + " bytes ";
+  return side.empty() ? count + "dropped: no room to keep them" : count + "moved to " + side;
+}
+
+std::string SetBytesAside(const std::string& path, std::string_view suffix,
+                          std::string_view bytes) {
+  const std::string side = path + std::string(suffix) + UniqueToken();
+  std::unique_ptr<File> file;
+  Status status = CurrentFileSystem().Open(side, kOpenWrite | kOpenCreate | kOpenExclusive, &file);
+  if (status.ok()) status = file->Write(0, bytes);
+  if (status.ok()) status = file->Sync();
+  file.reset();
+  if (status.ok()) return side;
+  (void)CurrentFileSystem().Remove(side);  // already failing: nothing was set aside
+  return {};
+}
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/status.h"
@@ -40,6 +41,17 @@ bool DataDamagePending();
 using DamageCheck = Status (*)(std::vector<std::string>* lines);
 void SetDamageCheck(DamageCheck check);
 DamageCheck CurrentDamageCheck();
+
+// Keeps bytes that are no whole record (the end of a write that failed part-way) in a side file
+// beside the file they came from, `path`.torn-<token>; they were never reported written, so
+// losing them loses nothing a user was told was saved, and when no side file can be written they
+// are dropped. Answers what became of them, for the log.
+std::string SetTornBytesAside(const std::string& path, std::string_view bytes);
+// Keeps bytes in a new side file `path` + `suffix` + a unique token; answers its path, or the
+// empty text when none could be written (nothing is then left behind).
+std::string SetBytesAside(const std::string& path, std::string_view suffix, std::string_view bytes);
+inline constexpr std::string_view kTornSuffix = ".torn-";
+inline constexpr std::string_view kDamagedSuffix = ".damaged-";
 
 // The data folder may not be written: every open reads only and every change is refused.
 void SetDataReadOnly(bool read_only);

@@ -259,7 +259,7 @@ std::vector<KeySegments> EffectiveKeys(uint8_t file) {
 // whose index still describes its data exactly is sealed clean, when no transaction may still
 // undo its changes and no other copy is writing it.
 Status SaveChanges(OpenRecordFile* of, bool closing) {
-  Status status = kOk;
+  Status status = of->data ? FlushHeldWrites(of) : Status(kOk);
   if (of->written && of->data) {
     if (of->data->Sync().ok()) {
       of->written = false;
@@ -294,6 +294,8 @@ Status SaveChanges(OpenRecordFile* of, bool closing) {
 // Gives back the lock of a run of changes.
 void EndChanges(OpenRecordFile* of) {
   if (!of->change_lock) return;
+  // One that cannot be written now stays held: the commit writes it or fails.
+  (void)FlushHeldWrites(of);
   of->data->Unlock();
   of->change_lock = false;
   of->seal_marked = false;
@@ -402,12 +404,20 @@ Status OpenRecordFile::WriteData(uint64_t offset, std::span<const char> bytes) {
     if (!marked.ok()) return marked;
   }
   written = true;
-  const Status status = data->Write(offset, bytes);
+  if (WritesHeldFor(this) && !held.Full() && held.Take(offset, bytes, record_length, known_size)) {
+    return kOk;
+  }
+  // A write made now follows what is held, and the notes of its transaction.
+  Status status = FlushHeldWrites(this);
+  if (status.ok()) status = TransactionNotesDurable();
+  if (!status.ok()) return status;
+  status = data->Write(offset, bytes);
   if (!status.ok()) index_exact = false;
   return status;
 }
 
 const char* OpenRecordFile::RecordBytes(uint32_t r) {
+  if (const char* bytes = held.Find(r)) return bytes;
   const uint64_t end = (uint64_t{r} + 1) * record_length;
   if (end <= known_size) {
     if (end > view_length && mappable) {
@@ -476,8 +486,17 @@ Status FileHoldForChanges(uint8_t file) {
 
 void EndRunsOn(const std::string& data_path) {
   for (const auto& open : S().open) {
-    if (open && open->change_lock && open->data_path == data_path) EndChanges(open.get());
+    if (!open || open->data_path != data_path) continue;
+    EndChanges(open.get());
+    (void)FlushHeldWrites(open.get());  // one that cannot be written now stays held for the commit
   }
+}
+
+bool DataFileSharedHere(const OpenRecordFile* of) {
+  for (const auto& open : S().open) {
+    if (open && open.get() != of && open->data_path == of->data_path) return true;
+  }
+  return false;
 }
 
 File* LockedDataFile(const std::string& data_path) {
@@ -498,6 +517,7 @@ void ReloadOpenFilesOn(const std::string& data_path) {
     OpenRecordFile* of = S().open[f].get();
     // A file still being opened has no data file yet and loads its index itself.
     if (!of || !of->data || of->data_path != data_path) continue;
+    of->held.Drop();  // the data file was put back: what was held belongs to what was undone
     EndChanges(of);
     of->view = nullptr;
     of->view_length = 0;
@@ -507,25 +527,6 @@ void ReloadOpenFilesOn(const std::string& data_path) {
     const uint32_t cursor = of->index.cursor;
     if (LoadCheckedIndex(of).ok()) of->index.cursor = std::min(cursor, of->index.live_count());
   }
-}
-
-std::string SetTornBytesAside(const std::string& path, std::string_view bytes) {
-  const std::string side = SetBytesAside(path, kTornSuffix, bytes);
-  const std::string count = std::to_string(bytes.size()) + " bytes ";
-  return side.empty() ? count + "dropped: no room to keep them" : count + "moved to " + side;
-}
-
-std::string SetBytesAside(const std::string& path, std::string_view suffix,
-                          std::string_view bytes) {
-  const std::string side = path + std::string(suffix) + UniqueToken();
-  std::unique_ptr<File> file;
-  Status status = CurrentFileSystem().Open(side, kOpenWrite | kOpenCreate | kOpenExclusive, &file);
-  if (status.ok()) status = file->Write(0, bytes);
-  if (status.ok()) status = file->Sync();
-  file.reset();
-  if (status.ok()) return side;
-  (void)CurrentFileSystem().Remove(side);  // already failing: nothing was set aside
-  return {};
 }
 
 DataFileCtrl& FileCtrl(uint8_t file) {
@@ -756,10 +757,10 @@ Status RecordWrite(uint8_t file, uint32_t record) {
 
 uint32_t FileRecordCount(uint8_t file) {
   file = ResolveFile(file);
-  if (const OpenRecordFile* of = OpenRecord(file)) {
+  if (OpenRecordFile* of = OpenRecord(file)) {
     if (of->indexed) return of->index.live_count();
     uint64_t size = 0;
-    if (!of->data->Size(&size).ok()) return 0;
+    if (!FlushHeldWrites(of).ok() || !of->data->Size(&size).ok()) return 0;
     return static_cast<uint32_t>(size / of->record_length);
   }
   const uint16_t length = RecordLength(file);

@@ -31,6 +31,7 @@
 #include "engine/core/status.h"
 #include "engine/core/str_ref.h"
 #include "engine/data/dictionary.h"
+#include "engine/data/held_writes.h"
 #include "engine/data/record_index.h"
 
 namespace engine {
@@ -156,8 +157,10 @@ struct OpenRecordFile {
   bool seal_marked = false;
   bool seal_open = false;
   bool trusted_seal = false;  // the index was loaded from a clean seal, the data not read
+  HeldWrites held;            // writes held back in memory (held_writes.h)
 
-  // Writes bytes at `offset` of the data file; the platform's status.
+  // Writes bytes at `offset` of the data file (or holds them, held_writes.h); the platform's
+  // status.
   [[nodiscard]] Status WriteData(uint64_t offset, std::span<const char> bytes);
   // The bytes of record r: in the mapped view when it holds them, else read into `scratch`. Null
   // when the record cannot be read whole.
@@ -173,23 +176,15 @@ struct OpenRecordFile {
 // collected many changes since it was last written, so that a reopen after a crash finds it whole.
 void DataEndChanges();
 
-// Keeps bytes that are no whole record (the end of a write that failed part-way) in a side file
-// beside the file they came from, `path`.torn-<token>; they were never reported written, so
-// losing them loses nothing a user was told was saved, and when no side file can be written they
-// are dropped. Answers what became of them, for the log.
-std::string SetTornBytesAside(const std::string& path, std::string_view bytes);
-// Keeps bytes in a new side file `path` + `suffix` + a unique token; answers its path, or the
-// empty text when none could be written (nothing is then left behind).
-std::string SetBytesAside(const std::string& path, std::string_view suffix, std::string_view bytes);
-inline constexpr std::string_view kTornSuffix = ".torn-";
-inline constexpr std::string_view kDamagedSuffix = ".damaged-";
-
 // Starts a run of changes on the open file `file` (for a read-modify-write: a record read under the
 // lock cannot change before it is written back). Nothing for a file open read-only or not open.
 [[nodiscard]] Status FileHoldForChanges(uint8_t file);
 
-// Gives back the run-of-changes locks of the open files on `data_path`.
+// Gives back the run-of-changes locks of the open files on `data_path` (and writes what they
+// hold, so that another open of the file sees it).
 void EndRunsOn(const std::string& data_path);
+// Whether another open of this copy uses the data file of `of`.
+bool DataFileSharedHere(const OpenRecordFile* of);
 // The data file of an open file on `data_path` that holds its run-of-changes lock; null when none.
 File* LockedDataFile(const std::string& data_path);
 // Notes that the data file at `data_path` was written behind the indexes of its open files (a

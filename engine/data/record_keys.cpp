@@ -11,6 +11,7 @@
 #include "engine/core/messages.h"
 #include "engine/core/string_area.h"
 #include "engine/data/dictionary.h"
+#include "engine/data/held_writes.h"
 #include "engine/data/record_buffer.h"
 #include "engine/data/record_file.h"
 
@@ -509,6 +510,9 @@ Status ScanNext(uint8_t file, uint32_t from, uint8_t flags, uint32_t* record) {
   OpenRecordFile* of = OpenRecord(file);
   const StrRef half = BufferHalf(file, kHalfCurrent);
   if (!of || half.IsStatus()) return DataReport(kFileNotInit, ToString(FileBaseName(file)));
+  // The scan reads the data file itself: what is held is written first.
+  status = FlushHeldWrites(of);
+  if (!status.ok()) return SetStatus(file, status);
   uint64_t n = uint64_t{from} + ((flags & kScanAfter) ? 1 : 0);
   for (;; ++n) {
     size_t got = 0;

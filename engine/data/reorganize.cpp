@@ -13,6 +13,7 @@
 #include "engine/core/diagnostics.h"
 #include "engine/core/file_system.h"
 #include "engine/core/string_area.h"
+#include "engine/data/data_damage.h"
 #include "engine/data/dictionary.h"
 #include "engine/data/file_paths.h"
 #include "engine/data/record_file.h"

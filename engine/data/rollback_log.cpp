@@ -21,6 +21,7 @@
 #include "engine/core/str_ref.h"
 #include "engine/data/dictionary.h"
 #include "engine/data/file_paths.h"
+#include "engine/data/held_writes.h"
 #include "engine/data/record_file.h"
 
 namespace engine {
@@ -366,12 +367,16 @@ Status TransactionBeforeWrite(OpenRecordFile* of, uint64_t offset, size_t length
   for (uint64_t r = first; r <= last && status.ok(); ++r) {
     status = NoteRecord(of, touched, static_cast<uint32_t>(r));
   }
-  if (status.ok() && t.unsynced) {
-    status = t.log->Sync();
-    if (!status.ok()) status = DataReport(kDiskWriteError, t.log_path);
-    t.unsynced = false;
-  }
   return status;
+}
+
+Status TransactionNotesDurable() {
+  Transaction& t = Current();
+  if (!t.unsynced || !t.log) return kOk;
+  t.unsynced = false;
+  if (t.log->Sync().ok()) return kOk;
+  t.unsynced = true;
+  return DataReport(kDiskWriteError, t.log_path);
 }
 
 Status TransactionCommit() {
@@ -381,6 +386,9 @@ Status TransactionCommit() {
   if (t.aborted != kOk) return t.aborted;
   // The changes are made durable before the rollback file that could undo them goes.
   Status status = kOk;
+  for (const Touched& touched : t.files) {
+    if (status.ok()) status = FlushHeldWritesOn(touched.path);
+  }
   for (const Touched& touched : t.files) {
     File* file = touched.adopted ? touched.adopted.get() : LockedDataFile(touched.path);
     if (file && !file->Sync().ok() && status.ok()) {
@@ -404,6 +412,7 @@ Status TransactionRollBack(Status cause) {
   t.aborted = cause.ok() ? Status(kUserCanceled) : cause;
   Status status = kOk;
   for (auto it = t.files.rbegin(); it != t.files.rend(); ++it) {
+    DropHeldWritesOn(it->path);
     File* file = it->adopted ? it->adopted.get() : LockedDataFile(it->path);
     const Status restored =
         file ? Restore(file, it->record_length, it->size, it->images) : Status(kDiskWriteError);

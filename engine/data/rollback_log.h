@@ -51,9 +51,12 @@ bool InTransaction();
 
 // ---- For the record files ------------------------------------------------------------------
 
-// Before `length` bytes at `offset` of the open file's data file are written: notes the file and
-// the records the write covers that existed before, and makes the notes durable.
+// Before `length` bytes at `offset` of the open file's data file are written (or held in memory,
+// held_writes.h): notes the file and the records the write covers that existed before.
 [[nodiscard]] Status TransactionBeforeWrite(OpenRecordFile* of, uint64_t offset, size_t length);
+// Makes the notes taken so far durable (nothing when they are): before any byte they cover
+// reaches a data file.
+[[nodiscard]] Status TransactionNotesDurable();
 // Whether the running transaction changed this data file.
 bool TransactionHolds(const std::string& data_path);
 // Keeps the data file of a file closed while the transaction holds it (and its lock) until the

@@ -19,6 +19,7 @@
 #include "engine/core/text_ops.h"
 #include "engine/data/dictionary.h"
 #include "engine/data/file_paths.h"
+#include "engine/data/held_writes.h"
 #include "engine/data/record_buffer.h"
 #include "engine/data/record_file.h"
 #include "engine/data/record_keys.h"
@@ -322,6 +323,13 @@ Status Stage(Run& run, std::vector<std::string>* staged, std::vector<std::string
   const uint16_t unique = static_cast<uint16_t>(std::max(StrToInt(StrView(Param(kUnicCri))), 1));
   const std::string unique_expression = Param(kUnicKey);
   std::unordered_set<std::string> seen;
+  if (text) {
+    // Room for a key per line at once, instead of growing the set again and again.
+    const size_t lines = static_cast<size_t>(std::count(data.begin(), data.end(), '\n')) + 1;
+    seen.reserve(lines);
+    staged->reserve(lines);
+    keys->reserve(lines);
+  }
   std::vector<InputFault> faults;
   size_t pos = text && !(run.mode & kTransCp850) ? ByteOrderMarkLength(data, run.encoding) : 0;
   const bool delimited = run.mode & kTransDelimited;
@@ -451,6 +459,8 @@ Status Overwrite(Run& run, const std::string& image, const std::string& key) {
 Status WriteStaged(Run& run, const std::vector<std::string>& staged,
                    const std::vector<std::string>& keys) {
   TransactionBegin();
+  // Many records in one transaction: written when it commits, in a few large writes.
+  const HoldRecordWrites hold;
   Status status = kOk;
   if (run.mode & kTransDeleting) {
     Run all(run.request, run.mode);

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "e2e_support.h"
 #include "engine/shell/exit_status.h"
@@ -167,6 +168,58 @@ TEST(JournalImportTest, EntriesThatDoNotBalanceAreNamedAfterTheImport) {
     EXPECT_EQ(JournalOnDisk(books).size(), round.stored);
     ExpectBooksInOrder(books);
   }
+}
+
+// A file imported at once (its record writes held until the import commits) leaves the books
+// byte for byte as its lines imported one at a time do: the journal, the balances by month and
+// the accounts' balances, and every index (the seals aside, which say when they were written).
+// The lines post to a month again after another one, and to balances the import itself creates.
+TEST(JournalImportTest, AFileImportedAtOnceLeavesTheBooksAsItsLinesOneByOne) {
+  const auto entry = [](const std::string& date, const std::string& number, const std::string& line,
+                        const std::string& debit, const std::string& credit,
+                        const std::string& amount) {
+    return date + "," + number + "," + line + ",," + debit + "," + credit + "," + amount +
+           ",\"Moves\",\r\n";
+  };
+  const std::vector<std::string> lines = {
+      entry("20260105", "1", "1", "5720000001", "", "100"),
+      entry("20260105", "1", "2", "", "7000000000", "100"),
+      entry("20260112", "2", "1", "6280000000", "", "35.50"),
+      entry("20260112", "2", "2", "", "5720000001", "35.50"),
+      entry("20260203", "3", "1", "5720000001", "", "240"),
+      entry("20260203", "3", "2", "", "7000000000", "240"),
+      entry("20260115", "4", "1", "4770000004", "", "21"),
+      entry("20260115", "4", "2", "", "5720000001", "21"),
+      entry("20260301", "5", "1", "6280000000", "", "9.99"),
+      entry("20260301", "5", "2", "", "1290000000", "9.99"),
+      entry("20260228", "6", "1", "5720000001", "", "1000"),
+      entry("20260228", "6", "2", "", "1290000000", "1000"),
+  };
+  // The data files, each index without its seal.
+  const auto books_of = [](const JournalBooks& books) {
+    std::map<std::string, std::string> files = books.Files();
+    for (auto& [name, bytes] : files) {
+      if (name.ends_with(".DIR")) bytes = bytes.substr(0, bytes.find("OIXS"));
+    }
+    return files;
+  };
+  JournalBooks at_once;
+  std::string all;
+  for (const std::string& line : lines) all += line;
+  const ProgramResult r = at_once.Import(all);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  JournalBooks one_by_one;
+  for (const std::string& line : lines) {
+    const ProgramResult one = one_by_one.Import(line);
+    ASSERT_EQ(one.exit_code, 0) << one.err;
+  }
+  const std::map<std::string, std::string> files = books_of(at_once);
+  for (const char* name : {"cojournal.FD", "cobalance.FD", "coaccount.FD", "cojournal.DIR"}) {
+    ASSERT_EQ(files.count(name), 1u) << name;
+  }
+  EXPECT_EQ(JournalOnDisk(at_once).size(), lines.size());
+  EXPECT_EQ(files, books_of(one_by_one));
+  ExpectBooksInOrder(at_once);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "engine/core/system_words.h"
 #include "engine/data/data_functions.h"
 #include "engine/data/field_ref.h"
+#include "engine/data/held_writes.h"
 #include "engine/data/navigation.h"
 #include "engine/data/relations.h"
 #include "engine/data/rollback_log.h"
@@ -312,6 +314,67 @@ TEST_F(RelupTest, AFailingRelationalUpdateUndoesTheWholeSaveInEveryFile) {
   for (const auto& entry : std::filesystem::directory_iterator(folder().path())) {
     EXPECT_NE(entry.path().extension(), ".rbk") << entry.path();
   }
+  RemoveDataFunctions();
+}
+
+// Saves in one transaction with their record writes held (as an import makes them) leave the
+// data files and indexes byte for byte as the same saves made one by one do: the records, the
+// totals their relational updates keep in another file, the free slot reused, the key arrays.
+TEST_F(RelupTest, SavesWithHeldWritesLeaveTheSameFilesAsSavesOneByOne) {
+  InstallDataFunctions();
+  ASSERT_EQ(AddFileOptions(3, StrLit("1R1K1=FN$MIDS(X{3};1;1)")), kOk);
+  // Each record of plain adds its Y to the quantity of the item its X begins with.
+  WriteLines("TSRELUP.DAT", {"0301FILEREL(3;1;1;0;QTY{1}=QTY{1}+Y{3}*_SGN)"});
+  ASSERT_EQ(FileCloseAll(), kOk);
+  const auto books = [&] {
+    std::vector<std::string> files;
+    for (const char* name : {"items.FD", "items.DIR", "plain.FD", "plain.DIR"}) {
+      files.push_back(folder().Read(name));
+    }
+    // The indexes without their seals, which name when the data files last changed.
+    for (const size_t index : {1, 3})
+      files[index] = files[index].substr(0, files[index].find("OIXS"));
+    return files;
+  };
+  std::vector<std::string> results[2];
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held);
+    for (const char* name : {"items.FD", "items.DIR", "plain.FD", "plain.DIR"}) {
+      std::filesystem::remove(folder() / name);
+    }
+    for (uint8_t f = 1; f <= 3; ++f) ASSERT_EQ(FileOpen(f, 0), kOk);
+    for (const char* code : {"A", "B", "C"}) ASSERT_EQ(Insert(1, Item(code, 0)), kFound);
+    // A deleted record leaves a slot for the first new one.
+    ASSERT_EQ(Insert(3, "Z000   0"), kFound);
+    ASSERT_EQ(Find(3, 1, "Z000"), kFound);
+    ASSERT_EQ(RecordDelete(3, 0), kOk);
+    TransactionBegin();
+    {
+      std::optional<HoldRecordWrites> hold;
+      if (held) hold.emplace();
+      for (int n = 1; n <= 40; ++n) {
+        char record[32];
+        std::snprintf(record, sizeof record, "%c%03d%4d", "ABC"[n % 3], n, n);
+        Put(3, record);
+        ASSERT_EQ(SaveWithRelations(kSaveInsert | kSaveApplyNew, 3, StrLit("1"), StrLit("")), kOk);
+      }
+      // One changed and one deleted again, as a later line of the same work may do.
+      ASSERT_EQ(Find(3, 1, "A003"), kFound);
+      ASSERT_EQ(FieldSet(3, 2, StrLit("100")), kOk);
+      ASSERT_EQ(SaveWithRelations(kSaveUpdate | kSaveApplyNew | kSaveWithdraw, 3, StrLit("1"),
+                                  StrLit("")),
+                kOk);
+      ASSERT_EQ(Find(3, 1, "B004"), kFound);
+      ASSERT_EQ(SaveWithRelations(kSaveDelete | kSaveWithdraw, 3, StrLit("1"), StrLit("")), kOk);
+      ASSERT_EQ(Find(1, 1, "A"), kFound);
+      EXPECT_EQ(Current(1),
+                Item("A", 3 + 6 + 9 + 12 + 15 + 18 + 21 + 24 + 27 + 30 + 33 + 36 + 39 - 3 + 100));
+    }
+    ASSERT_EQ(TransactionCommit(), kOk);
+    ASSERT_EQ(FileCloseAll(), kOk);
+    results[held] = books();
+  }
+  EXPECT_EQ(results[1], results[0]);
   RemoveDataFunctions();
 }
 

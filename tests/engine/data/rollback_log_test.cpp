@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -24,6 +25,7 @@
 
 #include "data_fixture.h"
 #include "engine/core/file_system_faults.h"
+#include "engine/data/held_writes.h"
 #include "support/reporting_child.h"
 
 namespace engine {
@@ -98,9 +100,11 @@ class RollbackLogTest : public DataFixture {
     if (status.ok()) status = AddStock("B", -200);
     return status;
   }
-  // The day's work as one transaction.
-  static Status DaysWorkTogether() {
+  // The day's work as one transaction, its record writes held until the commit when `held`.
+  static Status DaysWorkTogether(bool held = false) {
     TransactionBegin();
+    std::optional<HoldRecordWrites> hold;
+    if (held) hold.emplace();
     const Status status = DaysWork();
     return status.ok() ? TransactionCommit() : TransactionRollBack(status);
   }
@@ -143,6 +147,82 @@ class RollbackLogTest : public DataFixture {
     }
     return false;
   }
+
+  // A crash after any number of writes: the changes the transaction made reach nothing beyond, its
+  // own rollback fails, and the rollback file it leaves is applied when the next copy looks.
+  void CrashAtEveryWrite(bool held) {
+    const Books before = Disk();
+    FaultFileSystem faults(PlatformFileSystem());
+    SetFileSystem(&faults);
+    ASSERT_EQ(FileOpen(1, 0), kOk);
+    ASSERT_EQ(FileOpen(2, 0), kOk);
+    const uint32_t start = faults.writes();
+    ASSERT_EQ(DaysWorkTogether(held), kOk);
+    const uint32_t writes = faults.writes() - start;
+    ASSERT_EQ(FileClose(1), kOk);
+    ASSERT_EQ(FileClose(2), kOk);
+    const Books after = Disk();
+    ASSERT_GT(writes, 10u);
+    // One crash more than the writes comes after the commit: the books are then the day's.
+    int whole = 0;
+    for (uint32_t n = 0; n <= writes + 1; ++n) {
+      SCOPED_TRACE(n);
+      faults.Reset();
+      folder().Write("stock.FD", before.stock);
+      folder().Write("moves.FD", before.moves);
+      std::filesystem::remove(folder() / "stock.DIR");
+      std::filesystem::remove(folder() / "moves.DIR");
+      ASSERT_EQ(FileOpen(1, 0), kOk);
+      ASSERT_EQ(FileOpen(2, 0), kOk);
+      faults.CrashAfterWrites(n);
+      (void)DaysWorkTogether(held);
+      (void)FileCloseAll();
+      EXPECT_FALSE(InTransaction());
+      // The next copy, after the crash.
+      faults.Reset();
+      EXPECT_EQ(RollBackAbandoned("", ""), kOk);
+      EXPECT_FALSE(RollbackFileLeft());
+      const Books books = Disk();
+      EXPECT_TRUE(books == before || books == after);
+      ExpectBalanced();
+      EXPECT_EQ(ByCode().size(), books == before ? 2u : 3u);
+      whole += books == after ? 1 : 0;
+    }
+    EXPECT_EQ(whole, 1);
+  }
+
+  // A full disk in the middle: the transaction's own rollback needs no room (it writes over records
+  // that exist and cuts files back), so the books are as before and no rollback file stays.
+  void FullDiskAtEveryPoint(bool held) {
+    const Books before = Disk();
+    FaultFileSystem faults(PlatformFileSystem());
+    SetFileSystem(&faults);
+    // The room the day's work takes, its rollback file included.
+    constexpr uint64_t kPlenty = 1 << 20;
+    faults.DiskFullAfter(kPlenty);
+    ASSERT_EQ(FileOpen(1, 0), kOk);
+    ASSERT_EQ(FileOpen(2, 0), kOk);
+    ASSERT_EQ(DaysWorkTogether(held), kOk);
+    const uint64_t needed = kPlenty - faults.disk_room();
+    faults.Reset();
+    ASSERT_EQ(FileClose(1), kOk);
+    ASSERT_EQ(FileClose(2), kOk);
+    folder().Write("stock.FD", before.stock);
+    folder().Write("moves.FD", before.moves);
+    for (uint64_t room = 0; room < needed; room += 9) {
+      SCOPED_TRACE(room);
+      faults.Reset();
+      ASSERT_EQ(FileOpen(1, 0), kOk);
+      ASSERT_EQ(FileOpen(2, 0), kOk);
+      faults.DiskFullAfter(room);
+      EXPECT_EQ(DaysWorkTogether(held), kDiskWriteError) << testing::Show(DetailText());
+      faults.Reset();
+      ASSERT_EQ(FileClose(1), kOk);
+      ASSERT_EQ(FileClose(2), kOk);
+      EXPECT_EQ(Disk(), before);
+      EXPECT_FALSE(RollbackFileLeft());
+    }
+  }
 };
 
 TEST_F(RollbackLogTest, ACommitKeepsEveryChangeAndLeavesNoRollbackFile) {
@@ -157,6 +237,52 @@ TEST_F(RollbackLogTest, ACommitKeepsEveryChangeAndLeavesNoRollbackFile) {
   // 0001 moved to C after 0005 was posted there: it follows the equal entries.
   EXPECT_EQ(ByCode(), (std::vector<std::string>{Move("0004", "A", 5), Move("0005", "C", 7),
                                                 Move("0001", "C", 100)}));
+}
+
+// Held writes: the work sees them at once, the data files stay as they were until the commit,
+// which leaves them byte for byte as writes made one by one do; a rollback drops them.
+TEST_F(RollbackLogTest, HeldWritesAreSeenAtOnceAndLeaveTheSameFilesAtTheCommit) {
+  const Books before = Disk();
+  ASSERT_EQ(FileOpen(1, 0), kOk);
+  ASSERT_EQ(FileOpen(2, 0), kOk);
+  ASSERT_EQ(DaysWorkTogether(false), kOk);
+  ASSERT_EQ(FileCloseAll(), kOk);
+  const Books one_by_one = Disk();
+  const std::vector<std::string> order = ByCode();
+  for (const bool commit : {true, false}) {
+    SCOPED_TRACE(commit);
+    folder().Write("stock.FD", before.stock);
+    folder().Write("moves.FD", before.moves);
+    std::filesystem::remove(folder() / "stock.DIR");
+    std::filesystem::remove(folder() / "moves.DIR");
+    ASSERT_EQ(FileOpen(1, 0), kOk);
+    ASSERT_EQ(FileOpen(2, 0), kOk);
+    TransactionBegin();
+    {
+      const HoldRecordWrites hold;
+      ASSERT_EQ(DaysWork(), kOk);
+      EXPECT_EQ(Disk(), before);
+      EXPECT_EQ(Find(2, 1, "0005"), kFound);
+      EXPECT_EQ(Current(2), Move("0005", "C", 7));
+      EXPECT_EQ(Find(2, 1, "0002"), kKeyNotFound);
+      EXPECT_EQ(Find(1, 1, "C"), kFound);
+      EXPECT_EQ(Current(1), Stock("C", 107));
+      EXPECT_EQ(Walk(2, 2, kMove), order);
+    }
+    if (commit) {
+      ASSERT_EQ(TransactionCommit(), kOk);
+    } else {
+      EXPECT_EQ(TransactionRollBack(kBadUserData), kBadUserData);
+    }
+    EXPECT_FALSE(RollbackFileLeft());
+    EXPECT_EQ(Disk(), commit ? one_by_one : before);
+    ASSERT_EQ(FileCloseAll(), kOk);
+    EXPECT_EQ(Disk(), commit ? one_by_one : before);
+    if (commit) {
+      EXPECT_EQ(ByCode(), order);
+    }
+    ExpectBalanced();
+  }
 }
 
 TEST_F(RollbackLogTest, ARollBackPutsEveryFileBackByteForByteAndTheIndexesFollow) {
@@ -203,80 +329,20 @@ TEST_F(RollbackLogTest, LevelsNestAndARollBackEndsThemAll) {
   EXPECT_FALSE(RollbackFileLeft());
 }
 
-// A crash after any number of writes: the changes the transaction made reach nothing beyond, its
-// own rollback fails, and the rollback file it leaves is applied when the next copy looks.
+// A crash after any number of writes, the writes made as they come or held until the commit.
 TEST_F(RollbackLogTest, ACrashAtAnyWriteLeavesTheBooksWholeOrUnchanged) {
-  const Books before = Disk();
-  FaultFileSystem faults(PlatformFileSystem());
-  SetFileSystem(&faults);
-  ASSERT_EQ(FileOpen(1, 0), kOk);
-  ASSERT_EQ(FileOpen(2, 0), kOk);
-  const uint32_t start = faults.writes();
-  ASSERT_EQ(DaysWorkTogether(), kOk);
-  const uint32_t writes = faults.writes() - start;
-  ASSERT_EQ(FileClose(1), kOk);
-  ASSERT_EQ(FileClose(2), kOk);
-  const Books after = Disk();
-  ASSERT_GT(writes, 10u);
-  // One crash more than the writes comes after the commit: the books are then the day's.
-  int whole = 0;
-  for (uint32_t n = 0; n <= writes + 1; ++n) {
-    SCOPED_TRACE(n);
-    faults.Reset();
-    folder().Write("stock.FD", before.stock);
-    folder().Write("moves.FD", before.moves);
-    std::filesystem::remove(folder() / "stock.DIR");
-    std::filesystem::remove(folder() / "moves.DIR");
-    ASSERT_EQ(FileOpen(1, 0), kOk);
-    ASSERT_EQ(FileOpen(2, 0), kOk);
-    faults.CrashAfterWrites(n);
-    (void)DaysWorkTogether();
-    (void)FileCloseAll();
-    EXPECT_FALSE(InTransaction());
-    // The next copy, after the crash.
-    faults.Reset();
-    EXPECT_EQ(RollBackAbandoned("", ""), kOk);
-    EXPECT_FALSE(RollbackFileLeft());
-    const Books books = Disk();
-    EXPECT_TRUE(books == before || books == after);
-    ExpectBalanced();
-    EXPECT_EQ(ByCode().size(), books == before ? 2u : 3u);
-    whole += books == after ? 1 : 0;
-  }
-  EXPECT_EQ(whole, 1);
+  CrashAtEveryWrite(false);
+}
+TEST_F(RollbackLogTest, ACrashAtAnyWriteWithHeldWritesLeavesTheBooksWholeOrUnchanged) {
+  CrashAtEveryWrite(true);
 }
 
-// A full disk in the middle: the transaction's own rollback needs no room (it writes over records
-// that exist and cuts files back), so the books are as before and no rollback file stays.
+// A full disk in the middle, the writes made as they come or held until the commit.
 TEST_F(RollbackLogTest, AFullDiskInTheMiddleRollsTheTransactionBack) {
-  const Books before = Disk();
-  FaultFileSystem faults(PlatformFileSystem());
-  SetFileSystem(&faults);
-  // The room the day's work takes, its rollback file included.
-  constexpr uint64_t kPlenty = 1 << 20;
-  faults.DiskFullAfter(kPlenty);
-  ASSERT_EQ(FileOpen(1, 0), kOk);
-  ASSERT_EQ(FileOpen(2, 0), kOk);
-  ASSERT_EQ(DaysWorkTogether(), kOk);
-  const uint64_t needed = kPlenty - faults.disk_room();
-  faults.Reset();
-  ASSERT_EQ(FileClose(1), kOk);
-  ASSERT_EQ(FileClose(2), kOk);
-  folder().Write("stock.FD", before.stock);
-  folder().Write("moves.FD", before.moves);
-  for (uint64_t room = 0; room < needed; room += 9) {
-    SCOPED_TRACE(room);
-    faults.Reset();
-    ASSERT_EQ(FileOpen(1, 0), kOk);
-    ASSERT_EQ(FileOpen(2, 0), kOk);
-    faults.DiskFullAfter(room);
-    EXPECT_EQ(DaysWorkTogether(), kDiskWriteError) << testing::Show(DetailText());
-    faults.Reset();
-    ASSERT_EQ(FileClose(1), kOk);
-    ASSERT_EQ(FileClose(2), kOk);
-    EXPECT_EQ(Disk(), before);
-    EXPECT_FALSE(RollbackFileLeft());
-  }
+  FullDiskAtEveryPoint(false);
+}
+TEST_F(RollbackLogTest, AFullDiskInTheMiddleRollsATransactionWithHeldWritesBack) {
+  FullDiskAtEveryPoint(true);
 }
 
 // A rollback file whose writer still runs is never applied by another copy.
