@@ -233,6 +233,9 @@ TEST(CsvFilesTest, ANameAndAConceptGoThroughCsvAndHledger) {
       << r.err;
   r = books.Run(kLedger, {"/RUN:'PrcExec COHLEDGER.PRC'"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("The journal for hledger is in books.journal in the data folder: 1 entry."),
+            std::string::npos)
+      << r.err;
   ProgramRun hledger;
   hledger.args = {"-f", books.work() + "/books.journal", "print"};
   const ProgramResult printed = RunProgram("/usr/bin/hledger", hledger);
