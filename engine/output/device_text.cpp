@@ -15,8 +15,7 @@ namespace engine {
 
 namespace {
 
-// The settings a device text may carry, each written " /KEY:value".
-constexpr std::string_view kSettingKeys[] = {" /LP:", " /WD:", " /ST:", " /VW:", " /CP:"};
+constexpr const auto& kSettingKeys = kDeviceSettingKeys;
 enum Setting { kSetLines, kSetWidth, kSetStep, kSetView, kSetCodePage };
 
 // The values of /CP, written in capitals.
@@ -76,6 +75,18 @@ bool ReadCodePage(std::string_view value, DeviceCodePage* out) {
 bool IsPortWord(std::string_view stem) { return stem == "LPT" || stem == "lp" || stem == "usb"; }
 
 }  // namespace
+
+std::string_view CodePageName(DeviceCodePage code_page) {
+  switch (code_page) {
+    case DeviceCodePage::kUtf8:
+      return "UTF8";
+    case DeviceCodePage::kWindows1252:
+      return "1252";
+    case DeviceCodePage::kDefault:
+      break;
+  }
+  return {};
+}
 
 Status DeviceTextSplit(StrRef text, DeviceSettings* settings) {
   if (text.IsStatus()) return StrCheck(text);

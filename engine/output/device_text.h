@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/core/status.h"
 #include "engine/core/str_ref.h"
@@ -47,6 +48,13 @@ inline constexpr uint16_t kSysCompatPrinters = 128;
 // The code page of the characters a device writes, from its setting /CP:UTF8 (also UTF-8) or
 // /CP:1252; kDefault leaves it to the kind of device (see DeviceOpen).
 enum class DeviceCodePage : uint8_t { kDefault, kUtf8, kWindows1252 };
+
+// The settings a device text may carry, in the order a device text writes them, each
+// " /KEY:value": lines, width, step, view, code page.
+inline constexpr std::string_view kDeviceSettingKeys[] = {
+    " /LP:", " /WD:", " /ST:", " /VW:", " /CP:"};
+// A code page as /CP writes it ("UTF8", "1252"); empty for the device's own.
+std::string_view CodePageName(DeviceCodePage code_page);
 
 // A device text taken apart. The name is the text before the first " /LP:", " /WD:", " /ST:",
 // " /VW:" or " /CP:" (so that a path holding "/ST", "/CP" or "/LPT" stays whole), trimmed; empty

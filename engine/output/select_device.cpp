@@ -47,8 +47,6 @@ enum Label {
   kViewLabel,
   kDeviceLabel
 };
-// The settings each device text ends with, in order.
-constexpr const char* kSettingKeys[] = {" /LP:", " /WD:", " /ST:", " /VW:"};
 
 std::string Quoted(const std::string& text) { return ToString(StrQuote(StrView(text), '\'')); }
 
@@ -91,7 +89,11 @@ Status DeviceTextOf(const std::string& name, const DeviceSettings& initial, std:
   std::string settings;
   for (uint16_t k = 0; k < (file ? 4 : 3); ++k, ++n) {
     const std::string value = FormValue(form, n);
-    if (!value.empty()) settings += kSettingKeys[k] + value;
+    if (!value.empty()) settings += std::string(kDeviceSettingKeys[k]) + value;
+  }
+  // The code page the device text began with stays (a peer that reads Windows-1252).
+  if (!CodePageName(initial.code_page).empty()) {
+    settings += std::string(kDeviceSettingKeys[4]) + std::string(CodePageName(initial.code_page));
   }
   if (file) {
     const std::string view = FormValue(form, n - 1);

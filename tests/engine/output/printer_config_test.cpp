@@ -92,5 +92,18 @@ TEST_F(PrinterConfigTest, TheDeviceSelectionOpensAPrintersConfiguration) {
   EXPECT_EQ(static_cast<unsigned char>(Read("QNPRNP00.DAT")[160 + 80]), 100);
 }
 
+// A device chosen again keeps the code page of the device text it started from.
+TEST_F(PrinterConfigTest, ADeviceChosenAgainKeepsTheCodePageItStartedFrom) {
+  OpenMain();
+  for (const char* code_page : {" /CP:1252", " /CP:UTF8", ""}) {
+    SCOPED_TRACE(code_page);
+    Keys({"Down", "Enter", "Ctrl+End"});  // Printer 1 (LPT1), its settings as they are
+    StrAreaScope scope;
+    const StrRef text = SelectDevice(StrView(std::string("LPT2 /WD:100") + code_page));
+    ASSERT_FALSE(text.IsStatus()) << StrCheck(text).code();
+    EXPECT_EQ(std::string(text.view()), std::string("LPT1 /WD:100 /ST:1") + code_page);
+  }
+}
+
 }  // namespace
 }  // namespace engine::testing
