@@ -2,7 +2,6 @@
 #include "engine/core/text_encoding.h"
 
 #include <array>
-#include <cctype>
 
 #include "engine/core/text_ops.h"
 
@@ -34,8 +33,7 @@ constexpr std::array<EncodingName, 6> kEncodingNames = {{
 }  // namespace
 
 bool EncodingFromName(std::string_view name, TextEncoding* encoding) {
-  std::string upper(TrimBlanks(name));
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string upper = AsciiUpperText(TrimBlanks(name));
   for (const EncodingName& entry : kEncodingNames) {
     if (entry.name == upper) {
       *encoding = entry.encoding;

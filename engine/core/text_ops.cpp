@@ -509,6 +509,12 @@ StrRef StrFormat(size_t max, StrRef format, std::initializer_list<FormatArg> arg
   return scope.Return(StrMake(out, length));
 }
 
+std::string AsciiUpperText(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = AsciiUpper(c);
+  return upper;
+}
+
 std::string_view TrimBlanks(std::string_view text, std::string_view blanks) {
   const size_t start = text.find_first_not_of(blanks);
   if (start == std::string_view::npos) return {};

@@ -190,6 +190,8 @@ StrRef StrFormat(size_t max, StrRef format, std::initializer_list<FormatArg> arg
 std::string_view TrimBlanks(std::string_view text, std::string_view blanks = kBlankChars.view());
 // The same as a copy.
 std::string Trimmed(std::string_view text, std::string_view blanks = kBlankChars.view());
+// `text` with its ASCII letters in capitals (AsciiUpper of each byte).
+std::string AsciiUpperText(std::string_view text);
 // The lines of a text, each ended by LF or CR LF (the last one may have no end).
 std::vector<std::string> SplitLines(std::string_view text);
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <map>
 
 #include "engine/core/text_ops.h"
@@ -19,12 +18,6 @@ constexpr size_t kRecordsLooked = 200;
 constexpr std::array<char, 4> kSeparators = {',', ';', '\t', '|'};
 
 bool Digit(char c) { return c >= '0' && c <= '9'; }
-
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper;
-}
 
 // The date format's parts in order ('D', 'M', 'Y') and its separator ('\0' for none).
 struct DateParts {
@@ -105,10 +98,10 @@ char FindSeparator(std::string_view data, size_t expected, char quote) {
 }
 
 bool NamesColumn(std::string_view value, const CsvColumn& column) {
-  const std::string upper = Upper(TrimBlanks(value));
+  const std::string upper = AsciiUpperText(TrimBlanks(value));
   return !upper.empty() &&
          std::any_of(column.names.begin(), column.names.end(),
-                     [&upper](const std::string& n) { return Upper(n) == upper; });
+                     [&upper](const std::string& n) { return AsciiUpperText(n) == upper; });
 }
 
 // Whether any value of a number or date column holds a digit; *typed whether the record has a
@@ -236,7 +229,7 @@ std::string FindDateFormat(const std::vector<std::vector<std::string>>& records,
 }  // namespace
 
 bool CsvDialectFromName(std::string_view name, CsvDialect* dialect, CsvDeclared* declared) {
-  const std::string upper = Upper(TrimBlanks(name));
+  const std::string upper = AsciiUpperText(TrimBlanks(name));
   if (upper == "AUTO" || upper.empty()) {
     *dialect = CsvDialect{};
     *declared = CsvDeclared{};

@@ -14,7 +14,6 @@ namespace engine {
 
 namespace {
 
-
 bool ControlByte(char c) {
   const auto byte = static_cast<unsigned char>(c);
   return byte < 0x20 || byte == 0x7F;
@@ -98,6 +97,10 @@ bool DecodeExternal(std::string_view bytes, TextEncoding encoding, std::string* 
 
 std::string EncodeExternal(std::string_view text, TextEncoding encoding) {
   return encoding == TextEncoding::kWindows1252 ? std::string(text) : Cp1252ToUtf8(text);
+}
+
+bool DateField(const FieldDef& def) {
+  return (def.type == 'D' || def.type == 'F') && def.length >= 8;
 }
 
 bool ValueFitsField(const FieldDef& def, std::string_view value, std::string* problem) {

@@ -33,6 +33,10 @@ bool DecodeExternal(std::string_view bytes, TextEncoding encoding, std::string* 
 // Windows-1252 `text` written in the encoding.
 std::string EncodeExternal(std::string_view text, TextEncoding encoding);
 
+// Whether field `def` holds whole dates (YYYYMMDD), which a CSV dialect writes in its own form; a
+// shorter date field holds digits.
+bool DateField(const FieldDef& def);
+
 // Whether `value` (Windows-1252, as the external file gave it) may be stored in field `def`:
 // dates are real dates YYYYMMDD (or empty), numbers plain numbers with no more decimals than the
 // type keeps, logical values empty, 0 or 1, digit texts digits; no value holds a control byte but

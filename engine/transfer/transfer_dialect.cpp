@@ -1,6 +1,5 @@
 // The dialect of a delimited transfer as its parameters give it: the named set of DIALECT$ and
 // the single settings over it, each checked.
-#include <cctype>
 #include <string>
 
 #include "engine/core/error_latch.h"
@@ -28,8 +27,7 @@ Status SettingMark(uint16_t n, bool none_allowed, char* mark, bool* given) {
   const std::string value = Param(n);
   *given = !value.empty();
   if (!*given) return kOk;
-  std::string upper = value;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string upper = AsciiUpperText(value);
   if (upper == "NONE" && none_allowed) {
     *mark = '\0';
   } else if (upper == "SPACE" || upper == "BLANK") {

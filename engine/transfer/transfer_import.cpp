@@ -104,10 +104,6 @@ bool Decoded(const Run& run, std::string_view bytes, std::string* text, std::str
   return DecodeExternal(bytes, run.encoding, text, problem);
 }
 
-bool DateField(const FieldDef& def) {
-  return (def.type == 'D' || def.type == 'F') && def.length >= 8;
-}
-
 // Sets field `field` from an external value, checked against the field first. A value of a
 // delimited line (`dialect` given) is a number or a date as the dialect writes them.
 Status SetFromText(uint8_t file, uint16_t field, std::string_view value, const CsvDialect* dialect,
@@ -378,10 +374,16 @@ Status Stage(Run& run, std::vector<std::string>* staged, std::vector<std::string
       status = Unpack(run, image, nullptr, &fault);
     }
     if (status.ok()) status = ApplicationCheck(run, &fault);
-    if (status.ok() && unique_expression.empty() &&
-        TrimBlanks(KeyText(run.file, unique, CurrentRecord(run.file))).empty()) {
-      fault.problem = "the record's key is empty";
-      status = kBadInputData;
+    // The record as unpacked, and its key when the file's key gives it.
+    std::string record;
+    std::string key;
+    if (status.ok()) {
+      record = CurrentRecord(run.file);
+      if (unique_expression.empty()) key = KeyText(run.file, unique, record);
+      if (unique_expression.empty() && TrimBlanks(key).empty()) {
+        fault.problem = "the record's key is empty";
+        status = kBadInputData;
+      }
     }
     if (!status.ok()) {
       if (fault.problem.empty()) return status;  // no fault of the input's
@@ -397,15 +399,11 @@ Status Stage(Run& run, std::vector<std::string>* staged, std::vector<std::string
       ++run.counts.skipped;
       continue;
     }
-    std::string record = CurrentRecord(run.file);
-    std::string key;
     if (!unique_expression.empty()) {
       StrAreaScope scope;
       const StrRef value = EvalText(StrView(unique_expression));
       if (value.IsStatus()) return StrCheck(value);
       key = std::string(TrimBlanks(value.view()));
-    } else {
-      key = KeyText(run.file, unique, record);
     }
     bool refused = !seen.insert(key).second;
     Status reason = kRepeatedKey;

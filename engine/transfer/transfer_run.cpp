@@ -32,6 +32,7 @@
 #include "engine/lang/expression.h"
 #include "engine/lang/field_types.h"
 #include "engine/transfer/external_records.h"
+#include "engine/transfer/external_text.h"
 #include "engine/transfer/transfer_steps.h"
 #include "engine/transfer/transfer_summary.h"
 #include "engine/ui/accept_form.h"
@@ -319,7 +320,7 @@ Status ExportValues(const Run& run, std::vector<ExportValue>* values) {
       value.text = got.view();
       value.type = def.type;
       value.number = TypeIsNumber(def.type);
-      value.date = (def.type == 'D' || def.type == 'F') && def.length >= 8;
+      value.date = DateField(def);
       value.width = width ? width : def.length;
     } else {
       const StrRef got = EvalText(StrView(entry.expression));

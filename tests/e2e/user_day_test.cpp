@@ -413,8 +413,8 @@ TEST(UserDayTest, ABillingDayOnATerminal) {
   PrintToPdf(terminal, shop, "invoice.pdf");
   // Tools, Export customers (CSV), for a spreadsheet: it says what it wrote.
   terminal.Do({{"F10", "T", "Enter"}, "Export customers", ""});
-  terminal.Do({{"Down", "Down", "Down", "Down", "Down", "Enter"}, "Spreadsheet (;, decimal comma)",
-               ""});
+  terminal.Do(
+      {{"Down", "Down", "Down", "Down", "Down", "Enter"}, "Spreadsheet (;, decimal comma)", ""});
   terminal.Do(
       {{"Enter"},
        "Customers: " + std::to_string(Customers(shop).size()) + " records written to customers.csv",

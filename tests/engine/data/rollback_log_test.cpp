@@ -115,6 +115,14 @@ class RollbackLogTest : public DataFixture {
     bool operator==(const Books&) const = default;
   };
   Books Disk() { return Books{folder().Read("stock.FD"), folder().Read("moves.FD")}; }
+  // Puts `books` back on disk; with `unindexed` their indexes go, to be built at the next open.
+  void PutBack(const Books& books, bool unindexed) {
+    folder().Write("stock.FD", books.stock);
+    folder().Write("moves.FD", books.moves);
+    if (!unindexed) return;
+    std::filesystem::remove(folder() / "stock.DIR");
+    std::filesystem::remove(folder() / "moves.DIR");
+  }
 
   // The stock of each code equals the sum of its live moves, read from the data files.
   void ExpectBalanced() {
@@ -168,10 +176,7 @@ class RollbackLogTest : public DataFixture {
     for (uint32_t n = 0; n <= writes + 1; ++n) {
       SCOPED_TRACE(n);
       faults.Reset();
-      folder().Write("stock.FD", before.stock);
-      folder().Write("moves.FD", before.moves);
-      std::filesystem::remove(folder() / "stock.DIR");
-      std::filesystem::remove(folder() / "moves.DIR");
+      PutBack(before, true);
       ASSERT_EQ(FileOpen(1, 0), kOk);
       ASSERT_EQ(FileOpen(2, 0), kOk);
       faults.CrashAfterWrites(n);
@@ -207,8 +212,7 @@ class RollbackLogTest : public DataFixture {
     faults.Reset();
     ASSERT_EQ(FileClose(1), kOk);
     ASSERT_EQ(FileClose(2), kOk);
-    folder().Write("stock.FD", before.stock);
-    folder().Write("moves.FD", before.moves);
+    PutBack(before, false);
     for (uint64_t room = 0; room < needed; room += 9) {
       SCOPED_TRACE(room);
       faults.Reset();
@@ -251,10 +255,7 @@ TEST_F(RollbackLogTest, HeldWritesAreSeenAtOnceAndLeaveTheSameFilesAtTheCommit) 
   const std::vector<std::string> order = ByCode();
   for (const bool commit : {true, false}) {
     SCOPED_TRACE(commit);
-    folder().Write("stock.FD", before.stock);
-    folder().Write("moves.FD", before.moves);
-    std::filesystem::remove(folder() / "stock.DIR");
-    std::filesystem::remove(folder() / "moves.DIR");
+    PutBack(before, true);
     ASSERT_EQ(FileOpen(1, 0), kOk);
     ASSERT_EQ(FileOpen(2, 0), kOk);
     TransactionBegin();
